@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every text inside the core is a string of GBK bytes. These conversions use GB18030, which is
+// byte-identical to GBK for every GBK character and round-trips every other Unicode character as
+// a four-byte sequence, so nothing a user types or pastes is lost.
+namespace tavrine::text {
+
+// GBK (GB18030) bytes to UTF-8. A byte sequence that is not valid GB18030 becomes U+FFFD for
+// each offending byte; the rest of the text is converted normally.
+std::string gbkToUtf8(std::string_view gbk);
+
+// UTF-8 to GBK (GB18030) bytes. An invalid UTF-8 byte is converted as U+FFFD.
+std::string utf8ToGbk(std::string_view utf8);
+
+// True when the bytes form valid UTF-8 (an empty text is valid).
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace tavrine::text

@@ -1,0 +1,32 @@
+#include "text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrine::text;
+
+TEST(Gbk, RoundTripsGbkAndCharactersOutsideGbk) {
+    const std::string gbk = "\xD2\xD7\xD3\xEF\xD1\xD4";  // 易语言
+    EXPECT_EQ(gbkToUtf8(gbk), "易语言");
+    EXPECT_EQ(utf8ToGbk("易语言"), gbk);
+    // An emoji has no GBK code: GB18030 keeps it as four bytes and gives it back unchanged.
+    const std::string emoji = "a😀b";
+    const std::string bytes = utf8ToGbk(emoji);
+    EXPECT_EQ(bytes.size(), 6u);
+    EXPECT_EQ(gbkToUtf8(bytes), emoji);
+}
+
+TEST(Gbk, InvalidBytesAreReplacedNotDropped) {
+    EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(gbkToUtf8("a\xD2"), "a\xEF\xBF\xBD");  // lead byte cut at the end
+    EXPECT_EQ(gbkToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+TEST(Gbk, RecognisesUtf8) {
+    struct Case { std::string bytes; bool valid; };
+    const Case cases[] = {
+        {"", true}, {"plain", true}, {"易语言", true}, {"\xEF\xBB\xBF" "abc", true},
+        {"\xD2\xD7", false}, {"\xE6\x98", false}, {"\xC0\x80", false}, {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+}
