@@ -15,6 +15,13 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK (GB18030) bytes. An invalid UTF-8 byte is converted as U+FFFD.
 std::string utf8ToGbk(std::string_view utf8);
 
+// The byte length of the GBK character that starts at `pos`: 2 for a lead byte (0x81 to 0xFE)
+// with a byte after it, else 1. A four-byte GB18030 sequence is walked as two pairs.
+size_t charLengthAt(std::string_view gbk, size_t pos);
+
+// The longest prefix of at most `maxBytes` bytes that does not end inside a character.
+std::string cutToBytes(std::string_view gbk, size_t maxBytes);
+
 // True when the bytes form valid UTF-8 (an empty text is valid).
 bool isValidUtf8(std::string_view bytes);
 

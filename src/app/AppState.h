@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "app/Layout.h"
+#include "app/Ports.h"
+#include "app/SettingsFile.h"
+#include "render/CodeViewRenderer.h"
+#include "store/NodeTree.h"
+#include "store/SnippetStore.h"
+
+namespace tavrine {
+
+// The desktop services the core uses; owned by the shell that created the state.
+struct Ports {
+    MessagePort& messages;
+    ClipboardPort& clipboard;
+    KeyStatePort& keys;
+    MainWindowPort& window;
+};
+
+// One status bar part as the core last set it.
+struct StatusPart {
+    int picture = -1;
+    std::string text;
+};
+
+// The global state of the running program: the paths, the store and its tree, the text page and
+// everything the handlers share. Created at start-up, released at exit.
+struct AppState {
+    AppState(const std::string& programDirectory, const Ports& desktop);
+
+    std::string StorePath;
+    std::string PagePath;
+    std::string SettingsPath;
+
+    Ports ports;
+    SettingsFile settings;
+    SnippetStore store;
+    NodeTree tree;
+    CodeViewRenderer renderer;
+    LayoutState layout;
+
+    // The record whose code the text page holds (0: none), and the flag with which a deletion
+    // stops the next write-back.
+    int ShownRecord = 0;
+    bool SuppressWriteBack = false;
+    // The text page's text, GBK.
+    std::string codeText;
+    std::array<StatusPart, 3> status;
+    int currentTab = 0;
+};
+
+// The fixed text of the about box, also shown in the text page for the root item.
+const std::string& AboutText();
+
+}  // namespace tavrine

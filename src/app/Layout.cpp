@@ -1,0 +1,144 @@
+#include "app/Layout.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/SettingsFile.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+constexpr double kEpsilon = 1e-7;
+
+struct LayoutKeys {
+    std::string section = text::utf8ToGbk("布局");
+    std::string toolbar = text::utf8ToGbk("工具栏");
+    std::string statusBar = text::utf8ToGbk("状态栏");
+    std::string keepOnTop = text::utf8ToGbk("保持前端");
+    std::string splitterLeft = text::utf8ToGbk("分隔条左边");
+    std::string state = text::utf8ToGbk("位置");
+    std::string left = text::utf8ToGbk("左边");
+    std::string top = text::utf8ToGbk("顶边");
+    std::string width = text::utf8ToGbk("宽度");
+    std::string height = text::utf8ToGbk("高度");
+};
+
+const LayoutKeys& keys() {
+    static const LayoutKeys k;
+    return k;
+}
+
+void restoreWindowPlacement(MainWindowPort& window, const SettingsFile& settings) {
+    const auto& k = keys();
+    const double state = leadingNumber(settings.read(k.section, k.state));
+    if (std::fabs(state - 3) <= kEpsilon) {
+        window.setWindowState(WindowState::Maximized);
+        return;
+    }
+    const Rect current = window.windowRect();
+    auto readInt = [&](const std::string& key, int fallback) {
+        return leadingInteger(settings.read(k.section, key, std::to_string(fallback)));
+    };
+    window.setWindowRect({readInt(k.left, current.left), readInt(k.top, current.top),
+                          readInt(k.width, current.width), readInt(k.height, current.height)});
+}
+
+}  // namespace
+
+ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
+                            int toolbarHeight, int statusBarHeight) {
+    const int t = state.toolbarChecked ? toolbarHeight : 0;
+    const int h = clientHeight - (state.statusBarChecked ? statusBarHeight : 0) - t;
+    ControlLayout layout;
+    layout.splitter = {state.splitterLeft, t, LayoutState::kSplitterWidth, h};
+    layout.tree = {0, t, state.splitterLeft, h};
+    const int tabsLeft = state.splitterLeft + LayoutState::kSplitterWidth;
+    layout.tabs = {tabsLeft, t, clientWidth - tabsLeft, h};
+    layout.page = {0, 0, layout.tabs.width, layout.tabs.height - 20};
+    return layout;
+}
+
+void ApplyLayout(LayoutState& state, MainWindowPort& window) {
+    window.placeControls(computeLayout(state, window.clientWidth(), window.clientHeight(),
+                                       window.toolbarHeight(), window.statusBarHeight()));
+}
+
+bool IsKeyHeld(KeyStatePort& keys, VirtualKey key) {
+    keys.asyncKeyState(key);
+    return keys.asyncKeyState(key);
+}
+
+void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keyState,
+                   const SettingsFile& settings) {
+    if (IsKeyHeld(keyState, VirtualKey::Control)) return;
+    const auto& k = keys();
+    using Item = MainWindowPort::LayoutItem;
+    if (settings.read(k.section, k.toolbar, trueText()) == falseText()) {
+        window.setToolbarVisible(false);
+        state.toolbarChecked = false;
+        window.setMenuChecked(Item::Toolbar, false);
+    }
+    if (settings.read(k.section, k.statusBar, trueText()) == falseText()) {
+        window.setStatusBarVisible(false);
+        state.statusBarChecked = false;
+        window.setMenuChecked(Item::StatusBar, false);
+    }
+    const bool onTop = settings.read(k.section, k.keepOnTop) == trueText();
+    state.keepOnTopChecked = onTop;
+    window.setMenuChecked(Item::KeepOnTop, onTop);
+    window.setAlwaysOnTop(onTop);
+    window.setToolbarButtonPressed(LayoutState::kKeepOnTopButton, onTop);
+
+    const std::string splitter =
+        settings.read(k.section, k.splitterLeft, std::to_string(state.splitterLeft));
+    if (!splitter.empty() && leadingNumber(splitter) + 1 > kEpsilon) {
+        state.splitterLeft = leadingInteger(splitter);
+    }
+    restoreWindowPlacement(window, settings);
+    ApplyLayout(state, window);
+}
+
+void SaveLayout(const LayoutState& state, MainWindowPort& window, const SettingsFile& settings) {
+    const auto& k = keys();
+    settings.write(k.section, k.toolbar, logicalText(state.toolbarChecked));
+    settings.write(k.section, k.statusBar, logicalText(state.statusBarChecked));
+    settings.write(k.section, k.keepOnTop, logicalText(state.keepOnTopChecked));
+    settings.write(k.section, k.splitterLeft, std::to_string(state.splitterLeft));
+    const WindowState ws = window.windowState();
+    settings.write(k.section, k.state, std::to_string(static_cast<int>(ws)));
+    if (ws != WindowState::Normal) return;
+    const Rect r = window.windowRect();
+    settings.write(k.section, k.left, std::to_string(r.left));
+    settings.write(k.section, k.top, std::to_string(r.top));
+    settings.write(k.section, k.width, std::to_string(r.width));
+    settings.write(k.section, k.height, std::to_string(r.height));
+}
+
+void OnSplitterDragged(LayoutState& state, MainWindowPort& window, int position) {
+    state.splitterLeft = position;
+    ApplyLayout(state, window);
+}
+
+void ToggleToolbar(LayoutState& state, MainWindowPort& window) {
+    state.toolbarChecked = !state.toolbarChecked;
+    window.setMenuChecked(MainWindowPort::LayoutItem::Toolbar, state.toolbarChecked);
+    window.setToolbarVisible(state.toolbarChecked);
+    ApplyLayout(state, window);
+}
+
+void ToggleStatusBar(LayoutState& state, MainWindowPort& window) {
+    state.statusBarChecked = !state.statusBarChecked;
+    window.setMenuChecked(MainWindowPort::LayoutItem::StatusBar, state.statusBarChecked);
+    window.setStatusBarVisible(state.statusBarChecked);
+    ApplyLayout(state, window);
+}
+
+void ToggleKeepOnTop(LayoutState& state, MainWindowPort& window) {
+    state.keepOnTopChecked = !state.keepOnTopChecked;
+    window.setMenuChecked(MainWindowPort::LayoutItem::KeepOnTop, state.keepOnTopChecked);
+    window.setAlwaysOnTop(state.keepOnTopChecked);
+    window.setToolbarButtonPressed(LayoutState::kKeepOnTopButton, state.keepOnTopChecked);
+}
+
+}  // namespace tavrine

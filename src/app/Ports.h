@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string>
+
+// The desktop services the core asks for. The Qt shell implements them; tests script them.
+namespace tavrine {
+
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageIcon { None, Information, Warning, Question, Error };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+// Message boxes under the title "信息：". A box closed without a button answers Cancel (or No
+// for a box without Cancel).
+class MessagePort {
+public:
+    virtual ~MessagePort() = default;
+    virtual MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
+                                      MessageIcon icon) = 0;
+};
+
+// The clipboard, plain text only, GBK on this side.
+class ClipboardPort {
+public:
+    virtual ~ClipboardPort() = default;
+    virtual std::string readText() = 0;
+    // Empties the clipboard, then puts `text` on it (an empty text leaves it empty).
+    virtual void writeText(const std::string& text) = 0;
+};
+
+enum class VirtualKey { Control };
+
+// The asynchronous state of a key: nonzero when it is down now or was pressed since the last
+// query.
+class KeyStatePort {
+public:
+    virtual ~KeyStatePort() = default;
+    virtual bool asyncKeyState(VirtualKey key) = 0;
+};
+
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class WindowState { Normal = 0, Minimized = 2, Maximized = 3 };
+
+// Where ApplyLayout puts the main window's controls, in client pixels.
+struct ControlLayout {
+    Rect splitter, tree, tabs, page;
+};
+
+// The controls of the main window.
+class MainWindowPort {
+public:
+    virtual ~MainWindowPort() = default;
+
+    // The edit box "编辑框" shows `text` (GBK); this raises no event back into the core.
+    virtual void showCodeText(const std::string& text) = 0;
+    // The HTML view "网页框" loads the file at `path`.
+    virtual void showPage(const std::string& path) = 0;
+    // Status bar part `part` (0 to 2): its picture (−1 keeps it), text and width.
+    virtual void showStatusPart(int part, int picture, const std::string& text) = 0;
+    virtual void setStatusPartWidth(int part, int width) = 0;
+
+    virtual void setLabelEditAllowed(bool allowed) = 0;
+    virtual void focusTree() = 0;
+    virtual void setCurrentTab(int index) = 0;
+
+    virtual int clientWidth() = 0;
+    virtual int clientHeight() = 0;
+    virtual int toolbarHeight() = 0;
+    virtual int statusBarHeight() = 0;
+    virtual void setToolbarVisible(bool visible) = 0;
+    virtual void setStatusBarVisible(bool visible) = 0;
+    virtual void placeControls(const ControlLayout& layout) = 0;
+
+    virtual Rect windowRect() = 0;
+    // Moves the window; a rectangle that lies on no screen is moved onto the primary screen.
+    virtual void setWindowRect(const Rect& rect) = 0;
+    virtual WindowState windowState() = 0;
+    virtual void setWindowState(WindowState state) = 0;
+    virtual void setAlwaysOnTop(bool onTop) = 0;
+
+    // Check marks of the layout menu items and the pressed state of a toolbar button.
+    enum class LayoutItem { Toolbar, StatusBar, KeepOnTop };
+    virtual void setMenuChecked(LayoutItem item, bool checked) = 0;
+    virtual void setToolbarButtonPressed(int buttonIndex, bool pressed) = 0;
+
+    // Destroys the main window at once; its will-be-destroyed handler runs.
+    virtual void destroyWindow() = 0;
+};
+
+}  // namespace tavrine

@@ -1,0 +1,99 @@
+#include "app/Shell.h"
+
+#include <cstdio>
+
+#include "editing/SelectionDisplay.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+void warn(AppState& state, const char* utf8) {
+    state.ports.messages.showMessage(text::utf8ToGbk(utf8), MessageButtons::Ok, MessageIcon::Warning);
+}
+
+std::string unopenableStoreMessage(const std::string& path) {
+    return text::utf8ToGbk("数据库文件“") + path +
+           text::utf8ToGbk("”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
+                           "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
+}
+
+}  // namespace
+
+Shell::Shell(const std::string& programDirectory, const Ports& ports)
+    : m_state(programDirectory, ports) {
+    m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
+    // The window design gives the tree its one item before any store is opened.
+    m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
+}
+
+void Shell::openOrCreateStore() {
+    using Result = RecordFile::OpenResult;
+    const Result first = m_state.store.OpenStore(m_state.tree);
+    if (first == Result::Opened) return;
+    if (first != Result::Missing) {
+        // Never recreate over an existing file: its contents would be lost.
+        m_state.ports.messages.showMessage(unopenableStoreMessage(m_state.StorePath),
+                                           MessageButtons::Ok, MessageIcon::Warning);
+        return;
+    }
+    if (!m_state.store.CreateStore()) {
+        warn(m_state, "数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
+        return;
+    }
+    if (m_state.store.OpenStore(m_state.tree) != Result::Opened) {
+        warn(m_state, "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
+    }
+}
+
+void Shell::restoreSelection() {
+    static const std::string tabSection = text::utf8ToGbk("选择夹");
+    static const std::string treeSection = text::utf8ToGbk("树型框");
+    static const std::string key = text::utf8ToGbk("现行选中项");
+    const int tab = leadingInteger(m_state.settings.read(tabSection, key, "0"));
+    if (tab >= 0 && tab <= 2) {
+        m_state.currentTab = tab;
+        m_state.ports.window.setCurrentTab(tab);
+    }
+    const int selected = leadingInteger(m_state.settings.read(treeSection, key, "0"));
+    // A saved index that names no item any more selects the root, so something is shown.
+    m_state.tree.setSelected(m_state.tree.isValid(selected) ? selected : 0);
+}
+
+void Shell::OnMainWindowCreated() {
+    openOrCreateStore();
+    m_state.ports.window.showStatusPart(1, 8, m_state.status[1].text);
+    m_state.ports.window.showStatusPart(2, 9, m_state.status[2].text);
+    m_state.status[1].picture = 8;
+    m_state.status[2].picture = 9;
+    restoreSelection();
+    RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
+}
+
+void Shell::OnMainWindowDestroying() {
+    if (m_state.ShownRecord != 0 && m_state.store.records().goTo(m_state.ShownRecord)) {
+        m_state.store.records().write(field::Code, m_state.codeText);
+    }
+    saveTreeStructure(m_state);
+    m_state.store.records().purge();
+    m_state.store.close();
+    std::remove(m_state.PagePath.c_str());
+    SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
+}
+
+void Shell::AboutCommand() {
+    m_state.ports.messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
+}
+
+void Shell::ExitCommand() { m_state.ports.window.destroyWindow(); }
+
+void saveTreeStructure(AppState& state) {
+    const std::vector<int> oldToNew = state.store.SaveTreeStructure(state.tree);
+    if (oldToNew.empty()) return;
+    auto remap = [&](int& recno) {
+        if (recno > 0 && recno < static_cast<int>(oldToNew.size())) recno = oldToNew[recno];
+    };
+    remap(state.ShownRecord);
+}
+
+}  // namespace tavrine

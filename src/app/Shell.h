@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "app/AppState.h"
+
+namespace tavrine {
+
+// The life of the main window: what runs when it has been created and when it is about to be
+// destroyed, and the about and exit commands. Owns the global state.
+class Shell {
+public:
+    // `programDirectory` holds the store, the settings and the page file (no trailing slash).
+    Shell(const std::string& programDirectory, const Ports& ports);
+
+    AppState& state() { return m_state; }
+
+    // Opens or creates the store (telling the user when that fails), restores the tab page, the
+    // selection and the find settings, then the layout unless Ctrl is held.
+    void OnMainWindowCreated();
+    // Writes the text page back, saves the tree structure, purges deleted records, closes the
+    // store, deletes the page file and saves the layout.
+    void OnMainWindowDestroying();
+
+    void AboutCommand();
+    void ExitCommand();
+
+private:
+    void openOrCreateStore();
+    void restoreSelection();
+
+    AppState m_state;
+};
+
+// Writes the tree's structure into the store (records in pre-order, every "上级" right) and
+// remaps every record number held outside the tree (ShownRecord and the like).
+void saveTreeStructure(AppState& state);
+
+}  // namespace tavrine

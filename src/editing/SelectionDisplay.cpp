@@ -1,0 +1,116 @@
+#include "editing/SelectionDisplay.h"
+
+#include <fstream>
+
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+const std::string& rootRemarkText() {
+    static const std::string text = text::utf8ToGbk("这是一个顶级父节点，其他所有节点均建立在其下。");
+    return text;
+}
+
+void setStatusPart(AppState& state, int part, int picture, const std::string& text) {
+    StatusPart& p = state.status[static_cast<size_t>(part)];
+    if (picture >= 0) p.picture = picture;
+    p.text = text;
+    state.ports.window.showStatusPart(part, picture, text);
+}
+
+void writeBackShownText(AppState& state) {
+    if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
+    RecordFile& records = state.store.records();
+    if (records.goTo(state.ShownRecord)) records.write(field::Code, state.codeText);
+}
+
+void showNode(AppState& state, int index) {
+    RecordFile& records = state.store.records();
+    const int recno = state.tree.value(index);
+    // An index that names no item has value 0, which no record has: the page shows nothing.
+    const bool hasRecord = recno != 0 && records.goTo(recno);
+    setCodeText(state, hasRecord ? records.readText(field::Code) : std::string());
+    state.ShownRecord = hasRecord ? recno : 0;
+    setStatusPart(state, 1, -1, hasRecord ? records.readText(field::Remark) : std::string());
+}
+
+void showRoot(AppState& state) {
+    setCodeText(state, AboutText());
+    state.ShownRecord = 0;
+    setStatusPart(state, 1, -1, rootRemarkText());
+}
+
+}  // namespace
+
+void OnSelectionChanged(AppState& state) {
+    const int s = state.tree.selected();
+    state.ports.window.setLabelEditAllowed(s != 0);
+    setStatusPart(state, 0, state.tree.picture(s), state.tree.text(s));
+    writeBackShownText(state);
+    if (s != 0) {
+        showNode(state, s);
+    } else {
+        showRoot(state);
+    }
+    // With nothing selected there is no branch to count; the part stays empty.
+    setStatusPart(state, 2, -1, s >= 0 ? childCountText(CountDescendants(state.tree, s)) : std::string());
+    FitStatusPanels(state);
+    state.SuppressWriteBack = false;
+    static const std::string section = text::utf8ToGbk("树型框");
+    static const std::string key = text::utf8ToGbk("现行选中项");
+    state.settings.write(section, key, std::to_string(s));
+    state.ports.window.focusTree();
+}
+
+void setCodeText(AppState& state, const std::string& text) {
+    state.codeText = text;
+    state.ports.window.showCodeText(text);
+    OnCodeTextChanged(state);
+}
+
+void OnUserEditedText(AppState& state, const std::string& text) {
+    state.codeText = text;
+    OnCodeTextChanged(state);
+}
+
+void OnCodeTextChanged(AppState& state) {
+    state.renderer.renderText(state.codeText, RenderOptions{});
+    const std::string page = state.renderer.assemblePage(false, true);
+    {
+        std::ofstream out(state.PagePath, std::ios::binary | std::ios::trunc);
+        out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    }
+    state.ports.window.showPage(state.PagePath);
+}
+
+void OnTabClicked(AppState& state, int index) {
+    state.currentTab = index;
+    static const std::string section = text::utf8ToGbk("选择夹");
+    static const std::string key = text::utf8ToGbk("现行选中项");
+    state.settings.write(section, key, std::to_string(index));
+}
+
+void setStatusText(AppState& state, int part, const std::string& text) {
+    setStatusPart(state, part, -1, text);
+}
+
+void FitStatusPanels(AppState& state) {
+    for (int part = 0; part < 3; ++part) {
+        const auto bytes = static_cast<int>(state.status[static_cast<size_t>(part)].text.size());
+        state.ports.window.setStatusPartWidth(part, bytes * 6 + 30);
+    }
+}
+
+int CountDescendants(const NodeTree& tree, int index) {
+    if (index == -1) return -1;
+    if (!tree.isValid(index)) return 0;
+    return tree.branchEnd(index) - index - 1;
+}
+
+std::string childCountText(int count) {
+    static const std::string prefix = text::utf8ToGbk("子节点数目：");
+    return prefix + std::to_string(count);
+}
+
+}  // namespace tavrine

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "app/AppState.h"
+
+namespace tavrine {
+
+// Shows the selected node: the tree's selection-changed handler. Writes the text page back into
+// ShownRecord (unless SuppressWriteBack), shows the new node's code and status, and stores the
+// selected index in the settings file.
+void OnSelectionChanged(AppState& state);
+
+// Replaces the text page's text from the program, as a setter that raises the text-changed event.
+void setCodeText(AppState& state, const std::string& text);
+// The user changed the text page (typing, pasting in the edit box).
+void OnUserEditedText(AppState& state, const std::string& text);
+// The text page changed: renders it, writes the page file and points the HTML view at it.
+void OnCodeTextChanged(AppState& state);
+
+// The user clicked the tab control, which now shows page `index`.
+void OnTabClicked(AppState& state, int index);
+
+// Puts a text into status bar part `part` (the picture unchanged).
+void setStatusText(AppState& state, int part, const std::string& text);
+// Gives each status part the width (bytes × 6 + 30) of its text.
+void FitStatusPanels(AppState& state);
+
+// The number of items in the branch below `index`, not counting it; −1 for −1.
+int CountDescendants(const NodeTree& tree, int index);
+
+// The text of status part 2 for a branch size: "子节点数目：" and the number.
+std::string childCountText(int count);
+
+}  // namespace tavrine

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tavrine {
+
+// Receives every change of a NodeTree, so a view can mirror it.
+class NodeTreeObserver {
+public:
+    virtual ~NodeTreeObserver() = default;
+    // Items were added, removed or reordered; every index may have changed.
+    virtual void treeStructureChanged() = 0;
+    // The text or picture of item `index` changed.
+    virtual void treeItemChanged(int index) = 0;
+    // Item `index` was expanded or collapsed.
+    virtual void treeItemExpandChanged(int index) = 0;
+    // The selected index changed (also to −1).
+    virtual void treeSelectionChanged(int index) = 0;
+};
+
+// The tree of nodes, addressed by pre-order index (root 0, −1 none). Each item has a text, a
+// picture, a selected picture, a value (its record number; the root's is 0) and an indent level
+// (a top-level item has level 1). Level, parent and value are O(1) amortised.
+class NodeTree {
+public:
+    NodeTree() = default;
+
+    int count() const { return static_cast<int>(m_items.size()); }
+    bool isValid(int index) const { return index >= 0 && index < count(); }
+
+    // Item properties; an index that names no item gives "", picture −1, value 0, level 0.
+    const std::string& text(int index) const;
+    int picture(int index) const;
+    int selectedPicture(int index) const;
+    int value(int index) const;
+    int level(int index) const;
+    bool isExpanded(int index) const;
+    // Parent index, −1 for a top-level item or an invalid index.
+    int parent(int index) const;
+    bool hasChildren(int index) const;
+    // One past the last index of the branch of `index` (the item and everything below it).
+    int branchEnd(int index) const;
+
+    // Appends an item as the last child of `parentIndex`, or as the last top-level item when
+    // `parentIndex` names no item; returns the new item's index.
+    int addItem(int parentIndex, const std::string& text, int picture, int selectedPicture,
+                int value);
+    // Inserts an item at pre-order position `index` with the given level; the caller keeps the
+    // pre-order consistent (level at most one deeper than the item before it).
+    void insertItem(int index, int level, const std::string& text, int picture,
+                    int selectedPicture, int value);
+    // Removes the item and its whole branch. When the selection lay in it, the next sibling, else
+    // the previous sibling, else the parent becomes selected (and the event is raised).
+    void removeItem(int index);
+    // Removes every item; the selection becomes −1 without an event.
+    void clear();
+
+    void setText(int index, const std::string& text);
+    void setPicture(int index, int picture, int selectedPicture);
+    void setValue(int index, int value);
+    void setExpanded(int index, bool expanded);
+
+    int selected() const { return m_selected; }
+    // Selects `index` (−1 clears). When the selection changes, the selection-changed handler runs
+    // to its end before this returns.
+    void setSelected(int index);
+    void setSelectionHandler(std::function<void()> handler) { m_onSelectionChanged = std::move(handler); }
+
+    void setObserver(NodeTreeObserver* observer) { m_observer = observer; }
+    // Between beginBatch and the matching endBatch, structural changes are reported to the
+    // observer once, at the end, instead of after each change (for loads and moves).
+    void beginBatch() { ++m_batchDepth; }
+    void endBatch();
+
+private:
+    struct Item {
+        std::string text;
+        int picture = 0;
+        int selectedPicture = 0;
+        int value = 0;
+        int level = 1;
+        bool expanded = false;
+    };
+
+    void ensureParents() const;
+    int replacementForRemoved(int first, int end) const;
+    void structureChanged();
+
+    std::vector<Item> m_items;
+    mutable std::vector<int> m_parents;  // valid while m_parentsValid
+    mutable bool m_parentsValid = true;
+    int m_selected = -1;
+    std::function<void()> m_onSelectionChanged;
+    NodeTreeObserver* m_observer = nullptr;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
+};
+
+// Scoped NodeTree::beginBatch/endBatch.
+class NodeTreeBatch {
+public:
+    explicit NodeTreeBatch(NodeTree& tree) : m_tree(tree) { m_tree.beginBatch(); }
+    ~NodeTreeBatch() { m_tree.endBatch(); }
+    NodeTreeBatch(const NodeTreeBatch&) = delete;
+    NodeTreeBatch& operator=(const NodeTreeBatch&) = delete;
+
+private:
+    NodeTree& m_tree;
+};
+
+}  // namespace tavrine

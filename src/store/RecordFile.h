@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+
+namespace tavrine {
+
+enum class FieldType { Text, Integer, Memo, Logical };
+
+struct FieldSpec {
+    std::string name;  // at most 16 bytes
+    FieldType type = FieldType::Text;
+    int width = 0;     // text fields: 1 to 1024 bytes
+};
+
+// A field value. Integers and reals are the numeric types; a write converts between them.
+using FieldValue = std::variant<std::string, std::int64_t, double, bool>;
+
+// A single-table file of numbered records (1, 2, …) on SQLite. Records marked deleted keep their
+// numbers until a purge. Every change is committed before the call returns, unless a Transaction
+// is open, whose end commits them together. The small fields of every record are mirrored in
+// memory, so reads of them and record positioning cost no query; memo fields are read on demand.
+// Texts are GBK bytes in the interface and UTF-8 in the file.
+class RecordFile {
+public:
+    enum class OpenResult { Opened, Missing, NotAStore, Locked };
+
+    RecordFile();
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // Creates a new, empty file with these fields. Fails (and touches nothing) when a file
+    // already exists at `path` or the field list is invalid.
+    static bool create(const std::string& path, const std::vector<FieldSpec>& fields);
+
+    // Opens the file as the current store and takes an exclusive lock on it for as long as it is
+    // open. A file that is damaged, foreign or locked is not changed in any way.
+    OpenResult open(const std::string& path);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const std::vector<FieldSpec>& fields() const { return m_fields; }
+
+    int recordCount() const { return static_cast<int>(m_rows.size()); }
+    // Makes record `recno` current; false (current unchanged) when no such record exists.
+    bool goTo(int recno);
+    int currentRecord() const { return m_current; }
+
+    // The current record's value of field `fieldNo` (from 1) in the field's type; empty text, 0
+    // or false when there is no current record or no such field.
+    FieldValue read(int fieldNo) const;
+    std::string readText(int fieldNo) const;
+    std::int64_t readInteger(int fieldNo) const;
+    bool readLogical(int fieldNo) const;
+
+    // Stores `value` into the current record. A numeric value for an integer field is converted;
+    // any other type mismatch is refused: false, nothing written.
+    bool write(int fieldNo, const FieldValue& value);
+
+    // Appends a record with values for fields 1, 2, … (fewer allowed; the rest empty, 0 or
+    // false) and makes it current. False, nothing added, when a value does not fit its field.
+    bool addRecord(const std::vector<FieldValue>& values);
+    // Marks the current record deleted.
+    bool markDeleted();
+    bool isDeleted(int recno) const;
+    // Removes the marked records and numbers the rest 1, 2, … in their order.
+    bool purge();
+    // Removes every record.
+    bool clear();
+    // Renumbers the records: `order[k]` is the old number of the record that becomes number
+    // k + 1; records not listed follow in their old order. Returns old → new numbers (index 0
+    // unused), or an empty vector on failure (nothing changed).
+    std::vector<int> renumber(const std::vector<int>& order);
+
+    // Groups changes into one commit; nested transactions join the outermost one. A failed
+    // statement inside rolls the whole group back when the outermost transaction ends.
+    class Transaction {
+    public:
+        explicit Transaction(RecordFile& file);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        RecordFile& m_file;
+    };
+
+private:
+    struct Row {
+        std::int64_t id = 0;
+        bool deleted = false;
+        std::vector<FieldValue> small;  // one per non-memo field, in field order
+    };
+    struct Statements;
+
+    bool loadSchema();
+    bool loadRows();
+    bool isMemo(int fieldNo) const;
+    int smallSlot(int fieldNo) const;
+    bool exec(const char* sql);
+    bool begin();
+    void end();
+    void reloadAfterFailure();
+    static bool convertForField(const FieldSpec& field, const FieldValue& in, FieldValue& out);
+
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<Statements> m_stmts;
+    std::vector<FieldSpec> m_fields;
+    std::vector<int> m_slotOfField;  // index into Row::small, −1 for memo fields
+    std::vector<Row> m_rows;         // m_rows[recno - 1]
+    int m_current = 0;
+    int m_transactionDepth = 0;
+    bool m_transactionFailed = false;
+};
+
+}  // namespace tavrine

@@ -1,0 +1,79 @@
+#include "store/SnippetStore.h"
+
+#include "text/Gbk.h"
+
+namespace tavrine {
+
+const std::string& rootItemText() {
+    static const std::string text = text::utf8ToGbk("易语言代码");
+    return text;
+}
+
+bool SnippetStore::CreateStore() {
+    const std::vector<FieldSpec> fields = {
+        {text::utf8ToGbk("名称"), FieldType::Text, kNameWidth},
+        {text::utf8ToGbk("上级"), FieldType::Integer, 0},
+        {text::utf8ToGbk("图标"), FieldType::Integer, 0},
+        {text::utf8ToGbk("代码"), FieldType::Memo, 0},
+        {text::utf8ToGbk("展开"), FieldType::Logical, 0},
+        {text::utf8ToGbk("备注"), FieldType::Memo, 0},
+    };
+    return RecordFile::create(m_path, fields);
+}
+
+RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {
+    const auto result = m_records.open(m_path);
+    if (result != RecordFile::OpenResult::Opened) return result;
+    if (m_records.fields().size() < 6) {
+        m_records.close();
+        return RecordFile::OpenResult::NotAStore;
+    }
+    m_records.purge();
+    LoadTree(tree);
+    return result;
+}
+
+bool SnippetStore::LoadTree(NodeTree& tree) {
+    NodeTreeBatch batch(tree);
+    tree.clear();
+    tree.addItem(-1, rootItemText(), 0, 0, 0);
+    std::vector<int> toExpand;
+    const int n = m_records.recordCount();
+    for (int k = 1; k <= n; ++k) {
+        m_records.goTo(k);
+        const int parent = static_cast<int>(m_records.readInteger(field::Parent));
+        const int icon = static_cast<int>(m_records.readInteger(field::Icon));
+        const int index = tree.addItem(parent < tree.count() ? parent : -1,
+                                       m_records.readText(field::Name), icon, icon, k);
+        if (m_records.readLogical(field::Expanded)) toExpand.push_back(index);
+    }
+    tree.setExpanded(0, true);
+    for (int index : toExpand) tree.setExpanded(index, true);
+    return true;
+}
+
+std::vector<int> SnippetStore::SaveTreeStructure(NodeTree& tree) {
+    if (!m_records.isOpen()) return {};
+    RecordFile::Transaction transaction(m_records);
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(tree.count()));
+    for (int i = 1; i < tree.count(); ++i) order.push_back(tree.value(i));
+    std::vector<int> oldToNew = m_records.renumber(order);
+    if (oldToNew.empty()) return {};
+    for (int i = 1; i < tree.count(); ++i) {
+        tree.setValue(i, i);
+        m_records.goTo(i);
+        m_records.write(field::Parent, std::int64_t{tree.parent(i)});
+    }
+    return oldToNew;
+}
+
+int SnippetStore::addNode(const NodeRecord& r) {
+    if (!m_records.addRecord({r.name, std::int64_t{r.parent}, std::int64_t{r.icon}, r.code,
+                              r.expanded, r.remark})) {
+        return 0;
+    }
+    return m_records.currentRecord();
+}
+
+}  // namespace tavrine

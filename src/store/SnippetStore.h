@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/NodeRecord.h"
+#include "store/NodeTree.h"
+#include "store/RecordFile.h"
+
+namespace tavrine {
+
+// The snippet store at StorePath and its mirror in the NodeTree.
+class SnippetStore {
+public:
+    explicit SnippetStore(std::string path) : m_path(std::move(path)) {}
+
+    const std::string& path() const { return m_path; }
+    bool isOpen() const { return m_records.isOpen(); }
+    // The open record file; every node command goes to its record here first.
+    RecordFile& records() { return m_records; }
+
+    // Creates an empty store with the six NodeRecord fields; false when it could not be created
+    // (also when any file already exists at the path).
+    bool CreateStore();
+    // Opens the store, purges the records marked deleted and rebuilds `tree` from it. Anything
+    // but Opened leaves the file untouched and the store closed.
+    RecordFile::OpenResult OpenStore(NodeTree& tree);
+    // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record in
+    // record order under the item whose tree index is its "上级"; expands the root and every item
+    // whose "展开" is true. Returns true.
+    bool LoadTree(NodeTree& tree);
+    // Stores the tree's structure in one commit: records are renumbered into the tree's pre-order
+    // (item i holds record i afterwards, records marked deleted follow) and every "上级" is set to
+    // its item's parent index, so the next LoadTree rebuilds exactly this tree. Updates the tree's
+    // item values and returns the old → new record numbers (index 0 maps 0 to 0); empty when no
+    // store is open or the commit failed (then nothing changed).
+    std::vector<int> SaveTreeStructure(NodeTree& tree);
+    // Appends a record and returns its number, 0 on failure.
+    int addNode(const NodeRecord& record);
+    void close() { m_records.close(); }
+
+private:
+    std::string m_path;
+    RecordFile m_records;
+};
+
+// The root item's text, "易语言代码".
+const std::string& rootItemText();
+
+}  // namespace tavrine

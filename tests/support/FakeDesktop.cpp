@@ -1,0 +1,43 @@
+#include "support/FakeDesktop.h"
+
+#include "text/Gbk.h"
+
+namespace tavrine::testing {
+
+MessageAnswer FakeDesktop::showMessage(const std::string& text, MessageButtons buttons,
+                                       MessageIcon icon) {
+    messages.push_back({text, buttons, icon});
+    calls.push_back("showMessage");
+    if (!answers.empty()) {
+        const MessageAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    switch (buttons) {
+        case MessageButtons::Ok:
+        case MessageButtons::OkCancel: return MessageAnswer::Ok;
+        default: return MessageAnswer::Yes;
+    }
+}
+
+void FakeDesktop::showCodeText(const std::string& text) {
+    codeText = text;
+    calls.push_back("showCodeText");
+}
+
+void FakeDesktop::showPage(const std::string& path) {
+    pageAddress = path;
+    ++pageLoads;
+    calls.push_back("showPage");
+}
+
+void FakeDesktop::showStatusPart(int part, int picture, const std::string& text) {
+    auto& p = status[static_cast<size_t>(part)];
+    if (picture >= 0) p.picture = picture;
+    p.text = text;
+}
+
+std::string gbk(const std::string& utf8Text) { return text::utf8ToGbk(utf8Text); }
+std::string utf8(const std::string& gbkText) { return text::gbkToUtf8(gbkText); }
+
+}  // namespace tavrine::testing

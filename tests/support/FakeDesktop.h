@@ -1,0 +1,103 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/Ports.h"
+
+namespace tavrine::testing {
+
+// A scripted desktop for core tests: records what the core asked the window to show and answers
+// message boxes from a queue. Texts are GBK, as in the core.
+class FakeDesktop : public MessagePort,
+                    public ClipboardPort,
+                    public KeyStatePort,
+                    public MainWindowPort {
+public:
+    struct Message {
+        std::string text;
+        MessageButtons buttons;
+        MessageIcon icon;
+    };
+
+    Ports ports() { return Ports{*this, *this, *this, *this}; }
+
+    // Message boxes: answered from `answers` in order, then with the box's first button.
+    std::deque<MessageAnswer> answers;
+    std::vector<Message> messages;
+    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
+                              MessageIcon icon) override;
+
+    std::string clipboard;
+    int clipboardWrites = 0;
+    std::string readText() override { return clipboard; }
+    void writeText(const std::string& text) override {
+        clipboard = text;
+        ++clipboardWrites;
+    }
+
+    bool ctrlHeld = false;
+    bool asyncKeyState(VirtualKey) override { return ctrlHeld; }
+
+    // What the window shows.
+    std::string codeText;
+    std::string pageAddress;
+    int pageLoads = 0;
+    std::array<StatusPart, 3> status;
+    std::array<int, 3> statusWidth{};
+    bool labelEditAllowed = true;
+    int focusTreeCalls = 0;
+    int currentTab = 0;
+    int width = 552, height = 387, toolbar = 28, statusBar = 22;
+    bool toolbarVisible = true, statusBarVisible = true, onTop = false;
+    ControlLayout layout;
+    Rect rect = LayoutState::kDesignRect;
+    WindowState state = WindowState::Normal;
+    bool menuChecked[3] = {true, true, false};
+    bool keepOnTopPressed = false;
+    bool destroyed = false;
+    // Every call in order, by name, for tests of sequences.
+    std::vector<std::string> calls;
+
+    void showCodeText(const std::string& text) override;
+    void showPage(const std::string& path) override;
+    void showStatusPart(int part, int picture, const std::string& text) override;
+    void setStatusPartWidth(int part, int w) override { statusWidth[static_cast<size_t>(part)] = w; }
+    void setLabelEditAllowed(bool allowed) override { labelEditAllowed = allowed; }
+    void focusTree() override { ++focusTreeCalls; }
+    void setCurrentTab(int index) override { currentTab = index; }
+    int clientWidth() override { return width; }
+    int clientHeight() override { return height; }
+    int toolbarHeight() override { return toolbar; }
+    int statusBarHeight() override { return statusBar; }
+    void setToolbarVisible(bool v) override { toolbarVisible = v; }
+    void setStatusBarVisible(bool v) override { statusBarVisible = v; }
+    void placeControls(const ControlLayout& l) override {
+        layout = l;
+        calls.push_back("placeControls");
+    }
+    Rect windowRect() override { return rect; }
+    void setWindowRect(const Rect& r) override {
+        rect = r;
+        calls.push_back("setWindowRect");
+    }
+    WindowState windowState() override { return state; }
+    void setWindowState(WindowState s) override {
+        state = s;
+        calls.push_back("setWindowState");
+    }
+    void setAlwaysOnTop(bool v) override { onTop = v; }
+    void setMenuChecked(LayoutItem item, bool checked) override {
+        menuChecked[static_cast<int>(item)] = checked;
+    }
+    void setToolbarButtonPressed(int, bool pressed) override { keepOnTopPressed = pressed; }
+    void destroyWindow() override { destroyed = true; }
+};
+
+// GBK from UTF-8, for writing test data readably.
+std::string gbk(const std::string& utf8);
+std::string utf8(const std::string& gbk);
+
+}  // namespace tavrine::testing
