@@ -9,6 +9,7 @@
 #include "render/CodeViewRenderer.h"
 #include "store/NodeTree.h"
 #include "store/SnippetStore.h"
+#include "textentry/TextEntry.h"
 
 namespace tavrine {
 
@@ -18,6 +19,7 @@ struct Ports {
     ClipboardPort& clipboard;
     KeyStatePort& keys;
     MainWindowPort& window;
+    TextEntryPort& textEntry;
 };
 
 // One status bar part as the core last set it.
@@ -50,6 +52,11 @@ struct AppState {
     std::string codeText;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
+
+    // The current use of the text entry window and its outcome.
+    TextEntryRequest textEntryRequest;
+    bool textEntryAccepted = false;
+    std::string textEntryResult;
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

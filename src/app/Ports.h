@@ -37,6 +37,19 @@ public:
     virtual bool asyncKeyState(VirtualKey key) = 0;
 };
 
+struct TextEntryRequest;
+
+// The modal text entry window. Returns true when the user accepted, with the final text in
+// `result`; false (result empty) otherwise.
+class TextEntryPort {
+public:
+    virtual ~TextEntryPort() = default;
+    virtual bool runTextEntry(const TextEntryRequest& request, std::string& result) = 0;
+};
+
+// The pop-up menus of the main window.
+enum class MenuId { File, ConvertTo, PasteAs, GoTo, MoveNode, ComponentDisplay, Clip };
+
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
@@ -63,6 +76,8 @@ public:
     virtual void setStatusPartWidth(int part, int width) = 0;
 
     virtual void setLabelEditAllowed(bool allowed) = 0;
+    // Opens the in-place editor on the text of tree item `index`.
+    virtual void beginLabelEdit(int index) = 0;
     virtual void focusTree() = 0;
     virtual void setCurrentTab(int index) = 0;
 
@@ -85,6 +100,12 @@ public:
     enum class LayoutItem { Toolbar, StatusBar, KeepOnTop };
     virtual void setMenuChecked(LayoutItem item, bool checked) = 0;
     virtual void setToolbarButtonPressed(int buttonIndex, bool pressed) = 0;
+
+    // Pops up a menu with its top left corner at the screen point (x, y).
+    virtual void popupMenu(MenuId menu, int x, int y) = 0;
+    // The mouse pointer's position on the screen.
+    virtual int cursorX() = 0;
+    virtual int cursorY() = 0;
 
     // Destroys the main window at once; its will-be-destroyed handler runs.
     virtual void destroyWindow() = 0;

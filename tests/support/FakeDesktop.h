@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "app/Ports.h"
+#include "textentry/TextEntry.h"
 
 namespace tavrine::testing {
 
@@ -14,7 +15,8 @@ namespace tavrine::testing {
 class FakeDesktop : public MessagePort,
                     public ClipboardPort,
                     public KeyStatePort,
-                    public MainWindowPort {
+                    public MainWindowPort,
+                    public TextEntryPort {
 public:
     struct Message {
         std::string text;
@@ -22,7 +24,7 @@ public:
         MessageIcon icon;
     };
 
-    Ports ports() { return Ports{*this, *this, *this, *this}; }
+    Ports ports() { return Ports{*this, *this, *this, *this, *this}; }
 
     // Message boxes: answered from `answers` in order, then with the box's first button.
     std::deque<MessageAnswer> answers;
@@ -94,6 +96,28 @@ public:
     }
     void setToolbarButtonPressed(int, bool pressed) override { keepOnTopPressed = pressed; }
     void destroyWindow() override { destroyed = true; }
+
+    int labelEditIndex = -1;
+    void beginLabelEdit(int index) override { labelEditIndex = index; }
+    struct Popup {
+        MenuId menu;
+        int x, y;
+    };
+    std::vector<Popup> popups;
+    int pointerX = 100, pointerY = 200;
+    void popupMenu(MenuId menu, int x, int y) override { popups.push_back({menu, x, y}); }
+    int cursorX() override { return pointerX; }
+    int cursorY() override { return pointerY; }
+
+    // The text entry window: records each request and answers from the script below.
+    std::vector<TextEntryRequest> textEntryRequests;
+    bool textEntryAccepts = true;
+    std::string textEntryAnswer;
+    bool runTextEntry(const TextEntryRequest& request, std::string& result) override {
+        textEntryRequests.push_back(request);
+        result = textEntryAccepts ? textEntryAnswer : std::string();
+        return textEntryAccepts;
+    }
 };
 
 // GBK from UTF-8, for writing test data readably.

@@ -1,0 +1,30 @@
+#include "textentry/TextEntry.h"
+
+#include "app/AppState.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+
+const std::string& defaultTextEntryPrompt() {
+    static const std::string text =
+        text::utf8ToGbk("请输入文本，或读入文本，编辑完毕后请按下 Ctrl + 回车键返回：");
+    return text;
+}
+
+const std::string& defaultTextEntryTitle() {
+    static const std::string text = text::utf8ToGbk("输入：");
+    return text;
+}
+
+bool ShowTextEntry(AppState& state, const std::string& initialText,
+                   const std::optional<std::string>& prompt,
+                   const std::optional<std::string>& title) {
+    state.textEntryRequest = {prompt.value_or(defaultTextEntryPrompt()),
+                              title.value_or(defaultTextEntryTitle()), initialText};
+    std::string result;
+    state.textEntryAccepted = state.ports.textEntry.runTextEntry(state.textEntryRequest, result);
+    state.textEntryResult = state.textEntryAccepted ? result : std::string();
+    return state.textEntryAccepted;
+}
+
+}  // namespace tavrine
