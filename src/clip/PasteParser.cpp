@@ -18,11 +18,11 @@ constexpr int kKindCode = 1;
 // Keyword to node kind, compared byte for byte: a keyword matched with other letter case
 // ("dll命令") is found by the pattern but is none of these, so it counts as code.
 constexpr std::array<std::pair<std::string_view, int>, 5> kKeywordKinds = {{
-    {"\xB3\xCC\xD0\xF2\xBC\xAF", kKindCode},      // 程序集
-    {"\xD7\xD3\xB3\xCC\xD0\xF2", 2},              // 子程序: command
-    {"DLL\xC3\xFC\xC1\xEE", 3},                   // DLL命令: interface
-    {"\xCA\xFD\xBE\xDD\xC0\xE0\xD0\xCD", 7},      // 数据类型: type
-    {"\xB3\xA3\xC1\xBF", 6},                      // 常量: constant
+    {"\xB3\xCC\xD0\xF2\xBC\xAF", kKindCode},  // 程序集
+    {"\xD7\xD3\xB3\xCC\xD0\xF2", 2},          // 子程序: command
+    {"DLL\xC3\xFC\xC1\xEE", 3},               // DLL命令: interface
+    {"\xCA\xFD\xBE\xDD\xC0\xE0\xD0\xCD", 7},  // 数据类型: type
+    {"\xB3\xA3\xC1\xBF", 6},                  // 常量: constant
 }};
 
 int kindOfKeyword(std::string_view keyword) {

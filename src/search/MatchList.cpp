@@ -15,9 +15,13 @@ int MatchList::count() const {
     return static_cast<int>(m_offsets.size() / (2 * (m_groupCount + 1)));
 }
 
-int MatchList::groupCount() const { return m_groupCount; }
+int MatchList::groupCount() const {
+    return m_groupCount;
+}
 
-const std::string& MatchList::subject() const { return m_subject; }
+const std::string& MatchList::subject() const {
+    return m_subject;
+}
 
 std::string_view MatchList::span(int index, int group) const {
     if (index < 0 || index >= count() || group < 0 || group > m_groupCount) return {};

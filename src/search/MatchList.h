@@ -11,7 +11,7 @@ namespace tavrine::search {
 // each match as offsets into it, so a run over a long text stores no copies of match texts;
 // a text is narrowed back to GBK only when it is asked for.
 class MatchList {
-public:
+  public:
     MatchList() = default;
     // An empty list over `utf8Subject` for a pattern with `groupCount` capture groups.
     MatchList(std::string utf8Subject, int groupCount);
@@ -36,7 +36,7 @@ public:
     // The same as `span`, narrowed to GBK.
     std::string text(int index, int group) const;
 
-private:
+  private:
     std::string m_subject;
     int m_groupCount = 0;
     std::vector<std::size_t> m_offsets;  // 2 * (m_groupCount + 1) per match

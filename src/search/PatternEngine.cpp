@@ -1,6 +1,7 @@
 #include "search/PatternEngine.h"
 
 #include <chrono>
+#include <utility>
 
 #include "text/Gbk.h"
 
@@ -50,40 +51,62 @@ std::size_t utf8Length(unsigned char lead) {
     return 1;
 }
 
+// The group that the digits at the start of `text` refer to, with the number of digits used:
+// two digits when they name a group, else one, else none (a zero length).
+std::pair<int, std::size_t> groupReference(std::string_view text, int groupCount) {
+    auto digitAt = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1;
+    };
+    const int first = digitAt(0);
+    const int second = digitAt(1);
+    if (first >= 0 && second >= 0 && first * 10 + second >= 1 && first * 10 + second <= groupCount)
+        return {first * 10 + second, 2};
+    if (first >= 1 && first <= groupCount) return {first, 1};
+    return {0, 0};
+}
+
+// Appends what the "$" at `at` in `replacement` stands for in match `index` and returns the
+// number of bytes it took; a "$" that starts no token stands for itself.
+std::size_t appendToken(std::string& out, std::string_view replacement, std::size_t at,
+                        const MatchList& list, int index) {
+    const std::string_view subject = list.subject();
+    const std::string_view match = list.span(index, 0);
+    const auto matchStart = static_cast<std::size_t>(match.data() - subject.data());
+    const std::string_view rest = replacement.substr(at + 1);
+    switch (rest.empty() ? '\0' : rest.front()) {
+        case '$':
+            out += '$';
+            return 2;
+        case '&':
+            out += match;
+            return 2;
+        case '`':
+            out += subject.substr(0, matchStart);
+            return 2;
+        case '\'':
+            out += subject.substr(matchStart + match.size());
+            return 2;
+        default:
+            break;
+    }
+    const auto [group, digits] = groupReference(rest, list.groupCount());
+    if (digits == 0) {
+        out += '$';
+        return 1;
+    }
+    out += list.span(index, group);
+    return 1 + digits;
+}
+
 // Appends the expansion of `replacement` for match `index`.
 void appendExpansion(std::string& out, std::string_view replacement, const MatchList& list,
                      int index) {
-    const std::string_view subject = list.subject();
-    const std::string_view match = list.span(index, 0);
-    const std::size_t matchStart = static_cast<std::size_t>(match.data() - subject.data());
-    auto digit = [&](std::size_t at) {
-        return at < replacement.size() && replacement[at] >= '0' && replacement[at] <= '9'
-                   ? replacement[at] - '0'
-                   : -1;
-    };
-    for (std::size_t i = 0; i < replacement.size(); ++i) {
-        const char c = replacement[i];
-        const char next = i + 1 < replacement.size() ? replacement[i + 1] : '\0';
-        if (c != '$' || next == '\0') {
-            out += c;
-        } else if (next == '$') {
-            out += '$', ++i;
-        } else if (next == '&') {
-            out += match, ++i;
-        } else if (next == '`') {
-            out += subject.substr(0, matchStart), ++i;
-        } else if (next == '\'') {
-            out += subject.substr(matchStart + match.size()), ++i;
+    std::size_t at = 0;
+    while (at < replacement.size()) {
+        if (replacement[at] == '$') {
+            at += appendToken(out, replacement, at, list, index);
         } else {
-            const int first = digit(i + 1);
-            const int two = first >= 0 && digit(i + 2) >= 0 ? first * 10 + digit(i + 2) : -1;
-            if (two >= 1 && two <= list.groupCount()) {
-                out += list.span(index, two), i += 2;
-            } else if (first >= 1 && first <= list.groupCount()) {
-                out += list.span(index, first), i += 1;
-            } else {
-                out += c;
-            }
+            out += replacement[at++];
         }
     }
 }
@@ -142,7 +165,9 @@ int PatternEngine::checkBudget(pcre2_callout_block*, void* data) {
     return std::chrono::steady_clock::now() > budget.deadline ? PCRE2_ERROR_CALLOUT : 0;
 }
 
-const std::string& PatternEngine::pattern() const { return m_pattern; }
+const std::string& PatternEngine::pattern() const {
+    return m_pattern;
+}
 
 std::optional<MatchList> PatternEngine::execute(std::string_view subject) {
     if (m_code == nullptr || m_matchData == nullptr) return std::nullopt;
@@ -155,7 +180,8 @@ std::optional<MatchList> PatternEngine::execute(std::string_view subject) {
     uint32_t flags = 0;
     std::size_t offset = 0;
     while (offset <= utf8.size()) {
-        const int rc = pcre2_match(m_code, bytes, utf8.size(), offset, flags, m_matchData, m_context);
+        const int rc =
+            pcre2_match(m_code, bytes, utf8.size(), offset, flags, m_matchData, m_context);
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return std::nullopt;
         list.add(pcre2_get_ovector_pointer(m_matchData));

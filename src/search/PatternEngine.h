@@ -25,7 +25,7 @@ struct PatternOptions {
 // One compiled pattern with the match data, limits and stack its runs reuse. Built on PCRE2 in
 // UTF mode: texts come in as GBK and are widened to UTF-8, so a period stands for one character.
 class PatternEngine {
-public:
+  public:
     // A new engine for `pattern` (GBK). A pattern that does not compile still gives an engine,
     // one whose runs all fail. Null only when PCRE2 cannot allocate its match context.
     static std::shared_ptr<PatternEngine> make(std::string_view pattern, PatternOptions options);
@@ -46,7 +46,7 @@ public:
     // failure, as `execute`.
     std::optional<std::string> replace(std::string_view source, std::string_view replacement);
 
-private:
+  private:
     // The wall-clock budget of one `execute`, checked at start positions of the pattern.
     struct RunBudget {
         std::chrono::steady_clock::time_point deadline;

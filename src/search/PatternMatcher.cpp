@@ -15,7 +15,9 @@ void PatternMatcher::destroy() {
     m_matchCount = 0;
 }
 
-PatternMatcher PatternMatcher::copy() const { return *this; }
+PatternMatcher PatternMatcher::copy() const {
+    return *this;
+}
 
 bool PatternMatcher::create(std::string_view pattern, bool ignoreCase, bool multiLine,
                             bool global) {
@@ -46,7 +48,9 @@ int PatternMatcher::execute(std::string_view subject) {
     return m_matchCount;
 }
 
-int PatternMatcher::getMatchCount() const { return m_matchCount; }
+int PatternMatcher::getMatchCount() const {
+    return m_matchCount;
+}
 
 std::string PatternMatcher::getMatchText(int matchNo) const {
     return m_matches ? m_matches->text(matchNo - 1, 0) : std::string();

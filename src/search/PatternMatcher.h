@@ -15,7 +15,7 @@ class MatchList;
 // raises: a failed step gives the empty text or 0, so a pattern that does not compile, or a run
 // stopped by the backtracking limits, simply matches nothing.
 class PatternMatcher {
-public:
+  public:
     // An empty matcher: no engine, no matches, a match count of 0.
     PatternMatcher();
     ~PatternMatcher();
@@ -59,7 +59,7 @@ public:
     // The number of capture groups of the pattern; 0 when the last `execute` found nothing.
     int getSubMatchCount() const;
 
-private:
+  private:
     std::shared_ptr<PatternEngine> m_engine;
     std::shared_ptr<const MatchList> m_matches;
     int m_matchCount = 0;

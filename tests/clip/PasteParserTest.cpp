@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "text/Gbk.h"
@@ -19,6 +20,10 @@ struct PasteCase {
     std::string name;
     int kindOut;
 };
+
+void PrintTo(const PasteCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.text) << " kind " << c.kindIn;
+}
 
 class PasteParserCases : public testing::TestWithParam<PasteCase> {};
 
@@ -49,13 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A name of "-1" cannot be told from no declaration; the caller refuses both.
         PasteCase{".子程序 -1, 整数型", kDetect, "-1", 2},
         // A chosen kind is kept; only the name is read.
-        PasteCase{".常量 最大值, \"100\"", 0, "最大值", 0},
-        PasteCase{".子程序 取和", 5, "取和", 5},
+        PasteCase{".常量 最大值, \"100\"", 0, "最大值", 0}, PasteCase{".子程序 取和", 5, "取和", 5},
         // No declaration: "-1" and the kind untouched.
-        PasteCase{"", kDetect, "-1", kDetect},
-        PasteCase{"普通文本", kDetect, "-1", kDetect},
+        PasteCase{"", kDetect, "-1", kDetect}, PasteCase{"普通文本", kDetect, "-1", kDetect},
         PasteCase{".局部变量 a, 整数型", kDetect, "-1", kDetect},
-        PasteCase{".子程序取和", kDetect, "-1", kDetect},
-        PasteCase{"子程序 取和", 4, "-1", 4}));
+        PasteCase{".子程序取和", kDetect, "-1", kDetect}, PasteCase{"子程序 取和", 4, "-1", 4}));
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "search/PatternMatcher.h"
@@ -18,6 +19,10 @@ struct WildcardCase {
     std::string pattern;
 };
 
+void PrintTo(const WildcardCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.wildcard);
+}
+
 class WildcardPatterns : public testing::TestWithParam<WildcardCase> {};
 
 TEST_P(WildcardPatterns, EscapesPeriodsAndWidensStarAndQuestionMark) {
@@ -26,10 +31,9 @@ TEST_P(WildcardPatterns, EscapesPeriodsAndWidensStarAndQuestionMark) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WildcardPatterns,
-    testing::Values(WildcardCase{"", ""}, WildcardCase{"a*b", "a.*b"},
-                    WildcardCase{"a?c", "a.?c"}, WildcardCase{"a.b", "a\\.b"},
-                    WildcardCase{"*.e", ".*\\.e"}, WildcardCase{"..", "\\.\\."},
-                    WildcardCase{"?*", ".?.*"},
+    testing::Values(WildcardCase{"", ""}, WildcardCase{"a*b", "a.*b"}, WildcardCase{"a?c", "a.?c"},
+                    WildcardCase{"a.b", "a\\.b"}, WildcardCase{"*.e", ".*\\.e"},
+                    WildcardCase{"..", "\\.\\."}, WildcardCase{"?*", ".?.*"},
                     // Only the period is escaped: every other metacharacter stays active.
                     WildcardCase{"a(b", "a(b"}, WildcardCase{"[x]+^$|\\", "[x]+^$|\\"},
                     WildcardCase{"取*和.e", "取.*和\\.e"}));
@@ -39,6 +43,10 @@ struct WildcardMatch {
     std::string subject;
     bool found;
 };
+
+void PrintTo(const WildcardMatch& c, std::ostream* os) {
+    *os << testing::PrintToString(c.wildcard) << " in " << testing::PrintToString(c.subject);
+}
 
 class WildcardMatching : public testing::TestWithParam<WildcardMatch> {};
 
