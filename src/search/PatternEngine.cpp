@@ -1,0 +1,225 @@
+#include "search/PatternEngine.h"
+
+#include <chrono>
+#include <utility>
+
+#include "text/Gbk.h"
+
+namespace tavrine::search {
+namespace {
+
+// Budgets that stop a pattern which backtracks without end: PCRE2 gives up with an error, which
+// the callers treat as "no match", instead of freezing the window.
+constexpr uint32_t kMatchLimit = 10'000'000;
+constexpr uint32_t kDepthLimit = 250'000;
+constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
+constexpr PCRE2_SIZE kJitStackMax = 8 * 1024 * 1024;
+// The match limit bounds the work at one start position only; a pattern that backtracks a
+// great deal at every position of a long text is stopped by this wall-clock budget instead.
+constexpr std::chrono::milliseconds kRunTime{1000};
+constexpr uint32_t kCallsPerClockCheck = 16;
+
+// Script-regexp behaviour on PCRE2: JS-style \u and \x escapes, an unset group's back reference
+// matches empty, [] and [^] are allowed, an unknown escape is its letter; $ only at the very end
+// unless multi-line. \C is refused because it could split a character.
+uint32_t compileOptions(PatternOptions options) {
+    uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF |
+                     PCRE2_ALLOW_EMPTY_CLASS | PCRE2_NEVER_BACKSLASH_C;
+    if (options.ignoreCase) flags |= PCRE2_CASELESS;
+    flags |= options.multiLine ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+    return flags;
+}
+
+pcre2_code* compileUtf8(const std::string& pattern, PatternOptions options) {
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    if (context == nullptr) return nullptr;
+    // Lines end at a line feed only, as in script regexps: "." matches a carriage return.
+    pcre2_set_newline(context, PCRE2_NEWLINE_LF);
+    pcre2_set_compile_extra_options(context, PCRE2_EXTRA_BAD_ESCAPE_IS_LITERAL);
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     compileOptions(options), &error, &errorOffset, context);
+    pcre2_compile_context_free(context);
+    return code;
+}
+
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// The group that the digits at the start of `text` refer to, with the number of digits used:
+// two digits when they name a group, else one, else none (a zero length).
+std::pair<int, std::size_t> groupReference(std::string_view text, int groupCount) {
+    auto digitAt = [&](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -1;
+    };
+    const int first = digitAt(0);
+    const int second = digitAt(1);
+    if (first >= 0 && second >= 0 && first * 10 + second >= 1 && first * 10 + second <= groupCount)
+        return {first * 10 + second, 2};
+    if (first >= 1 && first <= groupCount) return {first, 1};
+    return {0, 0};
+}
+
+// Appends what the "$" at `at` in `replacement` stands for in match `index` and returns the
+// number of bytes it took; a "$" that starts no token stands for itself.
+std::size_t appendToken(std::string& out, std::string_view replacement, std::size_t at,
+                        const MatchList& list, int index) {
+    const std::string_view subject = list.subject();
+    const std::string_view match = list.span(index, 0);
+    const auto matchStart = static_cast<std::size_t>(match.data() - subject.data());
+    const std::string_view rest = replacement.substr(at + 1);
+    switch (rest.empty() ? '\0' : rest.front()) {
+        case '$':
+            out += '$';
+            return 2;
+        case '&':
+            out += match;
+            return 2;
+        case '`':
+            out += subject.substr(0, matchStart);
+            return 2;
+        case '\'':
+            out += subject.substr(matchStart + match.size());
+            return 2;
+        default:
+            break;
+    }
+    const auto [group, digits] = groupReference(rest, list.groupCount());
+    if (digits == 0) {
+        out += '$';
+        return 1;
+    }
+    out += list.span(index, group);
+    return 1 + digits;
+}
+
+// Appends the expansion of `replacement` for match `index`.
+void appendExpansion(std::string& out, std::string_view replacement, const MatchList& list,
+                     int index) {
+    std::size_t at = 0;
+    while (at < replacement.size()) {
+        if (replacement[at] == '$') {
+            at += appendToken(out, replacement, at, list, index);
+        } else {
+            out += replacement[at++];
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<PatternEngine> PatternEngine::make(std::string_view pattern,
+                                                   PatternOptions options) {
+    std::shared_ptr<PatternEngine> engine(new PatternEngine(pattern, options));
+    if (engine->m_context == nullptr) return nullptr;
+    return engine;
+}
+
+PatternEngine::PatternEngine(std::string_view pattern, PatternOptions options)
+    : m_pattern(pattern), m_global(options.global), m_context(pcre2_match_context_create(nullptr)) {
+    if (m_context == nullptr) return;
+    pcre2_set_match_limit(m_context, kMatchLimit);
+    pcre2_set_depth_limit(m_context, kDepthLimit);
+    pcre2_set_callout(m_context, &PatternEngine::checkBudget, &m_budget);
+    compile(options);
+}
+
+PatternEngine::~PatternEngine() {
+    pcre2_jit_stack_free(m_jitStack);
+    pcre2_match_data_free(m_matchData);
+    pcre2_code_free(m_code);
+    pcre2_match_context_free(m_context);
+}
+
+void PatternEngine::compile(PatternOptions options) {
+    const std::string utf8 = text::gbkToUtf8(m_pattern);
+    m_code = compileUtf8(utf8, options);
+    if (m_code == nullptr) return;
+    // What runs is the same pattern as one group behind a callout that keeps the run budget.
+    // The plain pattern is compiled first so the wrapping cannot make a faulty pattern valid;
+    // where the wrapping would change how a pattern reads (a leading (*VERB), an open \Q), it
+    // fails to compile and the plain pattern runs without the budget.
+    if (pcre2_code* budgeted = compileUtf8("(?C)(?:" + utf8 + ")", options)) {
+        pcre2_code_free(m_code);
+        m_code = budgeted;
+    }
+    m_matchData = pcre2_match_data_create_from_pattern(m_code, nullptr);
+    uint32_t captures = 0;
+    pcre2_pattern_info(m_code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    m_groupCount = static_cast<int>(captures);
+    // Without JIT (not built in, or out of memory) the interpreter runs the same pattern.
+    if (pcre2_jit_compile(m_code, PCRE2_JIT_COMPLETE) == 0) {
+        m_jitStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
+        pcre2_jit_stack_assign(m_context, nullptr, m_jitStack);
+    }
+}
+
+int PatternEngine::checkBudget(pcre2_callout_block*, void* data) {
+    auto& budget = *static_cast<RunBudget*>(data);
+    if (++budget.calls % kCallsPerClockCheck != 0) return 0;
+    return std::chrono::steady_clock::now() > budget.deadline ? PCRE2_ERROR_CALLOUT : 0;
+}
+
+const std::string& PatternEngine::pattern() const {
+    return m_pattern;
+}
+
+std::optional<MatchList> PatternEngine::execute(std::string_view subject) {
+    if (m_code == nullptr || m_matchData == nullptr) return std::nullopt;
+    MatchList list(text::gbkToUtf8(subject), m_groupCount);
+    m_budget = {std::chrono::steady_clock::now() + kRunTime, 0};
+    const std::string& utf8 = list.subject();
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(utf8.data());
+    // The first run checks the whole subject for valid UTF-8; later runs start at character
+    // boundaries of the same subject and may skip that check.
+    uint32_t flags = 0;
+    std::size_t offset = 0;
+    while (offset <= utf8.size()) {
+        const int rc =
+            pcre2_match(m_code, bytes, utf8.size(), offset, flags, m_matchData, m_context);
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) return std::nullopt;
+        list.add(pcre2_get_ovector_pointer(m_matchData));
+        if (!m_global) break;
+        offset = nextStart(utf8);
+        flags = PCRE2_NO_UTF_CHECK;
+    }
+    return list;
+}
+
+// Where the next global run starts: at the end of the last match, or one character further
+// after an empty match, so the walk always moves on.
+std::size_t PatternEngine::nextStart(const std::string& subject) const {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_matchData);
+    const std::size_t end = ovector[1];
+    if (end > ovector[0]) return end;
+    if (end >= subject.size()) return subject.size() + 1;
+    return end + utf8Length(static_cast<unsigned char>(subject[end]));
+}
+
+std::optional<std::string> PatternEngine::replace(std::string_view source,
+                                                  std::string_view replacement) {
+    const std::optional<MatchList> list = execute(source);
+    if (!list) return std::nullopt;
+    if (list->count() == 0) return std::string(source);
+    const std::string utf8Replacement = text::gbkToUtf8(replacement);
+    const std::string_view subject = list->subject();
+    std::string out;
+    std::size_t copied = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const std::string_view match = list->span(i, 0);
+        const std::size_t start = static_cast<std::size_t>(match.data() - subject.data());
+        out += subject.substr(copied, start - copied);
+        appendExpansion(out, utf8Replacement, *list, i);
+        copied = start + match.size();
+    }
+    out += subject.substr(copied);
+    return text::utf8ToGbk(out);
+}
+
+}  // namespace tavrine::search

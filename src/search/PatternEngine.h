@@ -1,0 +1,73 @@
+#pragma once
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "search/MatchList.h"
+
+namespace tavrine::search {
+
+// The three switches of a pattern, with the meanings of the script-style regular expressions:
+// letter case ignored; ^ and $ at every line feed; every match instead of the first.
+struct PatternOptions {
+    bool ignoreCase = false;
+    bool multiLine = false;
+    bool global = false;
+};
+
+// One compiled pattern with the match data, limits and stack its runs reuse. Built on PCRE2 in
+// UTF mode: texts come in as GBK and are widened to UTF-8, so a period stands for one character.
+class PatternEngine {
+  public:
+    // A new engine for `pattern` (GBK). A pattern that does not compile still gives an engine,
+    // one whose runs all fail. Null only when PCRE2 cannot allocate its match context.
+    static std::shared_ptr<PatternEngine> make(std::string_view pattern, PatternOptions options);
+
+    ~PatternEngine();
+    PatternEngine(const PatternEngine&) = delete;
+    PatternEngine& operator=(const PatternEngine&) = delete;
+
+    // The pattern text as given to `make`, also when it did not compile.
+    const std::string& pattern() const;
+
+    // The first match in `subject` (GBK), or every match when global. Nothing on failure: a
+    // pattern that did not compile, or a run stopped by the backtracking limits.
+    std::optional<MatchList> execute(std::string_view subject);
+
+    // `source` with the first (every, when global) match replaced by `replacement`, in which
+    // $$, $&, $`, $' and $1 to $99 stand for what they stand for in script regexps. Nothing on
+    // failure, as `execute`.
+    std::optional<std::string> replace(std::string_view source, std::string_view replacement);
+
+  private:
+    // The wall-clock budget of one `execute`, checked at start positions of the pattern.
+    struct RunBudget {
+        std::chrono::steady_clock::time_point deadline;
+        uint32_t calls = 0;
+    };
+
+    // The callout that ends a run whose budget is spent.
+    static int checkBudget(pcre2_callout_block* block, void* budget);
+
+    PatternEngine(std::string_view pattern, PatternOptions options);
+    void compile(PatternOptions options);
+    std::size_t nextStart(const std::string& subject) const;
+
+    std::string m_pattern;
+    bool m_global = false;
+    int m_groupCount = 0;
+    pcre2_code* m_code = nullptr;
+    pcre2_match_data* m_matchData = nullptr;
+    pcre2_match_context* m_context = nullptr;
+    pcre2_jit_stack* m_jitStack = nullptr;
+    RunBudget m_budget;
+};
+
+}  // namespace tavrine::search

@@ -1,0 +1,266 @@
+#include "search/PatternMatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "text/Gbk.h"
+
+using tavrine::search::PatternMatcher;
+using tavrine::text::utf8ToGbk;
+
+namespace {
+
+struct Options {
+    bool ignoreCase;
+    bool multiLine;
+    bool global;
+};
+constexpr Options kPlain{false, false, false};
+constexpr Options kCaseless{true, false, false};
+constexpr Options kMulti{false, true, false};
+constexpr Options kGlobal{false, false, true};
+
+// Texts are written in UTF-8 here and handed to the matcher in GBK.
+struct MatchCase {
+    std::string pattern;
+    Options options;
+    std::string subject;
+    int count;
+    std::string firstMatch;
+    std::vector<std::string> groups;  // of match 1
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.pattern) << " on " << testing::PrintToString(c.subject) << " i"
+        << c.options.ignoreCase << " m" << c.options.multiLine << " g" << c.options.global;
+}
+
+class PatternMatcherCases : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(PatternMatcherCases, MatchesAsScriptRegexps) {
+    const MatchCase& c = GetParam();
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create(utf8ToGbk(c.pattern), c.options.ignoreCase, c.options.multiLine,
+                               c.options.global));
+    EXPECT_EQ(matcher.execute(utf8ToGbk(c.subject)), c.count);
+    EXPECT_EQ(matcher.getMatchCount(), c.count);
+    EXPECT_EQ(matcher.getMatchText(1), utf8ToGbk(c.firstMatch));
+    for (size_t g = 0; g < c.groups.size(); ++g)
+        EXPECT_EQ(matcher.getSubMatchText(1, static_cast<int>(g + 1)), utf8ToGbk(c.groups[g]))
+            << "group " << g + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PatternMatcherCases,
+    testing::Values(
+        MatchCase{"abc", kPlain, "xxabcxx", 1, "abc", {}},
+        MatchCase{"a", kPlain, "banana", 1, "a", {}}, MatchCase{"a", kGlobal, "banana", 3, "a", {}},
+        MatchCase{"ABC", kPlain, "xabc", 0, "", {}},
+        MatchCase{"ABC", kCaseless, "xabc", 1, "abc", {}},
+        MatchCase{"dll命令", kCaseless, ".DLL命令 f", 1, "DLL命令", {}},
+        // A period is one character, not one byte of a GBK pair.
+        MatchCase{"易.", kPlain, "易语言", 1, "易语", {}},
+        MatchCase{"^.$", kPlain, "码", 1, "码", {}}, MatchCase{".", kGlobal, "易a语", 3, "易", {}},
+        // Line anchors only with multi-line; without it $ is the very end, not before a last \n.
+        MatchCase{"^b", kPlain, "a\nb", 0, "", {}}, MatchCase{"^b", kMulti, "a\nb", 1, "b", {}},
+        MatchCase{"a$", kPlain, "a\nb", 0, "", {}}, MatchCase{"a$", kMulti, "a\nb", 1, "a", {}},
+        MatchCase{"b$", kPlain, "a\nb\n", 0, "", {}},
+        MatchCase{"^.*$", kMulti, "ab\r\ncd", 1, "ab\r", {}},
+        // A period stops at a line feed whatever the options.
+        MatchCase{"a.b", kPlain, "a\nb", 0, "", {}}, MatchCase{"a.b", kMulti, "a\nb", 0, "", {}},
+        MatchCase{"a.b", kPlain, "a\rb", 1, "a\rb", {}},
+        // Groups are numbered by their opening parentheses; an unset group is empty.
+        MatchCase{"((a)(b))", kPlain, "ab", 1, "ab", {"ab", "a", "b"}},
+        MatchCase{"(a)|(b)", kPlain, "b", 1, "b", {"", "b"}},
+        MatchCase{"(x)?(y)", kPlain, "y", 1, "y", {"", "y"}},
+        MatchCase{"(a)?b\\1", kPlain, "b", 1, "b", {""}},
+        MatchCase{"(程序集|子程序)\\s([^,\\n]*)",
+                  kPlain,
+                  ".子程序 取和, 整数型",
+                  1,
+                  "子程序 取和",
+                  {"子程序", "取和"}},
+        // Script-style escapes and classes.
+        MatchCase{"\\u6613", kPlain, "易", 1, "易", {}},
+        MatchCase{"\\x41", kPlain, "A", 1, "A", {}}, MatchCase{"\\q", kPlain, "q", 1, "q", {}},
+        MatchCase{"[^]", kPlain, "x", 1, "x", {}}, MatchCase{"\\d+", kPlain, "ab123", 1, "123", {}},
+        MatchCase{"\\bis\\b", kPlain, "this is", 1, "is", {}},
+        // Empty matches: the next global run starts one character further.
+        MatchCase{"x*", kGlobal, "ab", 3, "", {}}, MatchCase{"a*", kGlobal, "baa", 3, "", {}},
+        MatchCase{"", kGlobal, "易语", 3, "", {}},
+        // Patterns that cannot run behind the budget callout still run as they are.
+        MatchCase{"\\Qa.b", kPlain, "xa.b", 1, "a.b", {}},
+        MatchCase{"(*UTF)(a)", kPlain, "ba", 1, "a", {"a"}},
+        MatchCase{"(?x) a b # c", kPlain, "ab", 1, "ab", {}},
+        // A pattern that does not compile matches nothing.
+        MatchCase{"a(", kPlain, "a(", 0, "", {}}, MatchCase{"[a", kGlobal, "[a", 0, "", {}}));
+
+TEST(PatternMatcher, NewMatcherIsEmpty) {
+    PatternMatcher matcher;
+    EXPECT_EQ(matcher.getPattern(), "");
+    EXPECT_EQ(matcher.execute("abc"), 0);
+    EXPECT_EQ(matcher.getMatchCount(), 0);
+    EXPECT_EQ(matcher.getMatchText(1), "");
+    EXPECT_EQ(matcher.getSubMatchText(1, 1), "");
+    EXPECT_EQ(matcher.getSubMatchCount(), 0);
+    EXPECT_EQ(matcher.replace("abc", "x"), "");
+}
+
+TEST(PatternMatcher, OptionsLeftOutAreAllTrue) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("^a$"));
+    EXPECT_EQ(matcher.getPattern(), "^a$");
+    EXPECT_EQ(matcher.execute("A\na\nb"), 2);  // ignore case, multi-line, global
+}
+
+TEST(PatternMatcher, SecondCreateDropsPatternOptionsAndMatches) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a", true, false, true));
+    ASSERT_EQ(matcher.execute("aAa"), 3);
+    ASSERT_TRUE(matcher.create("b", false, false, false));
+    EXPECT_EQ(matcher.getPattern(), "b");
+    EXPECT_EQ(matcher.getMatchCount(), 0);
+    EXPECT_EQ(matcher.getMatchText(1), "");
+    EXPECT_EQ(matcher.execute("bB b"), 1);
+}
+
+TEST(PatternMatcher, OutOfRangeNumbersGiveEmptyTexts) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("(a)(b)?", false, false, true));
+    ASSERT_EQ(matcher.execute("a a"), 2);
+    EXPECT_EQ(matcher.getMatchText(2), "a");
+    EXPECT_EQ(matcher.getMatchText(3), "");
+    EXPECT_EQ(matcher.getMatchText(0), "");
+    EXPECT_EQ(matcher.getSubMatchText(1, 2), "");
+    EXPECT_EQ(matcher.getSubMatchText(1, 3), "");
+    EXPECT_EQ(matcher.getSubMatchText(1, 0), "");
+    EXPECT_EQ(matcher.getSubMatchCount(), 2);
+}
+
+TEST(PatternMatcher, SubMatchCountIsZeroWithoutMatches) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("(a)(b)", false, false, false));
+    EXPECT_EQ(matcher.execute("xyz"), 0);
+    EXPECT_EQ(matcher.getSubMatchCount(), 0);
+}
+
+TEST(PatternMatcher, RejectedPatternKeepsItsTextAndMatchesNothing) {
+    PatternMatcher matcher;
+    EXPECT_TRUE(matcher.create("(abc"));
+    EXPECT_EQ(matcher.getPattern(), "(abc");
+    EXPECT_EQ(matcher.execute("(abc"), 0);
+    EXPECT_EQ(matcher.replace("(abc", "x"), "");
+}
+
+TEST(PatternMatcher, ExecuteReplacesTheMatchesOfTheLastRun) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("\\d", false, false, true));
+    ASSERT_EQ(matcher.execute("1 2"), 2);
+    EXPECT_EQ(matcher.execute("x"), 0);
+    EXPECT_EQ(matcher.getMatchText(1), "");
+}
+
+TEST(PatternMatcher, CopySharesEngineAndMatches) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("(b)", false, false, true));
+    ASSERT_EQ(matcher.execute("abcb"), 2);
+    PatternMatcher other = matcher.copy();
+    EXPECT_EQ(other.getPattern(), "(b)");
+    EXPECT_EQ(other.getMatchCount(), 2);
+    EXPECT_EQ(other.getSubMatchText(2, 1), "b");
+    EXPECT_EQ(other.execute("b"), 1);
+    EXPECT_EQ(matcher.getMatchCount(), 2);
+    EXPECT_EQ(matcher.getMatchText(2), "b");
+}
+
+TEST(PatternMatcher, DestroyEmptiesTheMatcher) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a"));
+    ASSERT_EQ(matcher.execute("a"), 1);
+    matcher.destroy();
+    EXPECT_EQ(matcher.getPattern(), "");
+    EXPECT_EQ(matcher.getMatchCount(), 0);
+    EXPECT_EQ(matcher.getMatchText(1), "");
+    EXPECT_EQ(matcher.execute("a"), 0);
+}
+
+TEST(PatternMatcher, ResultsComeBackInGbk) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create(utf8ToGbk("(语)言"), false, false, false));
+    ASSERT_EQ(matcher.execute(utf8ToGbk("易语言")), 1);
+    EXPECT_EQ(matcher.getMatchText(1), "\xD3\xEF\xD1\xD4");
+    EXPECT_EQ(matcher.getSubMatchText(1, 1), "\xD3\xEF");
+}
+
+TEST(PatternMatcher, DamagedGbkIsMatchedNotCrashedOn) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a.b", false, false, true));
+    EXPECT_EQ(matcher.execute("a\xFF"
+                              "b a\xD2"),
+              1);
+    ASSERT_TRUE(matcher.create("\xFF|\xD2", false, false, true));
+    EXPECT_EQ(matcher.execute("x\xFFy\xD2"), 2);
+}
+
+struct ReplaceCase {
+    std::string pattern;
+    bool global;
+    std::string source;
+    std::string replacement;
+    std::string result;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.pattern) << " in " << testing::PrintToString(c.source) << " by "
+        << testing::PrintToString(c.replacement);
+}
+
+class PatternMatcherReplace : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(PatternMatcherReplace, ExpandsScriptReplacementTokens) {
+    const ReplaceCase& c = GetParam();
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create(utf8ToGbk(c.pattern), false, false, c.global));
+    EXPECT_EQ(matcher.replace(utf8ToGbk(c.source), utf8ToGbk(c.replacement)), utf8ToGbk(c.result));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PatternMatcherReplace,
+                         testing::Values(ReplaceCase{"a", false, "banana", "o", "bonana"},
+                                         ReplaceCase{"a", true, "banana", "[$&]", "b[a]n[a]n[a]"},
+                                         ReplaceCase{"(\\w+)@(\\w+)", false, "me@home", "$2 at $1",
+                                                     "home at me"},
+                                         ReplaceCase{"(a)", false, "xay", "$$1 $3 $", "x$1 $3 $y"},
+                                         ReplaceCase{"a", false, "xay", "<$`|$'>", "x<x|y>y"},
+                                         ReplaceCase{"(a)", false, "a", "$10", "a0"},
+                                         ReplaceCase{"z", true, "易语言", "q", "易语言"},
+                                         ReplaceCase{"语", true, "易语言语", "文", "易文言文"},
+                                         ReplaceCase{"", true, "ab", "-", "-a-b-"}));
+
+// A pattern that backtracks exponentially stops at the match limit; one that backtracks
+// polynomially at every position of a long text stops at the run budget. Both find nothing.
+TEST(PatternMatcher, CatastrophicPatternsEndWithoutMatch) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("^(a+)+$", false, false, false));
+    EXPECT_EQ(matcher.execute(std::string(5000, 'a') + "!"), 0);
+
+    std::string lines;
+    while (lines.size() < 20'000'000) lines += std::string(100, 'a') + "b\n";
+    ASSERT_TRUE(matcher.create("a{1,30}a{1,30}c", false, false, false));
+    EXPECT_EQ(matcher.execute(lines), 0);
+    EXPECT_EQ(matcher.getMatchText(1), "");
+}
+
+TEST(PatternMatcher, LongTextsAreSearchedToTheEnd) {
+    std::string text;
+    while (text.size() < 20'000'000) text += utf8ToGbk("易语言代码 abc\r\n");
+    text += utf8ToGbk("目标");
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create(utf8ToGbk("目.$"), false, false, false));
+    EXPECT_EQ(matcher.execute(text), 1);
+    EXPECT_EQ(matcher.getMatchText(1), utf8ToGbk("目标"));
+}
+
+}  // namespace
