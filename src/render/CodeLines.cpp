@@ -5,6 +5,8 @@
 // and the colour tags where they belong. That gives the page that marking the line with marker
 // texts and replacing them afterwards would give, without rescanning the line for every text
 // constant, and without mistaking text in the code that happens to spell a marker for one.
+#include <algorithm>
+
 #include "render/ByteText.h"
 #include "render/CodeViewRenderer.h"
 #include "render/LinePrefixes.h"
@@ -15,15 +17,17 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool isQuoteAt(std::string_view line, std::size_t i, std::string_view quote) {
-    return line.substr(i, 2) == quote;
-}
-
 // Byte index of the first closing quotation mark that begins a character at or after boundary i.
 std::size_t findClosingQuote(std::string_view line, std::size_t i) {
-    const std::string_view close = pageTexts().rightQuote;
-    for (; i < line.size(); i += bytetext::charLength(line, i))
-        if (isQuoteAt(line, i, close)) return i;
+    while (i < line.size()) {
+        if ((static_cast<unsigned char>(line[i]) & 0x80) == 0) {
+            ++i;
+            continue;
+        }
+        if (line[i] == kQuoteLead && i + 1 < line.size() && line[i + 1] == kClosingQuoteTrail)
+            return i;
+        i += 2;
+    }
     return kNone;
 }
 
@@ -94,9 +98,13 @@ bool CodeViewRenderer::holdsFlowKeyword(std::string_view line) const {
 }
 
 std::size_t CodeViewRenderer::flowKeywordAt(std::string_view line, std::size_t i) const {
-    // No keyword begins another, so at most one matches.
-    for (std::size_t k = 0; k < m_flowKeywords.size(); ++k)
-        if (startsWith(line.substr(i), m_flowKeywords[k])) return k + 1;
+    // No keyword begins another, so at most one matches. Every keyword is a dot and a Chinese
+    // character or more, so the byte after the dot rules most of them out cheaply.
+    if (i + 1 >= line.size()) return 0;
+    for (std::size_t k = 0; k < m_flowKeywords.size(); ++k) {
+        const std::string& keyword = m_flowKeywords[k];
+        if (keyword[1] == line[i + 1] && startsWith(line.substr(i), keyword)) return k + 1;
+    }
     return 0;
 }
 
@@ -121,49 +129,67 @@ void CodeViewRenderer::appendCodeText(std::string_view line, bool markKeywords,
                                       std::size_t remarkStart) {
     const PageTexts& p = pageTexts();
     std::string& out = m_body;
+    const std::size_t size = line.size();
     std::size_t run = 0;  // start of the bytes not yet copied
-    auto flushTo = [&](std::size_t i, std::string_view inserted, std::size_t resume) {
-        out.append(line.substr(run, i - run)).append(inserted);
-        run = resume;
+    auto copyThen = [&](std::size_t end, std::string_view inserted) {
+        if (end > run) out.append(line.substr(run, end - run));
+        out.append(inserted);
+        run = end;
     };
     // Each text constant, from an opening mark through the first closing mark after it, is
     // coloured once; an opening mark without a closing one ends the colouring for the line.
     bool constantsLeft = true;
-    std::size_t constantEnd = kNone;
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t length = bytetext::charLength(line, i);
+    std::size_t constantClose = kNone;  // the closing mark of the coloured constant
+    std::size_t i = 0;
+    while (i < size) {
         const char c = line[i];
-        if (c == ' ') {
-            flushTo(i, p.nbsp, i + 1);
-        } else if (c == '<') {
-            flushTo(i, p.lessThan, i + 1);
-        } else if (c == '>') {
-            flushTo(i, p.greaterThan, i + 1);
-        } else if (c == '.' && markKeywords) {
-            if (const std::size_t k = flowKeywordAt(line, i); k != 0) {
-                const std::string& keyword = m_flowKeywords[k - 1];
-                flushTo(i, p.blueFont, i + keyword.size());
-                appendWithBlanksAsNbsp(out, std::string_view(keyword).substr(1));
-                out += p.fontEnd;
-                length = keyword.size();
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+            if (c == kQuoteLead && i + 1 < size) {
+                if (line[i + 1] == kOpeningQuoteTrail && constantsLeft && constantClose == kNone) {
+                    constantClose = findClosingQuote(line, i + 2);
+                    constantsLeft = constantClose != kNone;
+                    if (constantsLeft) copyThen(i, p.tealFont);
+                } else if (i == constantClose) {
+                    copyThen(i + 2, p.fontEnd);
+                    constantClose = kNone;
+                }
             }
-        } else if (constantsLeft && constantEnd == kNone && isQuoteAt(line, i, p.leftQuote)) {
-            const std::size_t close = findClosingQuote(line, i + 2);
-            if (close == kNone) {
-                constantsLeft = false;
-            } else {
-                flushTo(i, p.tealFont, i);
-                constantEnd = close + 2;
-            }
+            i += 2;
+            continue;
         }
-        i += length;
-        if (i == constantEnd) {
-            flushTo(i, p.fontEnd, i);
-            constantEnd = kNone;
+        switch (c) {
+            case ' ':
+                copyThen(i, p.nbsp);
+                run = i + 1;
+                break;
+            case '<':
+                copyThen(i, p.lessThan);
+                run = i + 1;
+                break;
+            case '>':
+                copyThen(i, p.greaterThan);
+                run = i + 1;
+                break;
+            case '\'':
+                if (i + 1 == remarkStart) copyThen(i + 1, p.greenFont);
+                break;
+            case '.':
+                if (const std::size_t k = markKeywords ? flowKeywordAt(line, i) : 0; k != 0) {
+                    const std::string& keyword = m_flowKeywords[k - 1];
+                    copyThen(i, p.blueFont);
+                    appendWithBlanksAsNbsp(out, std::string_view(keyword).substr(1));
+                    out += p.fontEnd;
+                    i += keyword.size();
+                    run = i;
+                    continue;
+                }
+                break;
+            default:
+                break;
         }
-        if (i == remarkStart) flushTo(i, p.greenFont, i);
+        ++i;
     }
-    out.append(line.substr(run));
+    out.append(line.substr(std::min(run, size)));
 }
 
 }  // namespace tavrine

@@ -1,6 +1,7 @@
 #include "render/CodeViewRenderer.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cstring>
 
 #include "render/ByteText.h"
@@ -68,29 +69,34 @@ void CodeViewRenderer::buildRawText(std::string_view code) {
     m_rawText.clear();
     m_rawText.reserve(code.size() + code.size() / 16);
     std::size_t run = 0;
+    auto replace = [&](std::size_t i, std::size_t length, std::string_view entity) {
+        m_rawText.append(code.substr(run, i - run)).append(entity);
+        run = i + length;
+    };
     for (std::size_t i = 0; i < code.size();) {
-        const std::size_t n = bytetext::charLength(code, i);
-        std::string_view entity;
-        if (code[i] == '<')
-            entity = p.lessThan;
-        else if (code[i] == '>')
-            entity = p.greaterThan;
-        else if (n == 2 && code.substr(i, 2) == p.leftQuote)
-            entity = "&ldquo;";
-        else if (n == 2 && code.substr(i, 2) == p.rightQuote)
-            entity = "&rdquo;";
-        if (!entity.empty()) {
-            m_rawText.append(code.substr(run, i - run)).append(entity);
-            run = i + n;
+        const char c = code[i];
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+            if (c == kQuoteLead && i + 1 < code.size()) {
+                if (code[i + 1] == kOpeningQuoteTrail) replace(i, 2, "&ldquo;");
+                if (code[i + 1] == kClosingQuoteTrail) replace(i, 2, "&rdquo;");
+            }
+            i += 2;
+            continue;
         }
-        i += n;
+        if (c == '<') replace(i, 1, p.lessThan);
+        if (c == '>') replace(i, 1, p.greaterThan);
+        ++i;
     }
     m_rawText.append(code.substr(run));
 }
 
 void CodeViewRenderer::dispatchLine(std::string_view line) {
     const LinePrefixes& d = linePrefixes();
-    if (startsWith(line, d.programSet))
+    // Every declaration prefix begins with a dot or a blank; most code lines begin otherwise.
+    const bool maybeDeclaration = !line.empty() && (line[0] == '.' || line[0] == ' ');
+    if (!maybeDeclaration)
+        dispatchOther(line);
+    else if (startsWith(line, d.programSet))
         addProgramSet(line);
     else if (startsWith(line, d.programSetVariable))
         addProgramSetVariable(line);
@@ -110,7 +116,12 @@ void CodeViewRenderer::dispatchLine(std::string_view line) {
         addDllParameter(line);
     else if (startsWith(line, d.constant))
         addConstant(line);
-    else if (line.empty())
+    else
+        dispatchOther(line);
+}
+
+void CodeViewRenderer::dispatchOther(std::string_view line) {
+    if (line.empty())
         return;
     else if (bytetext::trimStart(line).empty())
         addBlankLine();
@@ -136,25 +147,28 @@ void CodeViewRenderer::finishLibraryTable() {
 
 std::string CodeViewRenderer::assemblePage(bool creditFooter, bool rawTextSection) {
     const PageTexts& p = pageTexts();
-    std::string tail;
-    for (std::string* section : {&m_dataTypes, &m_dllCommands, &m_constants}) {
-        if (section->empty()) continue;
-        if (bytetext::right(*section, 8) != p.tableEnd) *section += p.tableEnd;
-        tail.append(p.sectionBreak).append(*section);
-    }
-    if (!m_libraryTable.empty()) tail.append(p.sectionBreak).append(m_libraryTable);
-    if (rawTextSection && !m_fatalError)
-        tail.append(p.rawTextOpening).append(m_rawText).append(p.rawTextClosing);
-    if (creditFooter && !m_fatalError) {
-        tail.append(p.creditFooterStart).append(kForumAddress).append(p.creditFooterMiddle);
-        tail.append(kForumHostName).append(p.creditFooterEnd);
-    }
+    for (std::string* section : {&m_dataTypes, &m_dllCommands, &m_constants})
+        if (!section->empty() && bytetext::right(*section, 8) != p.tableEnd) *section += p.tableEnd;
 
-    // Without a body the page begins with the first section, not with its line break.
-    const std::size_t skip = m_body.empty() ? std::min(tail.size(), p.sectionBreak.size()) : 0;
+    // Every piece after the body begins with a line break; without a body the page begins with
+    // the first piece, not with its break.
+    std::vector<std::string_view> tail;
+    for (const std::string* section : {&m_dataTypes, &m_dllCommands, &m_constants, &m_libraryTable})
+        if (!section->empty()) tail.insert(tail.end(), {p.sectionBreak, *section});
+    if (rawTextSection && !m_fatalError)
+        tail.insert(tail.end(), {p.rawTextOpening, m_rawText, p.rawTextClosing});
+    if (creditFooter && !m_fatalError) {
+        tail.insert(tail.end(), {p.creditFooterStart, kForumAddress, p.creditFooterMiddle,
+                                 kForumHostName, p.creditFooterEnd});
+    }
+    if (m_body.empty() && !tail.empty()) tail.front().remove_prefix(p.sectionBreak.size());
+
+    std::size_t size = m_body.size();
+    for (std::string_view piece : tail) size += piece.size();
     std::string page;
-    page.reserve(m_body.size() + tail.size() - skip);
-    page.append(m_body).append(std::string_view(tail).substr(skip));
+    page.reserve(size);
+    page += m_body;
+    for (std::string_view piece : tail) page += piece;
     return page;
 }
 

@@ -60,6 +60,7 @@ private:
 
     void buildRawText(std::string_view code);
     void dispatchLine(std::string_view line);
+    void dispatchOther(std::string_view line);
     void closeOpenTables();
     void finishLibraryTable();
 

@@ -9,6 +9,11 @@ namespace tavrine {
 inline constexpr std::string_view kForumAddress = "https://forum.example.org/";
 inline constexpr std::string_view kForumHostName = "forum.example.org";
 
+// The Chinese quotation marks “ and ” in GBK: one lead byte and two different second bytes.
+inline constexpr char kQuoteLead = '\xA1';
+inline constexpr char kOpeningQuoteTrail = '\xB0';
+inline constexpr char kClosingQuoteTrail = '\xB1';
+
 // The fixed pieces of HTML that the code view writes, as GBK bytes. They are kept in readable
 // UTF-8 in the source and converted once, on first use.
 struct PageTexts {
@@ -71,8 +76,6 @@ struct PageTexts {
     std::string gapAfterLocals;
     std::string lessThan;
     std::string greaterThan;
-    std::string leftQuote;
-    std::string rightQuote;
 
     // The attribute words the declaration handlers look for.
     std::string wordPublic;
