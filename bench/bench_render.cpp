@@ -16,17 +16,19 @@ using tavrine::text::utf8ToGbk;
 
 // A small deterministic generator, so every run measures the same texts.
 class Lcg {
-public:
+  public:
     unsigned next(unsigned bound) {
         m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<unsigned>(m_state >> 33) % bound;
     }
 
-private:
+  private:
     unsigned long long m_state = 42;
 };
 
-void line(std::string& out, const std::string& utf8) { out.append(utf8ToGbk(utf8)).append("\r\n"); }
+void line(std::string& out, const std::string& utf8) {
+    out.append(utf8ToGbk(utf8)).append("\r\n");
+}
 
 std::string realisticSnippet(std::size_t targetBytes) {
     static const char* const kStatements[] = {
@@ -67,7 +69,8 @@ std::string realisticSnippet(std::size_t targetBytes) {
         for (int k = 0; k < 6; ++k) {
             const auto& flow = kFlow[random.next(4)];
             line(out, flow[0]);
-            for (int s = 0; s < 3; ++s) line(out, std::string("    ") + kStatements[random.next(8)]);
+            for (int s = 0; s < 3; ++s)
+                line(out, std::string("    ") + kStatements[random.next(8)]);
             line(out, flow[1]);
             line(out, kStatements[random.next(8)]);
             if (k % 3 == 2) line(out, "  ");
@@ -78,7 +81,8 @@ std::string realisticSnippet(std::size_t targetBytes) {
             line(out, "    .成员 x, 整数型, , , 横坐标");
             line(out, "    .成员 名称, 文本型, 传址, \"4\"");
             line(out, ".常量 最大值" + n + ", \"100\", 公开, 上限");
-            line(out, ".DLL命令 取标题" + n + ", 整数型, \"user32.dll\", \"GetWindowTextA\", 公开, 读标题");
+            line(out, ".DLL命令 取标题" + n +
+                          ", 整数型, \"user32.dll\", \"GetWindowTextA\", 公开, 读标题");
             line(out, "    .参数 句柄, 整数型");
             line(out, "    .参数 缓冲区, 文本型, 传址");
             line(out, "");
@@ -125,7 +129,8 @@ double bestTime(const std::function<std::size_t()>& run, int repetitions) {
 
 // Renders text as the display path does; prints time, throughput and the ratio to the floor.
 double measure(const char* name, const std::string& text) {
-    const int repetitions = static_cast<int>(std::clamp<std::size_t>(20'000'000 / text.size(), 3, 50));
+    const int repetitions =
+        static_cast<int>(std::clamp<std::size_t>(20'000'000 / text.size(), 3, 50));
     tavrine::CodeViewRenderer renderer;
     std::size_t pageBytes = 0;
     const double render = bestTime(
@@ -146,8 +151,8 @@ double measure(const char* name, const std::string& text) {
     std::printf(
         "%-32s %6.2f MB %8.2f ms (renderText %7.2f) %7.1f MB/s  floor %6.2f ms  ratio %5.2f  "
         "page %5.1f MB\n",
-        name, megabytes, render * 1e3, parse * 1e3, megabytes / render, floor * 1e3,
-        render / floor, static_cast<double>(pageBytes) / 1e6);
+        name, megabytes, render * 1e3, parse * 1e3, megabytes / render, floor * 1e3, render / floor,
+        static_cast<double>(pageBytes) / 1e6);
     return render;
 }
 
@@ -177,7 +182,8 @@ int main() {
     measure("Chinese line with a remark", repeatedTo(kMb, sub + "'", "汉字文本"));
     measure("short code lines", repeatedTo(kMb, sub, "a ＝ “b” ' c\r\n"));
     measure("support-library lines", repeatedTo(kMb, "", ".支持库 unknownLibrary\r\n"));
-    measure("long declaration lines", repeatedTo(kMb, "", ".常量 " + std::string(2000, 'x') + "\r\n"));
+    measure("long declaration lines",
+            repeatedTo(kMb, "", ".常量 " + std::string(2000, 'x') + "\r\n"));
     measure("angle brackets", repeatedTo(kMb, sub, "<<>>"));
     return 0;
 }

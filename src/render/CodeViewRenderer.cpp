@@ -1,8 +1,8 @@
 #include "render/CodeViewRenderer.h"
 
 #include <algorithm>
-#include <string_view>
 #include <cstring>
+#include <string_view>
 
 #include "render/ByteText.h"
 #include "render/FlowKeywords.h"

@@ -19,7 +19,7 @@ struct RenderOptions {
 // copies it) into an HTML page imitating the environment's table display. One object serves any
 // number of renders; each render replaces everything the previous one built.
 class CodeViewRenderer {
-public:
+  public:
     // Builds the renderer with its built-in flow-control keywords and support-library names.
     CodeViewRenderer();
 
@@ -31,7 +31,7 @@ public:
     // set). Only closes unclosed sections in place, so calling it again gives the same page.
     std::string assemblePage(bool creditFooter, bool rawTextSection);
 
-private:
+  private:
     // Which tables are open; all false between renders.
     struct RenderState {
         bool programSetOpen = false;
@@ -47,14 +47,14 @@ private:
 
     // The columns of the declaration line being handled, views into that line.
     class Columns {
-    public:
+      public:
         void read(std::string_view line, std::size_t prefixLength);
         int count() const { return static_cast<int>(m_pieces.size()); }
         // Column k (1-based); empty when the line has fewer columns.
         std::string_view at(int k) const;
         void clear() { m_pieces.clear(); }
 
-    private:
+      private:
         std::vector<std::string_view> m_pieces;
     };
 

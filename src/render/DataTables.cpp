@@ -38,8 +38,7 @@ void CodeViewRenderer::addMember(std::string_view line) {
     m_dataTypes += p.cellSeparator;
     appendCell(m_dataTypes, n, 2, m_columns.at(2), p.blueFont, kAlwaysBlank);
     m_dataTypes += p.cellSeparator;
-    appendCheckCell(m_dataTypes, n, 3, m_columns.at(3), p.wordByAddress, p.memberCheckMark, {},
-                    2);
+    appendCheckCell(m_dataTypes, n, 3, m_columns.at(3), p.wordByAddress, p.memberCheckMark, {}, 2);
     m_dataTypes += p.cellSeparator;
     appendCell(m_dataTypes, n, 4, quoted(m_columns.at(4)), {}, 3);
     m_dataTypes += p.cellSeparator;

@@ -25,8 +25,11 @@ struct LinePrefixes {
 // The prefixes, converted on the first call; valid for the whole run.
 const LinePrefixes& linePrefixes();
 
-// True when line begins with prefix, compared byte for byte.
+// True when line begins with prefix, compared byte for byte. The prefixes mostly share their
+// first byte, so the second one is tried before the rest.
 inline bool startsWith(std::string_view line, std::string_view prefix) {
+    if (line.size() < prefix.size()) return false;
+    if (prefix.size() > 1 && line[1] != prefix[1]) return false;
     return line.substr(0, prefix.size()) == prefix;
 }
 

@@ -6,8 +6,11 @@ namespace tavrine {
 namespace {
 
 // The gray frame that every declaration table and info box shares.
-#define TAVRINE_FRAME "border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'"
-#define TAVRINE_INFO_ROW "<tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings color=red>i</font>"
+#define TAVRINE_FRAME \
+    "border=0 cellpadding=4 cellspacing=1 bgcolor=#999999 style='font-size: 9pt;color: #000000;'"
+#define TAVRINE_INFO_ROW                                                                    \
+    "<tr style='background-color:#E6EDE4;color: green;'><td colspan=2><font face=Webdings " \
+    "color=red>i</font>"
 
 PageTexts build() {
     using text::utf8ToGbk;
@@ -37,9 +40,9 @@ PageTexts build() {
         "<table width=400 " TAVRINE_FRAME ">" TAVRINE_INFO_ROW
         "转换过程中遇到致命错误，请检查代码的完整性，建议直接从易语言IDE中复制代码进行转换，"
         "请不要手动编辑代码，以免产生转换错误！</td></tr></table><br />");
-    p.libraryHeader = utf8ToGbk(
-        "<table width=300 " TAVRINE_FRAME "><tr><td bgcolor=#E6EDE4 colspan=2><font face=Webdings "
-        "color=red>i</font>本程序使用的支持库列表</td></tr>");
+    p.libraryHeader = utf8ToGbk("<table width=300 " TAVRINE_FRAME
+                                "><tr><td bgcolor=#E6EDE4 colspan=2><font face=Webdings "
+                                "color=red>i</font>本程序使用的支持库列表</td></tr>");
     p.knownLibraryEnd = ")</font></td></tr>";
     p.unlistedLibraryEnd = utf8ToGbk("<font color=red>(未知的支持库)</font></td></tr>");
     p.rawTextOpening = utf8ToGbk(
@@ -54,35 +57,41 @@ PageTexts build() {
     p.creditFooterMiddle = " target=_blank><font color=#0000FF>";
     p.creditFooterEnd = "</font></a></td></tr></table>";
 
-    p.programSetHeader = utf8ToGbk(
-        "<table " TAVRINE_FRAME "><tr style='background-color:#F0F0F0;'><td>程序集名</td><td>保留"
-        "</td><td>保留</td><td>备注</td></tr>");
+    p.programSetHeader =
+        utf8ToGbk("<table " TAVRINE_FRAME
+                  "><tr style='background-color:#F0F0F0;'><td>程序集名</td><td>保留"
+                  "</td><td>保留</td><td>备注</td></tr>");
     p.programSetVariableHeader = utf8ToGbk(
         "<tr style='background-color:#F0F0F0;'><td>变量名</td><td>类型</td><td>数组</td><td>备注"
         "</td></tr>");
-    p.subroutineHeader = utf8ToGbk(
-        "<table " TAVRINE_FRAME "><tr style='background-color:#E6EDE4;'><td>子程序名</td><td>返回值"
-        "类型</td><td>公开</td><td colspan=3>备注</td></tr>");
+    p.subroutineHeader =
+        utf8ToGbk("<table " TAVRINE_FRAME
+                  "><tr style='background-color:#E6EDE4;'><td>子程序名</td><td>返回值"
+                  "类型</td><td>公开</td><td colspan=3>备注</td></tr>");
     p.parameterHeader = utf8ToGbk(
         "<tr style='background-color:#E6EDE4;'><td>参数名</td><td>类型</td><td>参考</td><td>可空"
         "</td><td>数组</td><td>备注</td></tr>");
     p.gapBeforeLocals = "<table border=0><tr><td height=3></td></tr></table>";
-    p.localVariableHeader = utf8ToGbk(
-        "<table " TAVRINE_FRAME "><tr style='background-color:#D9E3F0;'><td>变量名</td><td>类型"
-        "</td><td>静态</td><td>数组</td><td>备注</td></tr>");
+    p.localVariableHeader =
+        utf8ToGbk("<table " TAVRINE_FRAME
+                  "><tr style='background-color:#D9E3F0;'><td>变量名</td><td>类型"
+                  "</td><td>静态</td><td>数组</td><td>备注</td></tr>");
 
-    p.dataTypeHeader = utf8ToGbk(
-        "<table " TAVRINE_FRAME "><tr style='background-color:#E6EDE4;'><td>数据类型名</td><td>公开"
-        "</td><td colspan=3>备注</td></tr>");
+    p.dataTypeHeader =
+        utf8ToGbk("<table " TAVRINE_FRAME
+                  "><tr style='background-color:#E6EDE4;'><td>数据类型名</td><td>公开"
+                  "</td><td colspan=3>备注</td></tr>");
     p.memberHeader = utf8ToGbk(
         "<tr style='background-color:#E6EDE4;'><td>成员名</td><td>类型</td><td>传址</td><td>数组"
         "</td><td>备注</td></tr>");
-    p.constantsHeader = utf8ToGbk(
-        "<table " TAVRINE_FRAME "><tr style='background-color:#E6EDE4;'><td>常量名称</td><td>常量值"
-        "</td><td>公开</td><td>备注</td></tr>");
-    p.dllCommandHeader = utf8ToGbk(
-        "<table " TAVRINE_FRAME "><tr style='background-color:#E6EDE4;'><td>DLL命令名</td><td>返回值"
-        "数据类型</td><td>公开</td><td colspan=3>备注</td></tr>");
+    p.constantsHeader =
+        utf8ToGbk("<table " TAVRINE_FRAME
+                  "><tr style='background-color:#E6EDE4;'><td>常量名称</td><td>常量值"
+                  "</td><td>公开</td><td>备注</td></tr>");
+    p.dllCommandHeader =
+        utf8ToGbk("<table " TAVRINE_FRAME
+                  "><tr style='background-color:#E6EDE4;'><td>DLL命令名</td><td>返回值"
+                  "数据类型</td><td>公开</td><td colspan=3>备注</td></tr>");
     p.libraryFileOpening = utf8ToGbk(
         "<tr style='background-color:#E6EDE4;'><td colspan=5>DLL库文件名</td></tr><tr "
         "bgcolor=#FFFFFF><td colspan=5>");
