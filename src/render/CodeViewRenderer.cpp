@@ -1,11 +1,200 @@
 #include "render/CodeViewRenderer.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "render/ByteText.h"
+#include "render/FlowKeywords.h"
+#include "render/LinePrefixes.h"
+#include "render/PageTexts.h"
+
 namespace tavrine {
+namespace {
 
-void CodeViewRenderer::renderText(const std::string& code, const RenderOptions&) { m_rawText = code; }
+// Byte index where the line that begins at start ends: the next CR LF that begins a character,
+// or the end of the text.
+std::size_t lineEnd(std::string_view text, std::size_t start) {
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const void* cr = std::memchr(text.data() + i, '\r', text.size() - i);
+        if (cr == nullptr) break;
+        i = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
+        if (i + 1 < text.size() && text[i + 1] == '\n' && bytetext::isBoundary(text, i, start))
+            return i;
+    }
+    return text.size();
+}
 
-std::string CodeViewRenderer::assemblePage(bool, bool rawTextSection) {
-    return rawTextSection ? "<textarea>" + m_rawText + "</textarea>" : std::string();
+}  // namespace
+
+CodeViewRenderer::CodeViewRenderer()
+    : m_flowKeywords(builtInFlowKeywords()), m_libraryNames(builtInSupportLibraries()) {}
+
+void CodeViewRenderer::renderText(const std::string& gbkText, const RenderOptions& options) {
+    buildRawText(gbkText);
+    m_options = options;
+    m_body.clear();
+    m_libraryTable.clear();
+    m_libraryRows.clear();
+    m_dllCommands.clear();
+    m_constants.clear();
+    m_dataTypes.clear();
+    m_fatalError = false;
+    m_state = RenderState{};
+
+    // Lines are taken one at a time; the piece after the last CR LF is a line only when it is not
+    // empty. The tables are closed at the last line, also when that line is fatal.
+    const std::string_view text = gbkText;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = lineEnd(text, start);
+        const std::size_t next = end == text.size() ? end : end + 2;
+        dispatchLine(text.substr(start, end - start));
+        m_columns.clear();
+        if (next >= text.size()) closeOpenTables();
+        if (m_fatalError) break;
+        start = next;
+    }
+
+    if (m_fatalError)
+        m_body.insert(0, pageTexts().fatalErrorBanner);
+    else
+        finishLibraryTable();
+    m_state = RenderState{};
+}
+
+void CodeViewRenderer::buildRawText(std::string_view code) {
+    // One pass doing what the four replacements in turn would do: the quotation marks first, then
+    // the angle brackets (the entity names hold neither).
+    const PageTexts& p = pageTexts();
+    m_rawText.clear();
+    m_rawText.reserve(code.size() + code.size() / 16);
+    std::size_t run = 0;
+    auto replace = [&](std::size_t i, std::size_t length, std::string_view entity) {
+        m_rawText.append(code.substr(run, i - run)).append(entity);
+        run = i + length;
+    };
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
+            if (c == kQuoteLead && i + 1 < code.size()) {
+                if (code[i + 1] == kOpeningQuoteTrail) replace(i, 2, "&ldquo;");
+                if (code[i + 1] == kClosingQuoteTrail) replace(i, 2, "&rdquo;");
+            }
+            i += 2;
+            continue;
+        }
+        if (c == '<') replace(i, 1, p.lessThan);
+        if (c == '>') replace(i, 1, p.greaterThan);
+        ++i;
+    }
+    m_rawText.append(code.substr(run));
+}
+
+void CodeViewRenderer::dispatchLine(std::string_view line) {
+    const LinePrefixes& d = linePrefixes();
+    // Every declaration prefix begins with a dot or a blank; most code lines begin otherwise.
+    const bool maybeDeclaration = !line.empty() && (line[0] == '.' || line[0] == ' ');
+    if (!maybeDeclaration)
+        dispatchOther(line);
+    else if (startsWith(line, d.programSet))
+        addProgramSet(line);
+    else if (startsWith(line, d.programSetVariable))
+        addProgramSetVariable(line);
+    else if (startsWith(line, d.subroutine))
+        addSubroutine(line);
+    else if (startsWith(line, d.parameter))
+        addParameter(line);
+    else if (startsWith(line, d.localVariable))
+        addLocalVariable(line);
+    else if (startsWith(line, d.dataType))
+        addDataType(line);
+    else if (startsWith(line, d.member))
+        addMember(line);
+    else if (startsWith(line, d.dllCommand))
+        addDllCommand(line);
+    else if (startsWith(line, d.dllParameter))
+        addDllParameter(line);
+    else if (startsWith(line, d.constant))
+        addConstant(line);
+    else
+        dispatchOther(line);
+}
+
+void CodeViewRenderer::dispatchOther(std::string_view line) {
+    if (line.empty())
+        return;
+    else if (bytetext::trimStart(line).empty())
+        addBlankLine();
+    else
+        addCodeLine(line);
+}
+
+void CodeViewRenderer::closeOpenTables() {
+    const std::string& end = pageTexts().tableEnd;
+    if (m_state.programSetOpen) m_body += end;
+    if (m_state.codeTableOpen) m_body += end;
+    if (m_state.dataTypeOpen) m_dataTypes += end;
+    if (m_state.constantsOpen) m_constants += end;
+    if (m_state.dllOpen) m_dllCommands += end;
+}
+
+void CodeViewRenderer::finishLibraryTable() {
+    if (m_libraryRows.empty()) return;
+    const PageTexts& p = pageTexts();
+    m_libraryTable.reserve(p.libraryHeader.size() + m_libraryRows.size() + p.tableEnd.size());
+    m_libraryTable.append(p.libraryHeader).append(m_libraryRows).append(p.tableEnd);
+}
+
+std::string CodeViewRenderer::assemblePage(bool creditFooter, bool rawTextSection) {
+    const PageTexts& p = pageTexts();
+    for (std::string* section : {&m_dataTypes, &m_dllCommands, &m_constants})
+        if (!section->empty() && bytetext::right(*section, 8) != p.tableEnd) *section += p.tableEnd;
+
+    // Every piece after the body begins with a line break; without a body the page begins with
+    // the first piece, not with its break.
+    std::vector<std::string_view> tail;
+    for (const std::string* section : {&m_dataTypes, &m_dllCommands, &m_constants, &m_libraryTable})
+        if (!section->empty()) tail.insert(tail.end(), {p.sectionBreak, *section});
+    if (rawTextSection && !m_fatalError)
+        tail.insert(tail.end(), {p.rawTextOpening, m_rawText, p.rawTextClosing});
+    if (creditFooter && !m_fatalError) {
+        tail.insert(tail.end(), {p.creditFooterStart, kForumAddress, p.creditFooterMiddle,
+                                 kForumHostName, p.creditFooterEnd});
+    }
+    if (m_body.empty() && !tail.empty()) tail.front().remove_prefix(p.sectionBreak.size());
+
+    std::size_t size = m_body.size();
+    for (std::string_view piece : tail) size += piece.size();
+    std::string page;
+    page.reserve(size);
+    page += m_body;
+    for (std::string_view piece : tail) page += piece;
+    return page;
+}
+
+void CodeViewRenderer::addSupportLibrary(std::string_view line) {
+    const PageTexts& p = pageTexts();
+    const std::string name = bytetext::replaceAll(
+        bytetext::replaceAll(bytetext::trim(bytetext::mid(line, 8, 999)), "<", p.lessThan), ">",
+        p.greaterThan);
+    m_libraryRows.append(p.rowStart).append(name).append(p.cellSeparator);
+    for (const SupportLibrary& library : m_libraryNames) {
+        if (library.fileName == name) {
+            m_libraryRows.append(p.greenFont).append("(").append(library.displayName);
+            m_libraryRows.append(p.knownLibraryEnd);
+            return;
+        }
+    }
+    m_libraryRows.append(p.unlistedLibraryEnd);
+}
+
+void CodeViewRenderer::Columns::read(std::string_view line, std::size_t prefixLength) {
+    bytetext::splitInto(bytetext::mid(line, static_cast<bytetext::Position>(prefixLength), 999),
+                        ",", m_pieces);
+}
+
+std::string_view CodeViewRenderer::Columns::at(int k) const {
+    return k >= 1 && k <= count() ? m_pieces[static_cast<std::size_t>(k - 1)] : std::string_view{};
 }
 
 }  // namespace tavrine
