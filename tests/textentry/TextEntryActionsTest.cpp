@@ -1,0 +1,72 @@
+#include "textentry/TextEntryActions.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+const std::string kYiGbk = "\xD2\xD7\xD3\xEF\xD1\xD4";  // 易语言 in GBK
+
+TEST(TextEntryActions, CloseAsksOnlyWhenTheBytesDiffer) {
+    EXPECT_FALSE(closeNeedsQuestion("", ""));
+    EXPECT_FALSE(closeNeedsQuestion(kYiGbk, kYiGbk));
+    EXPECT_TRUE(closeNeedsQuestion(kYiGbk + " ", kYiGbk));
+    EXPECT_TRUE(closeNeedsQuestion("Abc", "abc"));
+    EXPECT_TRUE(closeNeedsQuestion("", "a"));
+}
+
+TEST(TextEntryActions, FileNamesAreJoinedByCrLf) {
+    const std::vector<std::string> three = {"/a/1.txt", "/b/2.txt", "/c/3"};
+    EXPECT_EQ(appendFileNames("", three), "/a/1.txt\r\n/b/2.txt\r\n/c/3");
+    EXPECT_EQ(appendFileNames("text", {"/a"}), "text\r\n/a");
+    EXPECT_EQ(appendFileNames("text", {}), "text");
+    EXPECT_EQ(appendFileNames("", {}), "");
+}
+
+TEST(TextEntryActions, LoadedBytesAreDecoded) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain\r\nascii", "plain\r\nascii"},
+        {"易语言", kYiGbk},                                 // UTF-8
+        {"\xEF\xBB\xBF易语言", kYiGbk},                     // UTF-8 with its mark
+        {"\xEF\xBB\xBF", ""},
+        {kYiGbk + "\r\nabc", kYiGbk + "\r\nabc"},           // GBK stays as it is
+        {std::string("ab\0cd", 5), "ab"},                   // a zero byte ends the text
+        {kYiGbk + std::string("\0易", 4), kYiGbk},
+        {"a\x80" "b", "a\x80" "b"},                         // neither: taken as bytes
+    };
+    for (const Case& c : cases) EXPECT_EQ(decodeLoadedText(c.bytes), c.text) << c.bytes;
+}
+
+TEST(TextEntryActions, ReadsAndWritesFilesAsBytes) {
+    testing::TempDir dir;
+    const std::string path = dir.file("t.txt");
+    const std::string text = kYiGbk + "\r\nline two";
+    ASSERT_TRUE(writeTextFile(path, text));
+    EXPECT_EQ(testing::readFile(path), text);
+    EXPECT_EQ(readTextFile(path), text);
+    ASSERT_TRUE(writeTextFile(path, "x"));
+    EXPECT_EQ(testing::readFile(path), "x");  // replaced, not appended
+}
+
+TEST(TextEntryActions, FileFailuresAreReported) {
+    testing::TempDir dir;
+    EXPECT_EQ(readTextFile(dir.file("missing.txt")), std::nullopt);
+    EXPECT_FALSE(writeTextFile(dir.file("no/such/dir/t.txt"), "x"));
+}
+
+TEST(TextEntryActions, MessagesAreGbk) {
+    EXPECT_EQ(saveReportText(true), text::utf8ToGbk("写出成功！"));
+    EXPECT_EQ(saveReportText(false), text::utf8ToGbk("写出失败！"));
+    EXPECT_EQ(discardQuestionText(), text::utf8ToGbk("您已经对文档做了修改，请问真的要放弃吗？"));
+}
+
+}  // namespace
+}  // namespace tavrine
