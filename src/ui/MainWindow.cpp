@@ -1,0 +1,261 @@
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "editing/SelectionDisplay.h"
+#include "ui/NodeTreeView.h"
+#include "ui/PageView.h"
+#include "ui/QtText.h"
+
+using tavrine::toGbk;
+using tavrine::toQString;
+#include "ui/QtTextEntryPort.h"
+#include "ui/SplitterBar.h"
+#include "ui/StatusBarWidget.h"
+
+using tavrine::AppState;
+
+namespace {
+constexpr int kPictureCount = 31;
+
+// The edit box separates lines with LF; the code format uses CR LF.
+QString forEditBox(const std::string& gbk) {
+    QString text = toQString(gbk);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+std::string fromEditBox(const QString& text) {
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return toGbk(crlf);
+}
+}  // namespace
+
+MainWindow::MainWindow(const QString& programDirectory, QWidget* parent) : QWidget(parent) {
+    setWindowTitle(QStringLiteral("Tavrine 1.3"));
+    const tavrine::Rect design = tavrine::LayoutState::kDesignRect;
+    setGeometry(design.left, design.top, design.width, design.height);
+    loadPictures();
+    m_textEntry = std::make_unique<tavrine::QtTextEntryPort>(this);
+    m_shell = std::make_unique<tavrine::Shell>(
+        programDirectory.toStdString(),
+        tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
+    createControls();
+    connectTree();
+    m_shell->OnMainWindowCreated();
+    tavrine::ApplyLayout(m_shell->state().layout, *this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::loadPictures() {
+    for (int i = 0; i < kPictureCount; ++i)
+        m_pictures.emplace_back(QStringLiteral(":/icons/%1.svg").arg(i, 2, 10, QLatin1Char('0')));
+}
+
+void MainWindow::createControls() {
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("工具条"));
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    m_statusBar = new StatusBarWidget(this);
+
+    m_tree = new NodeTreeView(m_shell->state().tree, m_pictures, this);
+    m_tree->treeStructureChanged();
+
+    m_splitter = new SplitterBar(this);
+    connect(m_splitter, &SplitterBar::dragged, this, [this](int left) {
+        tavrine::OnSplitterDragged(m_shell->state().layout, *this, left);
+    });
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("选择夹"));
+    const QString pageNames[] = {QStringLiteral("文本显示"), QStringLiteral("网页显示"),
+                                 QStringLiteral("剪辑区")};
+    QWidget* pages[3];
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = new QWidget(m_tabs);
+        pages[i]->setObjectName(pageNames[i]);
+        m_tabs->addTab(pages[i], pageNames[i]);
+    }
+    connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index >= 0) tavrine::OnTabClicked(m_shell->state(), index);
+    });
+
+    m_editBox = new QPlainTextEdit(pages[0]);
+    m_editBox->setObjectName(QStringLiteral("编辑框"));
+    m_editBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(m_editBox, &QPlainTextEdit::textChanged, this, &MainWindow::onUserEditedText);
+
+    m_page = new PageView(pages[1]);
+
+    m_clipList = new QListWidget(pages[2]);
+    m_clipList->setObjectName(QStringLiteral("列表框"));
+    m_clipList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+void MainWindow::connectTree() {
+    AppState& s = m_shell->state();
+    connect(m_tree, &NodeTreeView::selectionChangedByUser, this,
+            [&s](int index) { s.tree.setSelected(index); });
+    connect(m_tree, &NodeTreeView::expandedByUser, this,
+            [&s](int index) { s.tree.setExpanded(index, true); });
+    connect(m_tree, &NodeTreeView::collapsedByUser, this,
+            [&s](int index) { s.tree.setExpanded(index, false); });
+}
+
+void MainWindow::onUserEditedText() {
+    if (m_showingText) return;
+    tavrine::OnUserEditedText(m_shell->state(), fromEditBox(m_editBox->toPlainText()));
+}
+
+void MainWindow::showCodeText(const std::string& text) {
+    if (!m_editBox) return;
+    m_showingText = true;
+    m_editBox->setPlainText(forEditBox(text));
+    m_showingText = false;
+}
+
+void MainWindow::showPage(const std::string& path) {
+    if (m_page) m_page->showFile(QString::fromStdString(path));
+}
+
+void MainWindow::showStatusPart(int part, int picture, const std::string& text) {
+    if (!m_statusBar) return;
+    const bool hasPicture = picture >= 0 && picture < static_cast<int>(m_pictures.size());
+    m_statusBar->setPart(part, hasPicture ? &m_pictures[picture] : nullptr, toQString(text));
+}
+
+void MainWindow::setStatusPartWidth(int part, int width) {
+    if (m_statusBar) m_statusBar->setPartWidth(part, width);
+}
+
+void MainWindow::setLabelEditAllowed(bool allowed) {
+    if (m_tree) m_tree->setLabelEditAllowed(allowed);
+}
+
+void MainWindow::beginLabelEdit(int index) {
+    if (m_tree) m_tree->beginLabelEdit(index);
+}
+
+void MainWindow::focusTree() {
+    if (m_tree) m_tree->setFocus();
+}
+
+void MainWindow::setCurrentTab(int index) {
+    if (m_tabs) m_tabs->setCurrentIndex(index);
+}
+
+int MainWindow::clientWidth() { return width(); }
+int MainWindow::clientHeight() { return height(); }
+int MainWindow::toolbarHeight() { return m_toolbar ? m_toolbar->sizeHint().height() : 0; }
+int MainWindow::statusBarHeight() { return m_statusBar ? m_statusBar->sizeHint().height() : 0; }
+
+void MainWindow::setToolbarVisible(bool visible) {
+    if (m_toolbar) m_toolbar->setVisible(visible);
+}
+
+void MainWindow::setStatusBarVisible(bool visible) {
+    if (m_statusBar) m_statusBar->setVisible(visible);
+}
+
+void MainWindow::placeBars() {
+    if (m_toolbar) m_toolbar->setGeometry(0, 0, width(), toolbarHeight());
+    if (m_statusBar) {
+        const int h = statusBarHeight();
+        m_statusBar->setGeometry(0, height() - h, width(), h);
+    }
+}
+
+void MainWindow::placeControls(const tavrine::ControlLayout& layout) {
+    placeBars();
+    auto place = [](QWidget* w, const tavrine::Rect& r) {
+        if (w) w->setGeometry(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
+    };
+    place(m_splitter, layout.splitter);
+    place(m_tree, layout.tree);
+    place(m_tabs, layout.tabs);
+    place(m_editBox, layout.page);
+    place(m_page, layout.page);
+    place(m_clipList, layout.page);
+}
+
+tavrine::Rect MainWindow::windowRect() {
+    const QRect g = geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
+void MainWindow::setWindowRect(const tavrine::Rect& r) {
+    QRect wanted(r.left, r.top, std::max(r.width, 1), std::max(r.height, 1));
+    // A rectangle saved on a screen that is gone would open the window out of reach.
+    if (!QGuiApplication::screenAt(wanted.center())) {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        wanted.setSize(wanted.size().boundedTo(available.size()));
+        wanted.moveTopLeft(available.topLeft());
+    }
+    setGeometry(wanted);
+}
+
+tavrine::WindowState MainWindow::windowState() {
+    if (isMinimized()) return tavrine::WindowState::Minimized;
+    if (isMaximized()) return tavrine::WindowState::Maximized;
+    return tavrine::WindowState::Normal;
+}
+
+void MainWindow::setWindowState(tavrine::WindowState state) {
+    switch (state) {
+        case tavrine::WindowState::Normal: QWidget::setWindowState(Qt::WindowNoState); break;
+        case tavrine::WindowState::Minimized: QWidget::setWindowState(Qt::WindowMinimized); break;
+        case tavrine::WindowState::Maximized: QWidget::setWindowState(Qt::WindowMaximized); break;
+    }
+}
+
+void MainWindow::setAlwaysOnTop(bool onTop) {
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible) show();
+}
+
+void MainWindow::setMenuChecked(LayoutItem item, bool checked) {
+    const auto it = m_layoutActions.find(item);
+    if (it != m_layoutActions.end()) it->second->setChecked(checked);
+}
+
+void MainWindow::setToolbarButtonPressed(int buttonIndex, bool pressed) {
+    const auto it = m_toolbarActions.find(buttonIndex);
+    if (it != m_toolbarActions.end()) it->second->setChecked(pressed);
+}
+
+void MainWindow::popupMenu(tavrine::MenuId menu, int x, int y) {
+    const auto it = m_menus.find(menu);
+    if (it != m_menus.end()) it->second->exec(QPoint(x, y));
+}
+
+int MainWindow::cursorX() { return QCursor::pos().x(); }
+int MainWindow::cursorY() { return QCursor::pos().y(); }
+
+void MainWindow::destroyWindow() { close(); }
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->state().layout, *this);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!m_destroyed) {
+        m_destroyed = true;
+        m_shell->OnMainWindowDestroying();
+    }
+    event->accept();
+}

@@ -1,0 +1,171 @@
+#include "ui/NodeTreeView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "ui/QtText.h"
+
+using tavrine::toGbk;
+using tavrine::toQString;
+
+namespace {
+constexpr int kIndexRole = Qt::UserRole + 1;
+
+// Runs a change of the view from the core without echoing it back as a user action.
+class Mirroring {
+public:
+    explicit Mirroring(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~Mirroring() { m_flag = m_old; }
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+}  // namespace
+
+NodeTreeView::NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures,
+                           QWidget* parent)
+    : QTreeWidget(parent), m_tree(tree), m_pictures(pictures) {
+    setObjectName(QStringLiteral("树型框"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    m_tree.setObserver(this);
+
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
+        if (!m_mirroring) emit selectionChangedByUser(indexOf(current));
+    });
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!m_mirroring) emit expandedByUser(indexOf(item));
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
+        if (!m_mirroring) emit collapsedByUser(indexOf(item));
+    });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        const int index = m_editingIndex >= 0 ? m_editingIndex : indexOf(currentItem());
+        m_editingIndex = -1;
+        if (QTreeWidgetItem* item = itemAt(index)) emit labelEditEnded(index, item->text(0));
+    });
+}
+
+NodeTreeView::~NodeTreeView() { m_tree.setObserver(nullptr); }
+
+int NodeTreeView::indexOf(QTreeWidgetItem* item) const {
+    return item ? item->data(0, kIndexRole).toInt() : -1;
+}
+
+QTreeWidgetItem* NodeTreeView::itemAt(int index) const {
+    return index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[index] : nullptr;
+}
+
+void NodeTreeView::applyItem(QTreeWidgetItem* item, int index) const {
+    item->setText(0, toQString(m_tree.text(index)));
+    const int picture = m_tree.picture(index);
+    if (picture >= 0 && picture < static_cast<int>(m_pictures.size())) item->setIcon(0, m_pictures[picture]);
+}
+
+QTreeWidgetItem* NodeTreeView::makeItem(int index) const {
+    auto* item = new QTreeWidgetItem();
+    item->setData(0, kIndexRole, index);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    applyItem(item, index);
+    return item;
+}
+
+void NodeTreeView::treeStructureChanged() {
+    Mirroring guard(m_mirroring);
+    setUpdatesEnabled(false);
+    clear();
+    m_items.assign(static_cast<size_t>(m_tree.count()), nullptr);
+    QList<QTreeWidgetItem*> topLevel;
+    for (int i = 0; i < m_tree.count(); ++i) {
+        QTreeWidgetItem* item = makeItem(i);
+        m_items[i] = item;
+        const int parent = m_tree.parent(i);
+        if (parent < 0) topLevel.append(item);
+        else m_items[parent]->addChild(item);
+    }
+    addTopLevelItems(topLevel);
+    for (int i = 0; i < m_tree.count(); ++i)
+        if (m_tree.isExpanded(i)) m_items[i]->setExpanded(true);
+    revealSelected();
+    setUpdatesEnabled(true);
+}
+
+void NodeTreeView::treeItemChanged(int index) {
+    Mirroring guard(m_mirroring);
+    if (QTreeWidgetItem* item = itemAt(index)) applyItem(item, index);
+}
+
+void NodeTreeView::treeItemExpandChanged(int index) {
+    Mirroring guard(m_mirroring);
+    if (QTreeWidgetItem* item = itemAt(index)) item->setExpanded(m_tree.isExpanded(index));
+}
+
+void NodeTreeView::treeSelectionChanged(int) {
+    Mirroring guard(m_mirroring);
+    revealSelected();
+}
+
+void NodeTreeView::revealSelected() {
+    QTreeWidgetItem* item = itemAt(m_tree.selected());
+    if (!item) {
+        setCurrentItem(nullptr);
+        clearSelection();
+        return;
+    }
+    setCurrentItem(item);
+    scrollToItem(item);  // opens collapsed ancestors, so the selection is always visible
+}
+
+void NodeTreeView::setLabelEditAllowed(bool allowed) {
+    setEditTriggers(allowed ? (QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
+                            : QAbstractItemView::NoEditTriggers);
+}
+
+void NodeTreeView::beginLabelEdit(int index) {
+    QTreeWidgetItem* item = itemAt(index);
+    if (!item) return;
+    setFocus();
+    m_editingIndex = index;
+    editItem(item, 0);
+}
+
+void NodeTreeView::keyPressEvent(QKeyEvent* event) {
+    if (state() == QAbstractItemView::EditingState) {
+        QTreeWidget::keyPressEvent(event);
+        return;
+    }
+    bool handled = false;
+    emit keyPressed(event, &handled);
+    // A shortcut has done its work; passing it on would let the tree act on the changed items
+    // (move the selection again, start a search on a digit).
+    if (!handled) QTreeWidget::keyPressEvent(event);
+}
+
+void NodeTreeView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (QTreeWidgetItem* item = QTreeWidget::itemAt(event->position().toPoint())) setCurrentItem(item);
+        return;
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void NodeTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        emit rightButtonReleased();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void NodeTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidgetItem* item = QTreeWidget::itemAt(event->position().toPoint());
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (item && event->button() == Qt::LeftButton) emit itemDoubleClickedAt(indexOf(item));
+}

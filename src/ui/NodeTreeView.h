@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QTreeWidget>
+
+#include <vector>
+
+#include "store/NodeTree.h"
+
+class QIcon;
+
+// The tree view "树型框": a mirror of the core's NodeTree. Structural changes rebuild the items;
+// what the user does is reported by pre-order index through the signals, never acted on here.
+class NodeTreeView : public QTreeWidget, public tavrine::NodeTreeObserver {
+    Q_OBJECT
+public:
+    NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
+    ~NodeTreeView() override;
+
+    void setLabelEditAllowed(bool allowed);
+    void beginLabelEdit(int index);
+    int indexOf(QTreeWidgetItem* item) const;
+    QTreeWidgetItem* itemAt(int index) const;
+
+    void treeStructureChanged() override;
+    void treeItemChanged(int index) override;
+    void treeItemExpandChanged(int index) override;
+    void treeSelectionChanged(int index) override;
+
+signals:
+    void selectionChangedByUser(int index);
+    void expandedByUser(int index);
+    void collapsedByUser(int index);
+    void labelEditEnded(int index, const QString& text);
+    // A key went down; `handled` tells the view whether the key was one of the system's
+    // shortcuts, which then goes no further.
+    void keyPressed(QKeyEvent* event, bool* handled);
+    void rightButtonReleased();
+    void itemDoubleClickedAt(int index);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QTreeWidgetItem* makeItem(int index) const;
+    void applyItem(QTreeWidgetItem* item, int index) const;
+    void revealSelected();
+
+    tavrine::NodeTree& m_tree;
+    const std::vector<QIcon>& m_pictures;
+    std::vector<QTreeWidgetItem*> m_items;  // by pre-order index
+    bool m_mirroring = false;                // true while the view follows the core
+    int m_editingIndex = -1;
+};
