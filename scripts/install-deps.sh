@@ -11,7 +11,7 @@ PACKAGES=(
   libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
-  xvfb xauth xdotool xclip imagemagick x11-utils python3
+  xvfb xauth xdotool xclip imagemagick x11-utils python3 openbox
   fonts-wqy-zenhei
 )
 

@@ -1,0 +1,195 @@
+"""Drives the real tavrine binary under Xvfb, as a user would: keys and clicks through xdotool,
+the clipboard through xclip, screenshots through ImageMagick's import."""
+
+import configparser
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import tempfile
+import time
+
+WINDOW_TITLE = "Tavrine 1.3"
+SCREENSHOT_DIR = os.environ.get("TAVRINE_E2E_SHOTS", os.path.join(tempfile.gettempdir(), "tavrine-e2e-shots"))
+
+
+class E2EFailure(AssertionError):
+    pass
+
+
+class Display:
+    """A private X server with a window manager for one test run, so windows get a close box,
+    focus and stacking as on a desktop."""
+
+    def __init__(self):
+        self.number = None
+        self.proc = None
+        self.wm = None
+
+    def __enter__(self):
+        for number in range(90, 190):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            self.proc = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.number = number
+            if wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), 10):
+                self.wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                time.sleep(0.5)
+                return self
+            self.proc.kill()
+        raise E2EFailure("could not start Xvfb")
+
+    def __exit__(self, *exc):
+        if self.wm:
+            self.wm.terminate()
+            self.wm.wait(10)
+        if self.proc:
+            self.proc.terminate()
+            self.proc.wait(10)
+
+    @property
+    def name(self):
+        return f":{self.number}"
+
+
+def wait_until(predicate, timeout, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(interval)
+    return predicate()
+
+
+class App:
+    """One copy of the program in its own directory, started and stopped on a Display."""
+
+    def __init__(self, display, binary, directory=None):
+        self.display = display
+        self.dir = directory or tempfile.mkdtemp(prefix="tavrine-e2e-")
+        self.binary = os.path.join(self.dir, "tavrine")
+        if not os.path.exists(self.binary):
+            shutil.copy2(binary, self.binary)
+        self.proc = None
+        self.window = None
+        self.env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
+        self.env.pop("QT_QPA_PLATFORMTHEME", None)
+
+    # -- life
+    def start(self, expect_window=True):
+        self.proc = subprocess.Popen([self.binary], cwd=self.dir, env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.dir, "stderr.log"), "w"))
+        if expect_window:
+            if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
+                raise E2EFailure(self.fail_text("main window did not appear"))
+            self.window = self._find_window()
+            self.focus()
+        return self
+
+    def _find_window(self):
+        out = self.xdotool("search", "--onlyvisible", "--name", "^" + WINDOW_TITLE + "$", check=False)
+        ids = out.split()
+        return ids[0] if ids else None
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def close(self, timeout=20):
+        """Closes the main window through its close box and waits for the program to end."""
+        self.focus()
+        self.xdotool("key", "--clearmodifiers", "alt+F4", check=False)
+        if not wait_until(lambda: not self.running(), timeout, 0.1):
+            raise E2EFailure(self.fail_text("program did not end after closing its window"))
+
+    def kill(self):
+        self.proc.send_signal(signal.SIGKILL)
+        self.proc.wait(10)
+
+    # -- input
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise E2EFailure(f"xdotool {' '.join(args)} failed: {result.stderr}")
+        return result.stdout
+
+    def focus(self):
+        self.xdotool("windowactivate", "--sync", self.window, check=False)
+
+    def key(self, *keys, settle=0.25):
+        for k in keys:
+            self.xdotool("key", "--clearmodifiers", k)
+            time.sleep(settle)
+
+    def type(self, text, settle=0.3):
+        self.xdotool("type", "--delay", "15", text)
+        time.sleep(settle)
+
+    def click(self, x, y, button=1, double=False, settle=0.3):
+        """Clicks at window-relative coordinates."""
+        geometry = self.window_geometry()
+        self.xdotool("mousemove", str(geometry[0] + x), str(geometry[1] + y))
+        self.xdotool("click", *(["--repeat", "2"] if double else []), str(button))
+        time.sleep(settle)
+
+    def window_geometry(self):
+        out = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def set_clipboard(self, text):
+        proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE, env=self.env)
+        proc.communicate(text.encode("utf-8"))
+        time.sleep(0.2)
+
+    def clipboard(self):
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True, timeout=10)
+        return result.stdout.decode("utf-8", "replace")
+
+    def windows_named(self, title):
+        out = self.xdotool("search", "--onlyvisible", "--name", title, check=False)
+        return out.split()
+
+    # -- evidence
+    def screenshot(self, name):
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        path = os.path.join(SCREENSHOT_DIR, f"{name}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
+        return path
+
+    def fail_text(self, what, shot="failure"):
+        return f"{what} (screenshot: {self.screenshot(shot)})"
+
+    def check(self, condition, what, shot="failure"):
+        if not condition:
+            raise E2EFailure(self.fail_text(what, shot))
+
+    # -- files beside the program
+    @property
+    def store_path(self):
+        return os.path.join(self.dir, "Tavrine.edb")
+
+    @property
+    def page_path(self):
+        return os.path.join(self.dir, "$ide.Html")
+
+    def records(self):
+        """The store's records in record order, read with SQLite (the program must have ended)."""
+        with sqlite3.connect(f"file:{self.store_path}?mode=ro", uri=True) as db:
+            rows = db.execute('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records').fetchall()
+        return rows
+
+    def settings(self):
+        parser = configparser.ConfigParser(interpolation=None, strict=False)
+        parser.optionxform = str
+        path = os.path.join(self.dir, "Tavrine.ini")
+        if os.path.exists(path):
+            with open(path, encoding="gb18030", errors="replace") as f:
+                parser.read_string(f.read())
+        return parser
+
+    def page(self):
+        with open(self.page_path, "rb") as f:
+            return f.read().decode("gb18030", "replace")
