@@ -20,7 +20,8 @@ void markRecordDeleted(AppState& state, int index) {
 
 void clearAll(AppState& state) {
     if (!ask(state,
-             "这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样做吗？",
+             "这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样"
+             "做吗？",
              MessageButtons::OkCancel)) {
         return;
     }

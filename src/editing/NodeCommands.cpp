@@ -31,8 +31,8 @@ void CreateNode(AppState& state, int kindNumber) {
     RecordFile& records = state.store.records();
     // Without a record the item would stand for nothing in the store.
     if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
-    const int d = state.tree.addItem(p, records.readText(field::Name), kind, kind,
-                                     records.currentRecord());
+    const int d =
+        state.tree.addItem(p, records.readText(field::Name), kind, kind, records.currentRecord());
     saveTreeStructure(state);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(state, p);

@@ -50,8 +50,12 @@ void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>
     }
 }
 
-void OnItemExpanding(AppState& state, int index) { storeExpanded(state, index, true); }
+void OnItemExpanding(AppState& state, int index) {
+    storeExpanded(state, index, true);
+}
 
-void OnItemCollapsing(AppState& state, int index) { storeExpanded(state, index, false); }
+void OnItemCollapsing(AppState& state, int index) {
+    storeExpanded(state, index, false);
+}
 
 }  // namespace tavrine

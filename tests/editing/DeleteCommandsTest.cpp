@@ -20,7 +20,9 @@ struct LeafCase {
     const char* selectedAfter;
 };
 
-std::ostream& operator<<(std::ostream& out, const LeafCase& c) { return out << c.notation << " " << c.deleted; }
+std::ostream& operator<<(std::ostream& out, const LeafCase& c) {
+    return out << c.notation << " " << c.deleted;
+}
 
 class LeafDeletion : public EditingFixture, public ::testing::WithParamInterface<LeafCase> {};
 
@@ -46,13 +48,12 @@ TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     EXPECT_EQ(state().store.records().recordCount(), tree().count() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LeafDeletion,
-    ::testing::Values(LeafCase{"F(A,B,C),G", "B", "F(A,C),G", "C"},
-                      LeafCase{"F(A,B,C),G", "C", "F(A,B),G", "B"},
-                      LeafCase{"F(A),G", "A", "F:F,G", "F"},
-                      LeafCase{"F:E,G", "E", "G", "G"},
-                      LeafCase{"A,B", "B", "A", "A"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LeafDeletion,
+                         ::testing::Values(LeafCase{"F(A,B,C),G", "B", "F(A,C),G", "C"},
+                                           LeafCase{"F(A,B,C),G", "C", "F(A,B),G", "B"},
+                                           LeafCase{"F(A),G", "A", "F:F,G", "F"},
+                                           LeafCase{"F:E,G", "E", "G", "G"},
+                                           LeafCase{"A,B", "B", "A", "A"}));
 
 TEST_F(DeleteCommands, TextOfTheNeighbourShownAfterADeletionReachesItsOwnRecord) {
     start("F(A,B,C),G");
@@ -163,7 +164,9 @@ struct DescendantCase {
     bool expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const DescendantCase& c) { return out << c.ancestor << " " << c.item; }
+std::ostream& operator<<(std::ostream& out, const DescendantCase& c) {
+    return out << c.ancestor << " " << c.item;
+}
 
 class Descendant : public EditingFixture, public ::testing::WithParamInterface<DescendantCase> {};
 

@@ -15,7 +15,7 @@ namespace tavrine::testing {
 
 // A running program on a store built from tree notation, with the scripted desktop.
 class EditingFixture : public ::testing::Test {
-protected:
+  protected:
     // Writes the store holding `notation` and starts the program on it.
     void start(const std::string& notation) {
         ASSERT_TRUE(TreeNotation::writeStore(m_dir.file("Tavrine.edb"), notation)) << notation;
@@ -77,7 +77,7 @@ protected:
     FakeDesktop m_desktop;
     std::unique_ptr<Shell> m_shell;
 
-private:
+  private:
     void launch() {
         m_shell.reset();
         m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());

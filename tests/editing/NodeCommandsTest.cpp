@@ -14,9 +14,12 @@ struct NewKindCase {
     const char* name;
 };
 
-std::ostream& operator<<(std::ostream& out, const NewKindCase& c) { return out << c.kindNumber; }
+std::ostream& operator<<(std::ostream& out, const NewKindCase& c) {
+    return out << c.kindNumber;
+}
 
-class NewNodeOfEachKind : public EditingFixture, public ::testing::WithParamInterface<NewKindCase> {};
+class NewNodeOfEachKind : public EditingFixture,
+                          public ::testing::WithParamInterface<NewKindCase> {};
 
 TEST_P(NewNodeOfEachKind, UnderTheRootIsSelectedAndOpenedForEditing) {
     const NewKindCase& c = GetParam();
@@ -39,15 +42,12 @@ TEST_P(NewNodeOfEachKind, UnderTheRootIsSelectedAndOpenedForEditing) {
     EXPECT_EQ(printed(), std::string("F(A),") + c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NewNodeOfEachKind,
-                         ::testing::Values(NewKindCase{1, "F:新父夹", "新父夹"},
-                                           NewKindCase{2, "新代码", "新代码"},
-                                           NewKindCase{3, "M:新命令", "新命令"},
-                                           NewKindCase{4, "I:新接口", "新接口"},
-                                           NewKindCase{5, "K:新类模", "新类模"},
-                                           NewKindCase{6, "P:新方法", "新方法"},
-                                           NewKindCase{7, "N:新常量", "新常量"},
-                                           NewKindCase{8, "T:新类型", "新类型"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NewNodeOfEachKind,
+    ::testing::Values(NewKindCase{1, "F:新父夹", "新父夹"}, NewKindCase{2, "新代码", "新代码"},
+                      NewKindCase{3, "M:新命令", "新命令"}, NewKindCase{4, "I:新接口", "新接口"},
+                      NewKindCase{5, "K:新类模", "新类模"}, NewKindCase{6, "P:新方法", "新方法"},
+                      NewKindCase{7, "N:新常量", "新常量"}, NewKindCase{8, "T:新类型", "新类型"}));
 
 struct PlacementCase {
     const char* notation;
@@ -56,9 +56,12 @@ struct PlacementCase {
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const PlacementCase& c) { return out << c.notation << " " << (c.selected ? c.selected : "-") << " " << c.kindNumber; }
+std::ostream& operator<<(std::ostream& out, const PlacementCase& c) {
+    return out << c.notation << " " << (c.selected ? c.selected : "-") << " " << c.kindNumber;
+}
 
-class NewNodePlacement : public EditingFixture, public ::testing::WithParamInterface<PlacementCase> {};
+class NewNodePlacement : public EditingFixture,
+                         public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(NewNodePlacement, GoesIntoAFolderOrTheRootAndBesideAnyOtherNode) {
     const PlacementCase& c = GetParam();
@@ -132,6 +135,15 @@ TEST_F(NodeCommands, NameTypedInPlaceIsStoredAndCancellingKeepsTheDefault) {
     EXPECT_EQ(printed(), "F(A,取名,N:新常量)");
 }
 
+TEST_F(NodeCommands, WithoutAnOpenStoreNoItemIsAdded) {
+    start("F(A)");
+    select("A");
+    state().store.close();
+    CreateNode(state(), 2);
+    EXPECT_EQ(printed(), "F(A)");
+    EXPECT_EQ(m_desktop.labelEditIndex, -1);
+}
+
 TEST_F(NodeCommands, KindNumbersOutsideOneToEightDoNothing) {
     start("F(A)");
     for (int k : {0, 9, -1}) CreateNode(state(), k);
@@ -146,7 +158,9 @@ struct ConvertCase {
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const ConvertCase& c) { return out << c.notation << " " << c.selected << " " << static_cast<int>(c.kind); }
+std::ostream& operator<<(std::ostream& out, const ConvertCase& c) {
+    return out << c.notation << " " << c.selected << " " << static_cast<int>(c.kind);
+}
 
 class Conversion : public EditingFixture, public ::testing::WithParamInterface<ConvertCase> {};
 
@@ -167,13 +181,12 @@ TEST_P(Conversion, ChangesKindInTreeStoreAndStatus) {
     EXPECT_EQ(printed(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Conversion,
-    ::testing::Values(ConvertCase{"F(A)", "A", NodeKind::Folder, "F(F:A)"},
-                      ConvertCase{"F:E", "E", NodeKind::Constant, "N:E"},
-                      ConvertCase{"F:E", "E", NodeKind::Folder, "F:E"},
-                      ConvertCase{"M:Cmd", "Cmd", NodeKind::Code, "Cmd"},
-                      ConvertCase{"A,B", "B", NodeKind::Type, "A,T:B"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Conversion,
+                         ::testing::Values(ConvertCase{"F(A)", "A", NodeKind::Folder, "F(F:A)"},
+                                           ConvertCase{"F:E", "E", NodeKind::Constant, "N:E"},
+                                           ConvertCase{"F:E", "E", NodeKind::Folder, "F:E"},
+                                           ConvertCase{"M:Cmd", "Cmd", NodeKind::Code, "Cmd"},
+                                           ConvertCase{"A,B", "B", NodeKind::Type, "A,T:B"}));
 
 class FolderWithChildren : public EditingFixture, public ::testing::WithParamInterface<int> {};
 

@@ -68,7 +68,9 @@ struct RenameCase {
     const char* stored;
 };
 
-std::ostream& operator<<(std::ostream& out, const RenameCase& c) { return out << c.typed; }
+std::ostream& operator<<(std::ostream& out, const RenameCase& c) {
+    return out << c.typed;
+}
 
 class Rename : public EditingFixture, public ::testing::WithParamInterface<RenameCase> {};
 
@@ -87,10 +89,11 @@ TEST_P(Rename, StoresTheNameAndTheTreeShowsWhatWasStored) {
 INSTANTIATE_TEST_SUITE_P(
     Names, Rename,
     ::testing::Values(RenameCase{"新名字", "新名字"}, RenameCase{"", ""},
-                      RenameCase{"0123456789012345678901234567890123456789012345678901234567890123456789"
-                                 "01234567890123456789012345678901234567890123456789",
-                                 "0123456789012345678901234567890123456789012345678901234567890123456789"
-                                 "012345678901234567890123456789"},
+                      RenameCase{
+                          "0123456789012345678901234567890123456789012345678901234567890123456789"
+                          "01234567890123456789012345678901234567890123456789",
+                          "0123456789012345678901234567890123456789012345678901234567890123456789"
+                          "012345678901234567890123456789"},
                       // 1 + 60 two-byte characters: the cut at 100 bytes may not split one.
                       RenameCase{"a一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十"
                                  "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十",
@@ -108,6 +111,14 @@ TEST_F(RemarkCommands, EscapeWritesTheUnchangedNameAgain) {
     EXPECT_EQ(utf8(tree().text(a)), "A");
 }
 
+TEST_F(RemarkCommands, TheRootIsNeverRenamed) {
+    start("A");
+    tree().setSelected(0);
+    OnLabelEditEnd(state(), 0, gbk("x"));
+    EXPECT_EQ(tree().text(0), rootItemText());
+    EXPECT_EQ(stored("A", field::Name), "A");
+}
+
 TEST_F(RemarkCommands, RenamingAnUnselectedItemLeavesTheStatusOfTheSelectedOne) {
     start("A,B");
     select("A");
@@ -122,7 +133,9 @@ struct ExpandCase {
     const char* storedAfter;
 };
 
-std::ostream& operator<<(std::ostream& out, const ExpandCase& c) { return out << c.expandedBefore << c.collapse; }
+std::ostream& operator<<(std::ostream& out, const ExpandCase& c) {
+    return out << c.expandedBefore << c.collapse;
+}
 
 class ExpandState : public EditingFixture, public ::testing::WithParamInterface<ExpandCase> {};
 
@@ -145,8 +158,10 @@ TEST_P(ExpandState, IsStoredAndShownAfterARestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExpandState,
-                         ::testing::Values(ExpandCase{true, true, "假"}, ExpandCase{false, false, "真"},
-                                           ExpandCase{false, true, "假"}, ExpandCase{true, false, "真"}));
+                         ::testing::Values(ExpandCase{true, true, "假"},
+                                           ExpandCase{false, false, "真"},
+                                           ExpandCase{false, true, "假"},
+                                           ExpandCase{true, false, "真"}));
 
 TEST_F(RemarkCommands, RootExpandStateWritesNothing) {
     start("F(A)");

@@ -28,7 +28,9 @@ struct BranchSizeCase {
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const BranchSizeCase& c) { return out << c.notation << " " << c.selected; }
+std::ostream& operator<<(std::ostream& out, const BranchSizeCase& c) {
+    return out << c.notation << " " << c.selected;
+}
 
 class BranchSize : public EditingFixture, public ::testing::WithParamInterface<BranchSizeCase> {};
 
@@ -38,14 +40,13 @@ TEST_P(BranchSize, StatusPartTwoCountsTheWholeBranch) {
     EXPECT_EQ(status(2), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BranchSize,
-    ::testing::Values(BranchSizeCase{"F(A(X,Y,Z),B)", "F", "子节点数目：5"},
-                      BranchSizeCase{"F(A(X,Y,Z),B)", "A", "子节点数目：3"},
-                      BranchSizeCase{"F(A(X,Y,Z),B)", "B", "子节点数目：0"},
-                      BranchSizeCase{"F(A,B),L", "L", "子节点数目：0"},
-                      BranchSizeCase{"F(A(X,Y,Z),B)", "Z", "子节点数目：0"},
-                      BranchSizeCase{"F:Empty", "Empty", "子节点数目：0"}));
+INSTANTIATE_TEST_SUITE_P(Cases, BranchSize,
+                         ::testing::Values(BranchSizeCase{"F(A(X,Y,Z),B)", "F", "子节点数目：5"},
+                                           BranchSizeCase{"F(A(X,Y,Z),B)", "A", "子节点数目：3"},
+                                           BranchSizeCase{"F(A(X,Y,Z),B)", "B", "子节点数目：0"},
+                                           BranchSizeCase{"F(A,B),L", "L", "子节点数目：0"},
+                                           BranchSizeCase{"F(A(X,Y,Z),B)", "Z", "子节点数目：0"},
+                                           BranchSizeCase{"F:Empty", "Empty", "子节点数目：0"}));
 
 TEST_F(SelectionDisplay, NodeShowsItsCodeNameKindAndRemark) {
     start("F(K:Mod,A)");

@@ -5,7 +5,8 @@
 namespace tavrine::testing {
 namespace {
 
-class TreeNotationRoundTrip : public EditingFixture, public ::testing::WithParamInterface<const char*> {};
+class TreeNotationRoundTrip : public EditingFixture,
+                              public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(TreeNotationRoundTrip, LoadsAndPrintsBackUnchanged) {
     start(GetParam());

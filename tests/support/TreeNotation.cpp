@@ -11,10 +11,12 @@ namespace {
 constexpr std::string_view kPrefixes = "FCMIKPNT";  // by NodeKind value
 constexpr std::string_view kDelimiters = ",()";
 
-int implicitKind(bool hasChildren) { return hasChildren ? 0 : 1; }
+int implicitKind(bool hasChildren) {
+    return hasChildren ? 0 : 1;
+}
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, std::vector<NodeRecord>& out) : m_text(text), m_out(out) {}
 
     bool parseAll() {
@@ -22,7 +24,7 @@ public:
         return parseList(0) && m_pos == m_text.size();
     }
 
-private:
+  private:
     bool parseList(int parentIndex) {
         do {
             if (!parseItem(parentIndex)) return false;
@@ -98,7 +100,8 @@ bool TreeNotation::writeStore(const std::string& storePath, const std::string& n
     if (!parse(notation, records)) return false;
     SnippetStore store(storePath);
     NodeTree tree;
-    if (!store.CreateStore() || store.OpenStore(tree) != RecordFile::OpenResult::Opened) return false;
+    if (!store.CreateStore() || store.OpenStore(tree) != RecordFile::OpenResult::Opened)
+        return false;
     bool ok = true;
     for (const NodeRecord& r : records) ok = ok && store.addNode(r) != 0;
     store.close();

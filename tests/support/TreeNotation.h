@@ -14,7 +14,7 @@ namespace tavrine::testing {
 // P method, N constant, T type. Without a prefix an item with children is a folder and any other
 // item code, so "F(A,B(C))" reads as folders F and B and code items A and C.
 class TreeNotation {
-public:
+  public:
     // The records of the tree in pre-order, "上级" holding tree indices (the root is 0). Empty
     // text gives no records; malformed text gives false.
     static bool parse(const std::string& notation, std::vector<NodeRecord>& records);
