@@ -1,0 +1,87 @@
+#include "editing/DeleteCommands.h"
+
+#include "app/Shell.h"
+#include "editing/SelectionDisplay.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+bool ask(AppState& state, const char* utf8, MessageButtons buttons) {
+    const MessageAnswer answer =
+        state.ports.messages.showMessage(text::utf8ToGbk(utf8), buttons, MessageIcon::Question);
+    return answer == MessageAnswer::Ok || answer == MessageAnswer::Yes;
+}
+
+void markRecordDeleted(AppState& state, int index) {
+    RecordFile& records = state.store.records();
+    if (records.goTo(state.tree.value(index))) records.markDeleted();
+}
+
+void clearAll(AppState& state) {
+    if (!ask(state,
+             "这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样"
+             "做吗？",
+             MessageButtons::OkCancel)) {
+        return;
+    }
+    state.store.records().clear();
+    state.store.LoadTree(state.tree);
+    // The shown node's record is gone: nothing may be written back for it.
+    state.ShownRecord = 0;
+    saveTreeStructure(state);
+    // The reload leaves nothing selected; show the root rather than the vanished node.
+    state.tree.setSelected(0);
+}
+
+void deleteWithBranch(AppState& state, int s) {
+    if (!ask(state, "该节点下存在子节点，确定要删除吗？", MessageButtons::YesNo)) return;
+    state.SuppressWriteBack = true;
+    DeleteBranch(state, s);
+    OnSelectionChanged(state);
+}
+
+void deleteLeaf(AppState& state, int s) {
+    state.SuppressWriteBack = true;
+    markRecordDeleted(state, s);
+    state.tree.removeItem(s);
+}
+
+}  // namespace
+
+void DeleteNode(AppState& state) {
+    const int s = state.tree.selected();
+    if (s <= 0) {
+        clearAll(state);
+        return;
+    }
+    if (state.tree.hasChildren(s)) {
+        deleteWithBranch(state, s);
+    } else {
+        deleteLeaf(state, s);
+    }
+    saveTreeStructure(state);
+}
+
+void DeleteBranch(AppState& state, int index) {
+    if (!state.tree.isValid(index)) return;
+    {
+        RecordFile::Transaction transaction(state.store.records());
+        for (int i = index + 1; i < state.tree.count() && isDescendant(state.tree, index, i); ++i) {
+            markRecordDeleted(state, i);
+        }
+        markRecordDeleted(state, index);
+    }
+    state.tree.removeItem(index);
+}
+
+bool isDescendant(const NodeTree& tree, int ancestor, int item) {
+    if (!tree.isValid(ancestor) || !tree.isValid(item)) return false;
+    // Every ancestor comes before its descendants in pre-order, so the walk stops early.
+    do {
+        item = tree.parent(item);
+    } while (item != ancestor && item > ancestor);
+    return item == ancestor;
+}
+
+}  // namespace tavrine

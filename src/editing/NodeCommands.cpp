@@ -1,0 +1,61 @@
+#include "editing/NodeCommands.h"
+
+#include "app/Shell.h"
+#include "editing/RemarkCommands.h"
+#include "editing/SelectionDisplay.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+// Keeps the invariant that only folders have children: a new node goes into a folder or the
+// root, and beside any other node.
+int parentForNewNode(const NodeTree& tree) {
+    const int selected = tree.selected();
+    const int p = selected >= 0 ? selected : 0;
+    return tree.picture(p) == 0 ? p : tree.parent(p);
+}
+
+const std::string& folderRefusalText() {
+    static const std::string text =
+        text::utf8ToGbk("父夹类型的节点在有子项的情况下不能转换为其他类型。");
+    return text;
+}
+
+}  // namespace
+
+void CreateNode(AppState& state, int kindNumber) {
+    if (kindNumber < 1 || kindNumber > kNodeKindCount) return;
+    const int kind = kindNumber - 1;
+    const int p = parentForNewNode(state.tree);
+    RecordFile& records = state.store.records();
+    // Without a record the item would stand for nothing in the store.
+    if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
+    const int d =
+        state.tree.addItem(p, records.readText(field::Name), kind, kind, records.currentRecord());
+    saveTreeStructure(state);
+    // The tree raises its about-to-expand event for this, which records the state.
+    OnItemExpanding(state, p);
+    // Opening the editor makes the new item the selected one, which shows it.
+    state.tree.setSelected(d);
+    state.ports.window.beginLabelEdit(d);
+}
+
+void ConvertNode(AppState& state, NodeKind kind) {
+    const int k = static_cast<int>(kind);
+    const int s = state.tree.selected();
+    if (s <= 0 || k < 0 || k >= kNodeKindCount) return;
+    if (state.tree.picture(s) == 0 && state.tree.hasChildren(s)) {
+        setStatusText(state, 2, folderRefusalText());
+        FitStatusPanels(state);
+        return;
+    }
+    state.tree.setPicture(s, k, k);
+    RecordFile& records = state.store.records();
+    if (records.goTo(state.tree.value(s))) records.write(field::Icon, std::int64_t{k});
+    // Leaving and re-entering the node stores its edited text and shows the new picture.
+    state.tree.setSelected(-1);
+    state.tree.setSelected(s);
+}
+
+}  // namespace tavrine

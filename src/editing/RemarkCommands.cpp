@@ -1,0 +1,61 @@
+#include "editing/RemarkCommands.h"
+
+#include "editing/SelectionDisplay.h"
+#include "text/Gbk.h"
+#include "textentry/TextEntry.h"
+
+namespace tavrine {
+namespace {
+
+std::string remarkPrompt(const std::string& itemText) {
+    static const std::string open = text::utf8ToGbk("“");
+    static const std::string close = text::utf8ToGbk("”的备注信息：");
+    return open + itemText + close;
+}
+
+// Goes to the record of item `index`; false for the root, no item or a record that is gone.
+bool goToRecordOf(AppState& state, int index) {
+    const int recno = state.tree.value(index);
+    return recno != 0 && state.store.records().goTo(recno);
+}
+
+void storeExpanded(AppState& state, int index, bool expanded) {
+    state.tree.setExpanded(index, expanded);
+    if (goToRecordOf(state, index)) state.store.records().write(field::Expanded, expanded);
+}
+
+}  // namespace
+
+void EditRemark(AppState& state) {
+    const int s = state.tree.selected();
+    if (s <= 0 || !goToRecordOf(state, s)) return;
+    const std::string remark = state.store.records().readText(field::Remark);
+    if (!ShowTextEntry(state, remark, remarkPrompt(state.tree.text(s)))) return;
+    // Other handlers may have moved the store while the window was open.
+    if (!goToRecordOf(state, s)) return;
+    state.store.records().write(field::Remark, state.textEntryResult);
+    setStatusText(state, 1, state.textEntryResult);
+    FitStatusPanels(state);
+}
+
+void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
+    if (!goToRecordOf(state, index)) return;
+    RecordFile& records = state.store.records();
+    records.write(field::Name, editedText.value_or(state.tree.text(index)));
+    // Show what the store holds, so the tree and the next load agree.
+    state.tree.setText(index, records.readText(field::Name));
+    if (index == state.tree.selected()) {
+        setStatusText(state, 0, state.tree.text(index));
+        FitStatusPanels(state);
+    }
+}
+
+void OnItemExpanding(AppState& state, int index) {
+    storeExpanded(state, index, true);
+}
+
+void OnItemCollapsing(AppState& state, int index) {
+    storeExpanded(state, index, false);
+}
+
+}  // namespace tavrine

@@ -1,0 +1,118 @@
+#include "editing/SelectionDisplay.h"
+
+#include "EditingFixture.h"
+
+namespace tavrine::testing {
+namespace {
+
+using SelectionDisplay = EditingFixture;
+
+TEST_F(SelectionDisplay, RootShowsAboutTextRootRemarkAndBranchSize) {
+    start("F(A,B),C");
+    select("A");
+    tree().setSelected(0);
+    EXPECT_EQ(m_desktop.codeText, AboutText());
+    EXPECT_EQ(state().ShownRecord, 0);
+    EXPECT_EQ(status(0), "易语言代码");
+    EXPECT_EQ(m_desktop.status[0].picture, 0);
+    EXPECT_EQ(status(1), "这是一个顶级父节点，其他所有节点均建立在其下。");
+    EXPECT_EQ(status(2), "子节点数目：4");
+    EXPECT_FALSE(m_desktop.labelEditAllowed);
+    select("A");
+    EXPECT_TRUE(m_desktop.labelEditAllowed);
+}
+
+struct BranchSizeCase {
+    const char* notation;
+    const char* selected;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const BranchSizeCase& c) {
+    return out << c.notation << " " << c.selected;
+}
+
+class BranchSize : public EditingFixture, public ::testing::WithParamInterface<BranchSizeCase> {};
+
+TEST_P(BranchSize, StatusPartTwoCountsTheWholeBranch) {
+    start(GetParam().notation);
+    select(GetParam().selected);
+    EXPECT_EQ(status(2), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BranchSize,
+                         ::testing::Values(BranchSizeCase{"F(A(X,Y,Z),B)", "F", "子节点数目：5"},
+                                           BranchSizeCase{"F(A(X,Y,Z),B)", "A", "子节点数目：3"},
+                                           BranchSizeCase{"F(A(X,Y,Z),B)", "B", "子节点数目：0"},
+                                           BranchSizeCase{"F(A,B),L", "L", "子节点数目：0"},
+                                           BranchSizeCase{"F(A(X,Y,Z),B)", "Z", "子节点数目：0"},
+                                           BranchSizeCase{"F:Empty", "Empty", "子节点数目：0"}));
+
+TEST_F(SelectionDisplay, NodeShowsItsCodeNameKindAndRemark) {
+    start("F(K:Mod,A)");
+    setStored("Mod", field::Code, gbk(".程序集 窗口程序集"));
+    setStored("Mod", field::Remark, gbk("主窗口"));
+    select("Mod");
+    EXPECT_EQ(utf8(m_desktop.codeText), ".程序集 窗口程序集");
+    EXPECT_EQ(status(0), "Mod");
+    EXPECT_EQ(m_desktop.status[0].picture, 4);
+    EXPECT_EQ(status(1), "主窗口");
+    select("A");
+    EXPECT_EQ(status(1), "");
+}
+
+TEST_F(SelectionDisplay, EditedTextIsStoredWhenAnotherItemIsSelected) {
+    start("A,B");
+    setStored("B", field::Code, gbk("b code"));
+    select("A");
+    type("edited a");
+    EXPECT_EQ(stored("A", field::Code), "");
+    select("B");
+    EXPECT_EQ(stored("A", field::Code), "edited a");
+    EXPECT_EQ(stored("B", field::Code), "b code");
+    select("A");
+    EXPECT_EQ(utf8(m_desktop.codeText), "edited a");
+}
+
+TEST_F(SelectionDisplay, NoSelectionShowsNothingAndWritesNothingBack) {
+    start("A,B");
+    setStored("A", field::Remark, gbk("remark a"));
+    select("A");
+    type("edited a");
+    tree().setSelected(-1);
+    EXPECT_EQ(stored("A", field::Code), "edited a");
+    EXPECT_EQ(m_desktop.codeText, "");
+    EXPECT_EQ(state().ShownRecord, 0);
+    EXPECT_EQ(status(0), "");
+    EXPECT_EQ(status(1), "");
+    EXPECT_EQ(status(2), "");
+    type("typed while nothing is selected");
+    select("B");
+    EXPECT_EQ(stored("A", field::Code), "edited a");
+    EXPECT_EQ(stored("B", field::Code), "");
+}
+
+TEST_F(SelectionDisplay, SelectedIndexIsRestoredAtTheNextStart) {
+    start("F(A,B)");
+    select("B");
+    restart();
+    EXPECT_EQ(tree().selected(), 3);
+    EXPECT_EQ(status(0), "B");
+}
+
+TEST_F(SelectionDisplay, StatusPartWidthIsSixPixelsPerByteAndThirty) {
+    start("");
+    setStatusText(state(), 2, gbk("子节点数目：12"));
+    FitStatusPanels(state());
+    EXPECT_EQ(m_desktop.statusWidth[2], 14 * 6 + 30);
+}
+
+TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
+    start("A");
+    EXPECT_EQ(CountDescendants(tree(), -1), -1);
+    EXPECT_EQ(CountDescendants(tree(), 0), 1);
+    EXPECT_EQ(CountDescendants(tree(), 1), 0);
+}
+
+}  // namespace
+}  // namespace tavrine::testing

@@ -1,0 +1,42 @@
+#include "support/TreeNotation.h"
+
+#include "EditingFixture.h"
+
+namespace tavrine::testing {
+namespace {
+
+class TreeNotationRoundTrip : public EditingFixture,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TreeNotationRoundTrip, LoadsAndPrintsBackUnchanged) {
+    start(GetParam());
+    EXPECT_EQ(printed(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TreeNotationRoundTrip,
+                         ::testing::Values("", "A", "F(A,B(C))", "F:Docs,C:x(M:y)",
+                                           "代码库(F:空夹,I:接口一,K:类,P:方法,N:常量,T:类型)",
+                                           "A(B(C(D(E)))),F"));
+
+TEST(TreeNotation, KindsAndParentsOfTheRecords) {
+    std::vector<NodeRecord> records;
+    ASSERT_TRUE(TreeNotation::parse("F(A,M:B),T:C", records));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].icon, 0);
+    EXPECT_EQ(records[0].parent, 0);
+    EXPECT_EQ(records[1].icon, 1);
+    EXPECT_EQ(records[1].parent, 1);
+    EXPECT_EQ(records[2].icon, 2);
+    EXPECT_EQ(records[2].parent, 1);
+    EXPECT_EQ(records[3].icon, 7);
+    EXPECT_EQ(records[3].parent, 0);
+}
+
+TEST(TreeNotation, MalformedTextIsRejected) {
+    std::vector<NodeRecord> records;
+    for (const char* bad : {"F(A", "A,", ",A", "A)", "X:A", "F()", "A(B)C"})
+        EXPECT_FALSE(TreeNotation::parse(bad, records)) << bad;
+}
+
+}  // namespace
+}  // namespace tavrine::testing
