@@ -4,7 +4,9 @@
 
 namespace tavrine {
 
-void ClipArea::add(const std::string& text, int value) { m_entries.push_back({text, value, false}); }
+void ClipArea::add(const std::string& text, int value) {
+    m_entries.push_back({text, value, false});
+}
 
 void ClipArea::removeSelected() {
     std::erase_if(m_entries, [](const ClipEntry& e) { return e.selected; });

@@ -15,7 +15,8 @@ void showEntries(AppState& state) {
 }
 
 void showSelection(AppState& state) {
-    if (state.clipListView != nullptr) state.clipListView->showClipSelection(state.clipArea.selection());
+    if (state.clipListView == nullptr) return;
+    state.clipListView->showClipSelection(state.clipArea.selection());
 }
 
 void showClipPage(AppState& state) {
@@ -25,8 +26,8 @@ void showClipPage(AppState& state) {
 
 // The root has no record but stands for the whole tree, so it counts as a folder with children.
 bool isFolderWithChildren(const NodeTree& tree, int index) {
-    return index == 0 || (tree.picture(index) == static_cast<int>(NodeKind::Folder) &&
-                          tree.hasChildren(index));
+    return index == 0 ||
+           (tree.picture(index) == static_cast<int>(NodeKind::Folder) && tree.hasChildren(index));
 }
 
 void appendItem(AppState& state, int index) {
@@ -111,8 +112,8 @@ void removeClipAreaEntries(AppState& state) {
 void clearClipArea(AppState& state) {
     static const std::string question =
         text::utf8ToGbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
-    const MessageAnswer answer = state.ports.messages.showMessage(
-        question, MessageButtons::OkCancel, MessageIcon::Question);
+    const MessageAnswer answer =
+        state.ports.messages.showMessage(question, MessageButtons::OkCancel, MessageIcon::Question);
     if (answer != MessageAnswer::Ok) return;
     state.clipArea.clear();
     showEntries(state);
@@ -136,6 +137,8 @@ void OnClipListRightButtonUp(AppState& state) {
     window.popupMenu(MenuId::Clip, window.cursorX(), window.cursorY());
 }
 
-void OnItemDoubleClick(AppState& state) { addItemToClipArea(state, false); }
+void OnItemDoubleClick(AppState& state) {
+    addItemToClipArea(state, false);
+}
 
 }  // namespace tavrine

@@ -20,7 +20,9 @@ constexpr int kFolder = 0;
 constexpr int kCode = 1;
 
 // The code every node of the fixtures holds: its name followed by " code".
-std::string codeFor(const std::string& name) { return name + " code"; }
+std::string codeFor(const std::string& name) {
+    return name + " code";
+}
 
 // A running program on an empty store, with the fake desktop as the clip list's view.
 class ClipAreaTest : public ::testing::Test {
@@ -84,9 +86,9 @@ protected:
 };
 
 const std::string& branchQuestion() {
-    static const std::string text = gbk(
-        "您确定要将该父节点下的全部子节点添加到剪辑区吗？\r\n"
-        "点【是】则将其下全部子节点加入到剪辑区，点【否】则仅加入该父节点，点【取消】放弃操作");
+    static const std::string text =
+        gbk("您确定要将该父节点下的全部子节点添加到剪辑区吗？\r\n"
+            "点【是】则将其下全部子节点加入到剪辑区，点【否】则仅加入该父节点，点【取消】放弃操作");
     return text;
 }
 
@@ -135,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"FolderCancelAddsNothing", "F", true, MessageAnswer::Cancel, {}},
         AddCase{"EmptyFolderAddsWithoutQuestion", "E", false, MessageAnswer::Cancel, {"E"}},
         AddCase{"SnippetAddsWithoutQuestion", "B", false, MessageAnswer::Cancel, {"B"}},
-        AddCase{"RootYesAddsWholeTreeInDisplayOrder", "", true, MessageAnswer::Yes,
+        AddCase{"RootYesAddsWholeTreeInDisplayOrder",
+                "",
+                true,
+                MessageAnswer::Yes,
                 {"F", "A", "G", "B", "E", "C"}},
         AddCase{"RootNoAddsRootItself", "", true, MessageAnswer::No, {"@"}}),
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
@@ -205,12 +210,12 @@ TEST_P(CopyJoin, SeparatorOnlyAfterNonEmptyResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     ClipArea, CopyJoin,
-    ::testing::Values(JoinCase{"NoEntriesPutsEmptyText", {}, ""},
-                      JoinCase{"LeadingEmptyCodesAddNoSeparator", {"", "", "x"}, "x"},
-                      JoinCase{"EmptyCodeAfterCodeAddsSeparatorAlone", {"x", ""}, "x\r\n\r\n"},
-                      JoinCase{"EmptyBetweenCodesGivesTwoSeparators", {"x", "", "y"},
-                               "x\r\n\r\n\r\n\r\ny"},
-                      JoinCase{"AllEmptyGivesEmptyText", {"", ""}, ""}),
+    ::testing::Values(
+        JoinCase{"NoEntriesPutsEmptyText", {}, ""},
+        JoinCase{"LeadingEmptyCodesAddNoSeparator", {"", "", "x"}, "x"},
+        JoinCase{"EmptyCodeAfterCodeAddsSeparatorAlone", {"x", ""}, "x\r\n\r\n"},
+        JoinCase{"EmptyBetweenCodesGivesTwoSeparators", {"x", "", "y"}, "x\r\n\r\n\r\n\r\ny"},
+        JoinCase{"AllEmptyGivesEmptyText", {"", ""}, ""}),
     [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ClipAreaTest, CopyWithNothingSelectedEmptiesClipboardAndStillReportsCopied) {
@@ -345,12 +350,13 @@ TEST_P(EntrySelection, AppliesToEveryEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     ClipArea, EntrySelection,
-    ::testing::Values(
-        SelectionCase{"SelectAll", {false, true, false}, 0, {true, true, true}},
-        SelectionCase{"DeselectAll", {true, false, true}, 1, {false, false, false}},
-        SelectionCase{"InvertMixed", {true, false, true}, 2, {false, true, false}},
-        SelectionCase{"InvertNothingSelectedSelectsAll", {false, false, false}, 2,
-                      {true, true, true}}),
+    ::testing::Values(SelectionCase{"SelectAll", {false, true, false}, 0, {true, true, true}},
+                      SelectionCase{"DeselectAll", {true, false, true}, 1, {false, false, false}},
+                      SelectionCase{"InvertMixed", {true, false, true}, 2, {false, true, false}},
+                      SelectionCase{"InvertNothingSelectedSelectsAll",
+                                    {false, false, false},
+                                    2,
+                                    {true, true, true}}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) {
         return std::string(info.param.name);
     });
