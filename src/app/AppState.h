@@ -6,6 +6,7 @@
 #include "app/Layout.h"
 #include "app/Ports.h"
 #include "app/SettingsFile.h"
+#include "clip/ClipArea.h"
 #include "render/CodeViewRenderer.h"
 #include "store/NodeTree.h"
 #include "store/SnippetStore.h"
@@ -57,6 +58,11 @@ struct AppState {
     TextEntryRequest textEntryRequest;
     bool textEntryAccepted = false;
     std::string textEntryResult;
+
+    // The clip area: the collected nodes, and the list box that shows them (null while no view
+    // is attached). Record numbers in it are remapped by saveTreeStructure.
+    ClipArea clipArea;
+    ClipListPort* clipListView = nullptr;
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The desktop services the core asks for. The Qt shell implements them; tests script them.
 namespace tavrine {
@@ -45,6 +46,17 @@ class TextEntryPort {
 public:
     virtual ~TextEntryPort() = default;
     virtual bool runTextEntry(const TextEntryRequest& request, std::string& result) = 0;
+};
+
+// The list box "列表框" on the page "剪辑区": a view of the ClipArea. The core calls it after
+// every change; the view reports the user's selection back through setClipSelectionFromView.
+class ClipListPort {
+public:
+    virtual ~ClipListPort() = default;
+    // Replaces every row by `texts` (GBK), in this order, none selected.
+    virtual void showClipEntries(const std::vector<std::string>& texts) = 0;
+    // Sets the selection of every row; `selected` has one flag per row.
+    virtual void showClipSelection(const std::vector<bool>& selected) = 0;
 };
 
 // The pop-up menus of the main window.

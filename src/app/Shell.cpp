@@ -90,10 +90,12 @@ void Shell::ExitCommand() { m_state.ports.window.destroyWindow(); }
 void saveTreeStructure(AppState& state) {
     const std::vector<int> oldToNew = state.store.SaveTreeStructure(state.tree);
     if (oldToNew.empty()) return;
-    auto remap = [&](int& recno) {
-        if (recno > 0 && recno < static_cast<int>(oldToNew.size())) recno = oldToNew[recno];
+    const auto newNumber = [&](int recno) {
+        const bool mapped = recno > 0 && recno < static_cast<int>(oldToNew.size());
+        return mapped ? oldToNew[static_cast<size_t>(recno)] : recno;
     };
-    remap(state.ShownRecord);
+    state.ShownRecord = newNumber(state.ShownRecord);
+    state.clipArea.remapValues(newNumber);
 }
 
 }  // namespace tavrine

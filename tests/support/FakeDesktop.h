@@ -11,12 +11,14 @@
 namespace tavrine::testing {
 
 // A scripted desktop for core tests: records what the core asked the window to show and answers
-// message boxes from a queue. Texts are GBK, as in the core.
+// message boxes from a queue. Texts are GBK, as in the core. Attach it as the clip list view with
+// `state.clipListView = &desktop`.
 class FakeDesktop : public MessagePort,
                     public ClipboardPort,
                     public KeyStatePort,
                     public MainWindowPort,
-                    public TextEntryPort {
+                    public TextEntryPort,
+                    public ClipListPort {
 public:
     struct Message {
         std::string text;
@@ -118,6 +120,15 @@ public:
         result = textEntryAccepts ? textEntryAnswer : std::string();
         return textEntryAccepts;
     }
+
+    // The clip area's list box: the rows and their selection as the core last showed them.
+    std::vector<std::string> clipTexts;
+    std::vector<bool> clipSelection;
+    void showClipEntries(const std::vector<std::string>& texts) override {
+        clipTexts = texts;
+        clipSelection.assign(texts.size(), false);
+    }
+    void showClipSelection(const std::vector<bool>& selected) override { clipSelection = selected; }
 };
 
 // GBK from UTF-8, for writing test data readably.

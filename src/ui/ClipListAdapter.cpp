@@ -1,0 +1,85 @@
+#include "ui/ClipListAdapter.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+#include "clip/ClipCommands.h"
+#include "clip/ClipMenu.h"
+#include "ui/QtText.h"
+
+namespace tavrine::ui {
+
+ClipListAdapter::ClipListAdapter(QListWidget* list, AppState& state)
+    : QObject(list), m_list(list), m_state(state) {
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSortingEnabled(false);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &ClipListAdapter::reportSelection);
+    m_state.clipListView = this;
+    showClipEntries(m_state.clipArea.texts());
+    showClipSelection(m_state.clipArea.selection());
+}
+
+ClipListAdapter::~ClipListAdapter() {
+    if (m_state.clipListView == this) m_state.clipListView = nullptr;
+}
+
+void ClipListAdapter::showClipEntries(const std::vector<std::string>& texts) {
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    for (const std::string& text : texts) m_list->addItem(toQString(text));
+}
+
+void ClipListAdapter::showClipSelection(const std::vector<bool>& selected) {
+    const QSignalBlocker blocker(m_list);
+    const int rows = std::min(m_list->count(), static_cast<int>(selected.size()));
+    for (int row = 0; row < rows; ++row) {
+        m_list->item(row)->setSelected(selected[static_cast<size_t>(row)]);
+    }
+}
+
+void ClipListAdapter::reportSelection() {
+    std::vector<bool> selected(static_cast<size_t>(m_list->count()), false);
+    for (int row = 0; row < m_list->count(); ++row) {
+        selected[static_cast<size_t>(row)] = m_list->item(row)->isSelected();
+    }
+    setClipSelectionFromView(m_state, selected);
+}
+
+bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool mouseButton = type == QEvent::MouseButtonPress ||
+                             type == QEvent::MouseButtonDblClick ||
+                             type == QEvent::MouseButtonRelease;
+    if (watched != m_list->viewport() || !mouseButton ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) {
+        return QObject::eventFilter(watched, event);
+    }
+    // The right button only opens the clip menu; it must not replace the selection that the
+    // menu's commands are about to act on.
+    if (type == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_state);
+    return true;
+}
+
+QMenu* buildClipMenu(QWidget* parent, AppState& state) {
+    auto* menu = new QMenu(toQString(clipMenuTitle()), parent);
+    menu->setObjectName("clipMenu");
+    for (const ClipMenuItem& item : clipMenuItems()) {
+        if (item.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(toQString(item.text));
+        action->setObjectName(QString::fromStdString(item.id));
+        const auto run = item.run;
+        QObject::connect(action, &QAction::triggered, menu, [run, &state] { run(state); });
+    }
+    return menu;
+}
+
+}  // namespace tavrine::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+
+#include "app/AppState.h"
+#include "app/Ports.h"
+
+class QListWidget;
+class QMenu;
+class QWidget;
+
+namespace tavrine::ui {
+
+// Makes a QListWidget the view of the clip area: it shows the core's entries and selection and
+// reports the user's selection changes (extended selection: click, Shift+click, Ctrl+click) and
+// the right button's release back to the core. Attaches itself as state.clipListView for its
+// lifetime. It is a child of `list`, which deletes it; `state` must outlive it.
+class ClipListAdapter : public QObject, public ClipListPort {
+    Q_OBJECT
+
+public:
+    ClipListAdapter(QListWidget* list, AppState& state);
+    ~ClipListAdapter() override;
+
+    void showClipEntries(const std::vector<std::string>& texts) override;
+    void showClipSelection(const std::vector<bool>& selected) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void reportSelection();
+
+    QListWidget* m_list;
+    AppState& m_state;
+};
+
+// Builds the clip menu "&J.剪辑" from the core's table; each action runs its command on `state`
+// and carries the entry's id as object name. The menu belongs to `parent`.
+QMenu* buildClipMenu(QWidget* parent, AppState& state);
+
+}  // namespace tavrine::ui

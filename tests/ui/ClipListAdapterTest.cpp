@@ -1,0 +1,173 @@
+#include "ui/ClipListAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+
+#include <memory>
+
+#include "app/Shell.h"
+#include "clip/ClipCommands.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "ui/QtText.h"
+
+namespace tavrine::ui {
+namespace {
+
+using testing::FakeDesktop;
+using testing::gbk;
+
+// The system clipboard, as the shell's clipboard port gives it to the core.
+class SystemClipboard : public ClipboardPort {
+public:
+    std::string readText() override { return toGbk(QGuiApplication::clipboard()->text()); }
+    void writeText(const std::string& text) override {
+        QGuiApplication::clipboard()->setText(toQString(text));
+    }
+};
+
+// A running program with four snippets collected in the clip area, shown by a real list box.
+class ClipListAdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Ports ports = m_desktop.ports();
+        m_shell = std::make_unique<Shell>(
+            m_dir.path().string(),
+            Ports{ports.messages, m_clipboard, ports.keys, ports.window, ports.textEntry});
+        m_shell->OnMainWindowCreated();
+        m_adapter = std::make_unique<ClipListAdapter>(&m_list, state());
+        for (const char* name : {"甲", "乙", "丙", "丁"}) collect(name);
+        m_list.resize(200, 200);
+        m_list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
+    }
+
+    AppState& state() { return m_shell->state(); }
+
+    void collect(const char* utf8Name) {
+        NodeRecord record;
+        record.name = gbk(utf8Name);
+        record.icon = 1;
+        record.code = gbk(std::string(utf8Name) + "的代码");
+        const int recno = state().store.addNode(record);
+        state().tree.setSelected(state().tree.addItem(0, record.name, 1, 1, recno));
+        OnItemDoubleClick(state());
+    }
+
+    void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+               Qt::MouseButton button = Qt::LeftButton) {
+        const QPoint at = m_list.visualItemRect(m_list.item(row)).center();
+        QTest::mouseClick(m_list.viewport(), button, modifiers, at);
+    }
+
+    std::vector<bool> listSelection() const {
+        std::vector<bool> out;
+        for (int row = 0; row < m_list.count(); ++row)
+            out.push_back(m_list.item(row)->isSelected());
+        return out;
+    }
+
+    testing::TempDir m_dir;
+    FakeDesktop m_desktop;
+    SystemClipboard m_clipboard;
+    std::unique_ptr<Shell> m_shell;
+    QListWidget m_list;
+    std::unique_ptr<ClipListAdapter> m_adapter;
+};
+
+TEST_F(ClipListAdapterTest, ShowsEntriesInOrderAddedWithTheirNames) {
+    ASSERT_EQ(m_list.count(), 4);
+    EXPECT_EQ(m_list.item(0)->text(), QString::fromUtf8("甲"));
+    EXPECT_EQ(m_list.item(3)->text(), QString::fromUtf8("丁"));
+    EXPECT_EQ(state().clipListView, m_adapter.get());
+}
+
+TEST_F(ClipListAdapterTest, ShiftAndCtrlClicksReachTheCore) {
+    click(0);
+    EXPECT_EQ(state().clipArea.selection(), (std::vector<bool>{true, false, false, false}));
+    click(2, Qt::ShiftModifier);
+    EXPECT_EQ(state().clipArea.selection(), (std::vector<bool>{true, true, true, false}));
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(state().clipArea.selection(), (std::vector<bool>{true, false, true, false}));
+    click(3, Qt::ControlModifier);
+    EXPECT_EQ(state().clipArea.selection(), (std::vector<bool>{true, false, true, true}));
+    click(1);
+    EXPECT_EQ(state().clipArea.selection(), (std::vector<bool>{false, true, false, false}));
+}
+
+TEST_F(ClipListAdapterTest, CoreSelectionChangesShowInTheList) {
+    click(1);
+    setEntrySelection(state(), 2);
+    EXPECT_EQ(listSelection(), (std::vector<bool>{true, false, true, true}));
+    EXPECT_EQ(state().clipArea.selection(), listSelection());
+}
+
+TEST_F(ClipListAdapterTest, RightButtonOpensClipMenuAndKeepsSelection) {
+    click(0);
+    click(2, Qt::ControlModifier);
+    click(1, Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(state().clipArea.selection(), (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(listSelection(), state().clipArea.selection());
+    ASSERT_EQ(m_desktop.popups.size(), 1u);
+    EXPECT_EQ(m_desktop.popups[0].menu, MenuId::Clip);
+}
+
+TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {
+    QWidget owner;
+    QMenu* menu = buildClipMenu(&owner, state());
+    EXPECT_EQ(menu->title(), QString::fromUtf8("&J.剪辑"));
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(texts.join('|'),
+              QString::fromUtf8("复制代码|-|移除列表|清空列表|-|选定全部|去选全部|反选全部"));
+}
+
+TEST_F(ClipListAdapterTest, CopyCodeFromMenuPutsSelectedCodeOnClipboard) {
+    QWidget owner;
+    QMenu* menu = buildClipMenu(&owner, state());
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    click(3);
+    click(1, Qt::ControlModifier);
+    auto* copy = menu->findChild<QAction*>(QStringLiteral("clipCopyCode"));
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("乙的代码\r\n\r\n丁的代码"));
+    EXPECT_EQ(m_desktop.status[2].text, gbk("已复制。"));
+}
+
+TEST_F(ClipListAdapterTest, RemoveFromMenuUpdatesTheList) {
+    QWidget owner;
+    QMenu* menu = buildClipMenu(&owner, state());
+    click(0);
+    click(2, Qt::ControlModifier);
+    menu->findChild<QAction*>(QStringLiteral("clipRemoveEntries"))->trigger();
+    ASSERT_EQ(m_list.count(), 2);
+    EXPECT_EQ(m_list.item(0)->text(), QString::fromUtf8("乙"));
+    EXPECT_EQ(m_list.item(1)->text(), QString::fromUtf8("丁"));
+    EXPECT_EQ(listSelection(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(state().clipArea.selection(), listSelection());
+}
+
+TEST_F(ClipListAdapterTest, DetachesFromStateWhenDestroyed) {
+    m_adapter.reset();
+    EXPECT_EQ(state().clipListView, nullptr);
+    collect("戊");  // must not reach the destroyed adapter
+    EXPECT_EQ(state().clipArea.count(), 5);
+}
+
+}  // namespace
+}  // namespace tavrine::ui
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
