@@ -6,6 +6,8 @@
 #include "app/Layout.h"
 #include "app/Ports.h"
 #include "app/SettingsFile.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/MoveWorkLists.h"
 #include "render/CodeViewRenderer.h"
 #include "store/NodeTree.h"
 #include "store/SnippetStore.h"
@@ -57,6 +59,11 @@ struct AppState {
     TextEntryRequest textEntryRequest;
     bool textEntryAccepted = false;
     std::string textEntryResult;
+
+    // Node editing: the handlers of every command, registered by their modules, and the
+    // branches a move is working on.
+    CommandDispatcher commands;
+    MoveWorkLists moves;
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.
