@@ -20,9 +20,11 @@ class NullDesktop : public MessagePort,
                     public KeyStatePort,
                     public MainWindowPort,
                     public TextEntryPort {
-public:
+  public:
     Ports ports() { return Ports{*this, *this, *this, *this, *this}; }
-    MessageAnswer showMessage(const std::string&, MessageButtons, MessageIcon) override { return MessageAnswer::Ok; }
+    MessageAnswer showMessage(const std::string&, MessageButtons, MessageIcon) override {
+        return MessageAnswer::Ok;
+    }
     std::string readText() override { return {}; }
     void writeText(const std::string&) override {}
     bool asyncKeyState(VirtualKey) override { return false; }
@@ -57,7 +59,7 @@ public:
 
 // Appends records in pre-order; `next` is the tree index (and record number) of the next one.
 class TreeBuilder {
-public:
+  public:
     TreeBuilder(SnippetStore& store, size_t codeBytes) : m_store(store), m_code(codeBytes, 'x') {}
 
     int add(int parent, int kind) {
@@ -76,7 +78,7 @@ public:
     }
     int count() const { return m_next - 1; }
 
-private:
+  private:
     SnippetStore& m_store;
     std::string m_code;
     int m_next = 1;
@@ -85,7 +87,8 @@ private:
 double millisecondsOf(AppState& state, CommandId command) {
     const auto start = std::chrono::steady_clock::now();
     dispatchCommand(state, command);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 // Root → F1 (45,000) , G → P → {S1, X (10,000), S2}, F3 (the rest up to 100,000 nodes).
@@ -113,8 +116,8 @@ void run(size_t codeBytes) {
         }
         state.store.LoadTree(state.tree);
         state.tree.setSelected(x);
-        std::printf("code %zu bytes per node, %d nodes, branch of %d\n", codeBytes, state.tree.count() - 1,
-                    state.tree.branchEnd(x) - x);
+        std::printf("code %zu bytes per node, %d nodes, branch of %d\n", codeBytes,
+                    state.tree.count() - 1, state.tree.branchEnd(x) - x);
         const std::pair<const char*, CommandId> moves[] = {{"down", CommandId::MoveNodeDown},
                                                            {"up", CommandId::MoveNodeUp},
                                                            {"right", CommandId::MoveNodeRight},
@@ -125,8 +128,10 @@ void run(size_t codeBytes) {
         }
         const auto start = std::chrono::steady_clock::now();
         saveTreeStructure(state);
-        std::printf("  save of an unchanged tree %.2f ms\n",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::printf(
+            "  save of an unchanged tree %.2f ms\n",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         state.store.close();
     }
     std::filesystem::remove_all(dir);

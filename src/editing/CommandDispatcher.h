@@ -12,7 +12,7 @@ struct AppState;
 // The handlers of the commands, one per CommandId. Each module registers its own commands at
 // start-up, so the menu, the toolbar and the keys reach them without knowing the module.
 class CommandDispatcher {
-public:
+  public:
     using Handler = std::function<void(AppState&)>;
 
     // Makes `handler` the one that runs `command`, replacing an earlier one.
@@ -22,7 +22,7 @@ public:
     // Runs the command's handler; false, nothing done, when none is registered.
     bool dispatch(AppState& state, CommandId command) const;
 
-private:
+  private:
     std::array<Handler, kCommandCount> m_handlers;
 };
 

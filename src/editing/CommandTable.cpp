@@ -20,15 +20,20 @@ MenuItem commandItem(const char* utf8, CommandId command) {
 MenuItem submenuItem(const char* utf8, MenuId submenu) {
     return MenuItem{MenuItem::Kind::Submenu, text::utf8ToGbk(utf8), {}, submenu, kNoPicture};
 }
-MenuItem separatorItem() { return MenuItem{}; }
+MenuItem separatorItem() {
+    return MenuItem{};
+}
 
-std::string digit(int n) { return std::string(1, static_cast<char>('0' + n)); }
+std::string digit(int n) {
+    return std::string(1, static_cast<char>('0' + n));
+}
 
 // "&1.新建父夹       1 键" … "&8.新建类型       8 键".
 void addNewNodeItems(std::vector<MenuItem>& items) {
     for (int k = 1; k <= kNodeKindCount; ++k) {
-        items.push_back(commandItem("&" + digit(k) + "." + text::utf8ToGbk("新建") + kindTerm(k - 1) +
-                                        "       " + digit(k) + text::utf8ToGbk(" 键"),
+        items.push_back(commandItem("&" + digit(k) + "." + text::utf8ToGbk("新建") +
+                                        kindTerm(k - 1) + "       " + digit(k) +
+                                        text::utf8ToGbk(" 键"),
                                     createNodeCommand(k)));
     }
 }
@@ -36,8 +41,8 @@ void addNewNodeItems(std::vector<MenuItem>& items) {
 // "&1.父夹   Ctrl + 1" … for the eight kinds 0 to 7, with the given modifier name.
 void addKindItems(std::vector<MenuItem>& items, const char* modifier, CommandId (*command)(int)) {
     for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        items.push_back(commandItem("&" + digit(kind + 1) + "." + kindTerm(kind) + "   " + modifier +
-                                        " + " + digit(kind + 1),
+        items.push_back(commandItem("&" + digit(kind + 1) + "." + kindTerm(kind) + "   " +
+                                        modifier + " + " + digit(kind + 1),
                                     command(kind)));
     }
 }
@@ -90,8 +95,8 @@ Menu goToMenu() {
                 text::utf8ToGbk("&Z.转到节点"),
                 {commandItem("&0.上级节点   Ctrl + Enter", CommandId::GoToParent), separatorItem(),
                  commandItem("&1.本层上节点   Ctrl + ↑", CommandId::GoToPreviousSibling),
-                 commandItem("&2.本层下节点   Ctrl + ↓", CommandId::GoToNextSibling), separatorItem(),
-                 commandItem("&3.首节点       Alt + ↑", CommandId::GoToFirst),
+                 commandItem("&2.本层下节点   Ctrl + ↓", CommandId::GoToNextSibling),
+                 separatorItem(), commandItem("&3.首节点       Alt + ↑", CommandId::GoToFirst),
                  commandItem("&4.尾节点       Alt + ↓", CommandId::GoToLast), separatorItem(),
                  commandItem("&5.上节点       ↑", CommandId::GoToPrevious),
                  commandItem("&6.下节点       ↓", CommandId::GoToNext)}};
@@ -114,8 +119,8 @@ Menu componentDisplayMenu() {
 }
 
 const std::vector<Menu>& menus() {
-    static const std::vector<Menu> all = {fileMenu(),   convertToMenu(), pasteAsMenu(),
-                                          goToMenu(),   moveNodeMenu(),  componentDisplayMenu()};
+    static const std::vector<Menu> all = {fileMenu(), convertToMenu(), pasteAsMenu(),
+                                          goToMenu(), moveNodeMenu(),  componentDisplayMenu()};
     return all;
 }
 
@@ -125,20 +130,25 @@ ToolbarEntry button(int index, const char* utf8, int picture, ToolbarAction clic
 ToolbarEntry dropDown(int index, const char* utf8, int picture, ToolbarAction click, MenuId menu) {
     return ToolbarEntry{index, text::utf8ToGbk(utf8), picture, ToolbarStyle::DropDown, click, menu};
 }
-ToolbarEntry separator(int index) { return ToolbarEntry{index, {}, kNoPicture, ToolbarStyle::Separator, {}, {}}; }
+ToolbarEntry separator(int index) {
+    return ToolbarEntry{index, {}, kNoPicture, ToolbarStyle::Separator, {}, {}};
+}
 
 std::vector<ToolbarEntry> buildToolbar() {
-    static const char* const newNode[kNodeKindCount] = {"新建父夹", "新建代码", "新建命令", "新建接口",
-                                                        "新建类模", "新建方法", "新建常量", "新建类型"};
+    static const char* const newNode[kNodeKindCount] = {"新建父夹", "新建代码", "新建命令",
+                                                        "新建接口", "新建类模", "新建方法",
+                                                        "新建常量", "新建类型"};
     std::vector<ToolbarEntry> t;
-    for (int k = 1; k <= kNodeKindCount; ++k) t.push_back(button(k - 1, newNode[k - 1], k - 1, createNodeCommand(k)));
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        t.push_back(button(k - 1, newNode[k - 1], k - 1, createNodeCommand(k)));
     t.push_back(separator(8));
     t.push_back(dropDown(9, "转换类型", 10, MenuId::ConvertTo, MenuId::ConvertTo));
     t.push_back(separator(10));
     // The toolbar copies the clip area's entries; the menu item copies the text page.
     t.push_back(button(11, "复制代码", 11, CommandId::CopyClipAreaCode));
     t.push_back(button(12, "粘贴代码", 12, CommandId::PasteCode));
-    t.push_back(dropDown(13, "粘贴代码并新建为(默认自动)", 13, CommandId::PasteAsNewNodeAuto, MenuId::PasteAs));
+    t.push_back(dropDown(13, "粘贴代码并新建为(默认自动)", 13, CommandId::PasteAsNewNodeAuto,
+                         MenuId::PasteAs));
     t.push_back(separator(14));
     t.push_back(button(15, "删除节点", 14, CommandId::DeleteNode));
     t.push_back(dropDown(16, "转到节点", 16, CommandId::GoToNextSibling, MenuId::GoTo));
@@ -160,16 +170,20 @@ std::vector<ToolbarEntry> buildToolbar() {
     return t;
 }
 
-Key mainRowDigit(int n) { return static_cast<Key>(static_cast<int>(Key::Digit0) + n); }
+Key mainRowDigit(int n) {
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + n);
+}
 
 std::vector<KeyBinding> buildKeyBindings() {
     using M = Modifiers;
     std::vector<KeyBinding> b;
-    for (int k = 1; k <= kNodeKindCount; ++k) b.push_back({mainRowDigit(k), M::None, createNodeCommand(k)});
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        b.push_back({mainRowDigit(k), M::None, createNodeCommand(k)});
     b.push_back({Key::Delete, M::None, CommandId::DeleteNode});
     b.push_back({Key::F3, M::None, CommandId::FindNext});
     b.push_back({Key::F1, M::None, CommandId::About});
-    for (int k = 1; k <= kNodeKindCount; ++k) b.push_back({mainRowDigit(k), M::Ctrl, convertNodeCommand(k - 1)});
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        b.push_back({mainRowDigit(k), M::Ctrl, convertNodeCommand(k - 1)});
     b.push_back({Key::C, M::Ctrl, CommandId::CopyClipAreaCode});
     b.push_back({Key::V, M::Ctrl, CommandId::PasteCode});
     b.push_back({Key::Enter, M::Ctrl, CommandId::GoToParent});
@@ -183,7 +197,8 @@ std::vector<KeyBinding> buildKeyBindings() {
     b.push_back({Key::Left, M::Shift, CommandId::MoveNodeLeft});
     b.push_back({Key::Right, M::Shift, CommandId::MoveNodeRight});
     b.push_back({Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto});
-    for (int k = 1; k <= kNodeKindCount; ++k) b.push_back({mainRowDigit(k), M::Alt, pasteAsNewNodeCommand(k - 1)});
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        b.push_back({mainRowDigit(k), M::Alt, pasteAsNewNodeCommand(k - 1)});
     b.push_back({Key::Up, M::Alt, CommandId::GoToFirst});
     b.push_back({Key::Down, M::Alt, CommandId::GoToLast});
     return b;
@@ -209,7 +224,8 @@ const ToolbarEntry* toolbarEntry(int buttonIndex) {
 
 const Menu* findMenu(MenuId id) {
     const auto& all = menus();
-    const auto it = std::find_if(all.begin(), all.end(), [id](const Menu& m) { return m.id == id; });
+    const auto it =
+        std::find_if(all.begin(), all.end(), [id](const Menu& m) { return m.id == id; });
     return it == all.end() ? nullptr : &*it;
 }
 
@@ -230,13 +246,17 @@ std::optional<CommandId> commandForKey(Key key, Modifiers modifiers) {
     return std::nullopt;
 }
 
-bool dispatchCommand(AppState& state, CommandId command) { return state.commands.dispatch(state, command); }
+bool dispatchCommand(AppState& state, CommandId command) {
+    return state.commands.dispatch(state, command);
+}
 
 void OnTreeKey(AppState& state, Key key, Modifiers modifiers) {
     if (const auto command = commandForKey(key, modifiers)) dispatchCommand(state, *command);
 }
 
-void OnTreeRightButtonUp(AppState& state) { popupAtPointer(state, MenuId::File); }
+void OnTreeRightButtonUp(AppState& state) {
+    popupAtPointer(state, MenuId::File);
+}
 
 void OnToolbarClick(AppState& state, int buttonIndex) {
     if (const ToolbarEntry* entry = toolbarEntry(buttonIndex)) runAction(state, entry->click);

@@ -13,15 +13,25 @@ void selectSibling(AppState& state, SiblingDirection direction) {
 
 }  // namespace
 
-void GoToParent(AppState& state) { state.tree.setSelected(state.tree.parent(state.tree.selected())); }
+void GoToParent(AppState& state) {
+    state.tree.setSelected(state.tree.parent(state.tree.selected()));
+}
 
-void GoToPreviousSibling(AppState& state) { selectSibling(state, SiblingDirection::Previous); }
+void GoToPreviousSibling(AppState& state) {
+    selectSibling(state, SiblingDirection::Previous);
+}
 
-void GoToNextSibling(AppState& state) { selectSibling(state, SiblingDirection::Next); }
+void GoToNextSibling(AppState& state) {
+    selectSibling(state, SiblingDirection::Next);
+}
 
-void GoToFirst(AppState& state) { state.tree.setSelected(0); }
+void GoToFirst(AppState& state) {
+    state.tree.setSelected(0);
+}
 
-void GoToLast(AppState& state) { state.tree.setSelected(state.tree.count() - 1); }
+void GoToLast(AppState& state) {
+    state.tree.setSelected(state.tree.count() - 1);
+}
 
 void GoToPrevious(AppState& state) {
     const int s = state.tree.selected();

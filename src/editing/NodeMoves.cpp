@@ -11,7 +11,9 @@ namespace {
 // Clears the selection before the selected branch is taken out of the tree. The selection
 // handler writes the text page into ShownRecord, the moved node's own record, and the tree then
 // changes without raising selection events against a view that has not yet seen the change.
-void releaseSelection(NodeTree& tree) { tree.setSelected(-1); }
+void releaseSelection(NodeTree& tree) {
+    tree.setSelected(-1);
+}
 
 // Selects the moved node, which shows it (after writing the text page back), and stores the new
 // structure.
@@ -23,7 +25,8 @@ void finishMove(AppState& state, int result) {
 // Exchanges two adjacent sibling branches: the branch at `later` ends up at `earlier`, the
 // branch at `earlier` directly after it. The top items swap their contents in place; the later
 // position is rebuilt first, so the earlier index stays valid.
-void exchangeSiblings(NodeTree& tree, int earlier, int later, std::vector<ItemSnapshot>& earlierBranch,
+void exchangeSiblings(NodeTree& tree, int earlier, int later,
+                      std::vector<ItemSnapshot>& earlierBranch,
                       std::vector<ItemSnapshot>& laterBranch) {
     CollectBranch(tree, earlier, earlierBranch);
     CollectBranch(tree, later, laterBranch);
@@ -92,9 +95,12 @@ bool CollectBranch(const NodeTree& tree, int index, std::vector<ItemSnapshot>& l
     return true;
 }
 
-void DeleteDescendants(NodeTree& tree, int index) { tree.removeDescendants(index); }
+void DeleteDescendants(NodeTree& tree, int index) {
+    tree.removeDescendants(index);
+}
 
-int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace, const std::vector<ItemSnapshot>& list) {
+int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace,
+                  const std::vector<ItemSnapshot>& list) {
     const bool hasParent = tree.isValid(parentIndex);
     if (list.empty() || (inPlace && !hasParent)) return -1;
     const int at = hasParent ? tree.branchEnd(parentIndex) : tree.count();

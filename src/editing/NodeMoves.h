@@ -27,7 +27,8 @@ void DeleteDescendants(NodeTree& tree, int index);
 // −1) and returns the index of its top item. In place, item `parentIndex` already shows the
 // list's top item: only the items below it are added, and the result is `parentIndex` + 1.
 // −1 for an empty list.
-int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace, const std::vector<ItemSnapshot>& list);
+int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace,
+                  const std::vector<ItemSnapshot>& list);
 
 // Makes item `index` a folder (picture 0), also in its record; nothing is written for the root.
 void MarkAsFolder(AppState& state, int index);

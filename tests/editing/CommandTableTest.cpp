@@ -14,7 +14,7 @@ using M = Modifiers;
 
 // A shell whose every command only records that it ran.
 class RecordingCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         f.start("A(B,C)", 1);
         for (int i = 0; i < kCommandCount; ++i) {
@@ -65,42 +65,42 @@ std::vector<KeyCase> keyCases() {
         cases.push_back({keypad[k], M::Alt, std::nullopt});
     }
     cases.insert(cases.end(), {
-        {Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
-        {Key::Digit0, M::None, std::nullopt},
-        {Key::Digit0, M::Ctrl, std::nullopt},
-        {Key::Digit9, M::None, std::nullopt},
-        {Key::Digit9, M::Ctrl, std::nullopt},
-        {Key::Digit9, M::Alt, std::nullopt},
-        {Key::Keypad0, M::Alt, std::nullopt},
-        {Key::Delete, M::None, CommandId::DeleteNode},
-        {Key::Delete, M::Shift, std::nullopt},
-        {Key::F3, M::None, CommandId::FindNext},
-        {Key::F1, M::None, CommandId::About},
-        {Key::F1, M::Alt, std::nullopt},
-        {Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
-        {Key::C, M::None, std::nullopt},
-        {Key::V, M::Ctrl, CommandId::PasteCode},
-        {Key::Enter, M::Ctrl, CommandId::GoToParent},
-        {Key::Enter, M::None, std::nullopt},
-        {Key::Up, M::Ctrl, CommandId::GoToPreviousSibling},
-        {Key::Down, M::Ctrl, CommandId::GoToNextSibling},
-        {Key::B, M::Ctrl, CommandId::EditRemark},
-        {Key::T, M::Ctrl, CommandId::AddToClipArea},
-        {Key::F, M::Ctrl, CommandId::OpenFind},
-        {Key::F, M::Ctrl | M::Alt, std::nullopt},
-        {Key::Up, M::Shift, CommandId::MoveNodeUp},
-        {Key::Down, M::Shift, CommandId::MoveNodeDown},
-        {Key::Left, M::Shift, CommandId::MoveNodeLeft},
-        {Key::Right, M::Shift, CommandId::MoveNodeRight},
-        {Key::Up, M::Shift | M::Ctrl, std::nullopt},
-        {Key::Up, M::Alt, CommandId::GoToFirst},
-        {Key::Down, M::Alt, CommandId::GoToLast},
-        {Key::Up, M::None, std::nullopt},
-        {Key::Down, M::None, std::nullopt},
-        {Key::Left, M::None, std::nullopt},
-        {Key::Left, M::Ctrl, std::nullopt},
-        {Key::Other, M::None, std::nullopt},
-    });
+                                  {Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
+                                  {Key::Digit0, M::None, std::nullopt},
+                                  {Key::Digit0, M::Ctrl, std::nullopt},
+                                  {Key::Digit9, M::None, std::nullopt},
+                                  {Key::Digit9, M::Ctrl, std::nullopt},
+                                  {Key::Digit9, M::Alt, std::nullopt},
+                                  {Key::Keypad0, M::Alt, std::nullopt},
+                                  {Key::Delete, M::None, CommandId::DeleteNode},
+                                  {Key::Delete, M::Shift, std::nullopt},
+                                  {Key::F3, M::None, CommandId::FindNext},
+                                  {Key::F1, M::None, CommandId::About},
+                                  {Key::F1, M::Alt, std::nullopt},
+                                  {Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
+                                  {Key::C, M::None, std::nullopt},
+                                  {Key::V, M::Ctrl, CommandId::PasteCode},
+                                  {Key::Enter, M::Ctrl, CommandId::GoToParent},
+                                  {Key::Enter, M::None, std::nullopt},
+                                  {Key::Up, M::Ctrl, CommandId::GoToPreviousSibling},
+                                  {Key::Down, M::Ctrl, CommandId::GoToNextSibling},
+                                  {Key::B, M::Ctrl, CommandId::EditRemark},
+                                  {Key::T, M::Ctrl, CommandId::AddToClipArea},
+                                  {Key::F, M::Ctrl, CommandId::OpenFind},
+                                  {Key::F, M::Ctrl | M::Alt, std::nullopt},
+                                  {Key::Up, M::Shift, CommandId::MoveNodeUp},
+                                  {Key::Down, M::Shift, CommandId::MoveNodeDown},
+                                  {Key::Left, M::Shift, CommandId::MoveNodeLeft},
+                                  {Key::Right, M::Shift, CommandId::MoveNodeRight},
+                                  {Key::Up, M::Shift | M::Ctrl, std::nullopt},
+                                  {Key::Up, M::Alt, CommandId::GoToFirst},
+                                  {Key::Down, M::Alt, CommandId::GoToLast},
+                                  {Key::Up, M::None, std::nullopt},
+                                  {Key::Down, M::None, std::nullopt},
+                                  {Key::Left, M::None, std::nullopt},
+                                  {Key::Left, M::Ctrl, std::nullopt},
+                                  {Key::Other, M::None, std::nullopt},
+                              });
     return cases;
 }
 
@@ -130,7 +130,8 @@ TEST(CommandTable, EveryCommandIsReachable) {
         if (const auto* c = std::get_if<CommandId>(&e.click)) reachable.insert(*c);
     }
     for (const KeyBinding& b : keyBindings()) reachable.insert(b.command);
-    for (int i = 0; i < kCommandCount; ++i) EXPECT_TRUE(reachable.count(static_cast<CommandId>(i))) << i;
+    for (int i = 0; i < kCommandCount; ++i)
+        EXPECT_TRUE(reachable.count(static_cast<CommandId>(i))) << i;
 }
 
 TEST(CommandTable, ToolbarMenusAreSubmenusOfTheFileMenu) {
@@ -143,7 +144,9 @@ TEST(CommandTable, ToolbarMenusAreSubmenusOfTheFileMenu) {
                 EXPECT_TRUE(submenus.count(*m)) << e.index;
             }
         }
-        EXPECT_EQ(e.style == ToolbarStyle::DropDown, !std::holds_alternative<std::monostate>(e.dropDown)) << e.index;
+        EXPECT_EQ(e.style == ToolbarStyle::DropDown,
+                  !std::holds_alternative<std::monostate>(e.dropDown))
+            << e.index;
     }
 }
 
@@ -188,8 +191,9 @@ TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
     OnToolbarClick(f.state(), 13);
     OnToolbarClick(f.state(), 0);
     OnToolbarClick(f.state(), 31);
-    EXPECT_EQ(ran, (std::vector<CommandId>{CommandId::GoToNextSibling, CommandId::PasteAsNewNodeAuto,
-                                           CommandId::CreateNode1, CommandId::Exit}));
+    EXPECT_EQ(ran,
+              (std::vector<CommandId>{CommandId::GoToNextSibling, CommandId::PasteAsNewNodeAuto,
+                                      CommandId::CreateNode1, CommandId::Exit}));
 }
 
 TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNothing) {
@@ -205,7 +209,9 @@ struct PopupCase {
     MenuId menu;
 };
 
-void PrintTo(const PopupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PopupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Popups : public RecordingCommands, public ::testing::WithParamInterface<PopupCase> {};
 
@@ -223,10 +229,16 @@ TEST_P(Popups, OpenJustBelowRightOfThePointer) {
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, Popups,
     ::testing::Values(PopupCase{"TreeRightButton", OnTreeRightButtonUp, MenuId::File},
-                      PopupCase{"ConvertButtonClick", [](AppState& s) { OnToolbarClick(s, 9); }, MenuId::ConvertTo},
-                      PopupCase{"ConvertButtonDropDown", [](AppState& s) { OnToolbarDropDown(s, 9, 5, 5); }, MenuId::ConvertTo},
-                      PopupCase{"PasteAsDropDown", [](AppState& s) { OnToolbarDropDown(s, 13, 5, 5); }, MenuId::PasteAs},
-                      PopupCase{"GoToDropDown", [](AppState& s) { OnToolbarDropDown(s, 16, 5, 5); }, MenuId::GoTo}),
+                      PopupCase{"ConvertButtonClick", [](AppState& s) { OnToolbarClick(s, 9); },
+                                MenuId::ConvertTo},
+                      PopupCase{"ConvertButtonDropDown",
+                                [](AppState& s) { OnToolbarDropDown(s, 9, 5, 5); },
+                                MenuId::ConvertTo},
+                      PopupCase{"PasteAsDropDown",
+                                [](AppState& s) { OnToolbarDropDown(s, 13, 5, 5); },
+                                MenuId::PasteAs},
+                      PopupCase{"GoToDropDown", [](AppState& s) { OnToolbarDropDown(s, 16, 5, 5); },
+                                MenuId::GoTo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dispatch, CommandsOfThisModuleAreRegisteredAtStartAndOthersAreNot) {

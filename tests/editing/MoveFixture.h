@@ -13,7 +13,7 @@ namespace tavrine::testing {
 
 // A running shell on a fresh store whose tree is built from the notation of MoveTreeNotation.
 class MoveFixture {
-public:
+  public:
     // Builds the tree and selects `selected` (−1: nothing), which shows that node.
     void start(const std::string& notation, int selected) {
         m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
@@ -46,7 +46,7 @@ public:
 
     FakeDesktop desktop;
 
-private:
+  private:
     TempDir m_dir;
     std::unique_ptr<Shell> m_shell;
 };

@@ -58,10 +58,12 @@ const MoveCase kMoveCases[] = {
      "A=0 G=-1 P=2 X=-1"},
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MoveTable : public ::testing::TestWithParam<MoveCase> {
-protected:
+  protected:
     testing::MoveFixture f;
 };
 
@@ -100,10 +102,12 @@ const EditedMoveCase kEditedMoves[] = {
     {"Left", "F1(F2(X),Y)", 3, MoveNodeLeft, "X", "Y"},
 };
 
-void PrintTo(const EditedMoveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EditedMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EditedMove : public ::testing::TestWithParam<EditedMoveCase> {
-protected:
+  protected:
     testing::MoveFixture f;
 };
 
@@ -177,12 +181,13 @@ TEST_P(FindSiblingTable, NearestOnSameLevelWithinParent) {
 }
 
 using D = SiblingDirection;
-INSTANTIATE_TEST_SUITE_P(Moves, FindSiblingTable,
-                         ::testing::Values(SiblingCase{2, D::Next, 5}, SiblingCase{5, D::Previous, 2},
-                                           SiblingCase{3, D::Previous, -1}, SiblingCase{4, D::Next, -1},
-                                           SiblingCase{5, D::Next, -1}, SiblingCase{1, D::Previous, -1},
-                                           SiblingCase{0, D::Previous, 0}, SiblingCase{0, D::Next, -1},
-                                           SiblingCase{-1, D::Next, -1}, SiblingCase{9, D::Previous, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Moves, FindSiblingTable,
+    ::testing::Values(SiblingCase{2, D::Next, 5}, SiblingCase{5, D::Previous, 2},
+                      SiblingCase{3, D::Previous, -1}, SiblingCase{4, D::Next, -1},
+                      SiblingCase{5, D::Next, -1}, SiblingCase{1, D::Previous, -1},
+                      SiblingCase{0, D::Previous, 0}, SiblingCase{0, D::Next, -1},
+                      SiblingCase{-1, D::Next, -1}, SiblingCase{9, D::Previous, -1}));
 
 TEST(RebuildBranch, KeepsLevelDifferencesAtAnotherDepth) {
     testing::MoveFixture f;

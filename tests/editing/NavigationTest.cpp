@@ -15,7 +15,9 @@ struct NavigationCase {
     int selectedAfter;
 };
 
-void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NavigationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Indices in "A(B(B1,B2),E)": A 1, B 2, B1 3, B2 4, E 5.
 constexpr const char* kTree = "A(B(B1,B2),E)";
@@ -42,7 +44,7 @@ const NavigationCase kNavigationCases[] = {
 };
 
 class NavigationTable : public ::testing::TestWithParam<NavigationCase> {
-protected:
+  protected:
     testing::MoveFixture f;
 };
 

@@ -5,7 +5,7 @@ namespace {
 
 // Reads the notation in one pass, adding each node as it is read.
 class NotationReader {
-public:
+  public:
     NotationReader(AppState& state, const std::string& text) : m_state(state), m_text(text) {}
 
     void readForest() {
@@ -13,7 +13,7 @@ public:
         while (consume(" + ")) readNode(-1);
     }
 
-private:
+  private:
     void readSiblings(int parentIndex) {
         while (m_pos < m_text.size()) {
             readNode(parentIndex);
@@ -23,7 +23,8 @@ private:
 
     void readNode(int parentIndex) {
         std::string name;
-        while (m_pos < m_text.size() && std::string("(),: ").find(m_text[m_pos]) == std::string::npos) {
+        while (m_pos < m_text.size() &&
+               std::string("(),: ").find(m_text[m_pos]) == std::string::npos) {
             name += m_text[m_pos++];
         }
         int kind = 0;
@@ -51,7 +52,8 @@ private:
 std::string itemText(const NodeTree& tree, int index) {
     std::string out = tree.text(index);
     if (tree.picture(index) != 0) out += ":" + std::to_string(tree.picture(index));
-    if (tree.selectedPicture(index) != tree.picture(index)) out += "/" + std::to_string(tree.selectedPicture(index));
+    if (tree.selectedPicture(index) != tree.picture(index))
+        out += "/" + std::to_string(tree.selectedPicture(index));
     return out;
 }
 
@@ -68,7 +70,9 @@ std::string printChildren(const NodeTree& tree, int parentIndex) {
 
 }  // namespace
 
-std::string initialCode(const std::string& name) { return name + " code"; }
+std::string initialCode(const std::string& name) {
+    return name + " code";
+}
 
 void buildMoveTree(AppState& state, const std::string& notation) {
     NotationReader(state, notation).readForest();
@@ -90,7 +94,8 @@ std::string printStoredParents(RecordFile& records) {
     for (int k = 1; k <= records.recordCount(); ++k) {
         records.goTo(k);
         if (!out.empty()) out += " ";
-        out += records.readText(field::Name) + "=" + std::to_string(records.readInteger(field::Parent));
+        out += records.readText(field::Name) + "=" +
+               std::to_string(records.readInteger(field::Parent));
     }
     return out;
 }
