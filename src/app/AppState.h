@@ -7,6 +7,8 @@
 #include "app/Ports.h"
 #include "app/SettingsFile.h"
 #include "clip/ClipArea.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/MoveWorkLists.h"
 #include "render/CodeViewRenderer.h"
 #include "store/NodeTree.h"
 #include "store/SnippetStore.h"
@@ -63,6 +65,11 @@ struct AppState {
     // is attached). Record numbers in it are remapped by saveTreeStructure.
     ClipArea clipArea;
     ClipListPort* clipListView = nullptr;
+
+    // Node editing: the handlers of every command, registered by their modules, and the
+    // branches a move is working on.
+    CommandDispatcher commands;
+    MoveWorkLists moves;
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "editing/Navigation.h"
+#include "editing/NodeMoves.h"
 #include "editing/SelectionDisplay.h"
 #include "text/Gbk.h"
 
@@ -25,6 +27,9 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
+    registerShellCommands(m_state.commands);
+    registerMoveCommands(m_state.commands);
+    registerNavigationCommands(m_state.commands);
 }
 
 void Shell::openOrCreateStore() {
@@ -81,11 +86,22 @@ void Shell::OnMainWindowDestroying() {
     SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
 }
 
-void Shell::AboutCommand() {
-    m_state.ports.messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
+void AboutCommand(AppState& state) {
+    state.ports.messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
 }
 
-void Shell::ExitCommand() { m_state.ports.window.destroyWindow(); }
+void ExitCommand(AppState& state) { state.ports.window.destroyWindow(); }
+
+void registerShellCommands(CommandDispatcher& commands) {
+    commands.registerCommand(CommandId::About, AboutCommand);
+    commands.registerCommand(CommandId::Exit, ExitCommand);
+    commands.registerCommand(CommandId::ToggleToolbar,
+                             [](AppState& s) { ToggleToolbar(s.layout, s.ports.window); });
+    commands.registerCommand(CommandId::ToggleStatusBar,
+                             [](AppState& s) { ToggleStatusBar(s.layout, s.ports.window); });
+    commands.registerCommand(CommandId::ToggleKeepOnTop,
+                             [](AppState& s) { ToggleKeepOnTop(s.layout, s.ports.window); });
+}
 
 void saveTreeStructure(AppState& state) {
     const std::vector<int> oldToNew = state.store.SaveTreeStructure(state.tree);

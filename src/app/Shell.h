@@ -7,7 +7,7 @@
 namespace tavrine {
 
 // The life of the main window: what runs when it has been created and when it is about to be
-// destroyed, and the about and exit commands. Owns the global state.
+// destroyed. Owns the global state and registers the commands of every module.
 class Shell {
 public:
     // `programDirectory` holds the store, the settings and the page file (no trailing slash).
@@ -22,15 +22,19 @@ public:
     // store, deletes the page file and saves the layout.
     void OnMainWindowDestroying();
 
-    void AboutCommand();
-    void ExitCommand();
-
 private:
     void openOrCreateStore();
     void restoreSelection();
 
     AppState m_state;
 };
+
+// Shows AboutText in a message box with an OK button and no icon.
+void AboutCommand(AppState& state);
+// Destroys the main window at once; its will-be-destroyed handler ends the program.
+void ExitCommand(AppState& state);
+// Registers about, exit and the three layout toggles.
+void registerShellCommands(CommandDispatcher& commands);
 
 // Writes the tree's structure into the store (records in pre-order, every "上级" right) and
 // remaps every record number held outside the tree (ShownRecord and the like).

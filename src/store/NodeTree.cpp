@@ -1,5 +1,7 @@
 #include "store/NodeTree.h"
 
+#include <iterator>
+
 namespace tavrine {
 namespace {
 const std::string kNoText;
@@ -95,17 +97,41 @@ int NodeTree::replacementForRemoved(int first, int end) const {
     return p;
 }
 
+void NodeTree::insertItems(int index, int level, std::span<const ItemSnapshot> items) {
+    if (items.empty() || index < 0 || index > count()) return;
+    const int levelShift = level - items.front().level;
+    std::vector<Item> added;
+    added.reserve(items.size());
+    for (const ItemSnapshot& s : items) {
+        added.push_back(Item{s.text, s.picture, s.selectedPicture, s.value, s.level + levelShift,
+                             s.expanded});
+    }
+    m_items.insert(m_items.begin() + index, std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
+    m_parentsValid = false;
+    if (m_selected >= index) m_selected += static_cast<int>(items.size());
+    structureChanged();
+}
+
 void NodeTree::removeItem(int index) {
-    if (!isValid(index)) return;
-    const int end = branchEnd(index);
-    const bool selectionRemoved = m_selected >= index && m_selected < end;
-    const int replacement = selectionRemoved ? replacementForRemoved(index, end) : -1;
-    m_items.erase(m_items.begin() + index, m_items.begin() + end);
+    if (isValid(index)) removeRange(index, branchEnd(index));
+}
+
+void NodeTree::removeDescendants(int index) {
+    if (isValid(index)) removeRange(index + 1, branchEnd(index));
+}
+
+// Removes the items [first, end), which end where the branch of `first`'s parent ends or earlier.
+void NodeTree::removeRange(int first, int end) {
+    if (first >= end) return;
+    const bool selectionRemoved = m_selected >= first && m_selected < end;
+    const int replacement = selectionRemoved ? replacementForRemoved(first, end) : -1;
+    m_items.erase(m_items.begin() + first, m_items.begin() + end);
     m_parentsValid = false;
     if (selectionRemoved) {
         m_selected = -2;  // forces the event below
     } else if (m_selected >= end) {
-        m_selected -= end - index;
+        m_selected -= end - first;
     }
     structureChanged();
     if (selectionRemoved) setSelected(replacement);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "store/ItemSnapshot.h"
 
 namespace tavrine {
 
@@ -51,9 +54,16 @@ public:
     // pre-order consistent (level at most one deeper than the item before it).
     void insertItem(int index, int level, const std::string& text, int picture,
                     int selectedPicture, int value);
+    // Inserts copies of `items` (a branch or a run of branches, in pre-order) at position `index`
+    // in one step: the first gets level `level`, the others keep their level differences to it.
+    // The caller keeps the pre-order consistent. Costs one shift of the items after `index`.
+    void insertItems(int index, int level, std::span<const ItemSnapshot> items);
     // Removes the item and its whole branch. When the selection lay in it, the next sibling, else
     // the previous sibling, else the parent becomes selected (and the event is raised).
     void removeItem(int index);
+    // Removes every item below `index` in one step, leaving the item. A selection among them
+    // moves to `index` (and the event is raised).
+    void removeDescendants(int index);
     // Removes every item; the selection becomes −1 without an event.
     void clear();
 
@@ -86,6 +96,7 @@ private:
 
     void ensureParents() const;
     int replacementForRemoved(int first, int end) const;
+    void removeRange(int first, int end);
     void structureChanged();
 
     std::vector<Item> m_items;

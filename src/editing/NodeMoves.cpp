@@ -1,0 +1,189 @@
+#include "editing/NodeMoves.h"
+
+#include <span>
+
+#include "app/Shell.h"
+#include "editing/CommandDispatcher.h"
+
+namespace tavrine {
+namespace {
+
+// Clears the selection before the selected branch is taken out of the tree. The selection
+// handler writes the text page into ShownRecord, the moved node's own record, and the tree then
+// changes without raising selection events against a view that has not yet seen the change.
+void releaseSelection(NodeTree& tree) {
+    tree.setSelected(-1);
+}
+
+// Selects the moved node, which shows it (after writing the text page back), and stores the new
+// structure.
+void finishMove(AppState& state, int result) {
+    state.tree.setSelected(result);
+    saveTreeStructure(state);
+}
+
+// Exchanges two adjacent sibling branches: the branch at `later` ends up at `earlier`, the
+// branch at `earlier` directly after it. The top items swap their contents in place; the later
+// position is rebuilt first, so the earlier index stays valid.
+void exchangeSiblings(NodeTree& tree, int earlier, int later,
+                      std::vector<ItemSnapshot>& earlierBranch,
+                      std::vector<ItemSnapshot>& laterBranch) {
+    CollectBranch(tree, earlier, earlierBranch);
+    CollectBranch(tree, later, laterBranch);
+    ApplySnapshot(tree, earlier, laterBranch.front());
+    ApplySnapshot(tree, later, earlierBranch.front());
+    NodeTreeBatch batch(tree);
+    DeleteDescendants(tree, later);
+    RebuildBranch(tree, later, true, earlierBranch);
+    DeleteDescendants(tree, earlier);
+    RebuildBranch(tree, earlier, true, laterBranch);
+}
+
+// Takes the selected branch out and adds it again as the last child of `parentIndex`; returns
+// the index of its top item.
+int reattachSelected(AppState& state, int selected, int parentIndex) {
+    NodeTree& tree = state.tree;
+    std::vector<ItemSnapshot>& branch = state.moves.SelectedBranch;
+    CollectBranch(tree, selected, branch);
+    releaseSelection(tree);
+    int result;
+    {
+        NodeTreeBatch batch(tree);
+        tree.removeItem(selected);
+        result = RebuildBranch(tree, parentIndex, false, branch);
+    }
+    branch = {};
+    return result;
+}
+
+}  // namespace
+
+int FindSibling(const NodeTree& tree, int index, SiblingDirection direction) {
+    if (!tree.isValid(index) || tree.count() == 1) return -1;
+    const int lvl = tree.level(index);
+    if (direction == SiblingDirection::Next) {
+        // The item after the branch is the next sibling when it is on the same level.
+        const int after = tree.branchEnd(index);
+        return tree.level(after) == lvl ? after : -1;
+    }
+    for (int n = index - 1; n >= 0; --n) {
+        const int m = tree.level(n);
+        if (m < lvl) return -1;
+        if (m == lvl) return n;
+    }
+    return 0;
+}
+
+ItemSnapshot TakeSnapshot(const NodeTree& tree, int index) {
+    return ItemSnapshot{tree.text(index),  tree.picture(index), tree.selectedPicture(index),
+                        tree.value(index), tree.level(index),   tree.isExpanded(index)};
+}
+
+void ApplySnapshot(NodeTree& tree, int index, const ItemSnapshot& snapshot) {
+    tree.setText(index, snapshot.text);
+    tree.setPicture(index, snapshot.picture, snapshot.selectedPicture);
+    tree.setValue(index, snapshot.value);
+    tree.setExpanded(index, snapshot.expanded);
+}
+
+bool CollectBranch(const NodeTree& tree, int index, std::vector<ItemSnapshot>& list) {
+    list.clear();
+    if (!tree.isValid(index)) return false;
+    const int end = tree.branchEnd(index);
+    list.reserve(static_cast<size_t>(end - index));
+    for (int j = index; j < end; ++j) list.push_back(TakeSnapshot(tree, j));
+    return true;
+}
+
+void DeleteDescendants(NodeTree& tree, int index) {
+    tree.removeDescendants(index);
+}
+
+int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace,
+                  const std::vector<ItemSnapshot>& list) {
+    const bool hasParent = tree.isValid(parentIndex);
+    if (list.empty() || (inPlace && !hasParent)) return -1;
+    const int at = hasParent ? tree.branchEnd(parentIndex) : tree.count();
+    const int childLevel = tree.level(parentIndex) + 1;
+    if (inPlace) {
+        tree.insertItems(at, childLevel, std::span(list).subspan(1));
+        return parentIndex + 1;
+    }
+    tree.insertItems(at, childLevel, list);
+    return at;
+}
+
+void MarkAsFolder(AppState& state, int index) {
+    if (!state.tree.isValid(index)) return;
+    state.tree.setPicture(index, 0, 0);
+    const int recno = state.tree.value(index);
+    RecordFile& records = state.store.records();
+    if (recno != 0 && records.goTo(recno)) records.write(field::Icon, std::int64_t{0});
+}
+
+void MoveNodeDown(AppState& state) {
+    NodeTree& tree = state.tree;
+    const int s = tree.selected();
+    if (s <= 0) return;
+    RecordFile::Transaction commit(state.store.records());
+    int result = s;
+    const int t = FindSibling(tree, s, SiblingDirection::Next);
+    if (t != -1) {
+        MoveWorkLists& lists = state.moves;
+        exchangeSiblings(tree, s, t, lists.SelectedBranch, lists.SiblingBranch);
+        result = s + static_cast<int>(lists.SiblingBranch.size());
+        lists.SelectedBranch = {};
+        lists.SiblingBranch = {};
+    }
+    finishMove(state, result);
+}
+
+void MoveNodeUp(AppState& state) {
+    NodeTree& tree = state.tree;
+    const int s = tree.selected();
+    if (s <= 1) return;
+    RecordFile::Transaction commit(state.store.records());
+    int result = s;
+    const int t = FindSibling(tree, s, SiblingDirection::Previous);
+    // A top-level node finds the root as its previous sibling; the root must stay first.
+    if (t > 0) {
+        MoveWorkLists& lists = state.moves;
+        exchangeSiblings(tree, t, s, lists.SiblingBranch, lists.SelectedBranch);
+        result = t;
+        lists.SelectedBranch = {};
+        lists.SiblingBranch = {};
+    }
+    finishMove(state, result);
+}
+
+void MoveNodeRight(AppState& state) {
+    NodeTree& tree = state.tree;
+    const int s = tree.selected();
+    if (s <= 0) return;
+    RecordFile::Transaction commit(state.store.records());
+    const int t = FindSibling(tree, s, SiblingDirection::Previous);
+    // Appended as the last child of its previous sibling, the branch lands where it was.
+    const int result = t == -1 ? s : reattachSelected(state, s, t);
+    MarkAsFolder(state, tree.parent(result));
+    finishMove(state, result);
+}
+
+void MoveNodeLeft(AppState& state) {
+    NodeTree& tree = state.tree;
+    const int s = tree.selected();
+    const int g = tree.parent(tree.parent(s));
+    if (g <= 0) return;
+    RecordFile::Transaction commit(state.store.records());
+    const int result = reattachSelected(state, s, tree.parent(g));
+    MarkAsFolder(state, tree.parent(result));
+    finishMove(state, result);
+}
+
+void registerMoveCommands(CommandDispatcher& commands) {
+    commands.registerCommand(CommandId::MoveNodeUp, MoveNodeUp);
+    commands.registerCommand(CommandId::MoveNodeDown, MoveNodeDown);
+    commands.registerCommand(CommandId::MoveNodeRight, MoveNodeRight);
+    commands.registerCommand(CommandId::MoveNodeLeft, MoveNodeLeft);
+}
+
+}  // namespace tavrine

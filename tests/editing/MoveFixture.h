@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/Shell.h"
+#include "editing/SelectionDisplay.h"
+#include "support/FakeDesktop.h"
+#include "support/MoveTreeNotation.h"
+#include "support/TempDir.h"
+
+namespace tavrine::testing {
+
+// A running shell on a fresh store whose tree is built from the notation of MoveTreeNotation.
+class MoveFixture {
+  public:
+    // Builds the tree and selects `selected` (−1: nothing), which shows that node.
+    void start(const std::string& notation, int selected) {
+        m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
+        m_shell->OnMainWindowCreated();
+        buildMoveTree(state(), notation);
+        state().tree.setSelected(selected);
+        if (selected == -1) OnSelectionChanged(state());
+    }
+    // Shuts the shell down and starts a new one on the same directory.
+    void restart() {
+        m_shell->OnMainWindowDestroying();
+        m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
+        m_shell->OnMainWindowCreated();
+    }
+    AppState& state() { return m_shell->state(); }
+    NodeTree& tree() { return state().tree; }
+    RecordFile& records() { return state().store.records(); }
+    // The number of the record named `name`, 0 when there is none.
+    int recordNamed(const std::string& name) {
+        for (int k = 1; k <= records().recordCount(); ++k) {
+            records().goTo(k);
+            if (records().readText(field::Name) == name) return k;
+        }
+        return 0;
+    }
+    std::string codeOf(const std::string& name) {
+        records().goTo(recordNamed(name));
+        return records().readText(field::Code);
+    }
+
+    FakeDesktop desktop;
+
+  private:
+    TempDir m_dir;
+    std::unique_ptr<Shell> m_shell;
+};
+
+}  // namespace tavrine::testing
