@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "clip/ClipCommands.h"
 #include "editing/Navigation.h"
+#include "editing/NodeCommands.h"
 #include "editing/NodeMoves.h"
 #include "editing/SelectionDisplay.h"
 #include "text/Gbk.h"
@@ -30,6 +32,8 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
     registerShellCommands(m_state.commands);
     registerMoveCommands(m_state.commands);
     registerNavigationCommands(m_state.commands);
+    registerNodeCommands(m_state.commands);
+    registerClipCommands(m_state.commands);
 }
 
 void Shell::openOrCreateStore() {

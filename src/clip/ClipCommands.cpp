@@ -1,5 +1,8 @@
 #include "clip/ClipCommands.h"
 
+#include "editing/CommandDispatcher.h"
+#include "editing/CommandId.h"
+
 #include "editing/SelectionDisplay.h"
 #include "text/Gbk.h"
 
@@ -139,6 +142,11 @@ void OnClipListRightButtonUp(AppState& state) {
 
 void OnItemDoubleClick(AppState& state) {
     addItemToClipArea(state, false);
+}
+
+void registerClipCommands(CommandDispatcher& commands) {
+    commands.registerCommand(CommandId::AddToClipArea, addToClipArea);
+    commands.registerCommand(CommandId::CopyClipAreaCode, copyClipAreaCode);
 }
 
 }  // namespace tavrine

@@ -1,6 +1,9 @@
 #include "editing/NodeCommands.h"
 
 #include "app/Shell.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/CommandId.h"
+#include "editing/DeleteCommands.h"
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "text/Gbk.h"
@@ -56,6 +59,18 @@ void ConvertNode(AppState& state, NodeKind kind) {
     // Leaving and re-entering the node stores its edited text and shows the new picture.
     state.tree.setSelected(-1);
     state.tree.setSelected(s);
+}
+
+void registerNodeCommands(CommandDispatcher& commands) {
+    for (int kind = 0; kind < kNodeKindCount; ++kind) {
+        commands.registerCommand(createNodeCommand(kind + 1),
+                                 [kind](AppState& s) { CreateNode(s, kind + 1); });
+        commands.registerCommand(convertNodeCommand(kind), [kind](AppState& s) {
+            ConvertNode(s, static_cast<NodeKind>(kind));
+        });
+    }
+    commands.registerCommand(CommandId::DeleteNode, DeleteNode);
+    commands.registerCommand(CommandId::EditRemark, EditRemark);
 }
 
 }  // namespace tavrine

@@ -241,14 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 MenuId::GoTo}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Dispatch, CommandsOfThisModuleAreRegisteredAtStartAndOthersAreNot) {
+TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     testing::MoveFixture f;
     f.start("A(B,C)", 2);
     OnToolbarClick(f.state(), 16);  // "转到节点": next sibling
     EXPECT_EQ(f.tree().selected(), 3);
     OnTreeKey(f.state(), Key::Up, M::Shift);
     EXPECT_EQ(testing::printMoveTree(f.tree()), "A(C,B)");
-    EXPECT_FALSE(dispatchCommand(f.state(), CommandId::DeleteNode));
+    const CommandDispatcher empty;
+    EXPECT_FALSE(empty.dispatch(f.state(), CommandId::DeleteNode));
     EXPECT_EQ(testing::printMoveTree(f.tree()), "A(C,B)");
 }
 
