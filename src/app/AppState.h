@@ -7,6 +7,8 @@
 #include "app/Ports.h"
 #include "app/SettingsFile.h"
 #include "render/CodeViewRenderer.h"
+#include "search/FindSettings.h"
+#include "search/PatternMatcher.h"
 #include "store/NodeTree.h"
 #include "store/SnippetStore.h"
 #include "textentry/TextEntry.h"
@@ -57,6 +59,11 @@ struct AppState {
     TextEntryRequest textEntryRequest;
     bool textEntryAccepted = false;
     std::string textEntryResult;
+
+    // Find: the options the find window edits and find-next reuses, and the one pattern matcher
+    // of the program, which keeps the last search's pattern.
+    search::FindSettings findSettings;
+    search::PatternMatcher matcher;
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "editing/SelectionDisplay.h"
+#include "search/FindCommands.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -67,6 +68,7 @@ void Shell::OnMainWindowCreated() {
     m_state.status[1].picture = 8;
     m_state.status[2].picture = 9;
     restoreSelection();
+    loadFindSettings(m_state);
     RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
 }
 
