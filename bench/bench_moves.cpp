@@ -8,54 +8,13 @@
 
 #include "app/Shell.h"
 #include "editing/CommandTable.h"
+#include "support/FakeDesktop.h"
 #include "text/Gbk.h"
 
 namespace {
 
 using namespace tavrine;
 
-// A desktop that shows nothing and answers every question with its first button.
-class NullDesktop : public MessagePort,
-                    public ClipboardPort,
-                    public KeyStatePort,
-                    public MainWindowPort,
-                    public TextEntryPort {
-  public:
-    Ports ports() { return Ports{*this, *this, *this, *this, *this}; }
-    MessageAnswer showMessage(const std::string&, MessageButtons, MessageIcon) override {
-        return MessageAnswer::Ok;
-    }
-    std::string readText() override { return {}; }
-    void writeText(const std::string&) override {}
-    bool asyncKeyState(VirtualKey) override { return false; }
-    bool runTextEntry(const TextEntryRequest&, std::string&) override { return false; }
-    void showCodeText(const std::string&) override {}
-    void showPage(const std::string&) override {}
-    void showStatusPart(int, int, const std::string&) override {}
-    void setStatusPartWidth(int, int) override {}
-    void setLabelEditAllowed(bool) override {}
-    void beginLabelEdit(int) override {}
-    void focusTree() override {}
-    void setCurrentTab(int) override {}
-    int clientWidth() override { return 552; }
-    int clientHeight() override { return 387; }
-    int toolbarHeight() override { return 28; }
-    int statusBarHeight() override { return 22; }
-    void setToolbarVisible(bool) override {}
-    void setStatusBarVisible(bool) override {}
-    void placeControls(const ControlLayout&) override {}
-    Rect windowRect() override { return LayoutState::kDesignRect; }
-    void setWindowRect(const Rect&) override {}
-    WindowState windowState() override { return WindowState::Normal; }
-    void setWindowState(WindowState) override {}
-    void setAlwaysOnTop(bool) override {}
-    void setMenuChecked(LayoutItem, bool) override {}
-    void setToolbarButtonPressed(int, bool) override {}
-    void popupMenu(MenuId, int, int) override {}
-    int cursorX() override { return 0; }
-    int cursorY() override { return 0; }
-    void destroyWindow() override {}
-};
 
 // Appends records in pre-order; `next` is the tree index (and record number) of the next one.
 class TreeBuilder {
@@ -97,7 +56,7 @@ void run(size_t codeBytes) {
                      ("tavrine-bench-moves-" + std::to_string(codeBytes));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    NullDesktop desktop;
+    testing::FakeDesktop desktop;
     {
         Shell shell(dir.string(), desktop.ports());
         shell.OnMainWindowCreated();

@@ -10,6 +10,8 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/MoveWorkLists.h"
 #include "render/CodeViewRenderer.h"
+#include "search/FindSettings.h"
+#include "search/PatternMatcher.h"
 #include "store/NodeTree.h"
 #include "store/SnippetStore.h"
 #include "textentry/TextEntry.h"
@@ -70,6 +72,11 @@ struct AppState {
     // branches a move is working on.
     CommandDispatcher commands;
     MoveWorkLists moves;
+
+    // Find: the options the find window edits and find-next reuses, and the one pattern matcher
+    // of the program, which keeps the last search's pattern.
+    search::FindSettings findSettings;
+    search::PatternMatcher matcher;
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

@@ -119,6 +119,11 @@ public:
     virtual int cursorX() = 0;
     virtual int cursorY() = 0;
 
+    // Opens the find window owned by the main window: brought to the front (restored when
+    // minimised) if already open; otherwise non-modal, or with `modal` as a modal dialog that has
+    // closed when this returns.
+    virtual void openFindWindow(bool modal) = 0;
+
     // Destroys the main window at once; its will-be-destroyed handler runs.
     virtual void destroyWindow() = 0;
 };

@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "clip/ClipCommands.h"
+#include "clip/ClipboardCommands.h"
 #include "editing/Navigation.h"
 #include "editing/NodeCommands.h"
 #include "editing/NodeMoves.h"
 #include "editing/SelectionDisplay.h"
+#include "search/FindCommands.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -34,6 +36,8 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
     registerNavigationCommands(m_state.commands);
     registerNodeCommands(m_state.commands);
     registerClipCommands(m_state.commands);
+    registerClipboardCommands(m_state.commands);
+    registerFindCommands(m_state.commands);
 }
 
 void Shell::openOrCreateStore() {
@@ -76,6 +80,7 @@ void Shell::OnMainWindowCreated() {
     m_state.status[1].picture = 8;
     m_state.status[2].picture = 9;
     restoreSelection();
+    loadFindSettings(m_state);
     RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
 }
 

@@ -316,6 +316,22 @@ FieldValue RecordFile::read(int fieldNo) const {
     return value;
 }
 
+bool RecordFile::scanMemo(int fieldNo, int first,
+                          const std::function<bool(int, const std::string&)>& visit) const {
+    if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || !isMemo(fieldNo))
+        return false;
+    Statement s(m_db, "SELECT r.recno, m." + sqlIdentifier(m_fields[fieldNo - 1].name) +
+                          " FROM rows r JOIN memos m ON m.id = r.id WHERE r.recno >= ?"
+                          " ORDER BY r.recno");
+    if (!s) return false;
+    s.bindInt(1, first);
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        if (!visit(sqlite3_column_int(s.get(), 0), columnText(s.get(), 1))) return true;
+    }
+    return rc == SQLITE_DONE;
+}
+
 std::string RecordFile::readText(int fieldNo) const {
     const FieldValue v = read(fieldNo);
     const auto* s = std::get_if<std::string>(&v);

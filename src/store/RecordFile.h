@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -57,6 +58,12 @@ public:
     std::string readText(int fieldNo) const;
     std::int64_t readInteger(int fieldNo) const;
     bool readLogical(int fieldNo) const;
+
+    // Reads memo field `fieldNo` of the records from `first` on, in record order, with one
+    // statement, handing each to `visit(recno, text)` until it returns false. The current record
+    // is unchanged. False when the field is not a memo field or the file could not be read.
+    bool scanMemo(int fieldNo, int first,
+                  const std::function<bool(int recno, const std::string& text)>& visit) const;
 
     // Stores `value` into the current record. A numeric value for an integer field is converted;
     // any other type mismatch is refused: false, nothing written.

@@ -10,7 +10,13 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "clip/ClipCommands.h"
+#include "editing/CommandTable.h"
+#include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "ui/ClipListAdapter.h"
+#include "ui/CommandWidgets.h"
+#include "ui/FindWindow.h"
 #include "ui/NodeTreeView.h"
 #include "ui/PageView.h"
 #include "ui/QtText.h"
@@ -50,6 +56,7 @@ MainWindow::MainWindow(const QString& programDirectory, QWidget* parent) : QWidg
         programDirectory.toStdString(),
         tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
     createControls();
+    createCommands();
     connectTree();
     m_shell->OnMainWindowCreated();
     tavrine::ApplyLayout(m_shell->state().layout, *this);
@@ -104,14 +111,39 @@ void MainWindow::createControls() {
     m_clipList->setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
+void MainWindow::createCommands() {
+    AppState& s = m_shell->state();
+    m_toolbarActions = buildToolbar(m_toolbar, s, m_pictures);
+    m_menus = buildFileMenus(this, s, m_pictures, m_layoutActions);
+    new tavrine::ui::ClipListAdapter(m_clipList, s);
+    m_menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(this, s);
+}
+
 void MainWindow::connectTree() {
     AppState& s = m_shell->state();
     connect(m_tree, &NodeTreeView::selectionChangedByUser, this,
             [&s](int index) { s.tree.setSelected(index); });
     connect(m_tree, &NodeTreeView::expandedByUser, this,
-            [&s](int index) { s.tree.setExpanded(index, true); });
+            [&s](int index) { tavrine::OnItemExpanding(s, index); });
     connect(m_tree, &NodeTreeView::collapsedByUser, this,
-            [&s](int index) { s.tree.setExpanded(index, false); });
+            [&s](int index) { tavrine::OnItemCollapsing(s, index); });
+    connect(m_tree, &NodeTreeView::labelEditEnded, this,
+            [&s](int index, const QString& text, bool cancelled) {
+                tavrine::OnLabelEditEnd(s, index,
+                                        cancelled ? std::nullopt : std::optional(toGbk(text)));
+            });
+    connect(m_tree, &NodeTreeView::keyPressed, this, &MainWindow::onTreeKey);
+    connect(m_tree, &NodeTreeView::rightButtonReleased, this,
+            [&s] { tavrine::OnTreeRightButtonUp(s); });
+    connect(m_tree, &NodeTreeView::itemDoubleClickedAt, this,
+            [&s](int) { tavrine::OnItemDoubleClick(s); });
+}
+
+void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
+    const tavrine::Key key = coreKey(event);
+    const tavrine::Modifiers modifiers = coreModifiers(event);
+    *handled = tavrine::commandForKey(key, modifiers).has_value();
+    tavrine::OnTreeKey(m_shell->state(), key, modifiers);
 }
 
 void MainWindow::onUserEditedText() {
@@ -247,6 +279,8 @@ int MainWindow::cursorY() { return QCursor::pos().y(); }
 
 void MainWindow::destroyWindow() { close(); }
 
+void MainWindow::openFindWindow(bool modal) { FindWindow::open(m_shell->state(), this, modal); }
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->state().layout, *this);
@@ -255,6 +289,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_destroyed) {
         m_destroyed = true;
+        // The find window writes its settings as it goes; it must go before the state does.
+        FindWindow::closeFor(this);
         m_shell->OnMainWindowDestroying();
     }
     event->accept();

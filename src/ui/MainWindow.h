@@ -59,6 +59,7 @@ public:
     int cursorX() override;
     int cursorY() override;
     void destroyWindow() override;
+    void openFindWindow(bool modal) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +69,8 @@ private:
     void loadPictures();
     void createControls();
     void connectTree();
+    void createCommands();
+    void onTreeKey(QKeyEvent* event, bool* handled);
     void placeBars();
     void onUserEditedText();
 

@@ -46,11 +46,15 @@ NodeTreeView::NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pi
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (!m_mirroring) emit collapsedByUser(indexOf(item));
     });
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        const int index = m_editingIndex >= 0 ? m_editingIndex : indexOf(currentItem());
-        m_editingIndex = -1;
-        if (QTreeWidgetItem* item = itemAt(index)) emit labelEditEnded(index, item->text(0));
-    });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                const int index = m_editingIndex >= 0 ? m_editingIndex : indexOf(currentItem());
+                m_editingIndex = -1;
+                if (QTreeWidgetItem* item = itemAt(index)) {
+                    emit labelEditEnded(index, item->text(0),
+                                        hint == QAbstractItemDelegate::RevertModelCache);
+                }
+            });
 }
 
 NodeTreeView::~NodeTreeView() { m_tree.setObserver(nullptr); }

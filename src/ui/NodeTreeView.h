@@ -30,7 +30,8 @@ signals:
     void selectionChangedByUser(int index);
     void expandedByUser(int index);
     void collapsedByUser(int index);
-    void labelEditEnded(int index, const QString& text);
+    // The in-place edit of item `index` ended; `cancelled` when the user pressed Escape.
+    void labelEditEnded(int index, const QString& text, bool cancelled);
     // A key went down; `handled` tells the view whether the key was one of the system's
     // shortcuts, which then goes no further.
     void keyPressed(QKeyEvent* event, bool* handled);

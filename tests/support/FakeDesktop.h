@@ -99,6 +99,10 @@ public:
     void setToolbarButtonPressed(int, bool pressed) override { keepOnTopPressed = pressed; }
     void destroyWindow() override { destroyed = true; }
 
+    // Each request to open the find window, by its modality.
+    std::vector<bool> findWindowOpens;
+    void openFindWindow(bool modal) override { findWindowOpens.push_back(modal); }
+
     int labelEditIndex = -1;
     void beginLabelEdit(int index) override { labelEditIndex = index; }
     struct Popup {

@@ -1,0 +1,121 @@
+// Find-next over a large store: 100,000 nodes holding 20 MB of code, searched from the root for
+// a text that only the last node holds, by names, code and both, in each of the three modes.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Shell.h"
+#include "search/FindCommands.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using tavrine::AppState;
+using tavrine::testing::gbk;
+
+constexpr int kFolders = 1000;
+constexpr int kPerFolder = 99;  // with the folders: 100,000 nodes
+constexpr size_t kCodeBytes = 20u << 20;
+
+std::string codeOfBytes(size_t bytes, int serial) {
+    const std::string line = gbk(".子程序 取和" + std::to_string(serial) +
+                                 ", 整数型, 公开, 计算两数之和\r\n.参数 甲, 整数型\r\n"
+                                 ".参数 乙, 整数型\r\n返回 (甲 ＋ 乙)\r\n");
+    std::string code;
+    while (code.size() + line.size() <= bytes) code += line;
+    return code;
+}
+
+void buildStore(AppState& state) {
+    const size_t perNode = kCodeBytes / (kFolders * (kPerFolder + 1));
+    tavrine::RecordFile::Transaction transaction(state.store.records());
+    tavrine::NodeTreeBatch batch(state.tree);
+    for (int f = 0; f < kFolders; ++f) {
+        const std::string folderName = gbk("文件夹") + std::to_string(f);
+        const int recno = state.store.addNode({folderName, 0, 0, codeOfBytes(perNode, f), false, {}});
+        const int folder = state.tree.addItem(0, folderName, 0, 0, recno);
+        for (int k = 0; k < kPerFolder; ++k) {
+            const bool last = f == kFolders - 1 && k == kPerFolder - 1;
+            std::string name = gbk("片段") + std::to_string(k);
+            std::string code = codeOfBytes(perNode, k);
+            if (last) {
+                name += gbk("目标Qz");
+                code.insert(code.size() / 2, gbk("唯一标记Wq"));
+            }
+            const int child = state.store.addNode({name, folder, 2, code, false, {}});
+            state.tree.addItem(folder, name, 2, 2, child);
+        }
+    }
+}
+
+struct Case {
+    const char* label;
+    int target, mode;
+    std::string content;
+};
+
+double searchMilliseconds(AppState& state, const Case& c) {
+    state.findSettings = {};
+    state.findSettings.target = c.target;
+    state.findSettings.mode = c.mode;
+    state.findSettings.content = c.content;
+    double best = 1e30;
+    for (int run = 0; run < 5; ++run) {
+        state.tree.setSelected(0);
+        const auto start = std::chrono::steady_clock::now();
+        tavrine::findNext(state);
+        const auto end = std::chrono::steady_clock::now();
+        if (state.tree.selected() != state.tree.count() - 1) {
+            std::printf("%-34s did not find the last node (selected %d)\n", c.label, state.tree.selected());
+            return -1;
+        }
+        best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    tavrine::testing::TempDir dir;
+    tavrine::testing::FakeDesktop desktop;
+    tavrine::Shell shell(dir.path().string(), desktop.ports());
+    shell.OnMainWindowCreated();
+    AppState& state = shell.state();
+    buildStore(state);
+    tavrine::saveTreeStructure(state);
+
+    size_t codeBytes = 0, nameBytes = 0;
+    for (int i = 1; i < state.tree.count(); ++i) {
+        state.store.records().goTo(i);
+        codeBytes += state.store.records().readText(tavrine::field::Code).size();
+        nameBytes += state.tree.text(i).size();
+    }
+    std::printf("store: %d nodes, %.1f MB of code, %.2f MB of names\n", state.tree.count() - 1,
+                static_cast<double>(codeBytes) / 1e6, static_cast<double>(nameBytes) / 1e6);
+
+    const std::vector<Case> cases = {
+        {"names, plain", 0, 0, gbk("目标qz")},
+        {"names, wildcard", 0, 1, gbk("片段*目标?z")},
+        {"names, regular expression", 0, 2, gbk("目标[Q]z$")},
+        {"code, plain", 1, 0, gbk("唯一标记wq")},
+        {"code, wildcard", 1, 1, gbk("唯一*记Wq")},
+        {"code, regular expression", 1, 2, gbk("唯一标记W[qQ]")},
+        {"names and code, plain", 2, 0, gbk("目标Qz.子程序")},
+        {"names and code, wildcard", 2, 1, gbk("目标Qz.子*取和98,")},
+        {"names and code, regular expression", 2, 2, gbk("目标Qz\\.子程序 取和\\d+,")},
+    };
+    // Budgets: plain text through all code in 100 ms, a pattern in 500 ms.
+    std::printf("%-36s %10s %10s %12s\n", "find-next from the root", "ms", "MB/s", "of budget");
+    for (const Case& c : cases) {
+        const double ms = searchMilliseconds(state, c);
+        const size_t bytes = (c.target != 1 ? nameBytes : 0) + (c.target != 0 ? codeBytes : 0);
+        const double mbPerS = static_cast<double>(bytes) / 1e6 / (ms / 1e3);
+        const double budget = c.mode == 0 ? 100.0 : 500.0;
+        if (ms >= 0) std::printf("%-36s %10.1f %10.1f %11.0f%%\n", c.label, ms, mbPerS, 100.0 * ms / budget);
+    }
+    shell.OnMainWindowDestroying();
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "clip/ClipboardCommands.h"
+
+#include "app/Shell.h"
+#include "clip/PasteParser.h"
+#include "editing/CommandDispatcher.h"
+#include "editing/CommandId.h"
+#include "editing/SelectionDisplay.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+void reportOnStatusLine(AppState& state, const char* utf8) {
+    setStatusText(state, 2, text::utf8ToGbk(utf8));
+    FitStatusPanels(state);
+}
+
+// A selected folder receives the paste; a selected snippet gets it as a sibling.
+int parentForPaste(const NodeTree& tree) {
+    const int selected = tree.selected() < 0 ? 0 : tree.selected();
+    if (tree.picture(selected) == static_cast<int>(NodeKind::Folder)) return selected;
+    return tree.parent(selected);
+}
+
+bool isNodeKind(int kind) { return kind >= 0 && kind < kNodeKindCount; }
+
+}  // namespace
+
+void copyCode(AppState& state) { state.ports.clipboard.writeText(state.codeText); }
+
+void pasteCode(AppState& state) { setCodeText(state, state.ports.clipboard.readText()); }
+
+void pasteAsNewNode(AppState& state, int kind) {
+    const int parent = parentForPaste(state.tree);
+    const std::string code = state.ports.clipboard.readText();
+    if (code.empty()) {
+        reportOnStatusLine(state, "剪辑板为空，不能粘贴为新建项目！");
+        return;
+    }
+    // A kind that names no picture would give a node nothing can show; such a request detects.
+    int nodeKind = isNodeKind(kind) ? kind : -1;
+    const std::string parsedName = clip::parsePasteText(code, nodeKind == -1, nodeKind);
+    if (parsedName == clip::kNoDeclaration) {
+        reportOnStatusLine(state, "剪辑板格式不正确，粘贴不成立！");
+        return;
+    }
+    // The tree shows what the store keeps, so a restart shows the same name.
+    const std::string name = text::cutToBytes(parsedName, kNameWidth);
+    NodeRecord record;
+    record.name = name;
+    record.parent = parent;
+    record.icon = nodeKind;
+    record.code = code;
+    const int recno = state.store.addNode(record);
+    if (recno == 0) {
+        reportOnStatusLine(state, "数据库无法写入，粘贴不成立！");
+        return;
+    }
+    const int index = state.tree.addItem(parent, name, nodeKind, nodeKind, recno);
+    state.tree.setSelected(index);
+    saveTreeStructure(state);
+}
+
+void registerClipboardCommands(CommandDispatcher& commands) {
+    commands.registerCommand(CommandId::CopyCode, copyCode);
+    commands.registerCommand(CommandId::PasteCode, pasteCode);
+    commands.registerCommand(CommandId::PasteAsNewNodeAuto, [](AppState& s) { pasteAsNewNode(s, -1); });
+    for (int kind = 0; kind < kNodeKindCount; ++kind) {
+        commands.registerCommand(pasteAsNewNodeCommand(kind),
+                                 [kind](AppState& s) { pasteAsNewNode(s, kind); });
+    }
+}
+
+}  // namespace tavrine

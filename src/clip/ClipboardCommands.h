@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/AppState.h"
+
+namespace tavrine {
+
+// Copy code: the clipboard is emptied and then given the text page's whole text.
+void copyCode(AppState& state);
+
+// Paste code: the text page's whole text becomes the clipboard's text (empty when it holds none);
+// the text reaches the shown node's record with the next change of selection.
+void pasteCode(AppState& state);
+
+// Paste as a new node: the clipboard's text becomes the code of a new node named after its first
+// declaration, of kind `kind` (0 to 7) or, for −1 or any other value, the kind detected from the
+// declaration. The node goes into the selected folder or beside the selected snippet, is
+// selected and shown, and the store is left in the tree's order. A refusal goes to status part 2.
+void pasteAsNewNode(AppState& state, int kind);
+
+class CommandDispatcher;
+// Registers copy, paste and the paste-as-new-node commands.
+void registerClipboardCommands(CommandDispatcher& commands);
+
+}  // namespace tavrine

@@ -1,0 +1,77 @@
+#include "search/PlainTextMatch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace tavrine::search {
+namespace {
+
+constexpr std::array<unsigned char, 256> makeFoldTable() {
+    std::array<unsigned char, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[static_cast<size_t>(b)] = static_cast<unsigned char>(b >= 0x41 && b <= 0x5A ? b + 0x20 : b);
+    return table;
+}
+constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
+
+char fold(char c) { return static_cast<char>(kFold[static_cast<unsigned char>(c)]); }
+bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+// Every byte of 0x80 or above leads a two-byte character, so whatever comes after a lower byte
+// starts a character, and a run of k high bytes before `pos` ends on a character exactly when k
+// is even. This finds the walk's boundaries without walking from the start of the text.
+bool startsCharacter(std::string_view text, size_t pos) {
+    size_t k = 0;
+    while (k < pos && isHigh(text[pos - 1 - k])) ++k;
+    return k % 2 == 0;
+}
+
+// The next position from `from` holding byte `b`, or npos.
+size_t nextByte(std::string_view text, size_t from, char b) {
+    if (from >= text.size()) return std::string_view::npos;
+    const void* p = std::memchr(text.data() + from, static_cast<unsigned char>(b), text.size() - from);
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
+}
+
+bool containsExactCase(std::string_view text, std::string_view content) {
+    for (size_t pos = text.find(content); pos != std::string_view::npos; pos = text.find(content, pos + 1))
+        if (startsCharacter(text, pos)) return true;
+    return false;
+}
+
+bool foldedEqualAt(std::string_view text, size_t pos, const std::string& foldedContent) {
+    if (pos + foldedContent.size() > text.size()) return false;
+    for (size_t k = 0; k < foldedContent.size(); ++k)
+        if (fold(text[pos + k]) != foldedContent[k]) return false;
+    return true;
+}
+
+bool containsFolded(std::string_view text, std::string_view content) {
+    std::string folded(content);
+    std::transform(folded.begin(), folded.end(), folded.begin(), fold);
+    // A small letter first also stands for its capital: follow the next place of each.
+    const char small = folded.front();
+    const bool letter = small >= 'a' && small <= 'z';
+    const char capital = letter ? static_cast<char>(small - 0x20) : small;
+    size_t nextSmall = nextByte(text, 0, small);
+    size_t nextCapital = letter ? nextByte(text, 0, capital) : std::string_view::npos;
+    while (true) {
+        const size_t pos = std::min(nextSmall, nextCapital);
+        if (pos == std::string_view::npos) return false;
+        if (foldedEqualAt(text, pos, folded) && startsCharacter(text, pos)) return true;
+        if (pos == nextSmall) nextSmall = nextByte(text, pos + 1, small);
+        if (pos == nextCapital) nextCapital = nextByte(text, pos + 1, capital);
+    }
+}
+
+}  // namespace
+
+bool containsPlainText(std::string_view text, std::string_view content, bool caseSensitive) {
+    if (content.empty()) return true;
+    if (content.size() > text.size()) return false;
+    return caseSensitive ? containsExactCase(text, content) : containsFolded(text, content);
+}
+
+}  // namespace tavrine::search

@@ -1,0 +1,172 @@
+#include "ui/CommandWidgets.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyleOptionToolButton>
+#include <QToolBar>
+
+#include "ui/QtText.h"
+
+using tavrine::AppState;
+using tavrine::CommandId;
+using tavrine::MenuId;
+using tavrine::MenuItem;
+using Item = tavrine::MainWindowPort::LayoutItem;
+
+void DropDownToolButton::mousePressEvent(QMouseEvent* event) {
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QRect arrow =
+        style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
+    if (event->button() == Qt::LeftButton && arrow.contains(event->position().toPoint())) {
+        emit dropDownPressed();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+namespace {
+
+// The picture a command has on the toolbar is its picture in the menus too.
+std::map<CommandId, int> picturesOfCommands() {
+    std::map<CommandId, int> pictures;
+    for (const auto& entry : tavrine::toolbarEntries()) {
+        if (const auto* command = std::get_if<CommandId>(&entry.click))
+            pictures.emplace(*command, entry.picture);
+    }
+    return pictures;
+}
+
+std::optional<Item> layoutItemOf(CommandId command) {
+    switch (command) {
+        case CommandId::ToggleToolbar: return Item::Toolbar;
+        case CommandId::ToggleStatusBar: return Item::StatusBar;
+        case CommandId::ToggleKeepOnTop: return Item::KeepOnTop;
+        default: return std::nullopt;
+    }
+}
+
+QIcon pictureOf(const std::vector<QIcon>& pictures, int index) {
+    return index >= 0 && index < static_cast<int>(pictures.size()) ? pictures[index] : QIcon();
+}
+
+struct MenuBuilder {
+    QWidget* parent;
+    AppState& state;
+    const std::vector<QIcon>& pictures;
+    std::map<Item, QAction*>& layoutActions;
+    std::map<MenuId, QMenu*> menus;
+    std::map<CommandId, int> commandPictures = picturesOfCommands();
+
+    QMenu* build(MenuId id) {
+        const tavrine::Menu* table = tavrine::findMenu(id);
+        auto* menu = new QMenu(tavrine::toQString(table->title), parent);
+        menu->setObjectName(tavrine::toQString(table->title));
+        menus[id] = menu;
+        for (const MenuItem& item : table->items) addItem(menu, item);
+        return menu;
+    }
+
+    void addItem(QMenu* menu, const MenuItem& item) {
+        switch (item.kind) {
+            case MenuItem::Kind::Separator: menu->addSeparator(); return;
+            case MenuItem::Kind::Submenu: menu->addMenu(build(item.submenu)); return;
+            case MenuItem::Kind::Command: break;
+        }
+        QAction* action = menu->addAction(tavrine::toQString(item.text));
+        action->setObjectName(tavrine::toQString(item.text));
+        const auto picture = commandPictures.find(item.command);
+        if (picture != commandPictures.end()) action->setIcon(pictureOf(pictures, picture->second));
+        if (const auto layoutItem = layoutItemOf(item.command)) {
+            action->setCheckable(true);
+            action->setChecked(*layoutItem != Item::KeepOnTop);
+            layoutActions[*layoutItem] = action;
+        }
+        const CommandId command = item.command;
+        AppState& target = state;
+        QObject::connect(action, &QAction::triggered, parent, [&target, command, action] {
+            // The check mark is the core's state; undo Qt's own toggle before the core sets it.
+            if (action->isCheckable()) action->setChecked(!action->isChecked());
+            tavrine::dispatchCommand(target, command);
+        });
+    }
+};
+
+}  // namespace
+
+std::map<MenuId, QMenu*> buildFileMenus(QWidget* parent, AppState& state,
+                                        const std::vector<QIcon>& pictures,
+                                        std::map<Item, QAction*>& layoutActions) {
+    MenuBuilder builder{parent, state, pictures, layoutActions, {}};
+    builder.build(MenuId::File);
+    return builder.menus;
+}
+
+std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
+                                     const std::vector<QIcon>& pictures) {
+    std::map<int, QAction*> actions;
+    for (const auto& entry : tavrine::toolbarEntries()) {
+        if (entry.style == tavrine::ToolbarStyle::Separator) {
+            toolbar->addSeparator();
+            continue;
+        }
+        const int index = entry.index;
+        auto* action = new QAction(pictureOf(pictures, entry.picture), tavrine::toQString(entry.text), toolbar);
+        action->setObjectName(QStringLiteral("工具条按钮%1").arg(index));
+        action->setToolTip(tavrine::toQString(entry.text));
+        if (index == tavrine::LayoutState::kKeepOnTopButton) action->setCheckable(true);
+        QObject::connect(action, &QAction::triggered, toolbar, [&state, index, action] {
+            if (action->isCheckable()) action->setChecked(!action->isChecked());
+            tavrine::OnToolbarClick(state, index);
+        });
+        if (entry.style == tavrine::ToolbarStyle::DropDown) {
+            auto* button = new DropDownToolButton(toolbar);
+            button->setDefaultAction(action);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+            button->setMenu(new QMenu(button));  // gives the button its arrow; never shown
+            QObject::connect(button, &DropDownToolButton::dropDownPressed, toolbar,
+                             [&state, index] { tavrine::OnToolbarDropDown(state, index, 0, 0); });
+            toolbar->addWidget(button);
+        } else {
+            toolbar->addAction(action);
+        }
+        actions[index] = action;
+    }
+    return actions;
+}
+
+tavrine::Key coreKey(const QKeyEvent* event) {
+    using tavrine::Key;
+    const int key = event->key();
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        const int digit = key - Qt::Key_0;
+        return static_cast<Key>(static_cast<int>(keypad ? Key::Keypad0 : Key::Digit0) + digit);
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (key - Qt::Key_A));
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Key::Enter;
+        case Qt::Key_Delete: return Key::Delete;
+        case Qt::Key_F1: return Key::F1;
+        case Qt::Key_F3: return Key::F3;
+        case Qt::Key_Up: return Key::Up;
+        case Qt::Key_Down: return Key::Down;
+        case Qt::Key_Left: return Key::Left;
+        case Qt::Key_Right: return Key::Right;
+        default: return Key::Other;
+    }
+}
+
+tavrine::Modifiers coreModifiers(const QKeyEvent* event) {
+    using tavrine::Modifiers;
+    Modifiers held = Modifiers::None;
+    const Qt::KeyboardModifiers m = event->modifiers();
+    if (m.testFlag(Qt::ControlModifier)) held = held | Modifiers::Ctrl;
+    if (m.testFlag(Qt::ShiftModifier)) held = held | Modifiers::Shift;
+    if (m.testFlag(Qt::AltModifier)) held = held | Modifiers::Alt;
+    return held;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QToolButton>
+
+#include <functional>
+#include <map>
+
+#include "app/AppState.h"
+#include "editing/CommandTable.h"
+
+class QMenu;
+class QToolBar;
+class QKeyEvent;
+
+// A toolbar button with a drop-down part: a press on the arrow reports a drop-down instead of
+// opening a menu itself, so the core decides what pops up and where.
+class DropDownToolButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+
+signals:
+    void dropDownPressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// The pop-up menus of the tree, built from the core's menu table; every item dispatches its
+// command. `layoutActions` receives the checkable layout items.
+std::map<tavrine::MenuId, QMenu*> buildFileMenus(
+    QWidget* parent, tavrine::AppState& state, const std::vector<QIcon>& pictures,
+    std::map<tavrine::MainWindowPort::LayoutItem, QAction*>& layoutActions);
+
+// Fills the toolbar from the core's toolbar table; returns the buttons' actions by index.
+std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::AppState& state,
+                                     const std::vector<QIcon>& pictures);
+
+// The key of a key event in the core's terms, and the set of Ctrl, Shift and Alt held.
+tavrine::Key coreKey(const QKeyEvent* event);
+tavrine::Modifiers coreModifiers(const QKeyEvent* event);

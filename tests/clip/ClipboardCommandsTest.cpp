@@ -1,0 +1,208 @@
+#include "clip/ClipboardCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "app/Shell.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "support/NotationBuilder.h"
+
+namespace tavrine {
+namespace {
+
+using testing::gbk;
+using testing::utf8;
+
+const char* const kEmptyClipboard = "剪辑板为空，不能粘贴为新建项目！";
+const char* const kBadFormat = "剪辑板格式不正确，粘贴不成立！";
+
+class ClipboardCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+
+    void start() {
+        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        m_shell->OnMainWindowCreated();
+    }
+    void restart() {
+        m_shell->OnMainWindowDestroying();
+        m_shell.reset();
+        start();
+    }
+    AppState& state() { return m_shell->state(); }
+    std::string statusLine() const { return utf8(m_desktop.status[2].text); }
+    std::string codeOf(int index) {
+        state().store.records().goTo(state().tree.value(index));
+        return state().store.records().readText(field::Code);
+    }
+
+    testing::TempDir m_dir;
+    testing::FakeDesktop m_desktop;
+    std::unique_ptr<Shell> m_shell;
+};
+
+TEST_F(ClipboardCommandsTest, CopyCodePutsTheWholeTextPageOnTheClipboard) {
+    state().codeText = gbk(".子程序 取和\r\n返回 (1)");
+    copyCode(state());
+    EXPECT_EQ(m_desktop.clipboard, state().codeText);
+    state().codeText.clear();
+    copyCode(state());
+    EXPECT_EQ(m_desktop.clipboard, "");
+    EXPECT_EQ(m_desktop.clipboardWrites, 2);
+}
+
+TEST_F(ClipboardCommandsTest, PasteCodeReplacesTheTextPageAndRendersIt) {
+    m_desktop.clipboard = gbk(".子程序 取和, 整数型");
+    const int loads = m_desktop.pageLoads;
+    pasteCode(state());
+    EXPECT_EQ(state().codeText, m_desktop.clipboard);
+    EXPECT_EQ(m_desktop.codeText, m_desktop.clipboard);
+    EXPECT_GT(m_desktop.pageLoads, loads);
+    m_desktop.clipboard.clear();
+    pasteCode(state());
+    EXPECT_EQ(m_desktop.codeText, "");
+}
+
+TEST_F(ClipboardCommandsTest, PastedCodeReachesTheNodeWhenTheSelectionChanges) {
+    testing::buildTree(state(), "A,B");
+    state().tree.setSelected(1);
+    m_desktop.clipboard = gbk("新代码");
+    pasteCode(state());
+    EXPECT_EQ(codeOf(1), "");
+    state().tree.setSelected(2);
+    EXPECT_EQ(utf8(codeOf(1)), "新代码");
+}
+
+struct KindCase {
+    const char* label;
+    int kind;
+    const char* text;
+    int expectedKind;
+    const char* expectedName;
+};
+
+class PasteKindTest : public ClipboardCommandsTest, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(PasteKindTest, NamesAndKindsTheNewNode) {
+    const KindCase& c = GetParam();
+    m_desktop.clipboard = gbk(c.text);
+    pasteAsNewNode(state(), c.kind);
+    ASSERT_EQ(state().tree.count(), 2) << statusLine();
+    EXPECT_EQ(utf8(state().tree.text(1)), c.expectedName);
+    EXPECT_EQ(state().tree.picture(1), c.expectedKind);
+    EXPECT_EQ(state().tree.selectedPicture(1), c.expectedKind);
+    RecordFile& records = state().store.records();
+    ASSERT_TRUE(records.goTo(state().tree.value(1)));
+    EXPECT_EQ(utf8(records.readText(field::Name)), c.expectedName);
+    EXPECT_EQ(records.readInteger(field::Icon), c.expectedKind);
+    EXPECT_EQ(records.readText(field::Code), m_desktop.clipboard);
+    EXPECT_EQ(records.readInteger(field::Parent), 0);
+}
+
+const char* const kProgramSet = ".程序集 窗口程序集1, , 公开\r\n.子程序 取和, 整数型\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PasteKindTest,
+    ::testing::Values(
+        KindCase{"ProgramSetDetectsCodeAndOnlyTheFirstDeclarationCounts", -1, kProgramSet, 1, "窗口程序集1"},
+        KindCase{"SubroutineDetectsCommand", -1, ".子程序 取和, 整数型", 2, "取和"},
+        KindCase{"DllCommandDetectsInterface", -1, ".DLL命令 信息框, 整数型, \"user32\"", 3, "信息框"},
+        KindCase{"LowerCaseDllMatchesButIsCode", -1, ".dll命令 信息框, 整数型", 1, "信息框"},
+        KindCase{"DataTypeDetectsType", -1, ".数据类型 坐标, 公开", 7, "坐标"},
+        KindCase{"ConstantDetectsConstant", -1, ".常量 最大值, \"100\"", 6, "最大值"},
+        KindCase{"KindOutsideTheRangeDetects", 9, ".子程序 取和, 整数型", 2, "取和"},
+        KindCase{"FolderKeepsTheName", 0, ".常量 最大值, \"100\"", 0, "最大值"},
+        KindCase{"ChosenCode", 1, ".子程序 取和, 整数型", 1, "取和"},
+        KindCase{"ChosenCommand", 2, ".常量 甲, 1", 2, "甲"},
+        KindCase{"ChosenInterface", 3, ".子程序 取和", 3, "取和"},
+        KindCase{"ChosenClassModule", 4, ".程序集 类1", 4, "类1"},
+        KindCase{"ChosenMethod", 5, ".子程序 方法1, , 公开", 5, "方法1"},
+        KindCase{"ChosenConstant", 6, ".子程序 取和", 6, "取和"},
+        KindCase{"ChosenType", 7, ".子程序 取和", 7, "取和"},
+        KindCase{"SecondSpaceBeginsTheName", -1, ".子程序  取和, 整数型", 2, " 取和"},
+        KindCase{"CommaRightAfterTheSpaceGivesAnEmptyName", -1, ".子程序 , 整数型", 2, ""},
+        KindCase{"NameWithoutCommaKeepsTheCarriageReturn", -1, ".数据类型 坐标\r\n.成员 横, 整数型", 7, "坐标\r"}),
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ClipboardCommandsTest, EmptyClipboardAddsNothing) {
+    m_desktop.clipboard.clear();
+    pasteAsNewNode(state(), -1);
+    EXPECT_EQ(state().tree.count(), 1);
+    EXPECT_EQ(statusLine(), kEmptyClipboard);
+    EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(kEmptyClipboard).size()) * 6 + 30);
+}
+
+TEST_F(ClipboardCommandsTest, TextWithoutDeclarationAddsNothingEvenWithAChosenKind) {
+    for (const char* text : {"返回 (1)", ".子程序 -1, 整数型", ".版本 2"}) {
+        for (int kind : {-1, 0, 3}) {
+            m_desktop.clipboard = gbk(text);
+            pasteAsNewNode(state(), kind);
+            EXPECT_EQ(state().tree.count(), 1) << text;
+            EXPECT_EQ(statusLine(), kBadFormat) << text;
+            EXPECT_EQ(state().store.records().recordCount(), 0);
+        }
+    }
+}
+
+struct ParentCase {
+    const char* tree;
+    int selected;
+    const char* expected;
+    int expectedIndex;
+};
+
+class PasteParentTest : public ClipboardCommandsTest, public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(PasteParentTest, LandsInTheSelectedFolderOrBesideTheSelectedSnippet) {
+    const ParentCase& c = GetParam();
+    testing::buildTree(state(), c.tree);
+    state().tree.setSelected(c.selected);
+    m_desktop.clipboard = gbk(".子程序 新, 整数型");
+    pasteAsNewNode(state(), -1);
+    EXPECT_EQ(testing::treeText(state().tree), c.expected);
+    EXPECT_EQ(state().tree.selected(), c.expectedIndex);
+    EXPECT_EQ(utf8(state().tree.text(state().tree.selected())), "新");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parents, PasteParentTest,
+    ::testing::Values(ParentCase{"F(A,B),C", -1, "F(A,B),C,新", 5},
+                      ParentCase{"F(A,B),C", 0, "F(A,B),C,新", 5},
+                      ParentCase{"F(A,B),C", 1, "F(A,B,新),C", 4},
+                      ParentCase{"F(A,B),C", 2, "F(A,B,新),C", 4},
+                      ParentCase{"F(A,G(X),B),C", 2, "F(A,G(X),B,新),C", 6},
+                      ParentCase{"F(A,B),C", 4, "F(A,B),C,新", 5},
+                      ParentCase{"F(E/0),C", 2, "F(E(新)),C", 3}));
+
+TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
+    testing::buildTree(state(), "F(A,B),C");
+    state().tree.setSelected(2);
+    m_desktop.clipboard = gbk(".子程序 新, 整数型\r\n返回 (1)");
+    pasteAsNewNode(state(), -1);
+    const int index = state().tree.selected();
+    ASSERT_EQ(index, 4);
+    EXPECT_EQ(m_desktop.codeText, m_desktop.clipboard);
+    EXPECT_EQ(state().ShownRecord, state().tree.value(index));
+    EXPECT_EQ(utf8(m_desktop.status[0].text), "新");
+    // Saved into the tree's order: item i holds record i.
+    for (int i = 1; i < state().tree.count(); ++i) EXPECT_EQ(state().tree.value(i), i);
+    restart();
+    EXPECT_EQ(testing::treeText(state().tree), "F(A,B,新),C");
+    EXPECT_EQ(state().tree.picture(4), 2);
+    EXPECT_EQ(codeOf(4), m_desktop.clipboard);
+    EXPECT_EQ(state().tree.selected(), 4);
+}
+
+TEST_F(ClipboardCommandsTest, LongNameIsShownAsTheStoreKeepsIt) {
+    const std::string name(120, 'n');
+    m_desktop.clipboard = ".子程序 " + name + ", 整数型";
+    m_desktop.clipboard = gbk(m_desktop.clipboard);
+    pasteAsNewNode(state(), -1);
+    ASSERT_EQ(state().tree.count(), 2);
+    EXPECT_EQ(state().tree.text(1), std::string(100, 'n'));
+    restart();
+    EXPECT_EQ(state().tree.text(1), std::string(100, 'n'));
+}
+
+}  // namespace
+}  // namespace tavrine

@@ -1,0 +1,262 @@
+#include "search/FindCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/Shell.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "support/NotationBuilder.h"
+
+namespace tavrine {
+namespace {
+
+using testing::gbk;
+using testing::utf8;
+
+const char* const kNothingFound = "查找完毕，没有发现目标！程序将返回顶级父节点。";
+
+// One small tree for every search:
+//   0 易语言代码
+//   1 F      (folder, no code)
+//   2 axxb   (no code)
+//   3 ac     code "ABC code"
+//   4 abc    code "zzz"
+//   5 xa     code "b starts here"
+//   6 Last   code "tail 中文"
+class FindTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        m_shell->OnMainWindowCreated();
+        testing::buildTree(state(), "F(axxb,ac,abc,xa),Last");
+        testing::setCode(state(), 3, "ABC code");
+        testing::setCode(state(), 4, "zzz");
+        testing::setCode(state(), 5, "b starts here");
+        testing::setCode(state(), 6, "tail 中文");
+    }
+    AppState& state() { return m_shell->state(); }
+
+    testing::TempDir m_dir;
+    testing::FakeDesktop m_desktop;
+    std::unique_ptr<Shell> m_shell;
+};
+
+struct FindCase {
+    const char* label;
+    int selected;
+    int target, mode;
+    const char* content;
+    bool caseSensitive, exactMatch;
+    int expected;  // −1: nothing found
+};
+
+class FindNextTest : public FindTest, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindNextTest, SelectsTheFirstMatchBelowTheSelection) {
+    const FindCase& c = GetParam();
+    state().tree.setSelected(c.selected);
+    search::FindSettings& f = state().findSettings;
+    f.target = c.target;
+    f.mode = c.mode;
+    f.content = gbk(c.content);
+    f.caseSensitive = c.caseSensitive;
+    f.exactMatch = c.exactMatch;
+    m_desktop.messages.clear();
+    findNext(state());
+    if (c.expected < 0) {
+        ASSERT_EQ(m_desktop.messages.size(), 1u);
+        EXPECT_EQ(utf8(m_desktop.messages[0].text), kNothingFound);
+        EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(state().tree.selected(), 0);
+        return;
+    }
+    EXPECT_TRUE(m_desktop.messages.empty());
+    ASSERT_EQ(state().tree.selected(), c.expected);
+    const std::string status = "在第 " + std::to_string(c.expected + 1) + " 条找到：" +
+                               utf8(state().tree.text(c.expected));
+    EXPECT_EQ(utf8(m_desktop.status[2].text), status);
+    EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(status).size()) * 6 + 30);
+}
+
+constexpr int kNames = 0, kCode = 1, kBoth = 2;
+constexpr int kPlain = 0, kWildcard = 1, kRegex = 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindNextTest,
+    ::testing::Values(
+        FindCase{"FromTheRootEveryNode", 0, kNames, kPlain, "Last", false, false, 6},
+        FindCase{"RootsFirstChildIsNumberTwo", 0, kNames, kPlain, "F", true, false, 1},
+        FindCase{"NoSelectionStartsAtTheRootItself", -1, kNames, kPlain, "易语言", false, false, 0},
+        FindCase{"OnlyBelowTheSelection", 2, kNames, kPlain, "a", false, false, 3},
+        FindCase{"NeverWraps", 5, kNames, kPlain, "axxb", false, false, -1},
+        FindCase{"LastItemFindsNothing", 6, kNames, kPlain, "", false, false, -1},
+        FindCase{"EmptyContentStopsAtTheFirstNonEmptyCode", 0, kCode, kPlain, "", false, false, 3},
+        FindCase{"EmptyContentExactFindsNothing", 0, kNames, kPlain, "", false, true, -1},
+        FindCase{"PlainFoldsCase", 0, kNames, kPlain, "LAST", false, false, 6},
+        FindCase{"PlainWithCase", 0, kNames, kPlain, "LAST", true, false, -1},
+        FindCase{"ExactNeedsTheLetterCaseEvenWithoutCaseSensitive", 0, kNames, kPlain, "last", false, true, -1},
+        FindCase{"ExactWholeName", 0, kNames, kPlain, "Last", false, true, 6},
+        FindCase{"ExactIsNotAPart", 0, kNames, kPlain, "Las", false, true, -1},
+        FindCase{"CodeSkipsEmptyCode", 0, kCode, kPlain, "abc", false, false, 3},
+        FindCase{"CodeChinese", 0, kCode, kPlain, "中文", true, false, 6},
+        FindCase{"NamesAndCodeJoinWithNothingBetween", 4, kBoth, kPlain, "ab", true, false, 5},
+        FindCase{"WildcardStar", 0, kNames, kWildcard, "a*b", false, false, 2},
+        FindCase{"WildcardStarAnywhereLater", 2, kNames, kWildcard, "a*b", false, false, 4},
+        FindCase{"WildcardStarExactNeedsTheWholeName", 2, kNames, kWildcard, "a*b", false, true, -1},
+        FindCase{"WildcardStarExactWholeName", 0, kNames, kWildcard, "a*b", false, true, 2},
+        FindCase{"WildcardQuestionMatchesNoCharacter", 2, kNames, kWildcard, "a?c", false, false, 3},
+        FindCase{"WildcardQuestionMatchesOneCharacter", 3, kNames, kWildcard, "a?c", false, false, 4},
+        FindCase{"WildcardDotIsLiteral", 0, kNames, kWildcard, "a.c", false, false, -1},
+        FindCase{"WildcardParenthesisDoesNotCompile", 0, kNames, kWildcard, "a(", false, false, -1},
+        FindCase{"RegexFoldsCaseWhenAsked", 0, kNames, kRegex, "^last$", false, false, 6},
+        FindCase{"RegexWithCase", 0, kNames, kRegex, "^last$", true, false, -1},
+        FindCase{"RegexExactNeedsTheWholeText", 0, kCode, kRegex, "ABC", false, true, -1},
+        FindCase{"RegexOverCode", 0, kCode, kRegex, "t[a-z]+ ", false, false, 5}),
+    [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.label); });
+
+TEST_F(FindTest, RepeatedFindNextStepsFromMatchToMatchThenReturnsToTheRoot) {
+    state().findSettings.content = "a";
+    state().tree.setSelected(0);
+    std::vector<int> visited;
+    for (int step = 0; step < 6; ++step) {
+        findNext(state());
+        visited.push_back(state().tree.selected());
+    }
+    EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 6, 0}));
+    EXPECT_EQ(m_desktop.messages.size(), 1u);
+}
+
+TEST_F(FindTest, CodeIsReadFromTheStoreWhenTheTreeIsNotInRecordOrder) {
+    // A paste appends a record; before the structure is saved the tree's order differs.
+    const int recno = state().store.addNode({gbk("新"), 1, 1, gbk("needle"), false, {}});
+    state().tree.addItem(1, gbk("新"), 1, 1, recno);
+    state().findSettings.target = kCode;
+    state().findSettings.content = "needle";
+    state().tree.setSelected(0);
+    findNext(state());
+    EXPECT_EQ(state().tree.selected(), 6);
+    EXPECT_EQ(state().tree.value(6), recno);
+}
+
+TEST_F(FindTest, PatternIsMadeOncePerSearchAndKept) {
+    state().findSettings.mode = kRegex;
+    state().findSettings.content = "^ac$";
+    state().tree.setSelected(0);
+    findNext(state());
+    EXPECT_EQ(state().matcher.getPattern(), "^ac$");
+    state().findSettings.mode = kPlain;
+    state().findSettings.content = "Last";
+    findNext(state());
+    EXPECT_EQ(state().matcher.getPattern(), "^ac$");
+}
+
+TEST_F(FindTest, FindNextCommandSearchesOrOpensTheWindowModally) {
+    state().findSettings.content.clear();
+    FindNextCommand(state());
+    EXPECT_EQ(m_desktop.findWindowOpens, std::vector<bool>{true});
+    EXPECT_EQ(state().tree.selected(), 0);
+    state().findSettings.content = "xa";
+    FindNextCommand(state());
+    EXPECT_EQ(state().tree.selected(), 5);
+    EXPECT_EQ(m_desktop.findWindowOpens.size(), 1u);
+    OpenFindWindow(state());
+    EXPECT_EQ(m_desktop.findWindowOpens, (std::vector<bool>{true, false}));
+}
+
+class FindSettingsFileTest : public ::testing::Test {
+protected:
+    void write(const char* utf8Key, const char* utf8Value) {
+        m_state.settings.write(gbk("查找"), gbk(utf8Key), gbk(utf8Value));
+    }
+    std::string read(const char* utf8Key) {
+        return utf8(m_state.settings.read(gbk("查找"), gbk(utf8Key), "<none>"));
+    }
+
+    testing::TempDir m_dir;
+    testing::FakeDesktop m_desktop;
+    AppState m_state{m_dir.path().string(), m_desktop.ports()};
+};
+
+TEST_F(FindSettingsFileTest, NoFileGivesZeroEmptyAndFalse) {
+    m_state.findSettings.target = 2;
+    m_state.findSettings.exactMatch = true;
+    loadFindSettings(m_state);
+    const search::FindSettings& f = m_state.findSettings;
+    EXPECT_EQ(f.target, 0);
+    EXPECT_EQ(f.mode, 0);
+    EXPECT_EQ(f.content, "");
+    EXPECT_FALSE(f.caseSensitive || f.exactMatch || f.multiLineMatch || f.globalMatch);
+}
+
+TEST_F(FindSettingsFileTest, ChoicesOutsideTheRangeReadAsZero) {
+    struct Case { const char* text; int value; };
+    for (const Case c : {Case{"5", 0}, Case{"-1", 0}, Case{"2", 2}, Case{"1.9", 1}, Case{"abc", 0}}) {
+        write("查找对象", c.text);
+        write("查找模式", c.text);
+        loadFindSettings(m_state);
+        EXPECT_EQ(m_state.findSettings.target, c.value) << c.text;
+        EXPECT_EQ(m_state.findSettings.mode, c.value) << c.text;
+    }
+}
+
+TEST_F(FindSettingsFileTest, AFlagIsTrueOnlyForTrueText) {
+    write("区分大小写", "真");
+    write("精确匹配", "1");
+    write("匹配多行", "真 ");
+    write("全局匹配", "假");
+    loadFindSettings(m_state);
+    EXPECT_TRUE(m_state.findSettings.caseSensitive);
+    EXPECT_FALSE(m_state.findSettings.exactMatch);
+    EXPECT_TRUE(m_state.findSettings.multiLineMatch);  // surrounding blanks are not kept
+    EXPECT_FALSE(m_state.findSettings.globalMatch);
+}
+
+TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
+    m_state.findSettings = {2, 1, gbk("取*和"), true, false, true, false};
+    saveFindSettings(m_state);
+    EXPECT_EQ(read("查找对象"), "2");
+    EXPECT_EQ(read("查找模式"), "1");
+    EXPECT_EQ(read("查找内容"), "取*和");
+    EXPECT_EQ(read("区分大小写"), "真");
+    EXPECT_EQ(read("精确匹配"), "假");
+    EXPECT_EQ(read("匹配多行"), "真");
+    EXPECT_EQ(read("全局匹配"), "假");
+    m_state.findSettings = {};
+    loadFindSettings(m_state);
+    EXPECT_EQ(m_state.findSettings.target, 2);
+    EXPECT_EQ(m_state.findSettings.mode, 1);
+    EXPECT_EQ(utf8(m_state.findSettings.content), "取*和");
+    EXPECT_TRUE(m_state.findSettings.caseSensitive);
+    EXPECT_TRUE(m_state.findSettings.multiLineMatch);
+}
+
+TEST_F(FindSettingsFileTest, ContentWithALineBreakCannotAddKeys) {
+    m_state.findSettings.content = "ab\r\n[布局]\r\n位置=3";
+    saveFindSettings(m_state);
+    EXPECT_EQ(read("查找内容"), "ab");
+    EXPECT_EQ(utf8(m_state.settings.read(gbk("布局"), gbk("位置"), "<none>")), "<none>");
+}
+
+TEST(FindSettingsAtStart, ShellLoadsThemAfterTheSelection) {
+    testing::TempDir dir;
+    testing::FakeDesktop desktop;
+    {
+        AppState seed(dir.path().string(), desktop.ports());
+        seed.findSettings = {1, 2, "x+", false, true, false, true};
+        saveFindSettings(seed);
+    }
+    Shell shell(dir.path().string(), desktop.ports());
+    shell.OnMainWindowCreated();
+    const search::FindSettings& f = shell.state().findSettings;
+    EXPECT_EQ(f.target, 1);
+    EXPECT_EQ(f.mode, 2);
+    EXPECT_EQ(f.content, "x+");
+    EXPECT_TRUE(f.exactMatch);
+    EXPECT_TRUE(f.globalMatch);
+}
+
+}  // namespace
+}  // namespace tavrine

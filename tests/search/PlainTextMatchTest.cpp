@@ -1,0 +1,47 @@
+#include "search/PlainTextMatch.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrine::search {
+namespace {
+
+struct Case {
+    const char* label;
+    std::string text, content;
+    bool caseSensitive, expected;
+};
+
+class PlainTextMatchTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PlainTextMatchTest, Finds) {
+    const Case& c = GetParam();
+    EXPECT_EQ(containsPlainText(c.text, c.content, c.caseSensitive), c.expected);
+}
+
+// 0xB0 0x41 is one two-byte character whose second byte is "A"; 0x81 0x61 one whose second is "a".
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlainTextMatchTest,
+    ::testing::Values(
+        Case{"EmptyContentEverywhere", "abc", "", true, true},
+        Case{"EmptyContentInEmptyText", "", "", false, true},
+        Case{"LongerThanText", "ab", "abc", false, false},
+        Case{"Middle", "xxabcxx", "abc", true, true},
+        Case{"AtTheEnd", "xxabc", "abc", true, true},
+        Case{"CaseMatters", "xxABC", "abc", true, false},
+        Case{"CaseFolded", "xxABC", "abc", false, true},
+        Case{"CapitalContentFolded", "xxabc", "ABC", false, true},
+        Case{"OnlyLettersFold", "[", "{", false, false},
+        Case{"NeverOnASecondByte", "\xB0\x41", "A", true, false},
+        Case{"NeverOnASecondByteFolded", "\xB0\x41", "a", false, false},
+        Case{"AfterTheCharacter", "\xB0\x41" "A", "A", true, true},
+        Case{"SecondBytesFoldToo", "\x81\x61", "\x81\x41", false, true},
+        Case{"SecondBytesWithCase", "\x81\x61", "\x81\x41", true, false},
+        Case{"HighByteRunOddIsASecondByte", "\xB0\xB1\xB2\xB3", "\xB1\xB2", true, false},
+        Case{"HighByteRunEvenStartsACharacter", "\xB0\xB1\xB2\xB3", "\xB2\xB3", true, true},
+        Case{"LoneHighByteLeadsACharacter", "\x80" "ab", "a", true, false},
+        Case{"LaterOccurrenceOnABoundary", "\xB0\x41" "xA", "A", false, true},
+        Case{"ChineseText", "\xD6\xD0\xCE\xC4", "\xCE\xC4", true, true}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace tavrine::search
