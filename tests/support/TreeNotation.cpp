@@ -41,9 +41,28 @@ std::vector<ParsedItem> parse(const std::string& notation) {
     return items;
 }
 
-}  // namespace
+// The items of a notation as records in pre-order (the root first, though it has none).
+std::vector<NodeRecord> records(const std::string& notation) {
+    const std::vector<ParsedItem> items = parse(notation);
+    std::vector<int> lastAtLevel;  // index of the last item seen at each level
+    std::vector<NodeRecord> out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ParsedItem& item = items[i];
+        lastAtLevel.resize(static_cast<size_t>(item.level));
+        lastAtLevel.back() = static_cast<int>(i);
+        const bool hasChildren = i + 1 < items.size() && items[i + 1].level > item.level;
+        NodeRecord record;
+        record.name = item.text;
+        record.parent = item.level > 1 ? lastAtLevel[static_cast<size_t>(item.level) - 2] : -1;
+        record.icon = hasChildren ? 0 : 1;
+        record.code = codeOf(item.text);
+        record.expanded = item.expanded;
+        out.push_back(record);
+    }
+    return out;
+}
 
-std::string codeOf(const std::string& name) { return "code of " + name; }
+}  // namespace
 
 std::string printTree(const NodeTree& tree) {
     std::string out;
@@ -61,25 +80,25 @@ std::string printTree(const NodeTree& tree) {
     return out;
 }
 
+std::string codeOf(const std::string& name) { return "code of " + name; }
+
 void buildStore(SnippetStore& store, NodeTree& tree, const std::string& notation) {
-    const std::vector<ParsedItem> items = parse(notation);
-    std::vector<int> lastAtLevel;  // index of the last item seen at each level
-    RecordFile::Transaction transaction(store.records());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const ParsedItem& item = items[i];
-        lastAtLevel.resize(static_cast<size_t>(item.level));
-        lastAtLevel.back() = static_cast<int>(i);
-        if (i == 0) continue;  // the root has no record
-        const bool hasChildren = i + 1 < items.size() && items[i + 1].level > item.level;
-        NodeRecord record;
-        record.name = item.text;
-        record.parent = item.level > 1 ? lastAtLevel[static_cast<size_t>(item.level) - 2] : -1;
-        record.icon = hasChildren ? 0 : 1;
-        record.code = codeOf(item.text);
-        record.expanded = item.expanded;
-        store.addNode(record);
+    const std::vector<NodeRecord> all = records(notation);
+    {
+        RecordFile::Transaction transaction(store.records());
+        for (size_t i = 1; i < all.size(); ++i) store.addNode(all[i]);
     }
     store.LoadTree(tree);
+}
+
+void buildTree(NodeTree& tree, const std::string& notation) {
+    tree.clear();
+    const std::vector<NodeRecord> all = records(notation);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int index = tree.addItem(all[i].parent, i == 0 ? rootItemText() : all[i].name,
+                                       all[i].icon, all[i].icon, static_cast<int>(i));
+        tree.setExpanded(index, all[i].expanded);
+    }
 }
 
 }  // namespace tavrine::testing

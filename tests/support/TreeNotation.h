@@ -17,6 +17,10 @@ std::string printTree(const NodeTree& tree);
 // item with children and 1 otherwise, code = codeOf(name), "展开" from '+'. Then loads `tree`.
 void buildStore(SnippetStore& store, NodeTree& tree, const std::string& notation);
 
+// Builds `tree` alone from `notation` (which starts with the root '@'): value = pre-order
+// index, picture as buildStore gives it.
+void buildTree(NodeTree& tree, const std::string& notation);
+
 // The code text buildStore gives a node named `name`.
 std::string codeOf(const std::string& name);
 
