@@ -48,7 +48,8 @@ public:
     int addItem(int parentIndex, const std::string& text, int picture, int selectedPicture,
                 int value);
     // Inserts an item at pre-order position `index` with the given level; the caller keeps the
-    // pre-order consistent (level at most one deeper than the item before it).
+    // pre-order consistent (level at most one deeper than the item before it). A position past
+    // the end or a level below 1 inserts nothing.
     void insertItem(int index, int level, const std::string& text, int picture,
                     int selectedPicture, int value);
     // Removes the item and its whole branch. When the selection lay in it, the next sibling, else
