@@ -1,6 +1,9 @@
 #include "app/Layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "app/SettingsFile.h"
@@ -44,18 +47,26 @@ void restoreWindowPlacement(MainWindowPort& window, const SettingsFile& settings
                           readInt(k.width, current.width), readInt(k.height, current.height)});
 }
 
+// The splitter position comes from the settings file unchecked; sums near the int range are
+// worked out wide and saturated rather than overflowing.
+int saturated(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                             int toolbarHeight, int statusBarHeight) {
-    const int t = state.toolbarChecked ? toolbarHeight : 0;
-    const int h = clientHeight - (state.statusBarChecked ? statusBarHeight : 0) - t;
+    const std::int64_t t = state.toolbarChecked ? toolbarHeight : 0;
+    const std::int64_t h = std::int64_t{clientHeight} - (state.statusBarChecked ? statusBarHeight : 0) - t;
+    const std::int64_t tabsLeft = std::int64_t{state.splitterLeft} + LayoutState::kSplitterWidth;
+    const std::int64_t tabsWidth = clientWidth - tabsLeft;
     ControlLayout layout;
-    layout.splitter = {state.splitterLeft, t, LayoutState::kSplitterWidth, h};
-    layout.tree = {0, t, state.splitterLeft, h};
-    const int tabsLeft = state.splitterLeft + LayoutState::kSplitterWidth;
-    layout.tabs = {tabsLeft, t, clientWidth - tabsLeft, h};
-    layout.page = {0, 0, layout.tabs.width, layout.tabs.height - 20};
+    layout.splitter = {state.splitterLeft, saturated(t), LayoutState::kSplitterWidth, saturated(h)};
+    layout.tree = {0, saturated(t), state.splitterLeft, saturated(h)};
+    layout.tabs = {saturated(tabsLeft), saturated(t), saturated(tabsWidth), saturated(h)};
+    layout.page = {0, 0, saturated(tabsWidth), saturated(h - 20)};
     return layout;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -87,7 +88,11 @@ bool SettingsFile::write(const std::string& section, const std::string& key,
                          const std::string& value) const {
     bool readable = false;
     auto lines = readLines(m_path, readable);
-    const std::string entry = key + "=" + value;
+    std::error_code ec;
+    // Rewriting a file that exists but cannot be read would lose every other setting in it.
+    if (!readable && std::filesystem::exists(m_path, ec)) return false;
+    // A line break would end the entry and turn the rest of the value into lines of their own.
+    const std::string entry = key + "=" + value.substr(0, value.find_first_of("\r\n"));
     int sectionLine = -1, lastKeyLine = -1, keyLine = -1;
     bool inSection = false;
     for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
@@ -141,7 +146,8 @@ double leadingNumber(const std::string& text) {
     }
     if (digits == 0) return 0.0;
     const double v = std::strtod(text.substr(start, i - start).c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+    if (std::isinf(v)) return v > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+    return v;
 }
 
 int leadingInteger(const std::string& text) {

@@ -20,15 +20,17 @@ public:
     // `defaultValue` when the file, the section or the key is missing or the file is unreadable.
     std::string read(const std::string& section, const std::string& key,
                      const std::string& defaultValue = {}) const;
-    // Sets the key, creating the file, the section and the key as needed. False when the file
-    // could not be written; then it is unchanged.
+    // Sets the key, creating the file, the section and the key as needed; a value is written up
+    // to its first line break. False when the file could not be read or written; then it is
+    // unchanged.
     bool write(const std::string& section, const std::string& key, const std::string& value) const;
 
 private:
     std::string m_path;
 };
 
-// The leading decimal number of a text (0 when it does not begin with one), as a real.
+// The leading decimal number of a text: optional blanks and sign, digits with an optional
+// decimal point, no exponent; 0 when the text does not begin with one. As a real, never infinite.
 double leadingNumber(const std::string& text);
 // leadingNumber truncated toward zero to an int, saturating at the int range.
 int leadingInteger(const std::string& text);

@@ -73,6 +73,7 @@ int NodeTree::addItem(int parentIndex, const std::string& text, int picture, int
 
 void NodeTree::insertItem(int index, int level, const std::string& text, int picture,
                           int selectedPicture, int value) {
+    if (index < 0 || index > count() || level < 1) return;
     const bool atEnd = index == count();
     if (atEnd && m_parentsValid) {
         // Appending keeps every existing parent index; only the new one is added.

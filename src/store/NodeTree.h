@@ -51,7 +51,8 @@ public:
     int addItem(int parentIndex, const std::string& text, int picture, int selectedPicture,
                 int value);
     // Inserts an item at pre-order position `index` with the given level; the caller keeps the
-    // pre-order consistent (level at most one deeper than the item before it).
+    // pre-order consistent (level at most one deeper than the item before it). A position past
+    // the end or a level below 1 inserts nothing.
     void insertItem(int index, int level, const std::string& text, int picture,
                     int selectedPicture, int value);
     // Inserts copies of `items` (a branch or a run of branches, in pre-order) at position `index`

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "text/Gbk.h"
@@ -51,8 +55,87 @@ FieldValue emptyValue(FieldType t) {
     }
 }
 
+std::string columnText(sqlite3_stmt* s, int col) {
+    if (sqlite3_column_type(s, col) == SQLITE_BLOB) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    if (!p) return {};
+    return text::utf8ToGbk(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))));
+}
+
+// A value for a 32-bit integer field: a real is truncated toward zero; false when the value does
+// not fit.
+bool toInt32(const FieldValue& in, std::int64_t& out) {
+    constexpr auto lo = std::numeric_limits<std::int32_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int32_t>::max();
+    if (const auto* n = std::get_if<std::int64_t>(&in)) {
+        out = *n;
+    } else if (const auto* d = std::get_if<double>(&in)) {
+        const double t = std::trunc(*d);
+        if (!(t >= lo && t <= hi)) return false;  // also NaN
+        out = static_cast<std::int64_t>(t);
+    } else {
+        return false;
+    }
+    return out >= lo && out <= hi;
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// Names of 1 to 16 bytes, unique (SQL compares them ASCII-case-insensitively), text widths 1 to
+// 1024.
+bool isValidFieldList(const std::vector<FieldSpec>& fields) {
+    if (fields.empty()) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldSpec& f = fields[i];
+        if (f.name.empty() || f.name.size() > 16) return false;
+        if (f.type == FieldType::Text && (f.width < 1 || f.width > 1024)) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (lowerAscii(fields[j].name) == lowerAscii(f.name)) return false;
+    }
+    return true;
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// True when the file's own header says it holds more pages than it does. Only meaningful
+// without a write-ahead log, whose frames may still have to extend the file after a crash.
+bool isTruncatedDatabase(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::file_size(path + "-wal", ec) > 0 && !ec) return false;
+    unsigned char header[100];
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    const size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
+    const std::uint32_t pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
+    const std::uint32_t pages = bigEndian32(header + 28);
+    const bool sizeValid = pages != 0 && bigEndian32(header + 24) == bigEndian32(header + 92);
+    const auto size = std::filesystem::file_size(path, ec);
+    return sizeValid && !ec && size < std::uint64_t{pageSize} * pages;
+}
+
+FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
+    switch (t) {
+        case FieldType::Integer: return std::int64_t{sqlite3_column_int(s, col)};
+        case FieldType::Logical: return sqlite3_column_int(s, col) != 0;
+        default: return columnText(s, col);
+    }
+}
+
+}  // namespace
+
 // A prepared statement that finalises itself.
-class Statement {
+class RecordFile::Statement {
 public:
     Statement() = default;
     Statement(sqlite3* db, const std::string& sql) {
@@ -69,8 +152,7 @@ public:
 
     void bind(int i, const FieldValue& v) {
         if (const auto* s = std::get_if<std::string>(&v)) {
-            const std::string utf8 = text::gbkToUtf8(*s);
-            sqlite3_bind_text(m_stmt, i, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            bindText(i, *s);
         } else if (const auto* n = std::get_if<std::int64_t>(&v)) {
             sqlite3_bind_int64(m_stmt, i, *n);
         } else if (const auto* b = std::get_if<bool>(&v)) {
@@ -80,6 +162,15 @@ public:
         }
     }
     void bindInt(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
+    // UTF-8 text when the conversion gives the same bytes back, else the raw bytes as a blob.
+    void bindText(int i, const std::string& gbk) {
+        const std::string utf8 = text::gbkToUtf8(gbk);
+        if (utf8.size() == gbk.size() || text::utf8ToGbk(utf8) == gbk) {
+            sqlite3_bind_text(m_stmt, i, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_blob(m_stmt, i, gbk.data(), static_cast<int>(gbk.size()), SQLITE_TRANSIENT);
+        }
+    }
     // Runs a statement that returns no rows; the statement is reset for the next use.
     bool run() {
         const int rc = sqlite3_step(m_stmt);
@@ -91,22 +182,6 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
 };
-
-std::string columnText(sqlite3_stmt* s, int col) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-    if (!p) return {};
-    return text::utf8ToGbk(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))));
-}
-
-FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
-    switch (t) {
-        case FieldType::Integer: return std::int64_t{sqlite3_column_int(s, col)};
-        case FieldType::Logical: return sqlite3_column_int(s, col) != 0;
-        default: return columnText(s, col);
-    }
-}
-
-}  // namespace
 
 struct RecordFile::Statements {
     std::map<int, Statement> updateField;  // by field number
@@ -122,11 +197,7 @@ RecordFile::~RecordFile() { close(); }
 
 bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& fields) {
     std::error_code ec;
-    if (fields.empty() || std::filesystem::exists(path, ec)) return false;
-    for (const auto& f : fields) {
-        if (f.name.empty() || f.name.size() > 16) return false;
-        if (f.type == FieldType::Text && (f.width < 1 || f.width > 1024)) return false;
-    }
+    if (!isValidFieldList(fields) || std::filesystem::exists(path, ec)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
@@ -190,8 +261,9 @@ RecordFile::OpenResult RecordFile::open(const std::string& path) {
     if (!std::filesystem::is_regular_file(path, ec)) {
         return std::filesystem::exists(path, ec) ? OpenResult::NotAStore : OpenResult::Missing;
     }
-    // An empty file would be taken for an empty database and written to; it is not a store.
-    if (std::filesystem::file_size(path, ec) == 0) return OpenResult::NotAStore;
+    // An empty file would be taken for an empty database and written to; it is not a store. A
+    // cut-off file would open and lose records silently.
+    if (std::filesystem::file_size(path, ec) == 0 || isTruncatedDatabase(path)) return OpenResult::NotAStore;
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         close();
         return OpenResult::NotAStore;
@@ -352,16 +424,12 @@ bool RecordFile::readLogical(int fieldNo) const {
 
 bool RecordFile::convertForField(const FieldSpec& field, const FieldValue& in, FieldValue& out) {
     switch (field.type) {
-        case FieldType::Integer:
-            if (const auto* n = std::get_if<std::int64_t>(&in)) {
-                out = std::int64_t{static_cast<std::int32_t>(*n)};
-                return true;
-            }
-            if (const auto* d = std::get_if<double>(&in)) {
-                out = std::int64_t{static_cast<std::int32_t>(static_cast<std::int64_t>(*d))};
-                return true;
-            }
-            return false;
+        case FieldType::Integer: {
+            std::int64_t n = 0;
+            if (!toInt32(in, n)) return false;
+            out = n;
+            return true;
+        }
         case FieldType::Logical:
             if (!std::holds_alternative<bool>(in)) return false;
             out = in;
@@ -380,6 +448,37 @@ bool RecordFile::convertForField(const FieldSpec& field, const FieldValue& in, F
     return false;
 }
 
+// Runs `change` as one commit, or as part of the open transaction. False when the change or the
+// commit failed; a failure rolls the whole group back, file and mirror.
+template <class Change>
+bool RecordFile::commitChange(Change&& change) {
+    if (!begin()) return false;
+    if (!change()) m_transactionFailed = true;
+    return end();
+}
+
+RecordFile::Statement& RecordFile::updateStatement(int fieldNo) {
+    auto& stmt = m_stmts->updateField[fieldNo];
+    if (!stmt) {
+        stmt = Statement(m_db, std::string("UPDATE ") + (isMemo(fieldNo) ? "memos" : "rows") + " SET " +
+                                   sqlIdentifier(m_fields[fieldNo - 1].name) + " = ? WHERE id = ?");
+    }
+    return stmt;
+}
+
+bool RecordFile::storeValue(int fieldNo, std::int64_t id, const FieldValue& value) {
+    Statement& stmt = updateStatement(fieldNo);
+    stmt.bind(1, value);
+    stmt.bindInt(2, id);
+    return stmt.run();
+}
+
+bool RecordFile::storeRecordNumber(std::int64_t id, int recno) {
+    m_stmts->setRecno.bindInt(1, recno);
+    m_stmts->setRecno.bindInt(2, id);
+    return m_stmts->setRecno.run();
+}
+
 bool RecordFile::write(int fieldNo, const FieldValue& value) {
     if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size())) return false;
     if (m_current < 1 || m_current > recordCount()) return false;
@@ -388,73 +487,55 @@ bool RecordFile::write(int fieldNo, const FieldValue& value) {
     Row& row = m_rows[m_current - 1];
     const bool memo = isMemo(fieldNo);
     if (!memo && row.small[smallSlot(fieldNo)] == converted) return true;  // nothing changes
-    auto& stmt = m_stmts->updateField[fieldNo];
-    if (!stmt) {
-        stmt = Statement(m_db, std::string("UPDATE ") + (memo ? "memos" : "rows") + " SET " +
-                                   sqlIdentifier(m_fields[fieldNo - 1].name) + " = ? WHERE id = ?");
-    }
-    if (!begin()) return false;
-    stmt.bind(1, converted);
-    stmt.bindInt(2, row.id);
-    const bool ok = stmt.run();
-    if (!ok) m_transactionFailed = true;
-    if (ok && !memo) row.small[smallSlot(fieldNo)] = std::move(converted);
-    end();
-    return ok;
+    return commitChange([&] {
+        if (!storeValue(fieldNo, row.id, converted)) return false;
+        if (!memo) row.small[smallSlot(fieldNo)] = std::move(converted);
+        return true;
+    });
 }
 
 bool RecordFile::addRecord(const std::vector<FieldValue>& values) {
     if (!m_db || values.size() > m_fields.size()) return false;
-    Row row;
     std::vector<FieldValue> full;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         FieldValue v = emptyValue(m_fields[i].type);
         if (i < values.size() && !convertForField(m_fields[i], values[i], v)) return false;
         full.push_back(std::move(v));
     }
-    if (!begin()) return false;
-    auto& ins = m_stmts->insertRow;
-    ins.bindInt(1, recordCount() + 1);
-    int param = 2;
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].type == FieldType::Memo) continue;
-        ins.bind(param++, full[i]);
-        row.small.push_back(full[i]);
-    }
-    bool ok = ins.run();
-    row.id = sqlite3_last_insert_rowid(m_db);
-    if (ok) {
+    return commitChange([&] {
+        Row row;
+        auto& ins = m_stmts->insertRow;
+        ins.bindInt(1, recordCount() + 1);
+        int param = 2;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].type == FieldType::Memo) continue;
+            ins.bind(param++, full[i]);
+            row.small.push_back(full[i]);
+        }
+        if (!ins.run()) return false;
+        row.id = sqlite3_last_insert_rowid(m_db);
         m_stmts->insertMemo.bindInt(1, row.id);
-        ok = m_stmts->insertMemo.run();
-    }
-    for (size_t i = 0; ok && i < m_fields.size(); ++i) {
-        if (m_fields[i].type != FieldType::Memo || std::get<std::string>(full[i]).empty()) continue;
-        auto& stmt = m_stmts->updateField[static_cast<int>(i + 1)];
-        if (!stmt) stmt = Statement(m_db, "UPDATE memos SET " + sqlIdentifier(m_fields[i].name) + " = ? WHERE id = ?");
-        stmt.bind(1, full[i]);
-        stmt.bindInt(2, row.id);
-        ok = stmt.run();
-    }
-    if (ok) {
+        if (!m_stmts->insertMemo.run()) return false;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            const auto* memo = std::get_if<std::string>(&full[i]);
+            if (m_fields[i].type != FieldType::Memo || memo->empty()) continue;
+            if (!storeValue(static_cast<int>(i + 1), row.id, full[i])) return false;
+        }
         m_rows.push_back(std::move(row));
         m_current = recordCount();
-    } else {
-        m_transactionFailed = true;
-    }
-    end();
-    return ok;
+        return true;
+    });
 }
 
 bool RecordFile::markDeleted() {
     if (!m_db || m_current < 1 || m_current > recordCount()) return false;
     Row& row = m_rows[m_current - 1];
-    if (!begin()) return false;
-    m_stmts->markDeleted.bindInt(1, row.id);
-    const bool ok = m_stmts->markDeleted.run();
-    if (ok) row.deleted = true;
-    else m_transactionFailed = true;
-    end();
-    return ok;
+    return commitChange([&] {
+        m_stmts->markDeleted.bindInt(1, row.id);
+        if (!m_stmts->markDeleted.run()) return false;
+        row.deleted = true;
+        return true;
+    });
 }
 
 bool RecordFile::isDeleted(int recno) const {
@@ -463,41 +544,35 @@ bool RecordFile::isDeleted(int recno) const {
 
 bool RecordFile::purge() {
     if (!m_db) return false;
-    std::vector<int> order;
+    std::vector<int> kept;  // old numbers of the records that stay, in order
     for (int k = 1; k <= recordCount(); ++k)
-        if (!m_rows[k - 1].deleted) order.push_back(k);
-    if (static_cast<int>(order.size()) == recordCount()) return true;
-    Transaction t(*this);
-    bool ok = exec("DELETE FROM memos WHERE id IN (SELECT id FROM rows WHERE deleted <> 0)") &&
-              exec("DELETE FROM rows WHERE deleted <> 0");
-    if (!ok) {
-        m_transactionFailed = true;
-        return false;
-    }
-    std::vector<Row> kept;
-    for (int k : order) kept.push_back(std::move(m_rows[k - 1]));
-    m_rows = std::move(kept);
-    // Rows keep their old numbers in the file until renumbered; write the new ones.
-    for (int k = 1; ok && k <= recordCount(); ++k) {
-        m_stmts->setRecno.bindInt(1, k);
-        m_stmts->setRecno.bindInt(2, m_rows[k - 1].id);
-        ok = m_stmts->setRecno.run();
-    }
-    if (!ok) m_transactionFailed = true;
-    m_current = 0;
-    return ok;
+        if (!m_rows[k - 1].deleted) kept.push_back(k);
+    if (static_cast<int>(kept.size()) == recordCount()) return true;
+    return commitChange([&] {
+        if (!exec("DELETE FROM memos WHERE id IN (SELECT id FROM rows WHERE deleted <> 0)") ||
+            !exec("DELETE FROM rows WHERE deleted <> 0")) {
+            return false;
+        }
+        std::vector<Row> rows;
+        for (size_t k = 0; k < kept.size(); ++k) {
+            const int recno = static_cast<int>(k + 1);
+            if (kept[k] != recno && !storeRecordNumber(m_rows[kept[k] - 1].id, recno)) return false;
+            rows.push_back(std::move(m_rows[kept[k] - 1]));
+        }
+        m_rows = std::move(rows);
+        m_current = 0;
+        return true;
+    });
 }
 
 bool RecordFile::clear() {
     if (!m_db) return false;
-    Transaction t(*this);
-    if (!exec("DELETE FROM memos") || !exec("DELETE FROM rows")) {
-        m_transactionFailed = true;
-        return false;
-    }
-    m_rows.clear();
-    m_current = 0;
-    return true;
+    return commitChange([&] {
+        if (!exec("DELETE FROM memos") || !exec("DELETE FROM rows")) return false;
+        m_rows.clear();
+        m_current = 0;
+        return true;
+    });
 }
 
 std::vector<int> RecordFile::renumber(const std::vector<int>& order) {
@@ -511,23 +586,20 @@ std::vector<int> RecordFile::renumber(const std::vector<int>& order) {
     }
     for (int old = 1; old <= n; ++old)
         if (oldToNew[old] == 0) oldToNew[old] = next++;
-    Transaction t(*this);
-    bool ok = true;
-    for (int old = 1; ok && old <= n; ++old) {
-        if (oldToNew[old] == old) continue;
-        m_stmts->setRecno.bindInt(1, oldToNew[old]);
-        m_stmts->setRecno.bindInt(2, m_rows[old - 1].id);
-        ok = m_stmts->setRecno.run();
-    }
-    if (!ok) {
-        m_transactionFailed = true;
-        return {};
-    }
-    std::vector<Row> reordered(static_cast<size_t>(n));
-    for (int old = 1; old <= n; ++old) reordered[oldToNew[old] - 1] = std::move(m_rows[old - 1]);
-    m_rows = std::move(reordered);
-    if (m_current >= 1) m_current = oldToNew[m_current];
-    return oldToNew;
+    const int current = m_current;
+    const bool ok = commitChange([&] {
+        for (int old = 1; old <= n; ++old) {
+            if (oldToNew[old] != old && !storeRecordNumber(m_rows[old - 1].id, oldToNew[old])) return false;
+        }
+        std::vector<Row> reordered(static_cast<size_t>(n));
+        for (int old = 1; old <= n; ++old) reordered[oldToNew[old] - 1] = std::move(m_rows[old - 1]);
+        m_rows = std::move(reordered);
+        if (m_current >= 1) m_current = oldToNew[m_current];
+        return true;
+    });
+    if (ok) return oldToNew;
+    m_current = current;
+    return {};
 }
 
 bool RecordFile::begin() {
@@ -541,11 +613,13 @@ bool RecordFile::begin() {
     return true;
 }
 
-void RecordFile::end() {
-    if (!m_db || m_transactionDepth == 0 || --m_transactionDepth > 0) return;
-    if (!m_transactionFailed && exec("COMMIT")) return;
+bool RecordFile::end() {
+    if (!m_db || m_transactionDepth == 0) return false;
+    if (--m_transactionDepth > 0) return !m_transactionFailed;
+    if (!m_transactionFailed && exec("COMMIT")) return true;
     exec("ROLLBACK");
     reloadAfterFailure();
+    return false;
 }
 
 // After a rollback the in-memory mirror may hold changes that never reached the file.
@@ -556,7 +630,14 @@ void RecordFile::reloadAfterFailure() {
     m_transactionFailed = false;
 }
 
-RecordFile::Transaction::Transaction(RecordFile& file) : m_file(file) { m_file.begin(); }
-RecordFile::Transaction::~Transaction() { m_file.end(); }
+RecordFile::Transaction::Transaction(RecordFile& file) : m_file(file), m_open(file.begin()) {}
+
+RecordFile::Transaction::~Transaction() { commit(); }
+
+bool RecordFile::Transaction::commit() {
+    if (m_open) m_committed = m_file.end();
+    m_open = false;
+    return m_committed;
+}
 
 }  // namespace tavrine

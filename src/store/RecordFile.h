@@ -26,7 +26,9 @@ using FieldValue = std::variant<std::string, std::int64_t, double, bool>;
 // numbers until a purge. Every change is committed before the call returns, unless a Transaction
 // is open, whose end commits them together. The small fields of every record are mirrored in
 // memory, so reads of them and record positioning cost no query; memo fields are read on demand.
-// Texts are GBK bytes in the interface and UTF-8 in the file.
+// Texts are GBK bytes in the interface and UTF-8 in the file; a text that UTF-8 cannot carry
+// unchanged (bytes that are no valid GBK) is kept as its raw bytes, so every text reads back as
+// it was written.
 class RecordFile {
 public:
     enum class OpenResult { Opened, Missing, NotAStore, Locked };
@@ -65,8 +67,9 @@ public:
     bool scanMemo(int fieldNo, int first,
                   const std::function<bool(int recno, const std::string& text)>& visit) const;
 
-    // Stores `value` into the current record. A numeric value for an integer field is converted;
-    // any other type mismatch is refused: false, nothing written.
+    // Stores `value` into the current record. A numeric value for an integer field is converted
+    // (a real truncated toward zero); one outside the 32-bit range and any other type mismatch
+    // are refused: false, nothing written.
     bool write(int fieldNo, const FieldValue& value);
 
     // Appends a record with values for fields 1, 2, … (fewer allowed; the rest empty, 0 or
@@ -93,8 +96,14 @@ public:
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
 
+        // Ends the group now (the destructor then does nothing). True when no change in it
+        // failed and, for the outermost transaction, the commit reached the file.
+        bool commit();
+
     private:
         RecordFile& m_file;
+        bool m_open = false;
+        bool m_committed = false;
     };
 
 private:
@@ -103,6 +112,7 @@ private:
         bool deleted = false;
         std::vector<FieldValue> small;  // one per non-memo field, in field order
     };
+    class Statement;
     struct Statements;
 
     bool loadSchema();
@@ -110,8 +120,13 @@ private:
     bool isMemo(int fieldNo) const;
     int smallSlot(int fieldNo) const;
     bool exec(const char* sql);
+    template <class Change>
+    bool commitChange(Change&& change);
+    Statement& updateStatement(int fieldNo);
+    bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
+    bool storeRecordNumber(std::int64_t id, int recno);
     bool begin();
-    void end();
+    bool end();
     void reloadAfterFailure();
     static bool convertForField(const FieldSpec& field, const FieldValue& in, FieldValue& out);
 

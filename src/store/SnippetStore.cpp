@@ -9,8 +9,11 @@ const std::string& rootItemText() {
     return text;
 }
 
-bool SnippetStore::CreateStore() {
-    const std::vector<FieldSpec> fields = {
+namespace {
+
+// The six NodeRecord fields, in field-number order.
+const std::vector<FieldSpec>& nodeRecordFields() {
+    static const std::vector<FieldSpec> fields = {
         {text::utf8ToGbk("名称"), FieldType::Text, kNameWidth},
         {text::utf8ToGbk("上级"), FieldType::Integer, 0},
         {text::utf8ToGbk("图标"), FieldType::Integer, 0},
@@ -18,13 +21,30 @@ bool SnippetStore::CreateStore() {
         {text::utf8ToGbk("展开"), FieldType::Logical, 0},
         {text::utf8ToGbk("备注"), FieldType::Memo, 0},
     };
-    return RecordFile::create(m_path, fields);
+    return fields;
 }
+
+bool hasNodeRecordFields(const std::vector<FieldSpec>& fields) {
+    const auto& expected = nodeRecordFields();
+    if (fields.size() != expected.size()) return false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name != expected[i].name || fields[i].type != expected[i].type ||
+            fields[i].width != expected[i].width) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SnippetStore::CreateStore() { return RecordFile::create(m_path, nodeRecordFields()); }
 
 RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {
     const auto result = m_records.open(m_path);
     if (result != RecordFile::OpenResult::Opened) return result;
-    if (m_records.fields().size() < 6) {
+    // A record file of another layout is not a snippet store; it is left as it is.
+    if (!hasNodeRecordFields(m_records.fields())) {
         m_records.close();
         return RecordFile::OpenResult::NotAStore;
     }
@@ -54,17 +74,19 @@ bool SnippetStore::LoadTree(NodeTree& tree) {
 
 std::vector<int> SnippetStore::SaveTreeStructure(NodeTree& tree) {
     if (!m_records.isOpen()) return {};
-    RecordFile::Transaction transaction(m_records);
     std::vector<int> order;
     order.reserve(static_cast<size_t>(tree.count()));
     for (int i = 1; i < tree.count(); ++i) order.push_back(tree.value(i));
+    RecordFile::Transaction transaction(m_records);
     std::vector<int> oldToNew = m_records.renumber(order);
     if (oldToNew.empty()) return {};
     for (int i = 1; i < tree.count(); ++i) {
-        tree.setValue(i, i);
         m_records.goTo(i);
         m_records.write(field::Parent, std::int64_t{tree.parent(i)});
     }
+    // The items keep their old record numbers unless the file really holds the new ones.
+    if (!transaction.commit()) return {};
+    for (int i = 1; i < tree.count(); ++i) tree.setValue(i, i);
     return oldToNew;
 }
 

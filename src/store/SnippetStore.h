@@ -22,8 +22,9 @@ public:
     // Creates an empty store with the six NodeRecord fields; false when it could not be created
     // (also when any file already exists at the path).
     bool CreateStore();
-    // Opens the store, purges the records marked deleted and rebuilds `tree` from it. Anything
-    // but Opened leaves the file untouched and the store closed.
+    // Opens the store, purges the records marked deleted and rebuilds `tree` from it. A file
+    // without the six NodeRecord fields is NotAStore. Anything but Opened leaves the file
+    // untouched, the store closed and `tree` as it was.
     RecordFile::OpenResult OpenStore(NodeTree& tree);
     // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record in
     // record order under the item whose tree index is its "上级"; expands the root and every item

@@ -12,15 +12,32 @@ namespace {
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr std::string_view kReplacementGb18030 = "\x84\x31\xA4\x37";
 
+// An iconv descriptor opened once per thread and direction; opening one costs more than
+// converting a short text.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() {
+        if (valid()) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
 // One iconv conversion that never fails as a whole: a byte that the source encoding rejects is
 // replaced and skipped, so a damaged text still converts.
-std::string convert(const char* to, const char* from, std::string_view input,
-                    std::string_view replacement) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+std::string convert(const Converter& converter, std::string_view input, std::string_view replacement) {
+    if (!converter.valid()) return {};
+    iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
     std::string out;
     out.reserve(input.size() + input.size() / 2);
-    std::array<char, 16384> buffer{};
+    std::array<char, 4096> buffer;
     char* in = const_cast<char*>(input.data());
     size_t inLeft = input.size();
     while (inLeft > 0) {
@@ -35,8 +52,6 @@ std::string convert(const char* to, const char* from, std::string_view input,
         ++in;
         --inLeft;
     }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    iconv_close(cd);
     return out;
 }
 
@@ -142,7 +157,8 @@ private:
 
 std::string gbkToUtf8(std::string_view gbk) {
     if (isAscii(gbk)) return std::string(gbk);
-    return convert("UTF-8", "GB18030", gbk, kReplacementUtf8);
+    thread_local const Converter toUtf8("UTF-8", "GB18030");
+    return convert(toUtf8, gbk, kReplacementUtf8);
 }
 
 
@@ -151,7 +167,8 @@ std::string utf8ToGbk(std::string_view utf8) {
     static const BmpToGb18030 table;
     std::string out;
     if (table.convert(utf8, out)) return out;
-    return convert("GB18030", "UTF-8", utf8, kReplacementGb18030);
+    thread_local const Converter toGbk("GB18030", "UTF-8");
+    return convert(toGbk, utf8, kReplacementGb18030);
 }
 
 size_t charLengthAt(std::string_view gbk, size_t pos) {

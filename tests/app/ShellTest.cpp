@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "editing/SelectionDisplay.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
+#include "support/StoreNotation.h"
 
 namespace tavrine {
 namespace {
 
 using testing::FakeDesktop;
 using testing::gbk;
+using testing::printTree;
 
 TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
     testing::TempDir dir;
@@ -34,6 +38,108 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
     }
     EXPECT_TRUE(std::filesystem::exists(dir.file("Tavrine.edb")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("Tavrine.ini")));
+}
+
+// A program directory whose store holds `notation` and whose settings select tab 1 and item 1.
+void prepare(const testing::TempDir& dir, const std::string& notation) {
+    SnippetStore store(dir.file("Tavrine.edb"));
+    ASSERT_TRUE(store.CreateStore());
+    NodeTree tree;
+    ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+    testing::buildStore(store, tree, notation);
+    testing::writeFile(dir.file("Tavrine.ini"), gbk("[选择夹]\r\n现行选中项=1\r\n[树型框]\r\n现行选中项=1\r\n"));
+}
+
+// The calls that mark the steps of the start-up, in the order they came.
+std::vector<std::string> startUpSteps(const std::vector<std::string>& calls) {
+    static const std::vector<std::string> steps = {"showStatusPart", "setCurrentTab", "showCodeText",
+                                                   "asyncKeyState", "setAlwaysOnTop", "setWindowRect"};
+    std::vector<std::string> out;
+    for (const auto& call : calls) {
+        if (std::find(steps.begin(), steps.end(), call) == steps.end()) continue;
+        if (out.empty() || out.back() != call || call == "asyncKeyState") out.push_back(call);
+    }
+    return out;
+}
+
+TEST(Shell, StartsUpInOrder) {
+    for (bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl ? "Ctrl held" : "Ctrl up");
+        testing::TempDir dir;
+        prepare(dir, "@+(A)");
+        FakeDesktop desktop;
+        desktop.ctrlHeld = ctrl;
+        Shell shell(dir.path().string(), desktop.ports());
+        shell.OnMainWindowCreated();
+        // Store first (the selection shows A's code), status pictures, tab page, selection, layout.
+        std::vector<std::string> expected = {"showStatusPart", "setCurrentTab", "showStatusPart", "showCodeText",
+                                             "showStatusPart", "asyncKeyState", "asyncKeyState"};
+        if (!ctrl) expected.insert(expected.end(), {"setAlwaysOnTop", "setWindowRect"});
+        EXPECT_EQ(startUpSteps(desktop.calls), expected);
+        EXPECT_EQ(desktop.status[1].picture, 8);
+        EXPECT_EQ(desktop.status[2].picture, 9);
+        EXPECT_EQ(desktop.currentTab, 1);
+        EXPECT_EQ(shell.state().tree.selected(), 1);
+        EXPECT_EQ(desktop.codeText, testing::codeOf("A"));
+        EXPECT_TRUE(desktop.messages.empty());
+    }
+}
+
+// Shut-down saves the structure before the purge (which renumbers), then closes the store,
+// deletes the page file and writes the layout. The text page goes back into its record first, so
+// the last edit is never lost.
+TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
+    testing::TempDir dir;
+    prepare(dir, "@+(A,B,C)");
+    FakeDesktop desktop;
+    {
+        Shell shell(dir.path().string(), desktop.ports());
+        shell.OnMainWindowCreated();
+        AppState& s = shell.state();
+        s.tree.setSelected(2);  // B
+        OnUserEditedText(s, "edited B");
+        // C moved first, A deleted: records out of pre-order with a deleted one among them.
+        s.tree.removeItem(3);
+        s.tree.insertItem(1, 2, "C", 1, 1, 3);
+        s.store.records().goTo(1);
+        s.store.records().markDeleted();
+        s.tree.removeItem(2);
+        ASSERT_EQ(printTree(s.tree), "@+(C,B)");
+        ASSERT_EQ(s.tree.selected(), 2);
+        ASSERT_TRUE(std::filesystem::exists(s.PagePath));
+        shell.OnMainWindowDestroying();
+        EXPECT_FALSE(s.store.isOpen());
+        EXPECT_FALSE(std::filesystem::exists(s.PagePath));
+        EXPECT_EQ(s.settings.read(gbk("布局"), gbk("位置")), "0");
+    }
+    SnippetStore store(dir.file("Tavrine.edb"));
+    NodeTree tree;
+    ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);  // closed, not held
+    EXPECT_EQ(printTree(tree), "@+(C,B)");
+    EXPECT_EQ(store.records().recordCount(), 2);
+    store.records().goTo(tree.value(2));
+    EXPECT_EQ(store.records().readText(field::Code), "edited B");
+    store.records().goTo(tree.value(1));
+    EXPECT_EQ(store.records().readText(field::Code), testing::codeOf("C"));
+}
+
+TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
+    testing::TempDir dir;
+    FakeDesktop desktop;
+    Shell shell(dir.path().string(), desktop.ports());
+    shell.OnMainWindowCreated();
+    AboutCommand(shell.state());
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, AboutText());
+    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::None);
+    const std::string description = gbk(
+        "本工具是专为管理易语言代码而编写的，适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能。\r\n\r\n");
+    EXPECT_EQ(AboutText().substr(0, description.size()), description);
+    EXPECT_FALSE(desktop.destroyed);
+    ExitCommand(shell.state());
+    EXPECT_TRUE(desktop.destroyed);
+    EXPECT_EQ(desktop.messages.size(), 1u);  // no question asked
 }
 
 }  // namespace

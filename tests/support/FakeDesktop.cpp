@@ -32,6 +32,7 @@ void FakeDesktop::showPage(const std::string& path) {
 }
 
 void FakeDesktop::showStatusPart(int part, int picture, const std::string& text) {
+    calls.push_back("showStatusPart");
     auto& p = status[static_cast<size_t>(part)];
     if (picture >= 0) p.picture = picture;
     p.text = text;

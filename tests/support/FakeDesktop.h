@@ -43,7 +43,10 @@ public:
     }
 
     bool ctrlHeld = false;
-    bool asyncKeyState(VirtualKey) override { return ctrlHeld; }
+    bool asyncKeyState(VirtualKey) override {
+        calls.push_back("asyncKeyState");
+        return ctrlHeld;
+    }
 
     // What the window shows.
     std::string codeText;
@@ -71,13 +74,22 @@ public:
     void setStatusPartWidth(int part, int w) override { statusWidth[static_cast<size_t>(part)] = w; }
     void setLabelEditAllowed(bool allowed) override { labelEditAllowed = allowed; }
     void focusTree() override { ++focusTreeCalls; }
-    void setCurrentTab(int index) override { currentTab = index; }
+    void setCurrentTab(int index) override {
+        currentTab = index;
+        calls.push_back("setCurrentTab");
+    }
     int clientWidth() override { return width; }
     int clientHeight() override { return height; }
     int toolbarHeight() override { return toolbar; }
     int statusBarHeight() override { return statusBar; }
-    void setToolbarVisible(bool v) override { toolbarVisible = v; }
-    void setStatusBarVisible(bool v) override { statusBarVisible = v; }
+    void setToolbarVisible(bool v) override {
+        toolbarVisible = v;
+        calls.push_back("setToolbarVisible");
+    }
+    void setStatusBarVisible(bool v) override {
+        statusBarVisible = v;
+        calls.push_back("setStatusBarVisible");
+    }
     void placeControls(const ControlLayout& l) override {
         layout = l;
         calls.push_back("placeControls");
@@ -92,12 +104,24 @@ public:
         state = s;
         calls.push_back("setWindowState");
     }
-    void setAlwaysOnTop(bool v) override { onTop = v; }
+    void setAlwaysOnTop(bool v) override {
+        onTop = v;
+        calls.push_back("setAlwaysOnTop");
+    }
     void setMenuChecked(LayoutItem item, bool checked) override {
         menuChecked[static_cast<int>(item)] = checked;
+        calls.push_back("setMenuChecked");
     }
-    void setToolbarButtonPressed(int, bool pressed) override { keepOnTopPressed = pressed; }
-    void destroyWindow() override { destroyed = true; }
+    int pressedButton = -1;
+    void setToolbarButtonPressed(int button, bool pressed) override {
+        pressedButton = button;
+        keepOnTopPressed = pressed;
+        calls.push_back("setToolbarButtonPressed");
+    }
+    void destroyWindow() override {
+        destroyed = true;
+        calls.push_back("destroyWindow");
+    }
 
     // Each request to open the find window, by its modality.
     std::vector<bool> findWindowOpens;

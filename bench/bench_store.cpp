@@ -1,0 +1,164 @@
+// Store figures on a generated store of 100,000 nodes (folders nested up to 8 deep, about 20 MB
+// of code): open + load, and the structure save, each beside a bare SQLite scan of the same rows.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/SnippetStore.h"
+#include "text/Gbk.h"
+
+using namespace tavrine;
+
+namespace {
+
+constexpr int kNodes = 100000;
+constexpr int kMaxDepth = 8;
+
+double millis(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fastest of a few runs, each prepared by `setup` outside the clock.
+double best(const std::function<void()>& setup, const std::function<void()>& work, int runs = 3) {
+    double out = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        setup();
+        out = std::min(out, millis(work));
+    }
+    return out;
+}
+
+// Records in pre-order: each node's parent lies on the path of the node before it.
+void generate(const std::string& path) {
+    SnippetStore store(path);
+    store.CreateStore();
+    NodeTree tree;
+    store.OpenStore(tree);
+    std::mt19937 rng(42);
+    const std::string names[] = {text::utf8ToGbk("子程序"), text::utf8ToGbk("窗口程序集"), text::utf8ToGbk("常量表")};
+    const std::string line = text::utf8ToGbk(".子程序 取窗口句柄, 整数型, 公开\r\n.局部变量 i, 整数型\r\n");
+    std::vector<int> ancestry = {0};  // tree indices of the last node and its ancestors
+    size_t codeBytes = 0;
+    RecordFile::Transaction transaction(store.records());
+    for (int k = 1; k <= kNodes; ++k) {
+        ancestry.resize(1 + rng() % std::min<size_t>(ancestry.size(), kMaxDepth));
+        const bool folder = rng() % 4 == 0;
+        NodeRecord r;
+        r.name = names[k % 3] + std::to_string(k);
+        r.parent = ancestry.back();
+        r.icon = folder ? 0 : 1 + static_cast<int>(rng() % 7);
+        while (r.code.size() < 100 + rng() % 200) r.code += line;
+        r.expanded = folder && rng() % 3 == 0;
+        codeBytes += r.code.size();
+        store.addNode(r);
+        if (folder) ancestry.push_back(k);
+    }
+    std::printf("generated %d nodes, %.1f MB of code\n", kNodes, static_cast<double>(codeBytes) / 1e6);
+}
+
+// Reads every column of every row of the small fields, as the record file's own load does.
+void bareScan(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM rows", -1, &s, nullptr);
+    size_t bytes = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) ? 1 : 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    if (bytes == 0) std::printf("empty scan\n");
+}
+
+// Gives every row a new record number in one transaction: what a full renumbering costs SQLite.
+void bareRenumber(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    std::vector<std::int64_t> ids;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM rows ORDER BY recno", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_prepare_v2(db, "UPDATE rows SET recno = ? WHERE id = ?", -1, &s, nullptr);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        sqlite3_bind_int64(s, 1, static_cast<std::int64_t>((k + 1) % ids.size() + 1));
+        sqlite3_bind_int64(s, 2, ids[k]);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void report(const char* what, double ms, double bare) {
+    std::printf("%-44s %9.1f ms   bare scan %7.1f ms   ratio %5.2f\n", what, ms, bare, ms / bare);
+}
+
+// Moves the root's last child, with its branch, in front of the first one, so every other
+// record is renumbered; returns the branch's size.
+int moveLastBranchToTheFront(NodeTree& tree) {
+    struct Saved {
+        std::string text;
+        int picture, value, level;
+        bool expanded;
+    };
+    int from = 1;
+    const int rootEnd = tree.branchEnd(0);
+    for (int i = 1; i < rootEnd; i = tree.branchEnd(i)) from = i;
+    std::vector<Saved> branch;
+    for (int i = from; i < tree.branchEnd(from); ++i)
+        branch.push_back({tree.text(i), tree.picture(i), tree.value(i), tree.level(i), tree.isExpanded(i)});
+    NodeTreeBatch batch(tree);
+    tree.removeItem(from);
+    const int at = 1;
+    for (size_t k = 0; k < branch.size(); ++k) {
+        const Saved& s = branch[k];
+        tree.insertItem(at + static_cast<int>(k), s.level, s.text, s.picture, s.picture, s.value);
+        tree.setExpanded(at + static_cast<int>(k), s.expanded);
+    }
+    return static_cast<int>(branch.size());
+}
+
+}  // namespace
+
+int main() {
+    char dirTemplate[] = "/tmp/tavrine-bench-XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    const std::string path = dir + "/Tavrine.edb";
+    generate(path);
+    std::printf("store file %.1f MB\n", static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+
+    const double bare = best([] {}, [&] { bareScan(path); });
+    SnippetStore store(path);
+    NodeTree tree;
+    const double load = best([&] { store.close(); }, [&] { store.OpenStore(tree); });
+    report("OpenStore + LoadTree", load, bare);
+
+    const double firstSave = best([&] { store.close(); store.OpenStore(tree); },
+                                  [&] { store.SaveTreeStructure(tree); });
+    report("SaveTreeStructure, already in pre-order", firstSave, bare);
+
+    int moved = 0;
+    const double movedSave = best([&] { store.close(); store.OpenStore(tree); moved = moveLastBranchToTheFront(tree); },
+                                  [&] { store.SaveTreeStructure(tree); });
+    std::printf("(the last branch, %d items, moved in front of the other %d)\n", moved, tree.count() - 1 - moved);
+    report("SaveTreeStructure after a structural change", movedSave, bare);
+    store.close();
+    const double bareRewrite = best([] {}, [&] { bareRenumber(path); });
+    std::printf("%-44s %9.1f ms   (bare renumbering of every row, for scale: ratio %5.2f)\n",
+                "bare SQLite renumbering", bareRewrite, movedSave / bareRewrite);
+
+    store.close();
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,173 @@
+#include "app/Layout.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "app/Shell.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "support/StoreNotation.h"
+
+namespace tavrine {
+namespace {
+
+using testing::FakeDesktop;
+using testing::gbk;
+
+constexpr Rect kDesign = LayoutState::kDesignRect;
+constexpr Rect kSaved{10, 20, 800, 600};
+const char* const kSavedRect = "左边=10\r\n顶边=20\r\n宽度=800\r\n高度=600\r\n";
+
+// The layout keys after the exit, in the order SaveLayout writes them, '|' between.
+std::string savedLayout(const SettingsFile& settings) {
+    std::string out;
+    for (const char* key : {"工具栏", "状态栏", "保持前端", "分隔条左边", "位置", "左边", "顶边", "宽度", "高度"}) {
+        if (!out.empty()) out += '|';
+        out += settings.read(gbk("布局"), gbk(key), "-");
+    }
+    return out;
+}
+
+// A start and an exit with the [布局] lines of a settings file that also selects tab page 1 and
+// tree item 1; or with no settings file at all.
+TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
+    struct Case {
+        const char* what;
+        std::string layout;  // UTF-8 lines of [布局]; empty: no settings file
+        bool ctrl;
+        bool toolbar, statusBar, onTop;
+        int splitter;
+        WindowState state;
+        Rect rect;
+        WindowState closing;
+        const char* saved;
+    };
+    const std::string everything = std::string("工具栏=假\r\n状态栏=假\r\n保持前端=真\r\n分隔条左边=300\r\n位置=3\r\n") + kSavedRect;
+    const WindowState N = WindowState::Normal, Max = WindowState::Maximized, Min = WindowState::Minimized;
+    const Case cases[] = {
+        {"no settings file", "", false, true, true, false, 192, N, kDesign, N, "真|真|假|192|0|50|50|552|387"},
+        {"Ctrl held: the layout keys are ignored, and written at exit", everything, true,
+         true, true, false, 192, N, kDesign, N, "真|真|假|192|0|50|50|552|387"},
+        {"toolbar \"0\" is not \"假\"", "工具栏=0\r\n", false, true, true, false, 192, N, kDesign, N,
+         "真|真|假|192|0|50|50|552|387"},
+        {"toolbar and status bar hidden", "工具栏=假\r\n状态栏=假\r\n", false, false, false, false, 192, N, kDesign, N,
+         "假|假|假|192|0|50|50|552|387"},
+        {"splitter 0", "分隔条左边=0\r\n", false, true, true, false, 0, N, kDesign, N, "真|真|假|0|0|50|50|552|387"},
+        {"splitter -1 is ignored", "分隔条左边=-1\r\n", false, true, true, false, 192, N, kDesign, N,
+         "真|真|假|192|0|50|50|552|387"},
+        {"splitter abc reads as 0", "分隔条左边=abc\r\n", false, true, true, false, 0, N, kDesign, N,
+         "真|真|假|0|0|50|50|552|387"},
+        {"splitter 250.7", "分隔条左边=250.7\r\n", false, true, true, false, 250, N, kDesign, N,
+         "真|真|假|250|0|50|50|552|387"},
+        {"state 3: maximized, the rectangle not read", std::string("位置=3\r\n") + kSavedRect, false,
+         true, true, false, 192, Max, kDesign, Max, "真|真|假|192|3|10|20|800|600"},
+        {"state 2: the saved rectangle, normal", std::string("位置=2\r\n") + kSavedRect, false,
+         true, true, false, 192, N, kSaved, N, "真|真|假|192|0|10|20|800|600"},
+        {"closed maximized: the rectangle keys stay", std::string("位置=0\r\n") + kSavedRect, false,
+         true, true, false, 192, N, kSaved, Max, "真|真|假|192|3|10|20|800|600"},
+        {"closed minimized: the rectangle keys stay", kSavedRect, false,
+         true, true, false, 192, N, kSaved, Min, "真|真|假|192|2|10|20|800|600"},
+        {"kept on top", "保持前端=真\r\n", false, true, true, true, 192, N, kDesign, N, "真|真|真|192|0|50|50|552|387"},
+        {"keep on top only for \"真\"", "保持前端=1\r\n", false, true, true, false, 192, N, kDesign, N,
+         "真|真|假|192|0|50|50|552|387"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        {
+            SnippetStore store(dir.file("Tavrine.edb"));
+            ASSERT_TRUE(store.CreateStore());
+            NodeTree tree;
+            ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+            testing::buildStore(store, tree, "@+(A)");
+        }
+        const bool hasFile = !c.layout.empty();
+        if (hasFile) {
+            testing::writeFile(dir.file("Tavrine.ini"),
+                               gbk("[选择夹]\r\n现行选中项=1\r\n[树型框]\r\n现行选中项=1\r\n[布局]\r\n" + c.layout));
+        }
+        FakeDesktop desktop;
+        desktop.ctrlHeld = c.ctrl;
+        Shell shell(dir.path().string(), desktop.ports());
+        AppState& s = shell.state();
+        shell.OnMainWindowCreated();
+        ApplyLayout(s.layout, desktop);  // the window's size event
+        EXPECT_EQ(desktop.currentTab, hasFile ? 1 : 0);
+        EXPECT_EQ(s.tree.selected(), hasFile ? 1 : 0);
+        EXPECT_EQ(desktop.toolbarVisible, c.toolbar);
+        EXPECT_EQ(desktop.menuChecked[0], c.toolbar);
+        EXPECT_EQ(desktop.statusBarVisible, c.statusBar);
+        EXPECT_EQ(desktop.menuChecked[1], c.statusBar);
+        EXPECT_EQ(desktop.menuChecked[2], c.onTop);
+        EXPECT_EQ(desktop.onTop, c.onTop);
+        EXPECT_EQ(desktop.keepOnTopPressed, c.onTop);
+        EXPECT_EQ(s.layout.splitterLeft, c.splitter);
+        EXPECT_EQ(desktop.layout.tree.width, c.splitter);
+        EXPECT_EQ(desktop.state, c.state);
+        EXPECT_EQ(desktop.rect, c.rect);
+        const bool rectRead = !c.ctrl && c.state != WindowState::Maximized;
+        EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "setWindowRect"), rectRead ? 1 : 0);
+
+        desktop.state = c.closing;
+        if (c.closing != WindowState::Normal) desktop.rect = {1, 2, 3, 4};  // not a normal rectangle
+        shell.OnMainWindowDestroying();
+        EXPECT_EQ(savedLayout(s.settings), gbk(c.saved));
+    }
+}
+
+TEST(Layout, ApplyLayoutPlacesTheControlsFromTheClientSize) {
+    struct Case {
+        bool toolbar, statusBar;
+        int splitter;
+        ControlLayout expected;
+    };
+    // Client 540 × 300, toolbar 28 high, status bar 22.
+    const Case cases[] = {
+        {true, true, 192, {{192, 28, 2, 250}, {0, 28, 192, 250}, {194, 28, 346, 250}, {0, 0, 346, 230}}},
+        {false, true, 192, {{192, 0, 2, 278}, {0, 0, 192, 278}, {194, 0, 346, 278}, {0, 0, 346, 258}}},
+        {true, false, 192, {{192, 28, 2, 272}, {0, 28, 192, 272}, {194, 28, 346, 272}, {0, 0, 346, 252}}},
+        {false, false, 0, {{0, 0, 2, 300}, {0, 0, 0, 300}, {2, 0, 538, 300}, {0, 0, 538, 280}}},
+        {true, true, 600, {{600, 28, 2, 250}, {0, 28, 600, 250}, {602, 28, -62, 250}, {0, 0, -62, 230}}},
+        {true, true, INT_MAX,
+         {{INT_MAX, 28, 2, 250}, {0, 28, INT_MAX, 250}, {INT_MAX, 28, 540 - INT_MAX - 2, 250},
+          {0, 0, 540 - INT_MAX - 2, 230}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.splitter);
+        FakeDesktop desktop;
+        desktop.width = 540;
+        desktop.height = 300;
+        LayoutState state;
+        state.toolbarChecked = c.toolbar;
+        state.statusBarChecked = c.statusBar;
+        state.splitterLeft = c.splitter;
+        ApplyLayout(state, desktop);
+        EXPECT_EQ(desktop.layout.splitter, c.expected.splitter);
+        EXPECT_EQ(desktop.layout.tree, c.expected.tree);
+        EXPECT_EQ(desktop.layout.tabs, c.expected.tabs);
+        EXPECT_EQ(desktop.layout.page, c.expected.page);
+    }
+}
+
+TEST(Layout, TogglesFlipTheCheckMarkAndFollowIt) {
+    FakeDesktop desktop;
+    LayoutState state;
+    ToggleToolbar(state, desktop);
+    EXPECT_FALSE(state.toolbarChecked || desktop.toolbarVisible || desktop.menuChecked[0]);
+    EXPECT_EQ(desktop.layout.tree.top, 0);
+    ToggleStatusBar(state, desktop);
+    EXPECT_FALSE(state.statusBarChecked || desktop.statusBarVisible || desktop.menuChecked[1]);
+    EXPECT_EQ(desktop.layout.tree.height, desktop.height);
+    ToggleKeepOnTop(state, desktop);
+    EXPECT_TRUE(state.keepOnTopChecked && desktop.onTop && desktop.menuChecked[2] && desktop.keepOnTopPressed);
+    EXPECT_EQ(desktop.pressedButton, 25);
+    ToggleKeepOnTop(state, desktop);
+    EXPECT_FALSE(state.keepOnTopChecked || desktop.onTop || desktop.keepOnTopPressed);
+    OnSplitterDragged(state, desktop, -40);  // neither limited nor checked
+    EXPECT_EQ(desktop.layout.tree.width, -40);
+}
+
+}  // namespace
+}  // namespace tavrine

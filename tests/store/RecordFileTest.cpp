@@ -1,0 +1,318 @@
+#include "store/RecordFile.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+
+namespace tavrine {
+namespace {
+
+using testing::gbk;
+using Values = std::vector<FieldValue>;
+
+constexpr int kName = 1, kNumber = 2, kMemo = 3, kFlag = 4;
+
+const std::vector<FieldSpec>& testFields() {
+    static const std::vector<FieldSpec> fields = {
+        {"name", FieldType::Text, 10},
+        {"num", FieldType::Integer, 0},
+        {"memo", FieldType::Memo, 0},
+        {"flag", FieldType::Logical, 0},
+    };
+    return fields;
+}
+
+// Runs SQL on the file through a connection of its own (to plant triggers).
+void runSql(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class RecordFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(RecordFile::create(m_path, testFields()));
+        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    }
+    // Reopens the file, so reads come from the disk and not the memory of the last open.
+    void reopen() {
+        m_file.close();
+        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    }
+    Values recordValues(int recno) {
+        EXPECT_TRUE(m_file.goTo(recno));
+        return {m_file.read(kName), m_file.read(kNumber), m_file.read(kMemo), m_file.read(kFlag)};
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (int k = 1; k <= m_file.recordCount(); ++k) {
+            m_file.goTo(k);
+            out.push_back(m_file.readText(kName));
+        }
+        return out;
+    }
+    void addNamed(std::initializer_list<const char*> list) {
+        for (const char* name : list) {
+            ASSERT_TRUE(m_file.addRecord({std::string(name), std::int64_t{0}, std::string("memo ") + name}));
+        }
+    }
+
+    testing::TempDir m_dir;
+    std::string m_path = m_dir.file("t.edb");
+    RecordFile m_file;
+};
+
+TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
+    testing::TempDir dir;
+    const std::string existing = dir.file("existing");
+    testing::writeFile(existing, "keep me");
+    EXPECT_FALSE(RecordFile::create(existing, testFields()));
+    EXPECT_EQ(testing::readFile(existing), "keep me");
+
+    const std::vector<std::vector<FieldSpec>> invalid = {
+        {},
+        {{"", FieldType::Integer, 0}},
+        {{"seventeen_bytes_x", FieldType::Integer, 0}},
+        {{"t", FieldType::Text, 0}},
+        {{"t", FieldType::Text, 1025}},
+        {{"same", FieldType::Integer, 0}, {"same", FieldType::Memo, 0}},
+    };
+    for (size_t i = 0; i < invalid.size(); ++i) {
+        const std::string path = dir.file("invalid" + std::to_string(i));
+        EXPECT_FALSE(RecordFile::create(path, invalid[i])) << i;
+        EXPECT_FALSE(std::filesystem::exists(path)) << i;
+    }
+    EXPECT_TRUE(RecordFile::create(dir.file("widths"), {{"a", FieldType::Text, 1}, {"b", FieldType::Text, 1024}}));
+}
+
+TEST(RecordFileOpen, MissingFileIsMissing) {
+    testing::TempDir dir;
+    RecordFile file;
+    EXPECT_EQ(file.open(dir.file("none.edb")), RecordFile::OpenResult::Missing);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.edb")));
+}
+
+TEST_F(RecordFileTest, NewFileIsEmptyWithItsFields) {
+    EXPECT_EQ(m_file.recordCount(), 0);
+    EXPECT_EQ(m_file.currentRecord(), 0);
+    ASSERT_EQ(m_file.fields().size(), testFields().size());
+    for (size_t i = 0; i < testFields().size(); ++i) {
+        EXPECT_EQ(m_file.fields()[i].name, testFields()[i].name);
+        EXPECT_EQ(m_file.fields()[i].type, testFields()[i].type);
+    }
+    EXPECT_EQ(m_file.fields()[0].width, 10);
+    // No current record: reads give the empty value of the field's type, writes fail.
+    EXPECT_EQ(m_file.read(kName), FieldValue(std::string()));
+    EXPECT_EQ(m_file.read(kNumber), FieldValue(std::int64_t{0}));
+    EXPECT_EQ(m_file.read(kFlag), FieldValue(false));
+    EXPECT_FALSE(m_file.write(kName, std::string("x")));
+    EXPECT_FALSE(m_file.markDeleted());
+}
+
+TEST_F(RecordFileTest, AddRecordWithFewerValuesLeavesTheRestEmptyAndBecomesCurrent) {
+    ASSERT_TRUE(m_file.addRecord({std::string("one"), std::int64_t{5}, std::string("m"), true}));
+    ASSERT_TRUE(m_file.addRecord({std::string("two")}));
+    EXPECT_EQ(m_file.currentRecord(), 2);
+    EXPECT_FALSE(m_file.addRecord({std::string("a"), std::int64_t{1}, std::string(), false, std::string()}));
+    EXPECT_FALSE(m_file.addRecord({std::string("a"), std::string("not a number")}));
+    EXPECT_EQ(m_file.recordCount(), 2);
+    reopen();
+    EXPECT_EQ(m_file.recordCount(), 2);
+    EXPECT_EQ(recordValues(1), (Values{std::string("one"), std::int64_t{5}, std::string("m"), true}));
+    EXPECT_EQ(recordValues(2), (Values{std::string("two"), std::int64_t{0}, std::string(), false}));
+}
+
+TEST_F(RecordFileTest, GoToAcceptsOnlyExistingRecords) {
+    addNamed({"a", "b"});
+    EXPECT_TRUE(m_file.goTo(1));
+    for (int recno : {0, -1, 3}) {
+        EXPECT_FALSE(m_file.goTo(recno)) << recno;
+        EXPECT_EQ(m_file.currentRecord(), 1) << recno;
+    }
+}
+
+// A write of a value of another numeric type is converted; any other mismatch is refused and
+// nothing is written.
+TEST(RecordFileWrite, FollowsTheTypeRule) {
+    const Values initial = {std::string("abc"), std::int64_t{7}, std::string("memo"), true};
+    struct Case {
+        int field;
+        FieldValue value;
+        bool accepted;
+        FieldValue stored;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {kName, std::string("xyz"), true, std::string("xyz")},
+        {kName, std::string("0123456789AB"), true, std::string("0123456789")},
+        {kName, std::int64_t{5}, false, std::string("abc")},
+        {kName, true, false, std::string("abc")},
+        {kNumber, std::int64_t{-1}, true, std::int64_t{-1}},
+        {kNumber, 12.9, true, std::int64_t{12}},
+        {kNumber, -12.9, true, std::int64_t{-12}},
+        {kNumber, std::int64_t{2147483647}, true, std::int64_t{2147483647}},
+        {kNumber, std::int64_t{-2147483648LL}, true, std::int64_t{-2147483648LL}},
+        {kNumber, std::int64_t{1} << 40, false, std::int64_t{7}},
+        {kNumber, 1e300, false, std::int64_t{7}},
+        {kNumber, nan, false, std::int64_t{7}},
+        {kNumber, std::string("5"), false, std::int64_t{7}},
+        {kNumber, false, false, std::int64_t{7}},
+        {kMemo, std::string(5000, 'm'), true, std::string(5000, 'm')},
+        {kMemo, std::int64_t{1}, false, std::string("memo")},
+        {kMemo, 1.5, false, std::string("memo")},
+        {kFlag, false, true, false},
+        {kFlag, std::int64_t{0}, false, true},
+        {kFlag, gbk("假"), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.value) + " into field " + std::to_string(c.field));
+        testing::TempDir dir;
+        const std::string path = dir.file("w.edb");
+        ASSERT_TRUE(RecordFile::create(path, testFields()));
+        RecordFile file;
+        ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+        ASSERT_TRUE(file.addRecord(initial));
+        EXPECT_EQ(file.write(c.field, c.value), c.accepted);
+        Values expected = initial;
+        expected[static_cast<size_t>(c.field) - 1] = c.stored;
+        file.close();
+        ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+        ASSERT_TRUE(file.goTo(1));
+        EXPECT_EQ((Values{file.read(kName), file.read(kNumber), file.read(kMemo), file.read(kFlag)}), expected);
+    }
+}
+
+// Texts go through the file unchanged, whatever their bytes: GBK, four-byte GB18030 and bytes
+// that are no valid GBK at all (a remark loaded from a foreign file).
+TEST_F(RecordFileTest, TextsKeepTheirBytes) {
+    const std::string texts[] = {
+        gbk("易语言"),
+        gbk("a😀b"),
+        std::string("\xFF\xFE\x80 half \xD2"),
+        std::string("nul\0inside", 10),
+        "\xEF\xBB\xBF utf-8 read as gbk \xE6\x98\x93",
+    };
+    for (const auto& t : texts) ASSERT_TRUE(m_file.addRecord({std::string("\xFF\xFE"), std::int64_t{0}, t}));
+    reopen();
+    for (int k = 1; k <= 5; ++k) {
+        m_file.goTo(k);
+        EXPECT_EQ(m_file.readText(kMemo), texts[k - 1]) << k;
+        EXPECT_EQ(m_file.readText(kName), "\xFF\xFE") << k;
+    }
+}
+
+TEST_F(RecordFileTest, MarkedRecordsKeepTheirNumbersUntilPurgeRenumbersTheRest) {
+    addNamed({"a", "b", "c", "d", "e"});
+    for (int recno : {2, 4}) {
+        ASSERT_TRUE(m_file.goTo(recno));
+        ASSERT_TRUE(m_file.markDeleted());
+    }
+    EXPECT_TRUE(m_file.isDeleted(2));
+    EXPECT_FALSE(m_file.isDeleted(3));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    reopen();  // the marks are in the file
+    EXPECT_TRUE(m_file.isDeleted(2) && m_file.isDeleted(4));
+    ASSERT_TRUE(m_file.purge());
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "e"}));
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "e"}));
+    m_file.goTo(3);
+    EXPECT_EQ(m_file.readText(kMemo), "memo e");  // the memo follows its record
+    EXPECT_FALSE(m_file.isDeleted(2));
+    // New records take the numbers after the purged ones.
+    addNamed({"f"});
+    EXPECT_EQ(m_file.currentRecord(), 4);
+}
+
+TEST_F(RecordFileTest, ClearRemovesEveryRecord) {
+    addNamed({"a", "b"});
+    ASSERT_TRUE(m_file.clear());
+    EXPECT_EQ(m_file.recordCount(), 0);
+    EXPECT_EQ(m_file.currentRecord(), 0);
+    reopen();
+    EXPECT_EQ(m_file.recordCount(), 0);
+    addNamed({"c"});
+    EXPECT_EQ(recordValues(1)[2], FieldValue(std::string("memo c")));
+}
+
+TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
+    addNamed({"a", "b", "c", "d"});
+    m_file.goTo(4);
+    const std::vector<int> oldToNew = m_file.renumber({3, 1});
+    EXPECT_EQ(oldToNew, (std::vector<int>{0, 2, 3, 1, 4}));
+    EXPECT_EQ(m_file.currentRecord(), 4);  // still on "d"
+    EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
+    m_file.goTo(1);
+    EXPECT_EQ(m_file.readText(kMemo), "memo c");
+    for (const std::vector<int>& bad : {std::vector<int>{1, 1}, {0}, {5}}) {
+        EXPECT_TRUE(m_file.renumber(bad).empty());
+        EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
+    }
+}
+
+// A statement that fails inside a transaction takes every change of the group back, in the
+// file and in what the record file reads.
+TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
+    addNamed({"a", "b"});
+    m_file.close();
+    runSql(m_path, "CREATE TRIGGER refuse BEFORE UPDATE OF num ON rows WHEN NEW.num = 666 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    {
+        RecordFile::Transaction outer(m_file);
+        addNamed({"c"});
+        {
+            RecordFile::Transaction inner(m_file);
+            m_file.goTo(1);
+            EXPECT_TRUE(m_file.write(kName, std::string("changed")));
+        }
+        m_file.goTo(2);
+        EXPECT_TRUE(m_file.markDeleted());
+        EXPECT_FALSE(m_file.write(kNumber, std::int64_t{666}));
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(m_file.isDeleted(2));
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(m_file.isDeleted(2));
+    // The file is usable afterwards; a failing single write changes nothing.
+    m_file.goTo(1);
+    EXPECT_FALSE(m_file.write(kNumber, std::int64_t{666}));
+    EXPECT_TRUE(m_file.write(kNumber, std::int64_t{3}));
+    reopen();
+    EXPECT_EQ(recordValues(1), (Values{std::string("a"), std::int64_t{3}, std::string("memo a"), false}));
+}
+
+TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
+    addNamed({"a"});
+    m_file.close();
+    runSql(m_path, "CREATE TRIGGER refuse BEFORE UPDATE OF num ON rows WHEN NEW.num = 666 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    m_file.goTo(1);
+    {
+        RecordFile::Transaction t(m_file);
+        m_file.write(kNumber, std::int64_t{1});
+        EXPECT_TRUE(t.commit());
+    }
+    {
+        RecordFile::Transaction t(m_file);
+        m_file.write(kNumber, std::int64_t{666});
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(m_file.readInteger(kNumber), 1);
+}
+
+}  // namespace
+}  // namespace tavrine

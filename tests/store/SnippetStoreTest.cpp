@@ -1,0 +1,234 @@
+#include "store/SnippetStore.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "support/StoreNotation.h"
+
+namespace tavrine {
+namespace {
+
+using testing::buildStore;
+using testing::codeOf;
+using testing::gbk;
+using testing::printTree;
+
+class SnippetStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_store.CreateStore());
+        ASSERT_EQ(m_store.OpenStore(m_tree), RecordFile::OpenResult::Opened);
+    }
+    // Closes the store and opens it again into a fresh tree, as the next start does.
+    NodeTree reopened() {
+        m_store.close();
+        NodeTree tree;
+        EXPECT_EQ(m_store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        return tree;
+    }
+    // Every item names its own record: same name and picture.
+    void expectItemsMatchRecords(const NodeTree& tree) {
+        RecordFile& records = m_store.records();
+        for (int i = 1; i < tree.count(); ++i) {
+            ASSERT_TRUE(records.goTo(tree.value(i))) << i;
+            EXPECT_EQ(records.readText(field::Name), tree.text(i)) << i;
+            EXPECT_EQ(records.readInteger(field::Icon), tree.picture(i)) << i;
+        }
+    }
+    std::vector<int> parentField() {
+        std::vector<int> out;
+        for (int k = 1; k <= m_store.records().recordCount(); ++k) {
+            m_store.records().goTo(k);
+            out.push_back(static_cast<int>(m_store.records().readInteger(field::Parent)));
+        }
+        return out;
+    }
+
+    testing::TempDir m_dir;
+    SnippetStore m_store{m_dir.file("Tavrine.edb")};
+    NodeTree m_tree;
+};
+
+TEST_F(SnippetStoreTest, CreatesTheSixFields) {
+    const auto& f = m_store.records().fields();
+    ASSERT_EQ(f.size(), 6u);
+    const char* names[] = {"名称", "上级", "图标", "代码", "展开", "备注"};
+    const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
+                               FieldType::Memo, FieldType::Logical, FieldType::Memo};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(f[i].name, gbk(names[i]));
+        EXPECT_EQ(f[i].type, types[i]);
+    }
+    EXPECT_EQ(f[0].width, 100);
+    EXPECT_FALSE(m_store.CreateStore());  // never over an existing file
+}
+
+// The store as the next start finds it: records in file order, some marked deleted.
+struct StoredRecord {
+    std::string name;
+    int parent;
+    bool expanded = false;
+    bool deleted = false;
+};
+
+TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
+    const std::string name100(100, 'n');
+    const std::string cutBeforeWide = std::string(99, 'a') + gbk("易") + "tail";
+    struct Case {
+        const char* what;
+        std::vector<StoredRecord> records;
+        std::string tree;                 // after open, after save and after reopen
+        std::vector<int> parentsAfterSave;  // "上级" in record order after the save
+    };
+    const Case cases[] = {
+        {"empty store: the root alone, expanded", {}, "@+", {}},
+        {"-1 is a top-level item after the root's branch",
+         {{"A", 0}, {"X", -1}, {"B", 0}}, "@+(A,B),X", {0, 0, -1}},
+        {"nested folders in pre-order with expanded items",
+         {{"F", 0, true}, {"G", 1, true}, {"H", 2}, {"I", 2}, {"J", 1}, {"K", 0, true}, {"L", 6}},
+         "@+(F+(G+(H,I),J),K+(L))", {0, 1, 2, 2, 1, 0, 6}},
+        {"expanded item under a collapsed parent",
+         {{"F", 0}, {"G", 1, true}, {"H", 2}}, "@+(F(G+(H)))", {0, 1, 2}},
+        {"a 120-byte name keeps its first 100 bytes",
+         {{std::string(120, 'n'), 0}}, "@+(" + name100 + ")", {0}},
+        {"the cut never splits a double-byte character: 99 bytes",
+         {{cutBeforeWide, 0}}, "@+(" + std::string(99, 'a') + ")", {0}},
+        {"deleted records are gone and the rest renumbered",
+         {{"A", 0}, {"B", 1, false, true}, {"C", 0}, {"D", 0, false, true}, {"E", 0}},
+         "@+(A,C,E)", {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        SnippetStore store(dir.file("Tavrine.edb"));
+        ASSERT_TRUE(store.CreateStore());
+        NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        for (const auto& r : c.records) {
+            NodeRecord record;
+            record.name = r.name;
+            record.parent = r.parent;
+            record.expanded = r.expanded;
+            ASSERT_NE(store.addNode(record), 0);
+            if (r.deleted) store.records().markDeleted();
+        }
+        store.close();
+        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        EXPECT_EQ(printTree(tree), c.tree);
+        EXPECT_EQ(store.records().recordCount(), tree.count() - 1);
+        ASSERT_FALSE(store.SaveTreeStructure(tree).empty());
+        store.close();
+        NodeTree again;
+        ASSERT_EQ(store.OpenStore(again), RecordFile::OpenResult::Opened);
+        EXPECT_EQ(printTree(again), c.tree);
+        std::vector<int> parents;
+        for (int i = 1; i < again.count(); ++i) {
+            EXPECT_EQ(again.value(i), i);  // record k at tree index k
+            store.records().goTo(i);
+            parents.push_back(static_cast<int>(store.records().readInteger(field::Parent)));
+        }
+        EXPECT_EQ(parents, c.parentsAfterSave);
+    }
+}
+
+// Moves the branch of `from` to pre-order position `to` (counted after its removal) with its
+// top at `level`, as a move command does.
+void moveBranch(NodeTree& tree, int from, int to, int level) {
+    struct Saved {
+        std::string text;
+        int picture, value, level;
+        bool expanded;
+    };
+    std::vector<Saved> branch;
+    for (int i = from; i < tree.branchEnd(from); ++i)
+        branch.push_back({tree.text(i), tree.picture(i), tree.value(i), tree.level(i), tree.isExpanded(i)});
+    tree.removeItem(from);
+    const int shift = level - branch.front().level;
+    for (size_t k = 0; k < branch.size(); ++k) {
+        const Saved& s = branch[k];
+        const int at = to + static_cast<int>(k);
+        tree.insertItem(at, s.level + shift, s.text, s.picture, s.picture, s.value);
+        tree.setExpanded(at, s.expanded);
+    }
+}
+
+// Records appended behind the others and items moved in the tree leave the records out of the
+// tree's pre-order; the save must still give the next start exactly this tree.
+TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
+    buildStore(m_store, m_tree, "@+(F+(A,B),G(C))");  // records F1 A2 B3 G4 C5
+    RecordFile& records = m_store.records();
+    NodeRecord n;
+    n.name = "N";
+    n.parent = 1;
+    n.icon = 1;
+    n.code = codeOf("N");
+    const int nRecord = m_store.addNode(n);             // record 6 ...
+    EXPECT_EQ(m_tree.addItem(1, "N", 1, 1, nRecord), 4);  // ... in the middle of the tree
+    moveBranch(m_tree, 5, 1, 2);                         // G with C before F
+    m_tree.setExpanded(1, true);                         // G, as the expand handler does
+    records.goTo(m_tree.value(1));
+    records.write(field::Expanded, true);
+    records.goTo(m_tree.value(4));                       // A deleted
+    records.markDeleted();
+    m_tree.removeItem(4);
+    const std::string expected = "@+(G+(C),F+(B,N))";
+    ASSERT_EQ(printTree(m_tree), expected);
+
+    const std::vector<int> oldToNew = m_store.SaveTreeStructure(m_tree);
+    // Tree order G4 C5 F1 B3 N6, then the deleted A2.
+    EXPECT_EQ(oldToNew, (std::vector<int>{0, 3, 6, 4, 1, 2, 5}));
+    for (int i = 1; i < m_tree.count(); ++i) EXPECT_EQ(m_tree.value(i), i);
+    expectItemsMatchRecords(m_tree);
+    EXPECT_TRUE(records.isDeleted(6));  // deleted A behind them until the purge
+    NodeTree loaded = reopened();
+    EXPECT_EQ(printTree(loaded), expected);
+    EXPECT_EQ(records.recordCount(), loaded.count() - 1);
+    expectItemsMatchRecords(loaded);
+    for (int i = 1; i < loaded.count(); ++i) {
+        records.goTo(loaded.value(i));
+        EXPECT_EQ(records.readText(field::Code), codeOf(loaded.text(i)));
+    }
+    EXPECT_EQ(parentField(), (std::vector<int>{0, 1, 0, 3, 3}));
+}
+
+TEST_F(SnippetStoreTest, AFailedSaveChangesNeitherTheFileNorTheTree) {
+    buildStore(m_store, m_tree, "@+(A,F(B))");  // records A1 F2 B3
+    m_store.close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_store.path().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE OF \"上级\" ON rows "
+                               "WHEN NEW.\"名称\" = 'A' BEGIN SELECT RAISE(ABORT, 'no'); END;",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(m_store.OpenStore(m_tree), RecordFile::OpenResult::Opened);
+    moveBranch(m_tree, 1, 3, 3);  // A after B inside F: renumbers all three, rewrites two parents
+    ASSERT_EQ(printTree(m_tree), "@+(F(B,A))");
+    EXPECT_TRUE(m_store.SaveTreeStructure(m_tree).empty());
+    EXPECT_EQ(m_tree.value(1), 2);
+    EXPECT_EQ(m_tree.value(2), 3);
+    EXPECT_EQ(m_tree.value(3), 1);
+    expectItemsMatchRecords(m_tree);
+    EXPECT_EQ(printTree(reopened()), "@+(A,F(B))");
+}
+
+TEST_F(SnippetStoreTest, ARecordFileOfAnotherLayoutIsNotAStore) {
+    m_store.close();
+    testing::TempDir dir;
+    const std::string path = dir.file("other.edb");
+    ASSERT_TRUE(RecordFile::create(path, {{gbk("名称"), FieldType::Integer, 0}, {"b", FieldType::Memo, 0},
+                                          {"c", FieldType::Memo, 0}, {"d", FieldType::Memo, 0},
+                                          {"e", FieldType::Memo, 0}, {"f", FieldType::Memo, 0}}));
+    const std::string before = testing::readFile(path);
+    SnippetStore other(path);
+    NodeTree tree;
+    tree.addItem(-1, "design item", 0, 0, 0);
+    EXPECT_EQ(other.OpenStore(tree), RecordFile::OpenResult::NotAStore);
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_EQ(printTree(tree), "design item");
+    EXPECT_EQ(testing::readFile(path), before);
+}
+
+}  // namespace
+}  // namespace tavrine
