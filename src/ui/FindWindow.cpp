@@ -42,6 +42,8 @@ void FindWindow::open(tavrine::AppState& state, QWidget* owner, bool modal) {
     window = new FindWindow(state, owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void FindWindow::closeFor(QWidget* owner) {
@@ -85,7 +87,7 @@ void FindWindow::createControls() {
     auto* find = new QPushButton(QStringLiteral("查找(&K)"), this);
     find->setObjectName(QStringLiteral("按钮查找"));
     find->setGeometry(280, 58, 64, 24);
-    find->setAutoDefault(false);
+    find->setDefault(true);  // Enter in the search text finds, as in any find box
     connect(find, &QPushButton::clicked, this, [this] { tavrine::findNext(m_state); });
     addLabel("标签4", "查找选项：", {8, 88, 60, 20});
     m_caseSensitive = addCheckBox("选择框区分大小写", "区分大小写(&Q)", {80, 88, 104, 20});
@@ -106,6 +108,8 @@ void FindWindow::showSettings() {
     QRadioButton* modes[] = {m_plain, m_wildcard, m_regex};
     modes[c.checkedMode]->setChecked(true);
     m_content->setText(toQString(c.content));
+    m_content->selectAll();
+    m_content->setFocus();
     m_exactMatch->setChecked(c.exactMatch);
     m_multiLine->setChecked(c.multiLineMatch);
     m_global->setChecked(c.globalMatch);

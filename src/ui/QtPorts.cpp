@@ -1,5 +1,6 @@
 #include "ui/QtPorts.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -16,7 +17,10 @@ using tavrine::MessageIcon;
 
 MessageAnswer QtMessagePort::showMessage(const std::string& text, MessageButtons buttons,
                                          MessageIcon icon) {
-    QMessageBox box(m_owner);
+    // The box belongs to the window the user is working in (the find window, say), so the
+    // focus returns there when it closes.
+    QWidget* active = QApplication::activeWindow();
+    QMessageBox box(active ? active : m_owner);
     box.setWindowTitle(QStringLiteral("信息："));
     box.setText(toQString(text));
     box.setTextFormat(Qt::PlainText);

@@ -5,6 +5,10 @@
 
 StatusBarWidget::StatusBarWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("状态条"));
+    // Each part is as wide as its text's bytes × 6 + 30 pixels: a 12-pixel font fits that.
+    QFont small = font();
+    small.setPixelSize(12);
+    setFont(small);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(2);

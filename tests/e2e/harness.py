@@ -74,7 +74,6 @@ class App:
         if not os.path.exists(self.binary):
             shutil.copy2(binary, self.binary)
         self.proc = None
-        self.window = None
         self.env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
         self.env.pop("QT_QPA_PLATFORMTHEME", None)
 
@@ -85,9 +84,19 @@ class App:
         if expect_window:
             if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
                 raise E2EFailure(self.fail_text("main window did not appear"))
-            self.window = self._find_window()
+            # The browser engine comes up just after the first paint and may give the window a
+            # new native handle; wait for it so input reaches the window that stays.
+            wait_until(lambda: os.path.exists(self.page_path), 10)
+            time.sleep(1.5)
             self.focus()
         return self
+
+    @property
+    def window(self):
+        window = self._find_window()
+        if window is None:
+            raise E2EFailure(self.fail_text("main window not found"))
+        return window
 
     def _find_window(self):
         out = self.xdotool("search", "--onlyvisible", "--name", "^" + WINDOW_TITLE + "$", check=False)
@@ -177,9 +186,11 @@ class App:
 
     def records(self):
         """The store's records in record order, read with SQLite (the program must have ended)."""
-        with sqlite3.connect(f"file:{self.store_path}?mode=ro", uri=True) as db:
-            rows = db.execute('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records').fetchall()
-        return rows
+        db = sqlite3.connect(f"file:{self.store_path}?mode=ro", uri=True)
+        try:
+            return db.execute('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records').fetchall()
+        finally:
+            db.close()
 
     def settings(self):
         parser = configparser.ConfigParser(interpolation=None, strict=False)
