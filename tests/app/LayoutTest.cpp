@@ -8,7 +8,7 @@
 #include "app/Shell.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
-#include "support/StoreNotation.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
@@ -76,13 +76,7 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testing::TempDir dir;
-        {
-            SnippetStore store(dir.file("Tavrine.edb"));
-            ASSERT_TRUE(store.CreateStore());
-            NodeTree tree;
-            ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
-            testing::buildStore(store, tree, "@+(A)");
-        }
+        ASSERT_TRUE(testing::TreeNotation::writeStore(dir.file("Tavrine.edb"), "@+(A)"));
         const bool hasFile = !c.layout.empty();
         if (hasFile) {
             testing::writeFile(dir.file("Tavrine.ini"),

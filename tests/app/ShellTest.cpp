@@ -8,14 +8,14 @@
 #include "editing/SelectionDisplay.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
-#include "support/StoreNotation.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
 
 using testing::FakeDesktop;
 using testing::gbk;
-using testing::printTree;
+using testing::TreeNotation;
 
 TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
     testing::TempDir dir;
@@ -42,11 +42,7 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
 
 // A program directory whose store holds `notation` and whose settings select tab 1 and item 1.
 void prepare(const testing::TempDir& dir, const std::string& notation) {
-    SnippetStore store(dir.file("Tavrine.edb"));
-    ASSERT_TRUE(store.CreateStore());
-    NodeTree tree;
-    ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
-    testing::buildStore(store, tree, notation);
+    ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), notation));
     testing::writeFile(dir.file("Tavrine.ini"), gbk("[选择夹]\r\n现行选中项=1\r\n[树型框]\r\n现行选中项=1\r\n"));
 }
 
@@ -80,7 +76,7 @@ TEST(Shell, StartsUpInOrder) {
         EXPECT_EQ(desktop.status[2].picture, 9);
         EXPECT_EQ(desktop.currentTab, 1);
         EXPECT_EQ(shell.state().tree.selected(), 1);
-        EXPECT_EQ(desktop.codeText, testing::codeOf("A"));
+        EXPECT_EQ(desktop.codeText, TreeNotation::codeOf("A"));
         EXPECT_TRUE(desktop.messages.empty());
     }
 }
@@ -104,7 +100,7 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         s.store.records().goTo(1);
         s.store.records().markDeleted();
         s.tree.removeItem(2);
-        ASSERT_EQ(printTree(s.tree), "@+(C,B)");
+        ASSERT_EQ(TreeNotation::print(s.tree), "@+(C,B)");
         ASSERT_EQ(s.tree.selected(), 2);
         ASSERT_TRUE(std::filesystem::exists(s.PagePath));
         shell.OnMainWindowDestroying();
@@ -115,12 +111,12 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
     SnippetStore store(dir.file("Tavrine.edb"));
     NodeTree tree;
     ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);  // closed, not held
-    EXPECT_EQ(printTree(tree), "@+(C,B)");
+    EXPECT_EQ(TreeNotation::print(tree), "@+(C,B)");
     EXPECT_EQ(store.records().recordCount(), 2);
     store.records().goTo(tree.value(2));
     EXPECT_EQ(store.records().readText(field::Code), "edited B");
     store.records().goTo(tree.value(1));
-    EXPECT_EQ(store.records().readText(field::Code), testing::codeOf("C"));
+    EXPECT_EQ(store.records().readText(field::Code), TreeNotation::codeOf("C"));
 }
 
 TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {

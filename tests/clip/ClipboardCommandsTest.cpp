@@ -5,7 +5,7 @@
 #include "app/Shell.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
-#include "support/NotationBuilder.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
@@ -30,6 +30,9 @@ protected:
         start();
     }
     AppState& state() { return m_shell->state(); }
+    void build(const std::string& notation) {
+        ASSERT_TRUE(testing::TreeNotation::fillStore(state().store, state().tree, notation)) << notation;
+    }
     std::string statusLine() const { return utf8(m_desktop.status[2].text); }
     std::string codeOf(int index) {
         state().store.records().goTo(state().tree.value(index));
@@ -64,11 +67,11 @@ TEST_F(ClipboardCommandsTest, PasteCodeReplacesTheTextPageAndRendersIt) {
 }
 
 TEST_F(ClipboardCommandsTest, PastedCodeReachesTheNodeWhenTheSelectionChanges) {
-    testing::buildTree(state(), "A,B");
+    build("A,B");
     state().tree.setSelected(1);
     m_desktop.clipboard = gbk("新代码");
     pasteCode(state());
-    EXPECT_EQ(codeOf(1), "");
+    EXPECT_EQ(codeOf(1), testing::TreeNotation::codeOf("A"));
     state().tree.setSelected(2);
     EXPECT_EQ(utf8(codeOf(1)), "新代码");
 }
@@ -121,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ChosenType", 7, ".子程序 取和", 7, "取和"},
         KindCase{"SecondSpaceBeginsTheName", -1, ".子程序  取和, 整数型", 2, " 取和"},
         KindCase{"CommaRightAfterTheSpaceGivesAnEmptyName", -1, ".子程序 , 整数型", 2, ""},
-        KindCase{"NameWithoutCommaKeepsTheCarriageReturn", -1, ".数据类型 坐标\r\n.成员 横, 整数型", 7, "坐标\r"}),
+        KindCase{"NameWithoutCommaLosesTheCarriageReturn", -1, ".数据类型 坐标\r\n.成员 横, 整数型", 7, "坐标"}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ClipboardCommandsTest, EmptyClipboardAddsNothing) {
@@ -155,27 +158,27 @@ class PasteParentTest : public ClipboardCommandsTest, public ::testing::WithPara
 
 TEST_P(PasteParentTest, LandsInTheSelectedFolderOrBesideTheSelectedSnippet) {
     const ParentCase& c = GetParam();
-    testing::buildTree(state(), c.tree);
+    build(c.tree);
     state().tree.setSelected(c.selected);
     m_desktop.clipboard = gbk(".子程序 新, 整数型");
     pasteAsNewNode(state(), -1);
-    EXPECT_EQ(testing::treeText(state().tree), c.expected);
+    EXPECT_EQ(testing::TreeNotation::printItems(state().tree), c.expected);
     EXPECT_EQ(state().tree.selected(), c.expectedIndex);
     EXPECT_EQ(utf8(state().tree.text(state().tree.selected())), "新");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Parents, PasteParentTest,
-    ::testing::Values(ParentCase{"F(A,B),C", -1, "F(A,B),C,新", 5},
-                      ParentCase{"F(A,B),C", 0, "F(A,B),C,新", 5},
-                      ParentCase{"F(A,B),C", 1, "F(A,B,新),C", 4},
-                      ParentCase{"F(A,B),C", 2, "F(A,B,新),C", 4},
-                      ParentCase{"F(A,G(X),B),C", 2, "F(A,G(X),B,新),C", 6},
-                      ParentCase{"F(A,B),C", 4, "F(A,B),C,新", 5},
-                      ParentCase{"F(E/0),C", 2, "F(E(新)),C", 3}));
+    ::testing::Values(ParentCase{"F(A,B),C", -1, "F(A,B),C,M:新", 5},
+                      ParentCase{"F(A,B),C", 0, "F(A,B),C,M:新", 5},
+                      ParentCase{"F(A,B),C", 1, "F(A,B,M:新),C", 4},
+                      ParentCase{"F(A,B),C", 2, "F(A,B,M:新),C", 4},
+                      ParentCase{"F(A,G(X),B),C", 2, "F(A,G(X),B,M:新),C", 6},
+                      ParentCase{"F(A,B),C", 4, "F(A,B),C,M:新", 5},
+                      ParentCase{"F(F:E),C", 2, "F(E(M:新)),C", 3}));
 
 TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
-    testing::buildTree(state(), "F(A,B),C");
+    build("F(A,B),C");
     state().tree.setSelected(2);
     m_desktop.clipboard = gbk(".子程序 新, 整数型\r\n返回 (1)");
     pasteAsNewNode(state(), -1);
@@ -187,7 +190,7 @@ TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
     // Saved into the tree's order: item i holds record i.
     for (int i = 1; i < state().tree.count(); ++i) EXPECT_EQ(state().tree.value(i), i);
     restart();
-    EXPECT_EQ(testing::treeText(state().tree), "F(A,B,新),C");
+    EXPECT_EQ(testing::TreeNotation::printItems(state().tree), "F(A,B,M:新),C");
     EXPECT_EQ(state().tree.picture(4), 2);
     EXPECT_EQ(codeOf(4), m_desktop.clipboard);
     EXPECT_EQ(state().tree.selected(), 4);

@@ -16,7 +16,7 @@ using M = Modifiers;
 class RecordingCommands : public ::testing::Test {
   protected:
     void SetUp() override {
-        f.start("A(B,C)", 1);
+        f.start("A(F:B,F:C)", 1);
         for (int i = 0; i < kCommandCount; ++i) {
             const auto id = static_cast<CommandId>(i);
             f.state().commands.registerCommand(id, [this, id](AppState&) { ran.push_back(id); });
@@ -243,19 +243,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     testing::MoveFixture f;
-    f.start("A(B,C)", 2);
+    f.start("A(F:B,F:C)", 2);
     OnToolbarClick(f.state(), 16);  // "转到节点": next sibling
     EXPECT_EQ(f.tree().selected(), 3);
     OnTreeKey(f.state(), Key::Up, M::Shift);
-    EXPECT_EQ(testing::printMoveTree(f.tree()), "A(C,B)");
+    EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
     const CommandDispatcher empty;
     EXPECT_FALSE(empty.dispatch(f.state(), CommandId::DeleteNode));
-    EXPECT_EQ(testing::printMoveTree(f.tree()), "A(C,B)");
+    EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
 }
 
 TEST(Dispatch, AboutExitAndLayoutToggles) {
     testing::MoveFixture f;
-    f.start("A", 1);
+    f.start("F:A", 1);
     OnTreeKey(f.state(), Key::F1, M::None);
     ASSERT_EQ(f.desktop.messages.size(), 1u);
     EXPECT_EQ(f.desktop.messages[0].text, AboutText());
@@ -271,7 +271,7 @@ TEST(Dispatch, AboutExitAndLayoutToggles) {
 
 TEST(Dispatch, LaterRegistrationReplacesTheHandler) {
     testing::MoveFixture f;
-    f.start("A", 1);
+    f.start("F:A", 1);
     int runs = 0;
     f.state().commands.registerCommand(CommandId::DeleteNode, [&](AppState&) { ++runs; });
     EXPECT_TRUE(f.state().commands.isRegistered(CommandId::DeleteNode));

@@ -42,7 +42,7 @@ TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     EXPECT_EQ(state().ShownRecord, tree().value(indexOf(c.selectedAfter)));
     // The marked record went behind the live ones when the structure was saved.
     EXPECT_TRUE(state().store.records().isDeleted(tree().count()));
-    EXPECT_EQ(storedAt(tree().count(), field::Code), "");
+    EXPECT_EQ(storedAt(tree().count(), field::Code), TreeNotation::codeOf(c.deleted));
     restartWithoutShutdown();
     EXPECT_EQ(printed(), c.expected);
     EXPECT_EQ(state().store.records().recordCount(), tree().count() - 1);
@@ -65,7 +65,7 @@ TEST_F(DeleteCommands, TextOfTheNeighbourShownAfterADeletionReachesItsOwnRecord)
     select("G");
     EXPECT_EQ(stored("C", field::Code), "edited c");
     EXPECT_EQ(stored("G", field::Code), "g");
-    EXPECT_EQ(stored("A", field::Code), "");
+    EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
 }
 
 TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
@@ -88,10 +88,11 @@ TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
     EXPECT_EQ(printed(), "A,G");
     EXPECT_EQ(tree().selected(), indexOf("G"));
     EXPECT_EQ(status(0), "G");
-    EXPECT_EQ(stored("G", field::Code), "");
+    EXPECT_EQ(stored("G", field::Code), TreeNotation::codeOf("G"));
+    const char* const deleted[] = {"F", "B", "C", "D", "E"};  // records 3 to 7
     for (int r = 3; r <= 7; ++r) {
         EXPECT_TRUE(state().store.records().isDeleted(r)) << r;
-        EXPECT_EQ(storedAt(r, field::Code), "") << r;
+        EXPECT_EQ(storedAt(r, field::Code), TreeNotation::codeOf(deleted[r - 3])) << r;
     }
     restart();
     EXPECT_EQ(printed(), "A,G");

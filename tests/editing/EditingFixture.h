@@ -35,7 +35,7 @@ class EditingFixture : public ::testing::Test {
 
     AppState& state() { return m_shell->state(); }
     NodeTree& tree() { return state().tree; }
-    std::string printed() { return TreeNotation::print(tree()); }
+    std::string printed() { return TreeNotation::printItems(tree()); }
 
     // The index of the item named `name` (UTF-8); −1 when none.
     int indexOf(const std::string& name) {

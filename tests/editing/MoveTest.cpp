@@ -7,9 +7,7 @@
 namespace tavrine {
 namespace {
 
-using testing::initialCode;
-using testing::printMoveTree;
-using testing::printStoredParents;
+using testing::TreeNotation;
 
 struct MoveCase {
     const char* name;
@@ -22,39 +20,39 @@ struct MoveCase {
     const char* stored;
 };
 
-// Indices in "A(B(B1,B2),E)": A 1, B 2, B1 3, B2 4, E 5.
+// Indices in "A(B(F:B1,F:B2),F:E)": A 1, B 2, B1 3, B2 4, E 5.
 const MoveCase kMoveCases[] = {
-    {"DownSwapsWithNextSibling", "A(B(B1,B2),E)", 2, MoveNodeDown, "A(E,B(B1,B2))", 3,
+    {"DownSwapsWithNextSibling", "A(B(F:B1,F:B2),F:E)", 2, MoveNodeDown, "A(F:E,B(F:B1,F:B2))", 3,
      "A=0 E=1 B=1 B1=3 B2=3"},
-    {"UpSwapsWithPreviousSibling", "A(B(B1,B2),E)", 5, MoveNodeUp, "A(E,B(B1,B2))", 2,
+    {"UpSwapsWithPreviousSibling", "A(B(F:B1,F:B2),F:E)", 5, MoveNodeUp, "A(F:E,B(F:B1,F:B2))", 2,
      "A=0 E=1 B=1 B1=3 B2=3"},
-    {"DownOfLastSiblingChangesNothing", "A(B(B1,B2),E)", 5, MoveNodeDown, "A(B(B1,B2),E)", 5,
+    {"DownOfLastSiblingChangesNothing", "A(B(F:B1,F:B2),F:E)", 5, MoveNodeDown, "A(B(F:B1,F:B2),F:E)", 5,
      "A=0 B=1 B1=2 B2=2 E=1"},
-    {"UpOfFirstSiblingChangesNothing", "A(B(B1,B2),E)", 2, MoveNodeUp, "A(B(B1,B2),E)", 2,
+    {"UpOfFirstSiblingChangesNothing", "A(B(F:B1,F:B2),F:E)", 2, MoveNodeUp, "A(B(F:B1,F:B2),F:E)", 2,
      "A=0 B=1 B1=2 B2=2 E=1"},
-    {"UpOfIndexOneDoesNothing", "A(B(B1,B2),E)", 1, MoveNodeUp, "A(B(B1,B2),E)", 1,
+    {"UpOfIndexOneDoesNothing", "A(B(F:B1,F:B2),F:E)", 1, MoveNodeUp, "A(B(F:B1,F:B2),F:E)", 1,
      "A=0 B=1 B1=2 B2=2 E=1"},
-    {"DownOfRootDoesNothing", "A(B(B1,B2),E)", 0, MoveNodeDown, "A(B(B1,B2),E)", 0,
+    {"DownOfRootDoesNothing", "A(B(F:B1,F:B2),F:E)", 0, MoveNodeDown, "A(B(F:B1,F:B2),F:E)", 0,
      "A=0 B=1 B1=2 B2=2 E=1"},
-    {"DownWithBranchesOnBothSides", "A(B(B1,B2),C(C1(C11)),D)", 2, MoveNodeDown,
-     "A(C(C1(C11)),B(B1,B2),D)", 5, "A=0 C=1 C1=2 C11=3 B=1 B1=5 B2=5 D=1"},
-    {"UpWithBranchesOnBothSides", "A(B(B1,B2),C(C1(C11)),D)", 5, MoveNodeUp,
-     "A(C(C1(C11)),B(B1,B2),D)", 2, "A=0 C=1 C1=2 C11=3 B=1 B1=5 B2=5 D=1"},
-    {"RightOfFirstChildMovesNothing", "A(B(B1,B2),E)", 3, MoveNodeRight, "A(B(B1,B2),E)", 3,
+    {"DownWithBranchesOnBothSides", "A(B(F:B1,F:B2),C(C1(F:C11)),F:D)", 2, MoveNodeDown,
+     "A(C(C1(F:C11)),B(F:B1,F:B2),F:D)", 5, "A=0 C=1 C1=2 C11=3 B=1 B1=5 B2=5 D=1"},
+    {"UpWithBranchesOnBothSides", "A(B(F:B1,F:B2),C(C1(F:C11)),F:D)", 5, MoveNodeUp,
+     "A(C(C1(F:C11)),B(F:B1,F:B2),F:D)", 2, "A=0 C=1 C1=2 C11=3 B=1 B1=5 B2=5 D=1"},
+    {"RightOfFirstChildMovesNothing", "A(B(F:B1,F:B2),F:E)", 3, MoveNodeRight, "A(B(F:B1,F:B2),F:E)", 3,
      "A=0 B=1 B1=2 B2=2 E=1"},
-    {"RightMakesLastChildOfPreviousSibling", "A(B(B1,B2),E)", 5, MoveNodeRight, "A(B(B1,B2,E))", 5,
+    {"RightMakesLastChildOfPreviousSibling", "A(B(F:B1,F:B2),F:E)", 5, MoveNodeRight, "A(B(F:B1,F:B2,F:E))", 5,
      "A=0 B=1 B1=2 B2=2 E=2"},
-    {"RightIntoCodeNodeMakesItAFolder", "A(D:1,E)", 3, MoveNodeRight, "A(D(E))", 3, "A=0 D=1 E=2"},
-    {"RightTakesTheBranchAlong", "A(B(B1),C(C1))", 4, MoveNodeRight, "A(B(B1,C(C1)))", 4,
+    {"RightIntoCodeNodeMakesItAFolder", "A(D,F:E)", 3, MoveNodeRight, "A(D(F:E))", 3, "A=0 D=1 E=2"},
+    {"RightTakesTheBranchAlong", "A(B(F:B1),C(F:C1))", 4, MoveNodeRight, "A(B(F:B1,C(F:C1)))", 4,
      "A=0 B=1 B1=2 C=2 C1=4"},
-    {"LeftMovesTwoLevelsUp", "F1(F2(X))", 3, MoveNodeLeft, "F1(F2),X", 3, "F1=0 F2=1 X=0"},
-    {"LeftOfRootsGrandchildDoesNothing", "F1(X)", 2, MoveNodeLeft, "F1(X)", 2, "F1=0 X=1"},
-    {"LeftOfRootsChildDoesNothing", "F1(X)", 1, MoveNodeLeft, "F1(X)", 1, "F1=0 X=1"},
-    {"LeftAppendsAfterAllSiblingsOfGrandparent", "F1(F2(P,X(X1,X2),Q),G)", 4, MoveNodeLeft,
-     "F1(F2(P,Q),G),X(X1,X2)", 6, "F1=0 F2=1 P=2 Q=2 G=1 X=0 X1=6 X2=6"},
-    {"UpOfItemBesideRootKeepsRootFirst", "A + X", 2, MoveNodeUp, "A + X", 2, "A=0 X=-1"},
-    {"RightOfItemBesideRootMovesIntoRoot", "A + X", 2, MoveNodeRight, "A,X", 2, "A=0 X=0"},
-    {"LeftUnderTopLevelFolderEndsBesideRoot", "A + G(P(X))", 4, MoveNodeLeft, "A + G(P) + X", 4,
+    {"LeftMovesTwoLevelsUp", "F1(F2(F:X))", 3, MoveNodeLeft, "F1(F:F2),F:X", 3, "F1=0 F2=1 X=0"},
+    {"LeftOfRootsGrandchildDoesNothing", "F1(F:X)", 2, MoveNodeLeft, "F1(F:X)", 2, "F1=0 X=1"},
+    {"LeftOfRootsChildDoesNothing", "F1(F:X)", 1, MoveNodeLeft, "F1(F:X)", 1, "F1=0 X=1"},
+    {"LeftAppendsAfterAllSiblingsOfGrandparent", "F1(F2(F:P,X(F:X1,F:X2),F:Q),F:G)", 4, MoveNodeLeft,
+     "F1(F2(F:P,F:Q),F:G),X(F:X1,F:X2)", 6, "F1=0 F2=1 P=2 Q=2 G=1 X=0 X1=6 X2=6"},
+    {"UpOfItemBesideRootKeepsRootFirst", "@(F:A),F:X", 2, MoveNodeUp, "@(F:A),F:X", 2, "A=0 X=-1"},
+    {"RightOfItemBesideRootMovesIntoRoot", "@(F:A),F:X", 2, MoveNodeRight, "F:A,F:X", 2, "A=0 X=0"},
+    {"LeftUnderTopLevelFolderEndsBesideRoot", "@(F:A),G(P(F:X))", 4, MoveNodeLeft, "@(F:A),G(F:P),F:X", 4,
      "A=0 G=-1 P=2 X=-1"},
 };
 
@@ -71,15 +69,15 @@ TEST_P(MoveTable, TreeSelectionAndStoreAfterMoveAndRestart) {
     const MoveCase& c = GetParam();
     f.start(c.before, c.selected);
     c.command(f.state());
-    EXPECT_EQ(printMoveTree(f.tree()), c.after);
+    EXPECT_EQ(TreeNotation::printItems(f.tree()), c.after);
     EXPECT_EQ(f.tree().selected(), c.selectedAfter);
     const std::string& shownName = f.tree().text(c.selectedAfter);
-    EXPECT_EQ(f.desktop.codeText, c.selectedAfter == 0 ? AboutText() : initialCode(shownName));
-    EXPECT_EQ(printStoredParents(f.records()), c.stored);
+    EXPECT_EQ(f.desktop.codeText, c.selectedAfter == 0 ? AboutText() : TreeNotation::codeOf(shownName));
+    EXPECT_EQ(f.storedParents(), c.stored);
 
     f.restart();
-    EXPECT_EQ(printMoveTree(f.tree()), c.after);
-    EXPECT_EQ(printStoredParents(f.records()), c.stored);
+    EXPECT_EQ(TreeNotation::printItems(f.tree()), c.after);
+    EXPECT_EQ(f.storedParents(), c.stored);
     EXPECT_EQ(f.tree().selected(), c.selectedAfter);
 }
 
@@ -96,10 +94,10 @@ struct EditedMoveCase {
 };
 
 const EditedMoveCase kEditedMoves[] = {
-    {"Down", "A,B", 1, MoveNodeDown, "A", "B"},
-    {"Up", "A,B", 2, MoveNodeUp, "B", "A"},
-    {"Right", "A,B", 2, MoveNodeRight, "B", "A"},
-    {"Left", "F1(F2(X),Y)", 3, MoveNodeLeft, "X", "Y"},
+    {"Down", "F:A,F:B", 1, MoveNodeDown, "A", "B"},
+    {"Up", "F:A,F:B", 2, MoveNodeUp, "B", "A"},
+    {"Right", "F:A,F:B", 2, MoveNodeRight, "B", "A"},
+    {"Left", "F1(F2(F:X),F:Y)", 3, MoveNodeLeft, "X", "Y"},
 };
 
 void PrintTo(const EditedMoveCase& c, std::ostream* os) {
@@ -117,7 +115,7 @@ TEST_P(EditedMove, EditReachesTheMovedNodesOwnRecord) {
     OnUserEditedText(f.state(), "edited");
     c.command(f.state());
     EXPECT_EQ(f.codeOf(c.moved), "edited");
-    EXPECT_EQ(f.codeOf(c.other), initialCode(c.other));
+    EXPECT_EQ(f.codeOf(c.other), TreeNotation::codeOf(c.other));
     EXPECT_EQ(f.tree().text(f.tree().selected()), c.moved);
     EXPECT_EQ(f.desktop.codeText, "edited");
     EXPECT_EQ(f.state().ShownRecord, f.recordNamed(c.moved));
@@ -128,25 +126,25 @@ INSTANTIATE_TEST_SUITE_P(Moves, EditedMove, ::testing::ValuesIn(kEditedMoves),
 
 TEST(MoveNodeRight, NewFolderKeepsItsCodeAndRemarkAndStoresItsKind) {
     testing::MoveFixture f;
-    f.start("A(D:1,E)", 3);
+    f.start("A(D,F:E)", 3);
     f.records().goTo(f.recordNamed("D"));
     f.records().write(field::Remark, std::string("note"));
     MoveNodeRight(f.state());
     const int d = f.recordNamed("D");
     f.records().goTo(d);
     EXPECT_EQ(f.records().readInteger(field::Icon), 0);
-    EXPECT_EQ(f.records().readText(field::Code), initialCode("D"));
+    EXPECT_EQ(f.records().readText(field::Code), TreeNotation::codeOf("D"));
     EXPECT_EQ(f.records().readText(field::Remark), "note");
     EXPECT_EQ(f.tree().selectedPicture(2), 0);
 }
 
 TEST(MoveNodeUp, ExpandedStateGoesWithTheNodes) {
     testing::MoveFixture f;
-    f.start("A(B(B1),C(C1(C11)))", 4);
+    f.start("A(B(F:B1),C(C1(F:C11)))", 4);
     f.tree().setExpanded(4, true);
     f.tree().setExpanded(5, true);
     MoveNodeUp(f.state());
-    ASSERT_EQ(printMoveTree(f.tree()), "A(C(C1(C11)),B(B1))");
+    ASSERT_EQ(TreeNotation::printItems(f.tree()), "A(C(C1(F:C11)),B(F:B1))");
     EXPECT_TRUE(f.tree().isExpanded(2));   // C
     EXPECT_TRUE(f.tree().isExpanded(3));   // C1
     EXPECT_FALSE(f.tree().isExpanded(5));  // B
@@ -154,7 +152,7 @@ TEST(MoveNodeUp, ExpandedStateGoesWithTheNodes) {
 
 TEST(MoveNodeDown, WorkListsAreEmptyAfterwards) {
     testing::MoveFixture f;
-    f.start("A(B(B1),C(C1))", 2);
+    f.start("A(B(F:B1),C(F:C1))", 2);
     MoveNodeDown(f.state());
     EXPECT_TRUE(f.state().moves.SelectedBranch.empty());
     EXPECT_TRUE(f.state().moves.SiblingBranch.empty());
@@ -175,7 +173,7 @@ class FindSiblingTable : public ::testing::TestWithParam<SiblingCase> {};
 // Root 0 → A 1 → {B 2 → {B1 3, B2 4}, E 5}.
 TEST_P(FindSiblingTable, NearestOnSameLevelWithinParent) {
     testing::MoveFixture f;
-    f.start("A(B(B1,B2),E)", 0);
+    f.start("A(B(F:B1,F:B2),F:E)", 0);
     const SiblingCase& c = GetParam();
     EXPECT_EQ(FindSibling(f.tree(), c.index, c.direction), c.expected);
 }
@@ -191,11 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RebuildBranch, KeepsLevelDifferencesAtAnotherDepth) {
     testing::MoveFixture f;
-    f.start("A(B(B1(B11),B2)),C", 0);
+    f.start("A(B(B1(F:B11),F:B2)),F:C", 0);
     std::vector<ItemSnapshot> branch;
     ASSERT_TRUE(CollectBranch(f.tree(), 2, branch));  // B with its branch, taken at level 3
     EXPECT_EQ(RebuildBranch(f.tree(), 6, false, branch), 7);
-    EXPECT_EQ(printMoveTree(f.tree()), "A(B(B1(B11),B2)),C(B(B1(B11),B2))");
+    EXPECT_EQ(TreeNotation::printItems(f.tree()), "A(B(B1(F:B11),F:B2)),C(B(B1(F:B11),F:B2))");
     EXPECT_EQ(RebuildBranch(f.tree(), 6, false, {}), -1);
 }
 

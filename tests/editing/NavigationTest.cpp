@@ -19,8 +19,8 @@ void PrintTo(const NavigationCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// Indices in "A(B(B1,B2),E)": A 1, B 2, B1 3, B2 4, E 5.
-constexpr const char* kTree = "A(B(B1,B2),E)";
+// Indices in "A(B(F:B1,F:B2),F:E)": A 1, B 2, B1 3, B2 4, E 5.
+constexpr const char* kTree = "A(B(F:B1,F:B2),F:E)";
 
 const NavigationCase kNavigationCases[] = {
     {"ParentOfGrandchild", kTree, 3, GoToParent, 2},
@@ -34,7 +34,7 @@ const NavigationCase kNavigationCases[] = {
     {"NextSiblingWithoutSelection", kTree, -1, GoToNextSibling, -1},
     {"FirstIsTheRoot", kTree, 4, GoToFirst, 0},
     {"LastIsTheLastInPreOrder", kTree, 0, GoToLast, 5},
-    {"LastIsTheDeepestLastItem", "A(B(B1,B2))", 1, GoToLast, 4},
+    {"LastIsTheDeepestLastItem", "A(B(F:B1,F:B2))", 1, GoToLast, 4},
     {"PreviousStepsBack", kTree, 3, GoToPrevious, 2},
     {"PreviousOfRootWrapsToLast", kTree, 0, GoToPrevious, 5},
     {"PreviousWithoutSelectionSelectsLast", kTree, -1, GoToPrevious, 5},
@@ -64,7 +64,7 @@ TEST(GoToNext, EntersCollapsedFolderAndShowsItsFirstChild) {
     ASSERT_FALSE(f.tree().isExpanded(2));
     GoToNext(f.state());
     EXPECT_EQ(f.tree().selected(), 3);
-    EXPECT_EQ(f.desktop.codeText, testing::initialCode("B1"));
+    EXPECT_EQ(f.desktop.codeText, testing::TreeNotation::codeOf("B1"));
 }
 
 TEST(GoToParent, OnRootShowsNothingAndWritesNothingBack) {

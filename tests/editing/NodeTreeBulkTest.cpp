@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/NodeTree.h"
-#include "support/MoveTreeNotation.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
@@ -24,7 +24,7 @@ TEST(NodeTreeInsertItems, KeepsLevelDifferencesAndShiftsTheSelection) {
     tree.setSelected(4);
     const std::vector<ItemSnapshot> branch = {{"X", 0, 0, 5, 7, true}, {"X1", 1, 1, 6, 8, false}};
     tree.insertItems(4, 3, branch);
-    EXPECT_EQ(testing::printMoveTree(tree), "A(A1:1,A2:1,X(X1:1)),B:1");
+    EXPECT_EQ(testing::TreeNotation::printItems(tree), "root(A(A1,A2,X(X1)),B)");
     EXPECT_EQ(tree.parent(5), 4);
     EXPECT_TRUE(tree.isExpanded(4));
     EXPECT_EQ(tree.selected(), 6);
@@ -37,7 +37,7 @@ TEST(NodeTreeRemoveDescendants, LeavesTheItemAndMovesASelectionAmongThemToIt) {
     NodeTree tree = smallTree(events);
     tree.setSelected(3);
     tree.removeDescendants(1);
-    EXPECT_EQ(testing::printMoveTree(tree), "A,B:1");
+    EXPECT_EQ(testing::TreeNotation::printItems(tree), "root(F:A,B)");
     EXPECT_EQ(tree.selected(), 1);
     EXPECT_EQ(events, 2);
     tree.removeDescendants(2);  // no children: nothing changes

@@ -59,7 +59,7 @@ TEST_F(RemarkCommands, RemarkTakesTheNodesOwnTextNotTheTextPage) {
     type("code being edited");
     m_desktop.textEntryAnswer = gbk("remark");
     EditRemark(state());
-    EXPECT_EQ(stored("A", field::Code), "");
+    EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
     EXPECT_EQ(stored("A", field::Remark), "remark");
 }
 

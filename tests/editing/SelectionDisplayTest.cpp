@@ -66,7 +66,7 @@ TEST_F(SelectionDisplay, EditedTextIsStoredWhenAnotherItemIsSelected) {
     setStored("B", field::Code, gbk("b code"));
     select("A");
     type("edited a");
-    EXPECT_EQ(stored("A", field::Code), "");
+    EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
     select("B");
     EXPECT_EQ(stored("A", field::Code), "edited a");
     EXPECT_EQ(stored("B", field::Code), "b code");
@@ -89,7 +89,7 @@ TEST_F(SelectionDisplay, NoSelectionShowsNothingAndWritesNothingBack) {
     type("typed while nothing is selected");
     select("B");
     EXPECT_EQ(stored("A", field::Code), "edited a");
-    EXPECT_EQ(stored("B", field::Code), "");
+    EXPECT_EQ(stored("B", field::Code), TreeNotation::codeOf("B"));
 }
 
 TEST_F(SelectionDisplay, SelectedIndexIsRestoredAtTheNextStart) {

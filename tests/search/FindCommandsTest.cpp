@@ -7,7 +7,7 @@
 #include "app/Shell.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
-#include "support/NotationBuilder.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
@@ -30,11 +30,9 @@ protected:
     void SetUp() override {
         m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
-        testing::buildTree(state(), "F(axxb,ac,abc,xa),Last");
-        testing::setCode(state(), 3, "ABC code");
-        testing::setCode(state(), 4, "zzz");
-        testing::setCode(state(), 5, "b starts here");
-        testing::setCode(state(), 6, "tail 中文");
+        ASSERT_TRUE(testing::TreeNotation::fillStore(
+            state().store, state().tree, "F=(axxb=,ac=ABC code,abc=zzz,xa=b starts here),Last=tail 中文"));
+        state().tree.setSelected(0);  // the root, as the start left it before the tree was loaded
     }
     AppState& state() { return m_shell->state(); }
 

@@ -11,13 +11,13 @@
 #include "store/SnippetStore.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
-#include "support/StoreNotation.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
 
 using testing::FakeDesktop;
-using testing::printTree;
+using testing::TreeNotation;
 using testing::readFile;
 using testing::writeFile;
 
@@ -83,7 +83,7 @@ TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
         tree.addItem(-1, "design item", 0, 0, 0);
         EXPECT_EQ(store.OpenStore(tree), RecordFile::OpenResult::NotAStore);
         EXPECT_FALSE(store.isOpen());
-        EXPECT_EQ(printTree(tree), "design item");
+        EXPECT_EQ(TreeNotation::print(tree), "design item");
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(sideFiles(path), sidesBefore);
     }
@@ -130,7 +130,7 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     ASSERT_TRUE(holder.CreateStore());
     NodeTree tree;
     ASSERT_EQ(holder.OpenStore(tree), RecordFile::OpenResult::Opened);
-    testing::buildStore(holder, tree, "@+(A,B)");
+    ASSERT_TRUE(TreeNotation::fillStore(holder, tree, "@+(A,B)"));
     SnippetStore second(holder.path());
     NodeTree other;
     EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
@@ -141,7 +141,7 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
     holder.close();
     ASSERT_EQ(second.OpenStore(other), RecordFile::OpenResult::Opened);
-    EXPECT_EQ(printTree(other), "@+(A,B2)");
+    EXPECT_EQ(TreeNotation::print(other), "@+(A,B2)");
 }
 
 // Runs `child` in a forked process; its exit status is its result.
@@ -162,13 +162,7 @@ int exitStatus(pid_t pid) {
 TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
     testing::TempDir dir;
     const std::string path = dir.file("Tavrine.edb");
-    {
-        SnippetStore store(path);
-        ASSERT_TRUE(store.CreateStore());
-        NodeTree tree;
-        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
-        testing::buildStore(store, tree, "@+(A)");
-    }
+    ASSERT_TRUE(TreeNotation::writeStore(path, "@+(A)"));
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
@@ -181,7 +175,7 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
         // Still ours after the other process's attempts.
         if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
         store.records().goTo(1);
-        return store.records().readText(field::Code) == testing::codeOf("A") ? 0 : 4;
+        return store.records().readText(field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
     });
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1);
@@ -199,7 +193,7 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
     ASSERT_EQ(write(release[1], &c, 1), 1);
     EXPECT_EQ(exitStatus(pid), 0);
     ASSERT_EQ(second.OpenStore(tree), RecordFile::OpenResult::Opened);
-    EXPECT_EQ(printTree(tree), "@+(A,B)");
+    EXPECT_EQ(TreeNotation::print(tree), "@+(A,B)");
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 

@@ -9,12 +9,12 @@
 
 #include "store/SnippetStore.h"
 #include "support/TempDir.h"
-#include "support/StoreNotation.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
 
-using testing::printTree;
+using testing::TreeNotation;
 
 // One committed step of the work a running program does: a new node somewhere, an expand
 // state written, every third step a branch deleted, every fourth a branch moved to the end of the
@@ -66,7 +66,7 @@ void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
 
 // What a reload must show: the tree and, per item, the start of its code.
 std::string contents(SnippetStore& store, const NodeTree& tree) {
-    std::string out = printTree(tree);
+    std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
         store.records().goTo(tree.value(i));
         out += " " + store.records().readText(field::Code).substr(0, tree.text(i).size() + 1);

@@ -4,13 +4,12 @@
 
 #include <random>
 
-#include "support/StoreNotation.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
 
-using testing::buildTree;
-using testing::printTree;
+using testing::TreeNotation;
 
 std::vector<int> parents(const NodeTree& tree) {
     std::vector<int> out;
@@ -28,7 +27,7 @@ TEST(NodeTree, AddressesItemsInPreOrder) {
     EXPECT_EQ(tree.addItem(1, "A", 1, 1, 4), 2);  // inside F, before G
     EXPECT_EQ(tree.addItem(2, "B", 1, 1, 5), 3);
     EXPECT_EQ(tree.addItem(1, "C", 1, 1, 6), 4);  // F's last child, after A's branch
-    EXPECT_EQ(printTree(tree), "@(F(A(B),C),G),X");
+    EXPECT_EQ(TreeNotation::print(tree), "@(F(C:A(B),C),F:G),X");
     EXPECT_EQ(parents(tree), (std::vector<int>{-1, 0, 1, 2, 1, 0, -1}));
     const int levels[] = {1, 2, 3, 4, 3, 2, 1};
     const int ends[] = {6, 5, 4, 4, 5, 6, 7};
@@ -53,9 +52,9 @@ TEST(NodeTree, AddressesItemsInPreOrder) {
 TEST(NodeTree, AddItemWithAnInvalidParentAppendsAtTheTopLevel) {
     for (int parent : {-1, -5, 4, 100}) {
         NodeTree tree;
-        buildTree(tree, "@(A,B)");
+        ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B)"));
         EXPECT_EQ(tree.addItem(parent, "T", 1, 1, 9), 3) << parent;
-        EXPECT_EQ(printTree(tree), "@(A,B),T");
+        EXPECT_EQ(TreeNotation::print(tree), "@(A,B),T");
     }
 }
 
@@ -75,7 +74,7 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
         {"@(A(a1,a2),B,C)", 1, 1, "@(B,C)", 1, true},       // next sibling
         {"@(A(a1,a2),B,C)", 3, 1, "@(B,C)", 1, true},       // selection below the removed item
         {"@(A,B(b1),C(c1))", 5, 4, "@(A,B(b1))", 2, true},  // previous sibling
-        {"@(A(a1(x)))", 3, 2, "@(A)", 1, true},             // parent
+        {"@(A(a1(x)))", 3, 2, "@(F:A)", 1, true},             // parent
         {"@(A),X,Y", 3, 3, "@(A),X", 2, true},              // previous top-level item
         {"@", 0, 0, "", -1, true},                          // nothing left
         {"@(A,B(b1),C)", 1, 2, "@(A,C)", 1, false},         // selection before: unchanged
@@ -85,7 +84,7 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tree) + " remove " + std::to_string(c.removed));
         NodeTree tree;
-        buildTree(tree, c.tree);
+        ASSERT_TRUE(TreeNotation::buildTree(tree, c.tree));
         tree.setSelected(c.selected);
         int events = 0, seen = -9;
         tree.setSelectionHandler([&] {
@@ -93,7 +92,7 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
             seen = tree.selected();
         });
         tree.removeItem(c.removed);
-        EXPECT_EQ(printTree(tree), c.after);
+        EXPECT_EQ(TreeNotation::print(tree), c.after);
         EXPECT_EQ(tree.selected(), c.selectedAfter);
         EXPECT_EQ(events, c.event ? 1 : 0);
         if (c.event) {
@@ -104,14 +103,14 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
 
 TEST(NodeTree, InsertAndClearKeepTheSelectionOnItsItemWithoutEvents) {
     NodeTree tree;
-    buildTree(tree, "@(A,B)");
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B)"));
     tree.setSelected(2);
     int events = 0;
     tree.setSelectionHandler([&] { ++events; });
     tree.insertItem(1, 2, "N", 1, 1, 7);
     tree.insertItem(9, 1, "past the end", 1, 1, 9);
     tree.insertItem(-1, 1, "before the start", 1, 1, 9);
-    EXPECT_EQ(printTree(tree), "@(N,A,B)");
+    EXPECT_EQ(TreeNotation::print(tree), "@(N,A,B)");
     EXPECT_EQ(tree.selected(), 3);
     EXPECT_EQ(tree.text(3), "B");
     EXPECT_EQ(tree.addItem(2, "c", 1, 1, 8), 3);  // under A, in the middle
@@ -138,7 +137,7 @@ TEST(NodeTree, ABatchReportsItsStructuralChangesOnce) {
     tree.setObserver(&observer);
     {
         NodeTreeBatch batch(tree);
-        buildTree(tree, "@(A,B(C))");
+        ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B(C))"));
         tree.removeItem(1);
         EXPECT_EQ(observer.structure, 0);
     }

@@ -5,15 +5,13 @@
 
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
-#include "support/StoreNotation.h"
+#include "support/TreeNotation.h"
 
 namespace tavrine {
 namespace {
 
-using testing::buildStore;
-using testing::codeOf;
+using testing::TreeNotation;
 using testing::gbk;
-using testing::printTree;
 
 class SnippetStoreTest : public ::testing::Test {
 protected:
@@ -85,19 +83,19 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
     const Case cases[] = {
         {"empty store: the root alone, expanded", {}, "@+", {}},
         {"-1 is a top-level item after the root's branch",
-         {{"A", 0}, {"X", -1}, {"B", 0}}, "@+(A,B),X", {0, 0, -1}},
+         {{"A", 0}, {"X", -1}, {"B", 0}}, "@+(F:A,F:B),F:X", {0, 0, -1}},
         {"nested folders in pre-order with expanded items",
          {{"F", 0, true}, {"G", 1, true}, {"H", 2}, {"I", 2}, {"J", 1}, {"K", 0, true}, {"L", 6}},
-         "@+(F+(G+(H,I),J),K+(L))", {0, 1, 2, 2, 1, 0, 6}},
+         "@+(F+(G+(F:H,F:I),F:J),K+(F:L))", {0, 1, 2, 2, 1, 0, 6}},
         {"expanded item under a collapsed parent",
-         {{"F", 0}, {"G", 1, true}, {"H", 2}}, "@+(F(G+(H)))", {0, 1, 2}},
+         {{"F", 0}, {"G", 1, true}, {"H", 2}}, "@+(F(G+(F:H)))", {0, 1, 2}},
         {"a 120-byte name keeps its first 100 bytes",
-         {{std::string(120, 'n'), 0}}, "@+(" + name100 + ")", {0}},
+         {{std::string(120, 'n'), 0}}, "@+(F:" + name100 + ")", {0}},
         {"the cut never splits a double-byte character: 99 bytes",
-         {{cutBeforeWide, 0}}, "@+(" + std::string(99, 'a') + ")", {0}},
+         {{cutBeforeWide, 0}}, "@+(F:" + std::string(99, 'a') + ")", {0}},
         {"deleted records are gone and the rest renumbered",
          {{"A", 0}, {"B", 1, false, true}, {"C", 0}, {"D", 0, false, true}, {"E", 0}},
-         "@+(A,C,E)", {0, 0, 0}},
+         "@+(F:A,F:C,F:E)", {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,13 +114,13 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
         }
         store.close();
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
-        EXPECT_EQ(printTree(tree), c.tree);
+        EXPECT_EQ(TreeNotation::print(tree), c.tree);
         EXPECT_EQ(store.records().recordCount(), tree.count() - 1);
         ASSERT_FALSE(store.SaveTreeStructure(tree).empty());
         store.close();
         NodeTree again;
         ASSERT_EQ(store.OpenStore(again), RecordFile::OpenResult::Opened);
-        EXPECT_EQ(printTree(again), c.tree);
+        EXPECT_EQ(TreeNotation::print(again), c.tree);
         std::vector<int> parents;
         for (int i = 1; i < again.count(); ++i) {
             EXPECT_EQ(again.value(i), i);  // record k at tree index k
@@ -157,13 +155,13 @@ void moveBranch(NodeTree& tree, int from, int to, int level) {
 // Records appended behind the others and items moved in the tree leave the records out of the
 // tree's pre-order; the save must still give the next start exactly this tree.
 TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
-    buildStore(m_store, m_tree, "@+(F+(A,B),G(C))");  // records F1 A2 B3 G4 C5
+    ASSERT_TRUE(TreeNotation::fillStore(m_store, m_tree, "@+(F+(A,B),G(C))"));  // records F1 A2 B3 G4 C5
     RecordFile& records = m_store.records();
     NodeRecord n;
     n.name = "N";
     n.parent = 1;
     n.icon = 1;
-    n.code = codeOf("N");
+    n.code = TreeNotation::codeOf("N");
     const int nRecord = m_store.addNode(n);             // record 6 ...
     EXPECT_EQ(m_tree.addItem(1, "N", 1, 1, nRecord), 4);  // ... in the middle of the tree
     moveBranch(m_tree, 5, 1, 2);                         // G with C before F
@@ -174,7 +172,7 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     records.markDeleted();
     m_tree.removeItem(4);
     const std::string expected = "@+(G+(C),F+(B,N))";
-    ASSERT_EQ(printTree(m_tree), expected);
+    ASSERT_EQ(TreeNotation::print(m_tree), expected);
 
     const std::vector<int> oldToNew = m_store.SaveTreeStructure(m_tree);
     // Tree order G4 C5 F1 B3 N6, then the deleted A2.
@@ -183,18 +181,18 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     expectItemsMatchRecords(m_tree);
     EXPECT_TRUE(records.isDeleted(6));  // deleted A behind them until the purge
     NodeTree loaded = reopened();
-    EXPECT_EQ(printTree(loaded), expected);
+    EXPECT_EQ(TreeNotation::print(loaded), expected);
     EXPECT_EQ(records.recordCount(), loaded.count() - 1);
     expectItemsMatchRecords(loaded);
     for (int i = 1; i < loaded.count(); ++i) {
         records.goTo(loaded.value(i));
-        EXPECT_EQ(records.readText(field::Code), codeOf(loaded.text(i)));
+        EXPECT_EQ(records.readText(field::Code), TreeNotation::codeOf(loaded.text(i)));
     }
     EXPECT_EQ(parentField(), (std::vector<int>{0, 1, 0, 3, 3}));
 }
 
 TEST_F(SnippetStoreTest, AFailedSaveChangesNeitherTheFileNorTheTree) {
-    buildStore(m_store, m_tree, "@+(A,F(B))");  // records A1 F2 B3
+    ASSERT_TRUE(TreeNotation::fillStore(m_store, m_tree, "@+(A,F(B))"));  // records A1 F2 B3
     m_store.close();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(m_store.path().c_str(), &db), SQLITE_OK);
@@ -204,13 +202,13 @@ TEST_F(SnippetStoreTest, AFailedSaveChangesNeitherTheFileNorTheTree) {
     sqlite3_close(db);
     ASSERT_EQ(m_store.OpenStore(m_tree), RecordFile::OpenResult::Opened);
     moveBranch(m_tree, 1, 3, 3);  // A after B inside F: renumbers all three, rewrites two parents
-    ASSERT_EQ(printTree(m_tree), "@+(F(B,A))");
+    ASSERT_EQ(TreeNotation::print(m_tree), "@+(F(B,A))");
     EXPECT_TRUE(m_store.SaveTreeStructure(m_tree).empty());
     EXPECT_EQ(m_tree.value(1), 2);
     EXPECT_EQ(m_tree.value(2), 3);
     EXPECT_EQ(m_tree.value(3), 1);
     expectItemsMatchRecords(m_tree);
-    EXPECT_EQ(printTree(reopened()), "@+(A,F(B))");
+    EXPECT_EQ(TreeNotation::print(reopened()), "@+(A,F(B))");
 }
 
 TEST_F(SnippetStoreTest, ARecordFileOfAnotherLayoutIsNotAStore) {
@@ -226,7 +224,7 @@ TEST_F(SnippetStoreTest, ARecordFileOfAnotherLayoutIsNotAStore) {
     tree.addItem(-1, "design item", 0, 0, 0);
     EXPECT_EQ(other.OpenStore(tree), RecordFile::OpenResult::NotAStore);
     EXPECT_FALSE(other.isOpen());
-    EXPECT_EQ(printTree(tree), "design item");
+    EXPECT_EQ(TreeNotation::print(tree), "design item");
     EXPECT_EQ(testing::readFile(path), before);
 }
 

@@ -2,26 +2,33 @@
 
 #include <string_view>
 
-#include "store/SnippetStore.h"
+#include "store/RecordFile.h"
 #include "text/Gbk.h"
 
 namespace tavrine::testing {
 namespace {
 
 constexpr std::string_view kPrefixes = "FCMIKPNT";  // by NodeKind value
-constexpr std::string_view kDelimiters = ",()";
+constexpr std::string_view kNameEnds = ",()+=";
+constexpr std::string_view kCodeEnds = ",()";
+constexpr std::string_view kRootMark = "@";
 
-int implicitKind(bool hasChildren) {
-    return hasChildren ? 0 : 1;
+int implicitKind(bool isRoot, bool hasChildren) {
+    return isRoot || hasChildren ? 0 : 1;
 }
 
+// Reads the notation into the whole tree's items in pre-order, the root first: item i is tree
+// item i and its "上级" the parent's tree index.
 class Parser {
   public:
     Parser(std::string_view text, std::vector<NodeRecord>& out) : m_text(text), m_out(out) {}
 
     bool parseAll() {
-        if (m_text.empty()) return true;
-        return parseList(0) && m_pos == m_text.size();
+        if (!isWholeForm()) {
+            m_out.push_back(NodeRecord{rootItemText(), -1, 0, {}, false, {}});
+            if (m_text.empty()) return true;
+        }
+        return parseList(isWholeForm() ? -1 : 0) && m_pos == m_text.size();
     }
 
   private:
@@ -40,23 +47,35 @@ class Parser {
             kind = static_cast<int>(k);
             m_pos += 2;
         }
-        const size_t start = m_pos;
-        while (m_pos < m_text.size() && kDelimiters.find(m_text[m_pos]) == std::string_view::npos) {
-            ++m_pos;
-        }
-        if (m_pos == start) return false;
-        const size_t self = m_out.size();
+        const std::string_view name = readUntil(kNameEnds);
+        if (name.empty()) return false;
+        const bool isRoot = m_out.empty();  // the whole form's first item, '@'
+        if (isRoot && name != kRootMark) return false;
         NodeRecord record;
-        record.name = text::utf8ToGbk(m_text.substr(start, m_pos - start));
+        record.name = isRoot ? rootItemText() : text::utf8ToGbk(name);
         record.parent = parentIndex;
+        record.expanded = accept('+');
+        record.code =
+            accept('=') ? text::utf8ToGbk(readUntil(kCodeEnds)) : TreeNotation::codeOf(record.name);
+        const size_t self = m_out.size();
         m_out.push_back(record);
-        bool hasChildren = false;
-        if (accept('(')) {
-            hasChildren = true;
-            if (!parseList(static_cast<int>(self) + 1) || !accept(')')) return false;
-        }
-        m_out[self].icon = kind >= 0 ? kind : implicitKind(hasChildren);
+        const bool hasChildren = accept('(');
+        if (hasChildren && (!parseList(static_cast<int>(self)) || !accept(')'))) return false;
+        m_out[self].icon = kind >= 0 ? kind : implicitKind(isRoot, hasChildren);
         return true;
+    }
+
+    // '@' alone or with its marks and branch.
+    bool isWholeForm() const {
+        return m_text.starts_with(kRootMark) &&
+               (m_text.size() == 1 ||
+                std::string_view("+=(,").find(m_text[1]) != std::string_view::npos);
+    }
+
+    std::string_view readUntil(std::string_view ends) {
+        const size_t start = m_pos;
+        while (m_pos < m_text.size() && ends.find(m_text[m_pos]) == std::string_view::npos) ++m_pos;
+        return m_text.substr(start, m_pos - start);
     }
 
     bool accept(char c) {
@@ -70,53 +89,118 @@ class Parser {
     size_t m_pos = 0;
 };
 
-void printBranch(const NodeTree& tree, int index, std::string& out) {
-    const int kind = tree.picture(index);
-    if (kind != implicitKind(tree.hasChildren(index))) {
-        const bool known = kind >= 0 && kind < static_cast<int>(kPrefixes.size());
-        out += known ? kPrefixes[static_cast<size_t>(kind)] : '?';
-        out += ':';
-    }
-    out += text::gbkToUtf8(tree.text(index));
-    if (!tree.hasChildren(index)) return;
-    out += '(';
-    const int end = tree.branchEnd(index);
-    for (int child = index + 1; child < end; child = tree.branchEnd(child)) {
-        if (child != index + 1) out += ',';
-        printBranch(tree, child, out);
-    }
-    out += ')';
+// The whole tree's items, the root first; false when the text is malformed.
+bool parseWhole(const std::string& notation, std::vector<NodeRecord>& items) {
+    items.clear();
+    return Parser(notation, items).parseAll();
 }
+
+char kindLetter(int kind) {
+    const bool known = kind >= 0 && kind < static_cast<int>(kPrefixes.size());
+    return known ? kPrefixes[static_cast<size_t>(kind)] : '?';
+}
+
+class Printer {
+  public:
+    Printer(const NodeTree& tree, bool withExpansion)
+        : m_tree(tree), m_withExpansion(withExpansion) {}
+
+    // Items `first` and its following siblings up to `end`, each with its branch.
+    void printSiblings(int first, int end) {
+        for (int i = first; i < end; i = m_tree.branchEnd(i)) {
+            if (i != first) m_out += ',';
+            printItem(i);
+        }
+    }
+    std::string& text() { return m_out; }
+
+  private:
+    void printItem(int index) {
+        const int picture = m_tree.picture(index);
+        const int selected = m_tree.selectedPicture(index);
+        const bool isRoot = index == 0;
+        if (picture != implicitKind(isRoot, m_tree.hasChildren(index)) || selected != picture) {
+            m_out += kindLetter(picture);
+            if (selected != picture) m_out += kindLetter(selected);
+            m_out += ':';
+        }
+        const bool named = isRoot && m_tree.text(0) == rootItemText();
+        m_out += named ? std::string(kRootMark) : text::gbkToUtf8(m_tree.text(index));
+        if (m_withExpansion && m_tree.isExpanded(index)) m_out += '+';
+        if (!m_tree.hasChildren(index)) return;
+        m_out += '(';
+        printSiblings(index + 1, m_tree.branchEnd(index));
+        m_out += ')';
+    }
+
+    const NodeTree& m_tree;
+    bool m_withExpansion;
+    std::string m_out;
+};
 
 }  // namespace
 
 bool TreeNotation::parse(const std::string& notation, std::vector<NodeRecord>& records) {
-    records.clear();
-    return Parser(notation, records).parseAll();
+    if (!parseWhole(notation, records)) return false;
+    records.erase(records.begin());
+    return true;
+}
+
+bool TreeNotation::fillStore(SnippetStore& store, NodeTree& tree, const std::string& notation) {
+    std::vector<NodeRecord> records;
+    if (!parse(notation, records)) return false;
+    bool ok = true;
+    {
+        RecordFile::Transaction transaction(store.records());
+        for (const NodeRecord& r : records) ok = ok && store.addNode(r) != 0;
+    }
+    store.LoadTree(tree);
+    return ok;
 }
 
 bool TreeNotation::writeStore(const std::string& storePath, const std::string& notation) {
-    std::vector<NodeRecord> records;
-    if (!parse(notation, records)) return false;
     SnippetStore store(storePath);
     NodeTree tree;
     if (!store.CreateStore() || store.OpenStore(tree) != RecordFile::OpenResult::Opened)
         return false;
-    bool ok = true;
-    for (const NodeRecord& r : records) ok = ok && store.addNode(r) != 0;
+    const bool ok = fillStore(store, tree, notation);
     store.close();
     return ok;
 }
 
-std::string TreeNotation::print(const NodeTree& tree) {
-    std::string out;
-    if (tree.count() == 0) return out;
-    const int end = tree.branchEnd(0);
-    for (int child = 1; child < end; child = tree.branchEnd(child)) {
-        if (child != 1) out += ',';
-        printBranch(tree, child, out);
+bool TreeNotation::buildTree(NodeTree& tree, const std::string& notation) {
+    tree.clear();
+    std::vector<NodeRecord> items;
+    if (!parseWhole(notation, items)) return false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const NodeRecord& item = items[i];
+        const int index =
+            tree.addItem(item.parent, item.name, item.icon, item.icon, static_cast<int>(i));
+        tree.setExpanded(index, item.expanded);
     }
-    return out;
+    return true;
+}
+
+std::string TreeNotation::print(const NodeTree& tree) {
+    Printer printer(tree, true);
+    printer.printSiblings(0, tree.count());
+    return printer.text();
+}
+
+std::string TreeNotation::printItems(const NodeTree& tree) {
+    Printer printer(tree, false);
+    const bool shortForm =
+        tree.count() > 0 && tree.text(0) == rootItemText() && tree.branchEnd(0) == tree.count();
+    if (shortForm) {
+        printer.printSiblings(1, tree.count());
+    } else {
+        printer.printSiblings(0, tree.count());
+    }
+    return printer.text();
+}
+
+std::string TreeNotation::codeOf(const std::string& name) {
+    return "code of " + name;
 }
 
 }  // namespace tavrine::testing

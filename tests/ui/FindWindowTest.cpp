@@ -17,7 +17,7 @@
 #include "search/FindCommands.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
-#include "support/NotationBuilder.h"
+#include "support/TreeNotation.h"
 
 namespace {
 
@@ -184,7 +184,7 @@ TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
 }
 
 TEST_F(FindWindowTest, FindButtonRunsFindNextAndTheWindowStaysOpen) {
-    tavrine::testing::buildTree(state(), "F(甲,乙),丙");
+    ASSERT_TRUE(tavrine::testing::TreeNotation::fillStore(state().store, state().tree, "F(甲,乙),丙"));
     state().tree.setSelected(0);
     FindWindow* window = openWindow();
     control<QLineEdit>(window, "编辑框内容")->insert(QStringLiteral("乙"));
