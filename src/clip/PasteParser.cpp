@@ -38,7 +38,11 @@ std::string parsePasteText(std::string_view text, bool detectKind, int& kind) {
     matcher.create(kPastePattern, true, false, false);
     if (matcher.execute(text) == 0) return std::string(kNoDeclaration);
     if (detectKind) kind = kindOfKeyword(matcher.getSubMatchText(1, 1));
-    return matcher.getSubMatchText(1, 2);
+    // The pattern stops at the line feed, so a line ended by CR LF would leave its carriage
+    // return in the name, where it shows as garbage in the tree and the status bar.
+    std::string name = matcher.getSubMatchText(1, 2);
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    return name;
 }
 
 }  // namespace tavrine::clip

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{".子程序  取和, 整数型", kDetect, " 取和", 2},
         PasteCase{".子程序\t取和, 整数型", kDetect, "取和", 2},
         PasteCase{".子程序 , 整数型", kDetect, "", 2},
-        PasteCase{".数据类型 坐标\r\n.成员 x, 整数型", kDetect, "坐标\r", 7},
+        PasteCase{".数据类型 坐标\r\n.成员 x, 整数型", kDetect, "坐标", 7},  // no CR in the name
         PasteCase{".子程序 取和\n.参数 a", kDetect, "取和", 2},
         PasteCase{"  .子程序 取和", kDetect, "取和", 2},
         // A name of "-1" cannot be told from no declaration; the caller refuses both.

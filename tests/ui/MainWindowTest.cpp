@@ -1,0 +1,189 @@
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "editing/CommandTable.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "text/Gbk.h"
+#include "ui/QtText.h"
+
+namespace {
+
+using tavrine::AppState;
+using tavrine::CommandId;
+using tavrine::testing::gbk;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (m_window) m_window->close();
+    }
+
+    MainWindow& open() {
+        m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        return *m_window;
+    }
+    AppState& state() { return m_window->shell().state(); }
+    template <typename T>
+    T* child(const char* name) {
+        return m_window->findChild<T*>(QString::fromUtf8(name));
+    }
+    void writeSettings(const std::string& utf8Ini) {
+        tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
+    }
+    std::string storedName(int recno) {
+        auto& records = state().store.records();
+        records.goTo(recno);
+        return records.readText(tavrine::field::Name);
+    }
+
+    tavrine::testing::TempDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowTest, ShowsEveryControlWithItsName) {
+    MainWindow& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tavrine 1.3"));
+    for (const char* name : {"工具条", "状态条", "树型框", "分隔条", "选择夹", "编辑框", "网页框", "列表框"})
+        EXPECT_NE(child<QWidget>(name), nullptr) << name;
+    auto* tabs = child<QTabWidget>("选择夹");
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("文本显示"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("网页显示"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("剪辑区"));
+    auto* tree = child<QTreeWidget>("树型框");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("易语言代码"));
+    EXPECT_EQ(child<QListWidget>("列表框")->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(child<QWidget>("分隔条")->width(), 2);
+    EXPECT_TRUE(child<QPlainTextEdit>("编辑框")->toPlainText().startsWith(QStringLiteral("本工具是专为管理易语言代码")));
+}
+
+TEST_F(MainWindowTest, RestoresAPreparedSettingsFile) {
+    writeSettings(
+        "[选择夹]\r\n现行选中项=1\r\n[布局]\r\n工具栏=假\r\n分隔条左边=250\r\n保持前端=真\r\n"
+        "左边=60\r\n顶边=70\r\n宽度=640\r\n高度=420\r\n");
+    MainWindow& w = open();
+    EXPECT_FALSE(child<QToolBar>("工具条")->isVisible());
+    EXPECT_EQ(child<QTabWidget>("选择夹")->currentIndex(), 1);
+    EXPECT_EQ(child<QWidget>("树型框")->width(), 250);
+    EXPECT_EQ(child<QWidget>("分隔条")->x(), 250);
+    EXPECT_EQ(w.size(), QSize(640, 420));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(w.findChild<QAction*>(QStringLiteral("工具条按钮25"))->isChecked());
+    EXPECT_TRUE(w.findChild<QAction*>(QStringLiteral("&D.保持前端"))->isChecked());
+    EXPECT_FALSE(w.findChild<QAction*>(QStringLiteral("&G.工具栏"))->isChecked());
+}
+
+TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
+    MainWindow& w = open();
+    std::vector<CommandId> ran;
+    for (int c = 0; c < tavrine::kCommandCount; ++c) {
+        state().commands.registerCommand(static_cast<CommandId>(c),
+                                         [&ran, c](AppState&) { ran.push_back(static_cast<CommandId>(c)); });
+    }
+    const tavrine::Menu* file = tavrine::findMenu(tavrine::MenuId::File);
+    std::vector<const tavrine::Menu*> menus{file};
+    for (size_t m = 0; m < menus.size(); ++m) {
+        for (const auto& item : menus[m]->items) {
+            if (item.kind == tavrine::MenuItem::Kind::Submenu) menus.push_back(tavrine::findMenu(item.submenu));
+            if (item.kind != tavrine::MenuItem::Kind::Command) continue;
+            auto* action = w.findChild<QAction*>(tavrine::toQString(item.text));
+            ASSERT_NE(action, nullptr) << tavrine::text::gbkToUtf8(item.text);
+            ran.clear();
+            action->trigger();
+            EXPECT_EQ(ran, std::vector<CommandId>{item.command}) << tavrine::text::gbkToUtf8(item.text);
+        }
+    }
+    for (const auto& entry : tavrine::toolbarEntries()) {
+        const auto* command = std::get_if<CommandId>(&entry.click);
+        if (!command) continue;
+        auto* action = w.findChild<QAction*>(QStringLiteral("工具条按钮%1").arg(entry.index));
+        ASSERT_NE(action, nullptr) << entry.index;
+        ran.clear();
+        action->trigger();
+        EXPECT_EQ(ran, std::vector<CommandId>{*command}) << entry.index;
+    }
+}
+
+TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
+    open();
+    auto* tree = child<QTreeWidget>("树型框");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_2);  // "新建代码" opens the new name for editing
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, tree);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("first"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the view ends an edit through a queued call
+    EXPECT_EQ(state().tree.text(1), "first");
+    EXPECT_EQ(storedName(state().tree.value(1)), "first");
+
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_2);
+    editor = QApplication::focusWidget();
+    ASSERT_NE(editor, tree);
+    QTest::keyClicks(editor, QStringLiteral("ignored"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state().tree.text(2), gbk("新代码"));
+    EXPECT_EQ(storedName(state().tree.value(2)), gbk("新代码"));
+}
+
+TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
+    open();
+    auto* tree = child<QTreeWidget>("树型框");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_1);  // a folder under the root
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClick(tree, Qt::Key_2);  // a snippet inside it
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    auto expandedFlag = [&] {
+        auto& records = state().store.records();
+        records.goTo(state().tree.value(1));
+        return records.readLogical(tavrine::field::Expanded);
+    };
+    QTreeWidgetItem* folder = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(expandedFlag());
+    folder->setExpanded(false);
+    EXPECT_FALSE(expandedFlag());
+    folder->setExpanded(true);
+    EXPECT_TRUE(expandedFlag());
+}
+
+TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
+    open();
+    QGuiApplication::clipboard()->setText(QStringLiteral(".版本 2\n\n.程序集 窗口程序集_主窗口\n"));
+    auto* tree = child<QTreeWidget>("树型框");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_0, Qt::AltModifier);
+    ASSERT_EQ(state().tree.count(), 2);
+    EXPECT_EQ(state().tree.text(1), gbk("窗口程序集_主窗口"));
+    EXPECT_EQ(state().tree.selected(), 1);
+    // Line breaks arrive as the code format's CR LF.
+    EXPECT_EQ(state().codeText, gbk(".版本 2\r\n\r\n.程序集 窗口程序集_主窗口\r\n"));
+}
+
+}  // namespace
