@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  libqt6svg6 libqt6svg6-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
+  libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -86,14 +86,8 @@ public:
     void endBatch();
 
 private:
-    struct Item {
-        std::string text;
-        int picture = 0;
-        int selectedPicture = 0;
-        int value = 0;
-        int level = 1;
-        bool expanded = false;
-    };
+    // An item is stored as exactly what a snapshot of it holds.
+    using Item = ItemSnapshot;
 
     void ensureParents() const;
     int replacementForRemoved(int first, int end) const;
