@@ -77,12 +77,14 @@ struct MenuBuilder {
         }
         QAction* action = menu->addAction(tavrine::toQString(item.text));
         action->setObjectName(tavrine::toQString(item.text));
-        const auto picture = commandPictures.find(item.command);
-        if (picture != commandPictures.end()) action->setIcon(pictureOf(pictures, picture->second));
         if (const auto layoutItem = layoutItemOf(item.command)) {
+            // A check mark, not a picture: a checked picture would hide the state.
             action->setCheckable(true);
             action->setChecked(*layoutItem != Item::KeepOnTop);
             layoutActions[*layoutItem] = action;
+        } else if (const auto picture = commandPictures.find(item.command);
+                   picture != commandPictures.end()) {
+            action->setIcon(pictureOf(pictures, picture->second));
         }
         const CommandId command = item.command;
         AppState& target = state;
