@@ -173,6 +173,28 @@ TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     EXPECT_TRUE(expandedFlag());
 }
 
+TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
+    open();
+    auto* tree = child<QTreeWidget>("树型框");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClick(tree, Qt::Key_2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* folder = tree->topLevelItem(0)->child(0);
+    folder->setExpanded(false);
+    state().tree.setSelected(0);
+    tavrine::dispatchCommand(state(), CommandId::GoToLast);  // the snippet inside the folder
+    EXPECT_EQ(state().tree.selected(), 2);
+    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_TRUE(state().tree.isExpanded(1));
+    auto& records = state().store.records();
+    records.goTo(state().tree.value(1));
+    EXPECT_TRUE(records.readLogical(tavrine::field::Expanded));
+}
+
 TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
     open();
     QGuiApplication::clipboard()->setText(QStringLiteral(".版本 2\n\n.程序集 窗口程序集_主窗口\n"));
