@@ -107,7 +107,8 @@ std::map<MenuId, QMenu*> buildFileMenus(QWidget* parent, AppState& state,
 }
 
 std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
-                                     const std::vector<QIcon>& pictures) {
+                                     const std::vector<QIcon>& pictures,
+                                     const std::function<void()>& beforeCommand) {
     std::map<int, QAction*> actions;
     for (const auto& entry : tavrine::toolbarEntries()) {
         if (entry.style == tavrine::ToolbarStyle::Separator) {
@@ -119,8 +120,9 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
         action->setObjectName(QStringLiteral("工具条按钮%1").arg(index));
         action->setToolTip(tavrine::toQString(entry.text));
         if (index == tavrine::LayoutState::kKeepOnTopButton) action->setCheckable(true);
-        QObject::connect(action, &QAction::triggered, toolbar, [&state, index, action] {
+        QObject::connect(action, &QAction::triggered, toolbar, [&state, index, action, beforeCommand] {
             if (action->isCheckable()) action->setChecked(!action->isChecked());
+            beforeCommand();
             tavrine::OnToolbarClick(state, index);
         });
         if (entry.style == tavrine::ToolbarStyle::DropDown) {
@@ -129,7 +131,10 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
             button->setPopupMode(QToolButton::MenuButtonPopup);
             button->setMenu(new QMenu(button));  // gives the button its arrow; never shown
             QObject::connect(button, &DropDownToolButton::dropDownPressed, toolbar,
-                             [&state, index] { tavrine::OnToolbarDropDown(state, index, 0, 0); });
+                             [&state, index, beforeCommand] {
+                                 beforeCommand();
+                                 tavrine::OnToolbarDropDown(state, index, 0, 0);
+                             });
             toolbar->addWidget(button);
         } else {
             toolbar->addAction(action);

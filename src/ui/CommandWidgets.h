@@ -33,8 +33,11 @@ std::map<tavrine::MenuId, QMenu*> buildFileMenus(
     std::map<tavrine::MainWindowPort::LayoutItem, QAction*>& layoutActions);
 
 // Fills the toolbar from the core's toolbar table; returns the buttons' actions by index.
+// `beforeCommand` runs before each button's command (the toolbar never takes the focus, so
+// whatever the user was doing in the window is finished there).
 std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::AppState& state,
-                                     const std::vector<QIcon>& pictures);
+                                     const std::vector<QIcon>& pictures,
+                                     const std::function<void()>& beforeCommand);
 
 // The key of a key event in the core's terms, and the set of Ctrl, Shift and Alt held.
 tavrine::Key coreKey(const QKeyEvent* event);

@@ -65,6 +65,8 @@ MainWindow::MainWindow(const QString& programDirectory, QWidget* parent) : QWidg
 MainWindow::~MainWindow() = default;
 
 void MainWindow::loadPictures() {
+    // The pictures are compiled into a static library, whose resources must be registered.
+    Q_INIT_RESOURCE(icons);
     for (int i = 0; i < kPictureCount; ++i)
         m_pictures.emplace_back(QStringLiteral(":/icons/%1.svg").arg(i, 2, 10, QLatin1Char('0')));
 }
@@ -96,6 +98,7 @@ void MainWindow::createControls() {
         m_tabs->addTab(pages[i], pageNames[i]);
     }
     connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
+        m_tree->finishLabelEdit();
         if (index >= 0) tavrine::OnTabClicked(m_shell->state(), index);
     });
 
@@ -113,10 +116,13 @@ void MainWindow::createControls() {
 
 void MainWindow::createCommands() {
     AppState& s = m_shell->state();
-    m_toolbarActions = buildToolbar(m_toolbar, s, m_pictures);
+    const auto finishEdit = [this] { m_tree->finishLabelEdit(); };
+    m_toolbarActions = buildToolbar(m_toolbar, s, m_pictures, finishEdit);
     m_menus = buildFileMenus(this, s, m_pictures, m_layoutActions);
     new tavrine::ui::ClipListAdapter(m_clipList, s);
     m_menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(this, s);
+    // A name being typed in place is stored before any menu command can act on the tree.
+    for (auto& [id, menu] : m_menus) connect(menu, &QMenu::aboutToShow, this, finishEdit);
 }
 
 void MainWindow::connectTree() {

@@ -46,15 +46,26 @@ NodeTreeView::NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pi
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (!m_mirroring) emit collapsedByUser(indexOf(item));
     });
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                const int index = m_editingIndex >= 0 ? m_editingIndex : indexOf(currentItem());
-                m_editingIndex = -1;
-                if (QTreeWidgetItem* item = itemAt(index)) {
-                    emit labelEditEnded(index, item->text(0),
-                                        hint == QAbstractItemDelegate::RevertModelCache);
-                }
-            });
+}
+
+void NodeTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    // Every way an edit ends passes here: Enter, Escape, a click elsewhere, a change of the
+    // current item, and finishLabelEdit.
+    const int index = m_editingIndex >= 0 ? m_editingIndex : indexOf(currentItem());
+    m_editingIndex = -1;
+    QTreeWidget::closeEditor(editor, hint);
+    if (m_rebuilding) return;
+    if (QTreeWidgetItem* item = itemAt(index)) {
+        emit labelEditEnded(index, item->text(0), hint == QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void NodeTreeView::finishLabelEdit() {
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    }
 }
 
 NodeTreeView::~NodeTreeView() { m_tree.setObserver(nullptr); }
@@ -83,6 +94,10 @@ QTreeWidgetItem* NodeTreeView::makeItem(int index) const {
 
 void NodeTreeView::treeStructureChanged() {
     Mirroring guard(m_mirroring);
+    // An edit still open here belongs to an index that no longer means the same item; commands
+    // finish edits before they run, so this only drops an editor the core has overtaken.
+    m_editingIndex = -1;
+    m_rebuilding = true;
     setUpdatesEnabled(false);
     clear();
     m_items.assign(static_cast<size_t>(m_tree.count()), nullptr);
@@ -99,6 +114,7 @@ void NodeTreeView::treeStructureChanged() {
         if (m_tree.isExpanded(i)) m_items[i]->setExpanded(true);
     revealSelected();
     setUpdatesEnabled(true);
+    m_rebuilding = false;
 }
 
 void NodeTreeView::treeItemChanged(int index) {

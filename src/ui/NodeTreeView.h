@@ -18,6 +18,8 @@ public:
 
     void setLabelEditAllowed(bool allowed);
     void beginLabelEdit(int index);
+    // Ends an open in-place edit as Enter would, so a command never overtakes the typed name.
+    void finishLabelEdit();
     int indexOf(QTreeWidgetItem* item) const;
     QTreeWidgetItem* itemAt(int index) const;
 
@@ -39,6 +41,7 @@ signals:
     void itemDoubleClickedAt(int index);
 
 protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -53,5 +56,6 @@ private:
     const std::vector<QIcon>& m_pictures;
     std::vector<QTreeWidgetItem*> m_items;  // by pre-order index
     bool m_mirroring = false;                // true while the view follows the core
+    bool m_rebuilding = false;               // true while the items are made anew
     int m_editingIndex = -1;
 };

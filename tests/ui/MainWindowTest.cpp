@@ -74,6 +74,8 @@ TEST_F(MainWindowTest, ShowsEveryControlWithItsName) {
     EXPECT_EQ(child<QListWidget>("列表框")->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(child<QWidget>("分隔条")->width(), 2);
     EXPECT_TRUE(child<QPlainTextEdit>("编辑框")->toPlainText().startsWith(QStringLiteral("本工具是专为管理易语言代码")));
+    ASSERT_EQ(w.pictures().size(), 31u);
+    for (const QIcon& picture : w.pictures()) EXPECT_FALSE(picture.pixmap(16, 16).isNull());
 }
 
 TEST_F(MainWindowTest, RestoresAPreparedSettingsFile) {
@@ -147,6 +149,23 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
     QCoreApplication::processEvents();
     EXPECT_EQ(state().tree.text(2), gbk("新代码"));
     EXPECT_EQ(storedName(state().tree.value(2)), gbk("新代码"));
+}
+
+TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
+    MainWindow& w = open();
+    auto* tree = child<QTreeWidget>("树型框");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, tree);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    w.findChild<QAction*>(QStringLiteral("工具条按钮1"))->trigger();  // "新建代码" while editing
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state().tree.count(), 3);
+    EXPECT_EQ(state().tree.text(1), "typed");
+    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+    EXPECT_EQ(state().tree.text(2), gbk("新代码"));
 }
 
 TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
