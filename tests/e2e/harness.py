@@ -79,8 +79,9 @@ class App:
 
     # -- life
     def start(self, expect_window=True):
-        self.proc = subprocess.Popen([self.binary], cwd=self.dir, env=self.env,
-                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.dir, "stderr.log"), "w"))
+        with open(os.path.join(self.dir, "stderr.log"), "a") as log:
+            self.proc = subprocess.Popen([self.binary], cwd=self.dir, env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=log)
         if expect_window:
             if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
                 raise E2EFailure(self.fail_text("main window did not appear"))
@@ -138,10 +139,22 @@ class App:
 
     def click(self, x, y, button=1, double=False, settle=0.3):
         """Clicks at window-relative coordinates."""
-        geometry = self.window_geometry()
-        self.xdotool("mousemove", str(geometry[0] + x), str(geometry[1] + y))
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y))
         self.xdotool("click", *(["--repeat", "2"] if double else []), str(button))
         time.sleep(settle)
+
+    def drag(self, x, y, dx, steps=4):
+        """Drags with the left button from window-relative (x, y) by dx pixels to the right, in
+        steps, as a hand would: a press, motion with the button held, a release."""
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.2)
+        self.xdotool("mousedown", "1")
+        time.sleep(0.2)
+        for _ in range(steps):
+            self.xdotool("mousemove_relative", "--", str(dx // steps), "0")
+            time.sleep(0.1)
+        self.xdotool("mouseup", "1")
+        time.sleep(0.3)
 
     def window_geometry(self):
         out = self.xdotool("getwindowgeometry", "--shell", self.window)
@@ -161,12 +174,67 @@ class App:
         out = self.xdotool("search", "--onlyvisible", "--name", title, check=False)
         return out.split()
 
+    def wait_window(self, title, timeout=10, shot="no-window"):
+        """The first visible window whose title matches the pattern, once it has appeared."""
+        if not wait_until(lambda: self.windows_named(title), timeout, 0.1):
+            raise E2EFailure(self.fail_text(f"no window titled {title!r} within {timeout} s", shot))
+        time.sleep(0.3)  # mapped is not yet painted and focused
+        return self.windows_named(title)[0]
+
+    def wait_window_gone(self, window, timeout=10, shot="window-stays"):
+        ids = lambda: window in self.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
+        if not wait_until(lambda: not ids(), timeout, 0.1):
+            raise E2EFailure(self.fail_text(f"window {window} did not close", shot))
+
+    def window_origin(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def message_text(self, box):
+        """The text of a message box: its label is selectable, so a triple click puts the text
+        into the primary selection."""
+        width = self.window_origin(box)[2]
+        subprocess.run(["xclip", "-selection", "primary", "-i"], input=b"", env=self.env, timeout=10)
+        for dy in (20, 30, 12, 40):
+            for dx in (90, width // 2):
+                self.xdotool("mousemove", "--window", box, str(dx), str(dy))
+                self.xdotool("click", "--repeat", "3", "--delay", "60", "1")
+                time.sleep(0.15)
+                result = subprocess.run(["xclip", "-selection", "primary", "-o"], env=self.env,
+                                        capture_output=True, timeout=10)
+                text = result.stdout.decode("utf-8", "replace")
+                if text:
+                    return text
+        return ""
+
+    def answer(self, box, key):
+        """Presses a key in a message box (Return, Escape, y, n …) and waits until it has gone."""
+        self.xdotool("windowactivate", "--sync", box, check=False)
+        time.sleep(0.2)
+        self.xdotool("key", "--clearmodifiers", key)
+        self.wait_window_gone(box)
+        time.sleep(0.2)
+
     # -- evidence
-    def screenshot(self, name):
+    def screenshot(self, name, window="root"):
         os.makedirs(SCREENSHOT_DIR, exist_ok=True)
         path = os.path.join(SCREENSHOT_DIR, f"{name}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
+        subprocess.run(["import", "-window", window, path], env=self.env, capture_output=True)
         return path
+
+    def screenshot_region(self, name, x, y, width, height):
+        """A screenshot of a rectangle of the main window, in window-relative coordinates."""
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        path = os.path.join(SCREENSHOT_DIR, f"{name}.png")
+        subprocess.run(["import", "-window", self.window, "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                       env=self.env, capture_output=True)
+        return path
+
+    @staticmethod
+    def same_image(a, b):
+        result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+        return result.stderr.strip() == "0"
 
     def fail_text(self, what, shot="failure"):
         return f"{what} (screenshot: {self.screenshot(shot)})"
@@ -200,6 +268,33 @@ class App:
             with open(path, encoding="gb18030", errors="replace") as f:
                 parser.read_string(f.read())
         return parser
+
+    def selected_index(self):
+        """The tree's selected index as the program last wrote it to its settings file."""
+        value = self.settings().get("树型框", "现行选中项", fallback=None)
+        return int(value) if value is not None and value.lstrip("-").isdigit() else None
+
+    def page_stamp(self):
+        try:
+            st = os.stat(self.page_path)
+            return st.st_mtime_ns, st.st_size, st.st_ino
+        except FileNotFoundError:
+            return None
+
+    def wait_page_change(self, before, timeout=10, shot="page-unchanged"):
+        """Waits until the page file differs from the stamp `before`; returns the seconds waited."""
+        start = time.monotonic()
+        if not wait_until(lambda: self.page_stamp() != before, timeout, 0.01):
+            raise E2EFailure(self.fail_text(f"page file not rewritten within {timeout} s", shot))
+        return time.monotonic() - start
+
+    def peak_rss_kb(self):
+        """Peak resident memory of the program's own process (VmHWM), in KiB."""
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return None
 
     def page(self):
         with open(self.page_path, "rb") as f:
