@@ -78,19 +78,24 @@ class App:
         self.env.pop("QT_QPA_PLATFORMTHEME", None)
 
     # -- life
-    def start(self, expect_window=True):
+    def start(self, expect_window=True, launcher=()):
+        """Starts the program, through `launcher` (a command prefix) when given."""
         with open(os.path.join(self.dir, "stderr.log"), "a") as log:
-            self.proc = subprocess.Popen([self.binary], cwd=self.dir, env=self.env,
+            self.proc = subprocess.Popen([*launcher, self.binary], cwd=self.dir, env=self.env,
                                          stdout=subprocess.DEVNULL, stderr=log)
         if expect_window:
-            if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
-                raise E2EFailure(self.fail_text("main window did not appear"))
-            # The browser engine comes up just after the first paint and may give the window a
-            # new native handle; wait for it so input reaches the window that stays.
-            wait_until(lambda: os.path.exists(self.page_path), 10)
-            time.sleep(1.5)
-            self.focus()
+            self.wait_main_window()
         return self
+
+    def wait_main_window(self):
+        """Waits for the main window; a message box during start-up holds it back until answered."""
+        if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
+            raise E2EFailure(self.fail_text("main window did not appear"))
+        # The browser engine comes up just after the first paint and may give the window a
+        # new native handle; wait for it so input reaches the window that stays.
+        wait_until(lambda: os.path.exists(self.page_path), 10)
+        time.sleep(1.5)
+        self.focus()
 
     @property
     def window(self):
@@ -100,7 +105,9 @@ class App:
         return window
 
     def _find_window(self):
-        out = self.xdotool("search", "--onlyvisible", "--name", "^" + WINDOW_TITLE + "$", check=False)
+        # By process: a second instance on the same display has a window of the same title.
+        out = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name",
+                           "^" + WINDOW_TITLE + "$", check=False)
         ids = out.split()
         return ids[0] if ids else None
 
@@ -171,7 +178,8 @@ class App:
         return result.stdout.decode("utf-8", "replace")
 
     def windows_named(self, title):
-        out = self.xdotool("search", "--onlyvisible", "--name", title, check=False)
+        """This program's visible windows whose title matches the pattern."""
+        out = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title, check=False)
         return out.split()
 
     def wait_window(self, title, timeout=10, shot="no-window"):
@@ -259,6 +267,22 @@ class App:
             return db.execute('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records').fetchall()
         finally:
             db.close()
+
+    def records_as_left(self):
+        """The records of a copy of the store and its journal, as a killed program left them; the
+        files themselves stay untouched."""
+        copy = tempfile.mkdtemp(prefix="tavrine-e2e-copy-")
+        try:
+            for suffix in ("", "-wal"):
+                if os.path.exists(self.store_path + suffix):
+                    shutil.copy2(self.store_path + suffix, os.path.join(copy, "Tavrine.edb" + suffix))
+            db = sqlite3.connect(os.path.join(copy, "Tavrine.edb"))
+            try:
+                return db.execute('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records').fetchall()
+            finally:
+                db.close()
+        finally:
+            shutil.rmtree(copy, ignore_errors=True)
 
     def settings(self):
         parser = configparser.ConfigParser(interpolation=None, strict=False)
