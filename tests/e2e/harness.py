@@ -306,11 +306,17 @@ class App:
             return None
 
     def wait_page_change(self, before, timeout=10, shot="page-unchanged"):
-        """Waits until the page file differs from the stamp `before`; returns the seconds waited."""
+        """Waits until the page file differs from the stamp `before` and has stopped growing;
+        returns the seconds from the call to its last change."""
         start = time.monotonic()
         if not wait_until(lambda: self.page_stamp() != before, timeout, 0.01):
             raise E2EFailure(self.fail_text(f"page file not rewritten within {timeout} s", shot))
-        return time.monotonic() - start
+        last, changed = self.page_stamp(), time.monotonic()
+        while time.monotonic() - changed < 0.3:
+            time.sleep(0.01)
+            if self.page_stamp() != last:
+                last, changed = self.page_stamp(), time.monotonic()
+        return changed - start
 
     def peak_rss_kb(self):
         """Peak resident memory of the program's own process (VmHWM), in KiB."""
