@@ -305,10 +305,10 @@ class App:
         except FileNotFoundError:
             return None
 
-    def wait_page_change(self, before, timeout=10, shot="page-unchanged"):
+    def wait_page_change(self, before, timeout=10, shot="page-unchanged", since=None):
         """Waits until the page file differs from the stamp `before` and has stopped growing;
-        returns the seconds from the call to its last change."""
-        start = time.monotonic()
+        returns the seconds from `since` (a time.monotonic(), default now) to its last change."""
+        start = since if since is not None else time.monotonic()
         if not wait_until(lambda: self.page_stamp() != before, timeout, 0.01):
             raise E2EFailure(self.fail_text(f"page file not rewritten within {timeout} s", shot))
         last, changed = self.page_stamp(), time.monotonic()

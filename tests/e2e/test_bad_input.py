@@ -31,8 +31,9 @@ class BadInput(Scenario):
         code = HEADER + line * (10 * 1024 * 1024 // len(line.encode("utf-8")))
         app.set_clipboard(code)
         before = app.page_stamp()
+        pressed = time.monotonic()
         app.key("alt+0", settle=0)
-        seconds = app.wait_page_change(before, timeout=120, shot="bad-10mb-page")
+        seconds = app.wait_page_change(before, timeout=120, shot="bad-10mb-page", since=pressed)
         print(f"\n10 MB snippet: paste as new node to page file written {seconds:.2f} s, "
               f"page {os.path.getsize(app.page_path) / 1e6:.1f} MB, peak RSS {app.peak_rss_kb() / 1024:.0f} MiB")
         app.screenshot("bad-10mb-shown")
