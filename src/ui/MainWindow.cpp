@@ -31,6 +31,8 @@ using tavrine::AppState;
 
 namespace {
 constexpr int kPictureCount = 31;
+constexpr int kMinimumWindowWidth = 160;
+constexpr int kMinimumWindowHeight = 120;
 
 // The edit box separates lines with LF; the code format uses CR LF.
 QString forEditBox(const std::string& gbk) {
@@ -234,8 +236,10 @@ tavrine::Rect MainWindow::windowRect() {
 }
 
 void MainWindow::setWindowRect(const tavrine::Rect& r) {
-    QRect wanted(r.left, r.top, std::max(r.width, 1), std::max(r.height, 1));
-    // A rectangle saved on a screen that is gone would open the window out of reach.
+    // A rectangle too small to show a control leaves the window as much out of reach as one
+    // saved on a screen that is gone.
+    QRect wanted(r.left, r.top, std::max(r.width, kMinimumWindowWidth),
+                 std::max(r.height, kMinimumWindowHeight));
     if (!QGuiApplication::screenAt(wanted.center())) {
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         wanted.setSize(wanted.size().boundedTo(available.size()));

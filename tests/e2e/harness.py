@@ -78,18 +78,24 @@ class App:
         self.env.pop("QT_QPA_PLATFORMTHEME", None)
 
     # -- life
-    def start(self, expect_window=True):
-        self.proc = subprocess.Popen([self.binary], cwd=self.dir, env=self.env,
-                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.dir, "stderr.log"), "w"))
+    def start(self, expect_window=True, launcher=()):
+        """Starts the program, through `launcher` (a command prefix) when given."""
+        with open(os.path.join(self.dir, "stderr.log"), "a") as log:
+            self.proc = subprocess.Popen([*launcher, self.binary], cwd=self.dir, env=self.env,
+                                         stdout=subprocess.DEVNULL, stderr=log)
         if expect_window:
-            if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
-                raise E2EFailure(self.fail_text("main window did not appear"))
-            # The browser engine comes up just after the first paint and may give the window a
-            # new native handle; wait for it so input reaches the window that stays.
-            wait_until(lambda: os.path.exists(self.page_path), 10)
-            time.sleep(1.5)
-            self.focus()
+            self.wait_main_window()
         return self
+
+    def wait_main_window(self):
+        """Waits for the main window; a message box during start-up holds it back until answered."""
+        if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
+            raise E2EFailure(self.fail_text("main window did not appear"))
+        # The browser engine comes up just after the first paint and may give the window a
+        # new native handle; wait for it so input reaches the window that stays.
+        wait_until(lambda: os.path.exists(self.page_path), 10)
+        time.sleep(1.5)
+        self.focus()
 
     @property
     def window(self):
@@ -99,7 +105,9 @@ class App:
         return window
 
     def _find_window(self):
-        out = self.xdotool("search", "--onlyvisible", "--name", "^" + WINDOW_TITLE + "$", check=False)
+        # By process: a second instance on the same display has a window of the same title.
+        out = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name",
+                           "^" + WINDOW_TITLE + "$", check=False)
         ids = out.split()
         return ids[0] if ids else None
 
@@ -138,10 +146,22 @@ class App:
 
     def click(self, x, y, button=1, double=False, settle=0.3):
         """Clicks at window-relative coordinates."""
-        geometry = self.window_geometry()
-        self.xdotool("mousemove", str(geometry[0] + x), str(geometry[1] + y))
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y))
         self.xdotool("click", *(["--repeat", "2"] if double else []), str(button))
         time.sleep(settle)
+
+    def drag(self, x, y, dx, steps=4):
+        """Drags with the left button from window-relative (x, y) by dx pixels to the right, in
+        steps, as a hand would: a press, motion with the button held, a release."""
+        self.xdotool("mousemove", "--window", self.window, str(x), str(y))
+        time.sleep(0.2)
+        self.xdotool("mousedown", "1")
+        time.sleep(0.2)
+        for _ in range(steps):
+            self.xdotool("mousemove_relative", "--", str(dx // steps), "0")
+            time.sleep(0.1)
+        self.xdotool("mouseup", "1")
+        time.sleep(0.3)
 
     def window_geometry(self):
         out = self.xdotool("getwindowgeometry", "--shell", self.window)
@@ -158,15 +178,71 @@ class App:
         return result.stdout.decode("utf-8", "replace")
 
     def windows_named(self, title):
-        out = self.xdotool("search", "--onlyvisible", "--name", title, check=False)
+        """This program's visible windows whose title matches the pattern."""
+        out = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title, check=False)
         return out.split()
 
+    def wait_window(self, title, timeout=10, shot="no-window"):
+        """The first visible window whose title matches the pattern, once it has appeared."""
+        if not wait_until(lambda: self.windows_named(title), timeout, 0.1):
+            raise E2EFailure(self.fail_text(f"no window titled {title!r} within {timeout} s", shot))
+        time.sleep(0.3)  # mapped is not yet painted and focused
+        return self.windows_named(title)[0]
+
+    def wait_window_gone(self, window, timeout=10, shot="window-stays"):
+        ids = lambda: window in self.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
+        if not wait_until(lambda: not ids(), timeout, 0.1):
+            raise E2EFailure(self.fail_text(f"window {window} did not close", shot))
+
+    def window_origin(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def message_text(self, box):
+        """The text of a message box: its label is selectable, so a triple click puts the text
+        into the primary selection."""
+        width = self.window_origin(box)[2]
+        subprocess.run(["xclip", "-selection", "primary", "-i"], input=b"", env=self.env, timeout=10)
+        for dy in (20, 30, 12, 40):
+            for dx in (90, width // 2):
+                self.xdotool("mousemove", "--window", box, str(dx), str(dy))
+                self.xdotool("click", "--repeat", "3", "--delay", "60", "1")
+                time.sleep(0.15)
+                result = subprocess.run(["xclip", "-selection", "primary", "-o"], env=self.env,
+                                        capture_output=True, timeout=10)
+                text = result.stdout.decode("utf-8", "replace")
+                if text:
+                    return text
+        return ""
+
+    def answer(self, box, key):
+        """Presses a key in a message box (Return, Escape, y, n …) and waits until it has gone."""
+        self.xdotool("windowactivate", "--sync", box, check=False)
+        time.sleep(0.2)
+        self.xdotool("key", "--clearmodifiers", key)
+        self.wait_window_gone(box)
+        time.sleep(0.2)
+
     # -- evidence
-    def screenshot(self, name):
+    def screenshot(self, name, window="root"):
         os.makedirs(SCREENSHOT_DIR, exist_ok=True)
         path = os.path.join(SCREENSHOT_DIR, f"{name}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True)
+        subprocess.run(["import", "-window", window, path], env=self.env, capture_output=True)
         return path
+
+    def screenshot_region(self, name, x, y, width, height):
+        """A screenshot of a rectangle of the main window, in window-relative coordinates."""
+        os.makedirs(SCREENSHOT_DIR, exist_ok=True)
+        path = os.path.join(SCREENSHOT_DIR, f"{name}.png")
+        subprocess.run(["import", "-window", self.window, "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                       env=self.env, capture_output=True)
+        return path
+
+    @staticmethod
+    def same_image(a, b):
+        result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+        return result.stderr.strip() == "0"
 
     def fail_text(self, what, shot="failure"):
         return f"{what} (screenshot: {self.screenshot(shot)})"
@@ -192,6 +268,22 @@ class App:
         finally:
             db.close()
 
+    def records_as_left(self):
+        """The records of a copy of the store and its journal, as a killed program left them; the
+        files themselves stay untouched."""
+        copy = tempfile.mkdtemp(prefix="tavrine-e2e-copy-")
+        try:
+            for suffix in ("", "-wal"):
+                if os.path.exists(self.store_path + suffix):
+                    shutil.copy2(self.store_path + suffix, os.path.join(copy, "Tavrine.edb" + suffix))
+            db = sqlite3.connect(os.path.join(copy, "Tavrine.edb"))
+            try:
+                return db.execute('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records').fetchall()
+            finally:
+                db.close()
+        finally:
+            shutil.rmtree(copy, ignore_errors=True)
+
     def settings(self):
         parser = configparser.ConfigParser(interpolation=None, strict=False)
         parser.optionxform = str
@@ -200,6 +292,39 @@ class App:
             with open(path, encoding="gb18030", errors="replace") as f:
                 parser.read_string(f.read())
         return parser
+
+    def selected_index(self):
+        """The tree's selected index as the program last wrote it to its settings file."""
+        value = self.settings().get("树型框", "现行选中项", fallback=None)
+        return int(value) if value is not None and value.lstrip("-").isdigit() else None
+
+    def page_stamp(self):
+        try:
+            st = os.stat(self.page_path)
+            return st.st_mtime_ns, st.st_size, st.st_ino
+        except FileNotFoundError:
+            return None
+
+    def wait_page_change(self, before, timeout=10, shot="page-unchanged", since=None):
+        """Waits until the page file differs from the stamp `before` and has stopped growing;
+        returns the seconds from `since` (a time.monotonic(), default now) to its last change."""
+        start = since if since is not None else time.monotonic()
+        if not wait_until(lambda: self.page_stamp() != before, timeout, 0.01):
+            raise E2EFailure(self.fail_text(f"page file not rewritten within {timeout} s", shot))
+        last, changed = self.page_stamp(), time.monotonic()
+        while time.monotonic() - changed < 0.3:
+            time.sleep(0.01)
+            if self.page_stamp() != last:
+                last, changed = self.page_stamp(), time.monotonic()
+        return changed - start
+
+    def peak_rss_kb(self):
+        """Peak resident memory of the program's own process (VmHWM), in KiB."""
+        with open(f"/proc/{self.proc.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return None
 
     def page(self):
         with open(self.page_path, "rb") as f:
