@@ -11,6 +11,8 @@ import unittest
 from harness import wait_until
 from scenario import Scenario
 
+# The README's screenshot is taken from this session when TAVRINE_UPDATE_SCREENSHOT is set, so an
+# ordinary test run never changes the source tree.
 DOCS_SCREENSHOT = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "screenshot.png")
 
 PROGRAM_SET = (".版本 2\r\n\r\n.程序集 窗口程序集_启动窗口, , , 启动窗口的程序\r\n.程序集变量 计数, 整数型\r\n\r\n"
@@ -118,7 +120,9 @@ class Session(Scenario):
         wait_until(lambda: app.settings().get("选择夹", "现行选中项", fallback="") == "1", 5)
         time.sleep(2)                                                 # the browser engine paints
         app.screenshot("session-5-page")
-        shutil.copy(app.screenshot("session-5-window", app.window), DOCS_SCREENSHOT)
+        window_shot = app.screenshot("session-5-window", app.window)
+        if os.environ.get("TAVRINE_UPDATE_SCREENSHOT"):
+            shutil.copy(window_shot, DOCS_SCREENSHOT)
         tree_before = app.screenshot_region("session-5-tree", 0, 35, 260, 300)
         app.close()
 
