@@ -131,9 +131,12 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
             button->setPopupMode(QToolButton::MenuButtonPopup);
             button->setMenu(new QMenu(button));  // gives the button its arrow; never shown
             QObject::connect(button, &DropDownToolButton::dropDownPressed, toolbar,
-                             [&state, index, beforeCommand] {
+                             [&state, index, beforeCommand, button] {
                                  beforeCommand();
                                  tavrine::OnToolbarDropDown(state, index, 0, 0);
+                                 // The pop-up took the pointer away; no leave event came.
+                                 button->setAttribute(Qt::WA_UnderMouse, false);
+                                 button->update();
                              });
             toolbar->addWidget(button);
         } else {
