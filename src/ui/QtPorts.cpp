@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include "ui/QtMessageBoxes.h"
 #include "ui/QtText.h"
 
 using tavrine::toGbk;
@@ -24,29 +25,9 @@ MessageAnswer QtMessagePort::showMessage(const std::string& text, MessageButtons
     box.setWindowTitle(QStringLiteral("信息："));
     box.setText(toQString(text));
     box.setTextFormat(Qt::PlainText);
-    switch (icon) {
-        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    }
-    switch (buttons) {
-        case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case MessageButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case MessageButtons::YesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-    }
-    switch (box.exec()) {
-        case QMessageBox::Ok: return MessageAnswer::Ok;
-        case QMessageBox::Yes: return MessageAnswer::Yes;
-        case QMessageBox::No: return MessageAnswer::No;
-        case QMessageBox::Cancel: return MessageAnswer::Cancel;
-        default:
-            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
-    }
+    box.setIcon(tavrine::toQtIcon(icon));
+    box.setStandardButtons(tavrine::toQtButtons(buttons));
+    return tavrine::toMessageAnswer(box.exec(), buttons);
 }
 
 std::string QtClipboardPort::readText() {

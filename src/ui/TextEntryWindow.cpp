@@ -7,38 +7,15 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
-#include <vector>
-
-#include "textentry/TextEntryActions.h"
-#include "textentry/TextEntryLayout.h"
+#include "ui/CommandWidgets.h"
+#include "ui/QtMessageBoxes.h"
 #include "ui/QtText.h"
 #include "ui/TextEntryDialogs.h"
 
 namespace tavrine {
 namespace {
-
-const FileDialogRequest& loadDialog() {
-    static const FileDialogRequest request{
-        QStringLiteral("读入文本："),
-        {QStringLiteral("Win文本(*.txt)"), QStringLiteral("所有文档(*.*)")},
-        QStringLiteral("txt")};
-    return request;
-}
-
-const FileDialogRequest& saveDialog() {
-    static const FileDialogRequest request{QStringLiteral("另存编辑框中的文本数据到文件："),
-                                           loadDialog().filters, loadDialog().defaultSuffix};
-    return request;
-}
-
-const FileDialogRequest& fileNamesDialog() {
-    static const FileDialogRequest request{
-        QStringLiteral("请选择文件名（允许多个连选）："),
-        {QStringLiteral("全部文件 (*.*)"), QStringLiteral("TXT文件 (*.txt)")},
-        QString()};
-    return request;
-}
 
 QRect toQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.width, rect.height); }
 
@@ -56,24 +33,36 @@ QString toDisplay(const std::string& gbk) {
     return toQString(gbk).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
-std::string nativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+// The dialog finds a filter's pattern in parentheses at the end of its label; a label that names
+// its pattern already is shown as it is.
+QString nameFilter(const FileFilter& filter) {
+    const QString label = toQString(filter.label);
+    const QString pattern = toQString(filter.pattern);
+    if (label.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) return label;
+    return label + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}
 
-bool isCtrlAlone(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & ~Qt::KeypadModifier) == Qt::ControlModifier;
+FileDialogRequest toDialogRequest(const FileDialogSpec& spec) {
+    FileDialogRequest request{toQString(spec.title), {}, toQString(spec.defaultSuffix)};
+    for (const FileFilter& filter : spec.filters) request.filters.append(nameFilter(filter));
+    return request;
+}
+
+std::optional<std::string> nativePath(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
 }
 
 }  // namespace
 
 TextEntryWindow::TextEntryWindow(const TextEntryRequest& request, TextEntryDialogs& dialogs,
                                  QWidget* parent)
-    : QDialog(parent), m_dialogs(dialogs), m_promptText(request.prompt),
-      m_initialText(request.initialText) {
+    : QDialog(parent), m_dialogs(dialogs), m_session(request, *this) {
     setModal(true);
     setWindowTitle(toQString(request.title));
     buildControls();
-    m_prompt->setText(toDisplay(m_promptText));
-    setInputText(m_initialText);
-    m_initialShown = inputText();
+    m_prompt->setText(toDisplay(request.prompt));
+    m_session.OnCreated();
     resize(TextEntryDesign::kWindowWidth, TextEntryDesign::kWindowHeight);
     applyLayout();
     m_input->setFocus();
@@ -91,6 +80,8 @@ void TextEntryWindow::buildControls() {
     m_input = new QPlainTextEdit(this);
     m_input->setObjectName(QStringLiteral("编辑框输入区"));
     m_input->installEventFilter(this);
+    connect(m_input, &QPlainTextEdit::textChanged, this,
+            [this] { m_session.OnTextEdited(inputText()); });
 
     m_container = new QWidget(this);
     m_container->setObjectName(QStringLiteral("外形框按钮容器"));
@@ -100,11 +91,10 @@ void TextEntryWindow::buildControls() {
     m_cancelButton = addButton(m_container, "按钮取消", QStringLiteral("取消(&2)"));
     m_openButton->installEventFilter(this);
 
-    connect(m_openButton, &QPushButton::clicked, this, &TextEntryWindow::load);
-    connect(m_saveButton, &QPushButton::clicked, this, &TextEntryWindow::save);
-    connect(m_acceptButton, &QPushButton::clicked, this, &QDialog::accept);
-    // Cancel closes at once: it bypasses the question of reject().
-    connect(m_cancelButton, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(m_openButton, &QPushButton::clicked, this, [this] { m_session.OnLoad(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { m_session.OnSave(); });
+    connect(m_acceptButton, &QPushButton::clicked, this, [this] { m_session.OnAccept(); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { m_session.OnCancel(); });
 }
 
 QPushButton* TextEntryWindow::addButton(QWidget* container, const char* name,
@@ -117,7 +107,7 @@ QPushButton* TextEntryWindow::addButton(QWidget* container, const char* name,
 }
 
 void TextEntryWindow::applyLayout() {
-    const TextEntryLayout layout = computeTextEntryLayout(width(), height(), m_promptText);
+    const TextEntryLayout layout = m_session.layout(width(), height());
     m_prompt->setGeometry(toQRect(layout.prompt));
     m_prompt->setVisible(layout.promptVisible);
     m_input->setGeometry(toQRect(layout.input));
@@ -137,87 +127,65 @@ std::string TextEntryWindow::inputText() const {
     return toGbk(m_input->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
 }
 
-void TextEntryWindow::setInputText(const std::string& gbk) {
-    m_input->setPlainText(toDisplay(gbk));
-}
-
 void TextEntryWindow::reject() {
-    if (closeNeedsQuestion(inputText(), m_initialShown) &&
-        m_dialogs.message(this, toQString(discardQuestionText()), QMessageBox::Question,
-                          QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    QDialog::reject();
+    if (m_session.OnCloseBox()) QDialog::reject();
 }
 
 void TextEntryWindow::done(int result) {
-    m_accepted = result == QDialog::Accepted;
-    if (!m_accepted)
-        m_result.clear();
-    else if (const std::string text = inputText(); text == m_initialShown)
-        m_result = m_initialText;
-    else
-        m_result = text;
+    m_session.OnDestroyed();
     QDialog::done(result);
 }
 
 bool TextEntryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_input && event->type() == QEvent::KeyPress)
-        return handleInputKey(*static_cast<QKeyEvent*>(event));
+    if (watched == m_input && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held = key->modifiers();
+        return m_session.OnInputKey(coreKey(key), held.testFlag(Qt::ControlModifier),
+                                    held.testFlag(Qt::ShiftModifier),
+                                    held.testFlag(Qt::AltModifier));
+    }
     if (watched == m_openButton && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton &&
             m_openButton->rect().contains(mouse->position().toPoint())) {
-            addFileNames();
+            m_session.OnAddFileNames();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-// Ctrl alone with A, S, O or Enter. The input box would select all by itself and would add a
-// line break to an accepted text on Ctrl+Enter, so these keys end here.
-bool TextEntryWindow::handleInputKey(const QKeyEvent& key) {
-    if (!isCtrlAlone(key.modifiers())) return false;
-    switch (key.key()) {
-    case Qt::Key_A:
-        m_input->selectAll();
-        return true;
-    case Qt::Key_S:
-        save();
-        return true;
-    case Qt::Key_O:
-        load();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        accept();
-        return true;
-    default:
-        return false;
-    }
+std::optional<std::string> TextEntryWindow::chooseFileToOpen(const FileDialogSpec& spec) {
+    return nativePath(m_dialogs.openFile(this, toDialogRequest(spec)));
 }
 
-// A file that cannot be read leaves the text as it is rather than wiping the user's edits.
-void TextEntryWindow::load() {
-    const QString path = m_dialogs.openFile(this, loadDialog());
-    if (path.isEmpty()) return;
-    if (const auto text = readTextFile(nativePath(path))) setInputText(*text);
+std::vector<std::string> TextEntryWindow::chooseFileNames(const FileDialogSpec& spec) {
+    std::vector<std::string> names;
+    for (const QString& file : m_dialogs.openFiles(this, toDialogRequest(spec)))
+        names.push_back(toGbk(file));
+    return names;
 }
 
-void TextEntryWindow::addFileNames() {
-    const QStringList files = m_dialogs.openFiles(this, fileNamesDialog());
-    if (files.isEmpty()) return;
-    std::vector<std::string> paths;
-    for (const QString& file : files) paths.push_back(toGbk(file));
-    setInputText(appendFileNames(inputText(), paths));
+std::optional<std::string> TextEntryWindow::chooseFileToSave(const FileDialogSpec& spec) {
+    return nativePath(m_dialogs.saveFile(this, toDialogRequest(spec)));
 }
 
-void TextEntryWindow::save() {
-    const QString path = m_dialogs.saveFile(this, saveDialog());
-    if (path.isEmpty()) return;
-    const bool written = writeTextFile(nativePath(path), inputText());
-    m_dialogs.message(this, toQString(saveReportText(written)), QMessageBox::Information,
-                      QMessageBox::Ok);
+MessageAnswer TextEntryWindow::showMessage(const std::string& text, MessageButtons buttons,
+                                           MessageIcon icon) {
+    return toMessageAnswer(
+        m_dialogs.message(this, toQString(text), toQtIcon(icon), toQtButtons(buttons)), buttons);
+}
+
+std::string TextEntryWindow::showInputText(const std::string& text) {
+    const QSignalBlocker blocker(m_input);
+    m_input->setPlainText(toDisplay(text));
+    return inputText();
+}
+
+void TextEntryWindow::selectAllInput() { m_input->selectAll(); }
+
+void TextEntryWindow::closeWindow() {
+    done(m_session.accepted() ? QDialog::Accepted : QDialog::Rejected);
 }
 
 }  // namespace tavrine

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "textentry/TextEntry.h"
+#include "textentry/TextEntrySession.h"
+#include "textentry/TextEntryWindowPort.h"
 
-class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -17,8 +18,9 @@ class TextEntryDialogs;
 
 // The modal window for entering, loading and saving a long text: a prompt line, the input box
 // and a container with the buttons open, save, accept and cancel. Controls carry their names as
-// object names. Texts cross into the core as GBK with CR LF line breaks.
-class TextEntryWindow : public QDialog {
+// object names. The window forwards its events to a TextEntrySession and shows what the session
+// asks for; texts cross into the core as GBK with CR LF line breaks.
+class TextEntryWindow : public QDialog, private TextEntryWindowPort {
     Q_OBJECT
 public:
     // Shows `request` (prompt, caption, initial text); file dialogs and message boxes go through
@@ -27,16 +29,16 @@ public:
                     QWidget* parent = nullptr);
 
     // True once the window has closed by accept.
-    bool wasAccepted() const { return m_accepted; }
+    bool wasAccepted() const { return m_session.accepted(); }
     // After closing: the input box's text when accepted (exactly the initial text when the box
     // was left untouched), else empty. GBK.
-    const std::string& resultText() const { return m_result; }
+    const std::string& resultText() const { return m_session.resultText(); }
     // The input box's text now, GBK with CR LF line breaks.
     std::string inputText() const;
 
-    // The close box and Escape: asks before discarding a changed text; No keeps the window.
+    // The close box and Escape: the session decides whether the window may close.
     void reject() override;
-    // Closes with `result` and fixes the outcome.
+    // Every way of closing passes here: the session fixes the outcome.
     void done(int result) override;
 
 protected:
@@ -47,19 +49,18 @@ private:
     void buildControls();
     QPushButton* addButton(QWidget* container, const char* name, const QString& caption);
     void applyLayout();
-    bool handleInputKey(const QKeyEvent& key);
-    void setInputText(const std::string& gbk);
-    void load();
-    void addFileNames();
-    void save();
+
+    std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) override;
+    std::vector<std::string> chooseFileNames(const FileDialogSpec& spec) override;
+    std::optional<std::string> chooseFileToSave(const FileDialogSpec& spec) override;
+    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
+                              MessageIcon icon) override;
+    std::string showInputText(const std::string& text) override;
+    void selectAllInput() override;
+    void closeWindow() override;
 
     TextEntryDialogs& m_dialogs;
-    std::string m_promptText;
-    std::string m_initialText;
-    // The initial text as the input box gives it back (line breaks normalised).
-    std::string m_initialShown;
-    bool m_accepted = false;
-    std::string m_result;
+    TextEntrySession m_session;
 
     QLabel* m_prompt = nullptr;
     QPlainTextEdit* m_input = nullptr;

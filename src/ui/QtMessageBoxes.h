@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMessageBox>
+
+#include "app/Ports.h"
+
+// The core's message box kinds in the toolkit's terms, and the button chosen back.
+namespace tavrine {
+
+// The toolkit's icon for `icon`.
+QMessageBox::Icon toQtIcon(MessageIcon icon);
+// The toolkit's buttons for `buttons`.
+QMessageBox::StandardButtons toQtButtons(MessageButtons buttons);
+// The answer for the button `chosen` of a box with `buttons`; a box closed without a button
+// answers Cancel, or No when it has no Cancel button.
+MessageAnswer toMessageAnswer(int chosen, MessageButtons buttons);
+
+}  // namespace tavrine
