@@ -7,6 +7,7 @@
 #include "editing/Navigation.h"
 #include "editing/NodeCommands.h"
 #include "editing/NodeMoves.h"
+#include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "search/FindCommands.h"
 #include "text/Gbk.h"
@@ -29,6 +30,7 @@ std::string unopenableStoreMessage(const std::string& path) {
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
     : m_state(programDirectory, ports) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
+    m_state.tree.setExpandHandler([this](int index) { OnItemExpanding(m_state, index); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
     registerShellCommands(m_state.commands);

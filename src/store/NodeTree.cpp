@@ -169,9 +169,20 @@ void NodeTree::setExpanded(int index, bool expanded) {
     if (m_observer) m_observer->treeItemExpandChanged(index);
 }
 
+void NodeTree::revealAncestors(int index) {
+    std::vector<int> collapsed;
+    for (int a = parent(index); a >= 0; a = parent(a))
+        if (!isExpanded(a)) collapsed.push_back(a);
+    for (auto a = collapsed.rbegin(); a != collapsed.rend(); ++a) {
+        if (m_onExpand) m_onExpand(*a);
+        else setExpanded(*a, true);
+    }
+}
+
 void NodeTree::setSelected(int index) {
     if (!isValid(index)) index = -1;
     if (index == m_selected) return;
+    revealAncestors(index);
     m_selected = index;
     if (m_observer) m_observer->treeSelectionChanged(index);
     if (m_onSelectionChanged) m_onSelectionChanged();

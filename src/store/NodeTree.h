@@ -74,10 +74,13 @@ public:
     void setExpanded(int index, bool expanded);
 
     int selected() const { return m_selected; }
-    // Selects `index` (−1 clears). When the selection changes, the selection-changed handler runs
-    // to its end before this returns.
+    // Selects `index` (−1 clears) and makes it visible: each collapsed ancestor, outermost first,
+    // is expanded through the expand handler as if the user had opened it. When the selection
+    // changes, the selection-changed handler runs to its end before this returns.
     void setSelected(int index);
     void setSelectionHandler(std::function<void()> handler) { m_onSelectionChanged = std::move(handler); }
+    // Called with an item's index when selecting opens it; without a handler it is just expanded.
+    void setExpandHandler(std::function<void(int)> handler) { m_onExpand = std::move(handler); }
 
     void setObserver(NodeTreeObserver* observer) { m_observer = observer; }
     // Between beginBatch and the matching endBatch, structural changes are reported to the
@@ -90,6 +93,7 @@ private:
     using Item = ItemSnapshot;
 
     void ensureParents() const;
+    void revealAncestors(int index);
     int replacementForRemoved(int first, int end) const;
     void removeRange(int first, int end);
     void structureChanged();
@@ -99,6 +103,7 @@ private:
     mutable bool m_parentsValid = true;
     int m_selected = -1;
     std::function<void()> m_onSelectionChanged;
+    std::function<void(int)> m_onExpand;
     NodeTreeObserver* m_observer = nullptr;
     int m_batchDepth = 0;
     bool m_batchChanged = false;

@@ -127,14 +127,8 @@ void NodeTreeView::treeItemExpandChanged(int index) {
     if (QTreeWidgetItem* item = itemAt(index)) item->setExpanded(m_tree.isExpanded(index));
 }
 
-void NodeTreeView::treeSelectionChanged(int index) {
+void NodeTreeView::treeSelectionChanged(int) {
     Mirroring guard(m_mirroring);
-    // Showing the selection opens its collapsed ancestors; they are expanded as if the user had
-    // opened them, so the store and the next start agree with what is on screen.
-    std::vector<int> collapsed;
-    for (int a = m_tree.parent(index); a >= 0; a = m_tree.parent(a))
-        if (!m_tree.isExpanded(a)) collapsed.push_back(a);
-    for (auto a = collapsed.rbegin(); a != collapsed.rend(); ++a) emit expandedByUser(*a);
     revealSelected();
 }
 

@@ -71,14 +71,14 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
         bool event;
     };
     const Case cases[] = {
-        {"@(A(a1,a2),B,C)", 1, 1, "@(B,C)", 1, true},       // next sibling
-        {"@(A(a1,a2),B,C)", 3, 1, "@(B,C)", 1, true},       // selection below the removed item
-        {"@(A,B(b1),C(c1))", 5, 4, "@(A,B(b1))", 2, true},  // previous sibling
-        {"@(A(a1(x)))", 3, 2, "@(F:A)", 1, true},             // parent
-        {"@(A),X,Y", 3, 3, "@(A),X", 2, true},              // previous top-level item
-        {"@", 0, 0, "", -1, true},                          // nothing left
-        {"@(A,B(b1),C)", 1, 2, "@(A,C)", 1, false},         // selection before: unchanged
-        {"@(A,B(b1),C)", 4, 2, "@(A,C)", 2, false},         // selection after: shifted
+        {"@+(A(a1,a2),B,C)", 1, 1, "@+(B,C)", 1, true},        // next sibling
+        {"@+(A+(a1,a2),B,C)", 3, 1, "@+(B,C)", 1, true},       // selection below the removed item
+        {"@+(A,B(b1),C+(c1))", 5, 4, "@+(A,B(b1))", 2, true},  // previous sibling
+        {"@+(A+(a1+(x)))", 3, 2, "@+(F:A+)", 1, true},         // parent
+        {"@(A),X,Y", 3, 3, "@(A),X", 2, true},                 // previous top-level item
+        {"@", 0, 0, "", -1, true},                             // nothing left
+        {"@+(A,B(b1),C)", 1, 2, "@+(A,C)", 1, false},          // selection before: unchanged
+        {"@+(A,B(b1),C)", 4, 2, "@+(A,C)", 2, false},          // selection after: shifted
         {"@(A,B(b1),C)", -1, 2, "@(A,C)", -1, false},
     };
     for (const auto& c : cases) {
@@ -103,14 +103,14 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
 
 TEST(NodeTree, InsertAndClearKeepTheSelectionOnItsItemWithoutEvents) {
     NodeTree tree;
-    ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B)"));
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@+(A,B)"));
     tree.setSelected(2);
     int events = 0;
     tree.setSelectionHandler([&] { ++events; });
     tree.insertItem(1, 2, "N", 1, 1, 7);
     tree.insertItem(9, 1, "past the end", 1, 1, 9);
     tree.insertItem(-1, 1, "before the start", 1, 1, 9);
-    EXPECT_EQ(TreeNotation::print(tree), "@(N,A,B)");
+    EXPECT_EQ(TreeNotation::print(tree), "@+(N,A,B)");
     EXPECT_EQ(tree.selected(), 3);
     EXPECT_EQ(tree.text(3), "B");
     EXPECT_EQ(tree.addItem(2, "c", 1, 1, 8), 3);  // under A, in the middle
@@ -120,6 +120,24 @@ TEST(NodeTree, InsertAndClearKeepTheSelectionOnItsItemWithoutEvents) {
     EXPECT_EQ(tree.count(), 0);
     EXPECT_EQ(tree.selected(), -1);
     EXPECT_EQ(events, 0);
+}
+
+// A selection is made visible: its collapsed ancestors open, outermost first, through the expand
+// handler (which the program points at the expand event of the store).
+TEST(NodeTree, SelectingOpensTheCollapsedAncestorsOutermostFirst) {
+    NodeTree tree;
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A(B+(c)),D)"));
+    std::vector<int> opened;
+    tree.setExpandHandler([&](int index) {
+        opened.push_back(index);
+        tree.setExpanded(index, true);
+    });
+    tree.setSelected(3);
+    EXPECT_EQ(opened, (std::vector<int>{0, 1}));
+    EXPECT_EQ(TreeNotation::print(tree), "@+(A+(B+(c)),D)");
+    opened.clear();
+    tree.setSelected(4);  // D's parent, the root, is open already
+    EXPECT_TRUE(opened.empty());
 }
 
 class CountingObserver : public NodeTreeObserver {
