@@ -79,9 +79,13 @@ void bareScan(const std::string& path) {
 }
 
 // Gives every row a new record number in one transaction: what a full renumbering costs SQLite.
-void bareRenumber(const std::string& path) {
+// With `commitMs`, the transaction is committed as the store commits (WAL, synchronous FULL) and
+// the commit's own time stored there; else it is rolled back.
+void bareRenumber(const std::string& path, double* commitMs = nullptr) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL",
+                 nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::vector<std::int64_t> ids;
     sqlite3_stmt* s = nullptr;
@@ -96,7 +100,11 @@ void bareRenumber(const std::string& path) {
         sqlite3_reset(s);
     }
     sqlite3_finalize(s);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (commitMs) {
+        *commitMs = millis([&] { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); });
+    } else {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     sqlite3_close(db);
 }
 
@@ -157,6 +165,10 @@ int main() {
     const double bareRewrite = best([] {}, [&] { bareRenumber(path); });
     std::printf("%-44s %9.1f ms   (bare renumbering of every row, for scale: ratio %5.2f)\n",
                 "bare SQLite renumbering", bareRewrite, movedSave / bareRewrite);
+    double commit = 0;
+    const double committed = best([] {}, [&] { bareRenumber(path, &commit); });
+    std::printf("%-44s %9.1f ms   (of which the COMMIT, with its disk sync and checkpoint, %.1f ms)\n",
+                "bare SQLite renumbering, committed", committed, commit);
 
     store.close();
     std::filesystem::remove_all(dir);

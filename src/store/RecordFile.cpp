@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,9 @@ namespace {
 
 constexpr const char* kFormatName = "tavrine-store";
 constexpr int kSchemaVersion = 1;
+// Records changed by one statement when many are renumbered; one statement per record takes
+// about a third longer in all.
+constexpr int kRowsPerUpdate = 100;
 
 std::string sqlIdentifier(const std::string& gbkName) {
     std::string name = text::gbkToUtf8(gbkName);
@@ -189,7 +193,7 @@ struct RecordFile::Statements {
     Statement insertRow;
     Statement insertMemo;
     Statement markDeleted;
-    Statement setRecno;
+    std::map<std::pair<bool, int>, Statement> updateRows;  // by (sets recno, field number or 0)
 };
 
 RecordFile::RecordFile() = default;
@@ -340,8 +344,7 @@ bool RecordFile::loadSchema() {
                                              ") VALUES(?, 0" + marks + ")");
     m_stmts->insertMemo = Statement(m_db, "INSERT INTO memos(id) VALUES(?)");
     m_stmts->markDeleted = Statement(m_db, "UPDATE rows SET deleted = 1 WHERE id = ?");
-    m_stmts->setRecno = Statement(m_db, "UPDATE rows SET recno = ? WHERE id = ?");
-    return m_stmts->insertRow && m_stmts->insertMemo && m_stmts->markDeleted && m_stmts->setRecno;
+    return m_stmts->insertRow && m_stmts->insertMemo && m_stmts->markDeleted;
 }
 
 bool RecordFile::loadRows() {
@@ -473,10 +476,46 @@ bool RecordFile::storeValue(int fieldNo, std::int64_t id, const FieldValue& valu
     return stmt.run();
 }
 
-bool RecordFile::storeRecordNumber(std::int64_t id, int recno) {
-    m_stmts->setRecno.bindInt(1, recno);
-    m_stmts->setRecno.bindInt(2, id);
-    return m_stmts->setRecno.run();
+// Updates up to kRowsPerUpdate rows, each matched by id to a row of the bound list; list rows
+// left unbound are NULL and match nothing.
+RecordFile::Statement& RecordFile::rowsUpdateStatement(bool setRecno, int fieldNo) {
+    auto& stmt = m_stmts->updateRows[{setRecno, fieldNo}];
+    if (stmt) return stmt;
+    std::string columns = "id", marks = "?", sets;
+    if (setRecno) {
+        columns += ", recno";
+        marks += ", ?";
+        sets = "recno = v.recno";
+    }
+    if (fieldNo > 0) {
+        columns += ", value";
+        marks += ", ?";
+        sets += (sets.empty() ? "" : ", ") + sqlIdentifier(m_fields[fieldNo - 1].name) + " = v.value";
+    }
+    std::string list;
+    for (int k = 0; k < kRowsPerUpdate; ++k) list += (k ? ", (" : "(") + marks + ")";
+    stmt = Statement(m_db, "WITH v(" + columns + ") AS (VALUES " + list + ") UPDATE rows SET " + sets +
+                               " FROM v WHERE rows.id = v.id");
+    return stmt;
+}
+
+// Writes the new numbers (when `setRecno`) and values of field `fieldNo` (when not 0) of
+// `changes`, a batch of rows per statement.
+bool RecordFile::storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo) {
+    if (changes.empty()) return true;
+    Statement& stmt = rowsUpdateStatement(setRecno, fieldNo);
+    if (!stmt) return false;
+    for (size_t first = 0; first < changes.size(); first += kRowsPerUpdate) {
+        const size_t end = std::min(changes.size(), first + kRowsPerUpdate);
+        int param = 1;
+        for (size_t k = first; k < end; ++k) {
+            stmt.bindInt(param++, changes[k].id);
+            if (setRecno) stmt.bindInt(param++, changes[k].recno);
+            if (fieldNo > 0) stmt.bind(param++, changes[k].value);
+        }
+        if (!stmt.run()) return false;
+    }
+    return true;
 }
 
 bool RecordFile::write(int fieldNo, const FieldValue& value) {
@@ -553,12 +592,14 @@ bool RecordFile::purge() {
             !exec("DELETE FROM rows WHERE deleted <> 0")) {
             return false;
         }
-        std::vector<Row> rows;
+        std::vector<RowChange> moved;
         for (size_t k = 0; k < kept.size(); ++k) {
             const int recno = static_cast<int>(k + 1);
-            if (kept[k] != recno && !storeRecordNumber(m_rows[kept[k] - 1].id, recno)) return false;
-            rows.push_back(std::move(m_rows[kept[k] - 1]));
+            if (kept[k] != recno) moved.push_back({m_rows[kept[k] - 1].id, recno, {}});
         }
+        if (!storeRows(moved, true, 0)) return false;
+        std::vector<Row> rows;
+        for (int old : kept) rows.push_back(std::move(m_rows[old - 1]));
         m_rows = std::move(rows);
         m_current = 0;
         return true;
@@ -576,7 +617,21 @@ bool RecordFile::clear() {
 }
 
 std::vector<int> RecordFile::renumber(const std::vector<int>& order) {
-    if (!m_db) return {};
+    return renumberRows(order, 0, {});
+}
+
+std::vector<int> RecordFile::renumber(const std::vector<int>& order, int fieldNo,
+                                      const std::vector<FieldValue>& valuesByNewNumber) {
+    if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || isMemo(fieldNo) ||
+        valuesByNewNumber.size() > m_rows.size()) {
+        return {};
+    }
+    return renumberRows(order, fieldNo, valuesByNewNumber);
+}
+
+// Old → new numbers for `order` (index 0 unused), the records not listed following in their old
+// order; empty when `order` names a record that does not exist or one twice.
+std::vector<int> RecordFile::numbering(const std::vector<int>& order) const {
     const int n = recordCount();
     std::vector<int> oldToNew(static_cast<size_t>(n) + 1, 0);
     int next = 1;
@@ -586,14 +641,46 @@ std::vector<int> RecordFile::renumber(const std::vector<int>& order) {
     }
     for (int old = 1; old <= n; ++old)
         if (oldToNew[old] == 0) oldToNew[old] = next++;
+    return oldToNew;
+}
+
+// The renumbering, with field `fieldNo` (0: none) set from `values` by new number, each value
+// converted as `write` does. A record that keeps its number is written only when its value
+// changes, and then without its number, which spares the update of the record-number index.
+std::vector<int> RecordFile::renumberRows(const std::vector<int>& order, int fieldNo,
+                                          const std::vector<FieldValue>& values) {
+    if (!m_db) return {};
+    std::vector<int> oldToNew = numbering(order);
+    if (oldToNew.empty()) return {};
+    const int n = recordCount();
+    const int slot = fieldNo > 0 ? smallSlot(fieldNo) : -1;
+    std::vector<RowChange> moved, revalued;
+    for (int old = 1; old <= n; ++old) {
+        const Row& row = m_rows[old - 1];
+        const int recno = oldToNew[old];
+        const bool hasValue = slot >= 0 && recno <= static_cast<int>(values.size());
+        FieldValue value;
+        if (hasValue && !convertForField(m_fields[fieldNo - 1], values[recno - 1], value)) return {};
+        if (!hasValue && slot >= 0 && recno != old) value = row.small[slot];
+        if (recno != old) {
+            moved.push_back({row.id, recno, std::move(value)});
+        } else if (hasValue && row.small[slot] != value) {
+            revalued.push_back({row.id, recno, std::move(value)});
+        }
+    }
     const int current = m_current;
     const bool ok = commitChange([&] {
-        for (int old = 1; old <= n; ++old) {
-            if (oldToNew[old] != old && !storeRecordNumber(m_rows[old - 1].id, oldToNew[old])) return false;
+        if (!storeRows(moved, true, fieldNo) || !storeRows(revalued, false, fieldNo)) return false;
+        // The moved records take each other's places; the others stay where they are.
+        std::vector<Row> taken;
+        taken.reserve(moved.size());
+        for (int old = 1; old <= n; ++old)
+            if (oldToNew[old] != old) taken.push_back(std::move(m_rows[old - 1]));
+        for (size_t k = 0; k < moved.size(); ++k) m_rows[moved[k].recno - 1] = std::move(taken[k]);
+        for (auto* list : {&moved, &revalued}) {
+            if (slot < 0) break;
+            for (RowChange& c : *list) m_rows[c.recno - 1].small[slot] = std::move(c.value);
         }
-        std::vector<Row> reordered(static_cast<size_t>(n));
-        for (int old = 1; old <= n; ++old) reordered[oldToNew[old] - 1] = std::move(m_rows[old - 1]);
-        m_rows = std::move(reordered);
         if (m_current >= 1) m_current = oldToNew[m_current];
         return true;
     });

@@ -86,6 +86,12 @@ public:
     // k + 1; records not listed follow in their old order. Returns old → new numbers (index 0
     // unused), or an empty vector on failure (nothing changed).
     std::vector<int> renumber(const std::vector<int>& order);
+    // Renumbers as above and, in the same commit, sets small field `fieldNo` of the record that
+    // becomes number k to `valuesByNewNumber[k - 1]` (records past the list keep theirs). Only
+    // records whose number or value changes are written. Empty vector, nothing changed, on failure
+    // or when a value does not fit the field (as `write` would refuse it).
+    std::vector<int> renumber(const std::vector<int>& order, int fieldNo,
+                              const std::vector<FieldValue>& valuesByNewNumber);
 
     // Groups changes into one commit; nested transactions join the outermost one. A failed
     // statement inside rolls the whole group back when the outermost transaction ends.
@@ -112,6 +118,12 @@ private:
         bool deleted = false;
         std::vector<FieldValue> small;  // one per non-memo field, in field order
     };
+    // One record's new number and, when a field is rewritten with it, the field's new value.
+    struct RowChange {
+        std::int64_t id = 0;
+        int recno = 0;
+        FieldValue value;
+    };
     class Statement;
     struct Statements;
 
@@ -124,7 +136,11 @@ private:
     bool commitChange(Change&& change);
     Statement& updateStatement(int fieldNo);
     bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
-    bool storeRecordNumber(std::int64_t id, int recno);
+    Statement& rowsUpdateStatement(bool setRecno, int fieldNo);
+    bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
+    std::vector<int> numbering(const std::vector<int>& order) const;
+    std::vector<int> renumberRows(const std::vector<int>& order, int fieldNo,
+                                  const std::vector<FieldValue>& valuesByNewNumber);
     bool begin();
     bool end();
     void reloadAfterFailure();

@@ -75,17 +75,16 @@ bool SnippetStore::LoadTree(NodeTree& tree) {
 std::vector<int> SnippetStore::SaveTreeStructure(NodeTree& tree) {
     if (!m_records.isOpen()) return {};
     std::vector<int> order;
+    std::vector<FieldValue> parents;
     order.reserve(static_cast<size_t>(tree.count()));
-    for (int i = 1; i < tree.count(); ++i) order.push_back(tree.value(i));
-    RecordFile::Transaction transaction(m_records);
-    std::vector<int> oldToNew = m_records.renumber(order);
-    if (oldToNew.empty()) return {};
+    parents.reserve(static_cast<size_t>(tree.count()));
     for (int i = 1; i < tree.count(); ++i) {
-        m_records.goTo(i);
-        m_records.write(field::Parent, std::int64_t{tree.parent(i)});
+        order.push_back(tree.value(i));
+        parents.emplace_back(std::int64_t{tree.parent(i)});
     }
+    std::vector<int> oldToNew = m_records.renumber(order, field::Parent, parents);
     // The items keep their old record numbers unless the file really holds the new ones.
-    if (!transaction.commit()) return {};
+    if (oldToNew.empty()) return {};
     for (int i = 1; i < tree.count(); ++i) tree.setValue(i, i);
     return oldToNew;
 }

@@ -261,6 +261,145 @@ TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
     }
 }
 
+std::vector<FieldValue> fieldColumn(RecordFile& file, int fieldNo) {
+    std::vector<FieldValue> out;
+    for (int k = 1; k <= file.recordCount(); ++k) {
+        file.goTo(k);
+        out.push_back(file.read(fieldNo));
+    }
+    return out;
+}
+
+std::vector<std::int64_t> numbers(RecordFile& file) {
+    std::vector<std::int64_t> out;
+    for (const FieldValue& v : fieldColumn(file, kNumber)) out.push_back(std::get<std::int64_t>(v));
+    return out;
+}
+
+struct RenumberWithValuesCase {
+    const char* what;
+    std::vector<int> order;
+    int fieldNo;
+    Values values;
+    std::vector<int> oldToNew;              // empty: refused
+    std::vector<std::string> namesAfter;
+    std::vector<std::int64_t> numbersAfter;
+};
+
+// Records a b c d with numbers 1 2 3 4.
+TEST_F(RecordFileTest, RenumberSetsAFieldByNewNumberInTheSameCommit) {
+    const std::vector<std::string> abcd = {"a", "b", "c", "d"};
+    const std::vector<RenumberWithValuesCase> cases = {
+        {"numbers and values together; unlisted records keep theirs", {3, 1}, kNumber,
+         {std::int64_t{30}, std::int64_t{10}}, {0, 2, 3, 1, 4}, {"c", "a", "b", "d"}, {30, 10, 2, 4}},
+        {"values alone, the order unchanged", {1, 2, 3, 4}, kNumber, {std::int64_t{1}, std::int64_t{0}},
+         {0, 1, 2, 3, 4}, abcd, {1, 0, 3, 4}},
+        {"a real is truncated as a write truncates it", {}, kNumber, {2.9, -2.9}, {0, 1, 2, 3, 4}, abcd,
+         {2, -2, 3, 4}},
+        {"a value outside 32 bits", {2, 1}, kNumber, {std::int64_t{1} << 40}, {}, abcd, {1, 2, 3, 4}},
+        {"a value of another type", {2, 1}, kNumber, {std::string("1")}, {}, abcd, {1, 2, 3, 4}},
+        {"more values than records", {}, kNumber, Values(5, std::int64_t{0}), {}, abcd, {1, 2, 3, 4}},
+        {"a memo field", {2, 1}, kMemo, {std::string("m")}, {}, abcd, {1, 2, 3, 4}},
+        {"no such field", {2, 1}, 5, {std::int64_t{0}}, {}, abcd, {1, 2, 3, 4}},
+        {"a record listed twice", {2, 2}, kNumber, {std::int64_t{0}}, {}, abcd, {1, 2, 3, 4}},
+        {"no such record", {5}, kNumber, {std::int64_t{0}}, {}, abcd, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file.clear();
+        for (int k = 1; k <= 4; ++k)
+            ASSERT_TRUE(m_file.addRecord({abcd[k - 1], std::int64_t{k}, "memo " + abcd[k - 1]}));
+        EXPECT_EQ(m_file.renumber(c.order, c.fieldNo, c.values), c.oldToNew);
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(names(), c.namesAfter);
+            EXPECT_EQ(numbers(m_file), c.numbersAfter);
+            m_file.goTo(1);
+            EXPECT_EQ(m_file.readText(kMemo), "memo " + c.namesAfter[0]);
+            reopen();
+        }
+    }
+}
+
+TEST_F(RecordFileTest, RenumberCutsATextValueToTheFieldWidth) {
+    addNamed({"a", "b"});
+    EXPECT_FALSE(m_file.renumber({2}, kName, {std::string("twelve chars"), std::string("x")}).empty());
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::string>{"twelve cha", "x"}));
+    m_file.goTo(1);
+    EXPECT_EQ(m_file.readText(kMemo), "memo b");
+}
+
+// Many records are written a batch at a time; a reversal of more than a few batches, with a
+// partial last one, must land every record and value in its place.
+TEST_F(RecordFileTest, RenumberReversesManyRecords) {
+    constexpr int n = 257;
+    {
+        RecordFile::Transaction t(m_file);
+        for (int k = 1; k <= n; ++k) m_file.addRecord({std::to_string(k), std::int64_t{k}});
+    }
+    std::vector<int> order;
+    Values values;
+    std::vector<std::string> expectedNames;
+    std::vector<std::int64_t> expectedNumbers;
+    for (int k = n; k >= 1; --k) {
+        order.push_back(k);
+        values.push_back(std::int64_t{-k});
+        expectedNames.push_back(std::to_string(k));
+        expectedNumbers.push_back(-k);
+    }
+    m_file.goTo(1);
+    const std::vector<int> oldToNew = m_file.renumber(order, kNumber, values);
+    ASSERT_EQ(oldToNew.size(), static_cast<size_t>(n) + 1);
+    EXPECT_EQ(oldToNew[1], n);
+    EXPECT_EQ(m_file.currentRecord(), n);  // still on record "1"
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(names(), expectedNames);
+        EXPECT_EQ(numbers(m_file), expectedNumbers);
+        reopen();
+    }
+}
+
+// The rows written are logged by a trigger planted in the file.
+TEST_F(RecordFileTest, RenumberWritesOnlyTheRecordsWhoseNumberOrValueChanges) {
+    addNamed({"a", "b", "c", "d", "e"});
+    m_file.close();
+    runSql(m_path, "CREATE TABLE written(name TEXT);"
+                   "CREATE TRIGGER log AFTER UPDATE ON rows BEGIN INSERT INTO written VALUES(NEW.name); END;");
+    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    // c and d exchange places; b's value changes; a and e stay as they are.
+    const Values values = {std::int64_t{0}, std::int64_t{7}, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}};
+    ASSERT_FALSE(m_file.renumber({1, 2, 4, 3, 5}, kNumber, values).empty());
+    m_file.close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM written ORDER BY name", -1, &s, nullptr), SQLITE_OK);
+    std::vector<std::string> written;
+    while (sqlite3_step(s) == SQLITE_ROW) written.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_EQ(written, (std::vector<std::string>{"b", "c", "d"}));
+}
+
+// A value the file refuses in the middle of the renumbering leaves numbers and values as they
+// were, in the file and in what the record file reads.
+TEST_F(RecordFileTest, ARefusedRenumberingChangesNothing) {
+    addNamed({"a", "b", "c"});
+    m_file.close();
+    runSql(m_path, "CREATE TRIGGER refuse BEFORE UPDATE OF num ON rows WHEN NEW.num = 666 "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    m_file.goTo(2);
+    const Values values = {std::int64_t{1}, std::int64_t{666}, std::int64_t{3}};
+    EXPECT_TRUE(m_file.renumber({3, 2, 1}, kNumber, values).empty());
+    EXPECT_EQ(m_file.currentRecord(), 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(numbers(m_file), (std::vector<std::int64_t>{0, 0, 0}));
+        reopen();
+    }
+}
+
 // A statement that fails inside a transaction takes every change of the group back, in the
 // file and in what the record file reads.
 TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
