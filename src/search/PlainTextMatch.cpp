@@ -19,14 +19,28 @@ constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
 char fold(char c) { return static_cast<char>(kFold[static_cast<unsigned char>(c)]); }
 bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
+// Tells which positions start a character of the walk, for positions asked in increasing order.
 // Every byte of 0x80 or above leads a two-byte character, so whatever comes after a lower byte
-// starts a character, and a run of k high bytes before `pos` ends on a character exactly when k
-// is even. This finds the walk's boundaries without walking from the start of the text.
-bool startsCharacter(std::string_view text, size_t pos) {
-    size_t k = 0;
-    while (k < pos && isHigh(text[pos - 1 - k])) ++k;
-    return k % 2 == 0;
-}
+// starts a character, and a run of k high bytes before a position, back to a lower byte or to a
+// known start, ends on a character exactly when k is even. Each answer moves the known start up
+// to the position, so the runs counted over all calls add up to the text at most once.
+class CharacterStarts {
+  public:
+    explicit CharacterStarts(std::string_view text) : m_text(text) {}
+
+    bool at(size_t pos) {
+        size_t k = 0;
+        while (pos - k > m_known && isHigh(m_text[pos - 1 - k])) ++k;
+        const bool starts = k % 2 == 0;
+        // A position that is no start holds a second byte, so the next one starts a character.
+        m_known = starts ? pos : pos + 1;
+        return starts;
+    }
+
+  private:
+    std::string_view m_text;
+    size_t m_known = 0;
+};
 
 // The next position from `from` holding byte `b`, or npos.
 size_t nextByte(std::string_view text, size_t from, char b) {
@@ -36,8 +50,9 @@ size_t nextByte(std::string_view text, size_t from, char b) {
 }
 
 bool containsExactCase(std::string_view text, std::string_view content) {
+    CharacterStarts starts(text);
     for (size_t pos = text.find(content); pos != std::string_view::npos; pos = text.find(content, pos + 1))
-        if (startsCharacter(text, pos)) return true;
+        if (starts.at(pos)) return true;
     return false;
 }
 
@@ -57,10 +72,11 @@ bool containsFolded(std::string_view text, std::string_view content) {
     const char capital = letter ? static_cast<char>(small - 0x20) : small;
     size_t nextSmall = nextByte(text, 0, small);
     size_t nextCapital = letter ? nextByte(text, 0, capital) : std::string_view::npos;
+    CharacterStarts starts(text);
     while (true) {
         const size_t pos = std::min(nextSmall, nextCapital);
         if (pos == std::string_view::npos) return false;
-        if (foldedEqualAt(text, pos, folded) && startsCharacter(text, pos)) return true;
+        if (foldedEqualAt(text, pos, folded) && starts.at(pos)) return true;
         if (pos == nextSmall) nextSmall = nextByte(text, pos + 1, small);
         if (pos == nextCapital) nextCapital = nextByte(text, pos + 1, capital);
     }

@@ -11,6 +11,13 @@ struct Case {
     bool caseSensitive, expected;
 };
 
+// `piece` `times` times over: one long run of two-byte characters, with no lower byte in it.
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 class PlainTextMatchTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(PlainTextMatchTest, Finds) {
@@ -40,7 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HighByteRunEvenStartsACharacter", "\xB0\xB1\xB2\xB3", "\xB2\xB3", true, true},
         Case{"LoneHighByteLeadsACharacter", "\x80" "ab", "a", true, false},
         Case{"LaterOccurrenceOnABoundary", "\xB0\x41" "xA", "A", false, true},
-        Case{"ChineseText", "\xD6\xD0\xCE\xC4", "\xCE\xC4", true, true}),
+        Case{"ChineseText", "\xD6\xD0\xCE\xC4", "\xCE\xC4", true, true},
+        Case{"BoundaryAfterASecondByteHit", "\xB0\xA1\xB0\xA1\xA1\xB0", "\xA1\xB0", true, true},
+        Case{"BoundaryAfterASecondByteHitFolded", "\xB0\xA1\xB0\xA1\xA1\xB0", "\xA1\xB0", false, true},
+        // Every occurrence straddles two characters: each is turned down without walking the
+        // run before it again, so a long line of them still answers at once.
+        Case{"LongRunOfStraddlingOccurrences", repeated("\xB0\xA1", 200000), "\xA1\xB0", true, false},
+        Case{"LongRunOfStraddlingOccurrencesFolded", repeated("\xB0\xA1", 200000), "\xA1\xB0", false,
+             false},
+        Case{"LongRunThenAnAlignedOccurrence", repeated("\xB0\xA1", 200000) + "\xA1\xB0", "\xA1\xB0",
+             true, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });
 
 }  // namespace
