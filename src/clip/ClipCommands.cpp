@@ -27,10 +27,9 @@ void showClipPage(AppState& state) {
     state.ports.window.setCurrentTab(kClipTab);
 }
 
-// The root has no record but stands for the whole tree, so it counts as a folder with children.
+// The root's picture is the folder's, so it asks about its branch exactly when it has one.
 bool isFolderWithChildren(const NodeTree& tree, int index) {
-    return index == 0 ||
-           (tree.picture(index) == static_cast<int>(NodeKind::Folder) && tree.hasChildren(index));
+    return tree.picture(index) == static_cast<int>(NodeKind::Folder) && tree.hasChildren(index);
 }
 
 void appendItem(AppState& state, int index) {

@@ -145,6 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"RootNoAddsRootItself", "", true, MessageAnswer::No, {"@"}}),
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
 
+// The root is a folder like any other: without children there is no branch to ask about.
+TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
+    state().tree.setSelected(0);
+    m_desktop.messages.clear();
+    addToClipArea(state());
+    OnItemDoubleClick(state());
+    EXPECT_TRUE(m_desktop.messages.empty());
+    const std::string root = state().tree.text(0);
+    EXPECT_EQ(entryTexts(), (std::vector<std::string>{root, root}));
+    EXPECT_EQ(state().currentTab, 2);
+}
+
 TEST_F(ClipAreaTest, AddWithNothingSelectedDoesNothing) {
     buildSampleTree();
     state().tree.setSelected(-1);
