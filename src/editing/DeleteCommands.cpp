@@ -34,17 +34,24 @@ void clearAll(AppState& state) {
     state.tree.setSelected(0);
 }
 
+// The marks and the renumbering that moves the marked records behind the live ones are one
+// commit: on their own, the marks would be purged at the next start under parent indices that
+// still count the purged records.
 void deleteWithBranch(AppState& state, int s) {
     if (!ask(state, "该节点下存在子节点，确定要删除吗？", MessageButtons::YesNo)) return;
+    RecordFile::Transaction commit(state.store.records());
     state.SuppressWriteBack = true;
     DeleteBranch(state, s);
     OnSelectionChanged(state);
+    saveTreeStructure(state);
 }
 
 void deleteLeaf(AppState& state, int s) {
+    RecordFile::Transaction commit(state.store.records());
     state.SuppressWriteBack = true;
     markRecordDeleted(state, s);
     state.tree.removeItem(s);
+    saveTreeStructure(state);
 }
 
 }  // namespace
@@ -53,14 +60,11 @@ void DeleteNode(AppState& state) {
     const int s = state.tree.selected();
     if (s <= 0) {
         clearAll(state);
-        return;
-    }
-    if (state.tree.hasChildren(s)) {
+    } else if (state.tree.hasChildren(s)) {
         deleteWithBranch(state, s);
     } else {
         deleteLeaf(state, s);
     }
-    saveTreeStructure(state);
 }
 
 void DeleteBranch(AppState& state, int index) {
