@@ -4,6 +4,7 @@
 #include "clip/PasteParser.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/CommandId.h"
+#include "editing/NodeCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "text/Gbk.h"
 
@@ -15,13 +16,6 @@ void reportOnStatusLine(AppState& state, const char* utf8) {
     FitStatusPanels(state);
 }
 
-// A selected folder receives the paste; a selected snippet gets it as a sibling.
-int parentForPaste(const NodeTree& tree) {
-    const int selected = tree.selected() < 0 ? 0 : tree.selected();
-    if (tree.picture(selected) == static_cast<int>(NodeKind::Folder)) return selected;
-    return tree.parent(selected);
-}
-
 bool isNodeKind(int kind) { return kind >= 0 && kind < kNodeKindCount; }
 
 }  // namespace
@@ -31,7 +25,8 @@ void copyCode(AppState& state) { state.ports.clipboard.writeText(state.codeText)
 void pasteCode(AppState& state) { setCodeText(state, state.ports.clipboard.readText()); }
 
 void pasteAsNewNode(AppState& state, int kind) {
-    const int parent = parentForPaste(state.tree);
+    // A selected folder receives the paste; a selected snippet gets it as a sibling.
+    const int parent = parentForNewNode(state.tree);
     const std::string code = state.ports.clipboard.readText();
     if (code.empty()) {
         reportOnStatusLine(state, "剪辑板为空，不能粘贴为新建项目！");

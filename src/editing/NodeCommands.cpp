@@ -11,14 +11,6 @@
 namespace tavrine {
 namespace {
 
-// Keeps the invariant that only folders have children: a new node goes into a folder or the
-// root, and beside any other node.
-int parentForNewNode(const NodeTree& tree) {
-    const int selected = tree.selected();
-    const int p = selected >= 0 ? selected : 0;
-    return tree.picture(p) == 0 ? p : tree.parent(p);
-}
-
 const std::string& folderRefusalText() {
     static const std::string text =
         text::utf8ToGbk("父夹类型的节点在有子项的情况下不能转换为其他类型。");
@@ -26,6 +18,14 @@ const std::string& folderRefusalText() {
 }
 
 }  // namespace
+
+// Keeps the invariant that only folders have children: a new node goes into a folder or the
+// root, and beside any other node.
+int parentForNewNode(const NodeTree& tree) {
+    const int selected = tree.selected();
+    const int p = selected >= 0 ? selected : 0;
+    return tree.picture(p) == static_cast<int>(NodeKind::Folder) ? p : tree.parent(p);
+}
 
 void CreateNode(AppState& state, int kindNumber) {
     if (kindNumber < 1 || kindNumber > kNodeKindCount) return;
