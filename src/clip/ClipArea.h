@@ -18,7 +18,9 @@ struct ClipEntry {
 // Duplicates are allowed; an entry's text is never updated. It lives only while the program runs.
 class ClipArea {
 public:
+    // The number of entries.
     int count() const { return static_cast<int>(m_entries.size()); }
+    // Whether `j` names an entry (counted from 0).
     bool isValid(int j) const { return j >= 0 && j < count(); }
     // Entry `j`; `j` must be valid.
     const ClipEntry& entry(int j) const { return m_entries[static_cast<size_t>(j)]; }
@@ -27,6 +29,7 @@ public:
     void add(const std::string& text, int value);
     // Removes every selected entry; the others keep their order.
     void removeSelected();
+    // Removes every entry.
     void clear() { m_entries.clear(); }
 
     // Selection of entry `j`; an invalid `j` is ignored (setter) or unselected (getter).
