@@ -122,6 +122,7 @@ TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {
     QWidget owner;
     QMenu* menu = buildClipMenu(&owner, state());
     EXPECT_EQ(menu->title(), QString::fromUtf8("&J.剪辑"));
+    EXPECT_EQ(owner.findChild<QMenu*>(QString::fromUtf8("&J.剪辑")), menu);
     QStringList texts;
     for (QAction* action : menu->actions()) {
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
