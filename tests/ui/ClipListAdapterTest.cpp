@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QListWidget>
 #include <QMenu>
@@ -166,9 +165,3 @@ TEST_F(ClipListAdapterTest, DetachesFromStateWhenDestroyed) {
 
 }  // namespace
 }  // namespace tavrine::ui
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
