@@ -20,14 +20,13 @@
 #include "ui/NodeTreeView.h"
 #include "ui/PageView.h"
 #include "ui/QtText.h"
-
-using tavrine::toGbk;
-using tavrine::toQString;
 #include "ui/QtTextEntryPort.h"
 #include "ui/SplitterBar.h"
 #include "ui/StatusBarWidget.h"
 
 using tavrine::AppState;
+using tavrine::toGbk;
+using tavrine::toQString;
 
 namespace {
 constexpr int kPictureCount = 31;
