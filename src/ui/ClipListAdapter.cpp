@@ -67,8 +67,9 @@ bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QMenu* buildClipMenu(QWidget* parent, AppState& state) {
-    auto* menu = new QMenu(toQString(clipMenuTitle()), parent);
-    menu->setObjectName("clipMenu");
+    const QString title = toQString(clipMenuTitle());
+    auto* menu = new QMenu(title, parent);
+    menu->setObjectName(title);  // the menu's name, as for "&W.文件"
     for (const ClipMenuItem& item : clipMenuItems()) {
         if (item.isSeparator()) {
             menu->addSeparator();

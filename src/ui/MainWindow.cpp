@@ -20,14 +20,13 @@
 #include "ui/NodeTreeView.h"
 #include "ui/PageView.h"
 #include "ui/QtText.h"
-
-using tavrine::toGbk;
-using tavrine::toQString;
 #include "ui/QtTextEntryPort.h"
 #include "ui/SplitterBar.h"
 #include "ui/StatusBarWidget.h"
 
 using tavrine::AppState;
+using tavrine::toGbk;
+using tavrine::toQString;
 
 namespace {
 constexpr int kPictureCount = 31;
@@ -98,6 +97,9 @@ void MainWindow::createControls() {
         pages[i] = new QWidget(m_tabs);
         pages[i]->setObjectName(pageNames[i]);
         m_tabs->addTab(pages[i], pageNames[i]);
+        // The tab control settles the pages' size only once it is shown, and a hidden page
+        // hears of it when it is shown itself.
+        pages[i]->installEventFilter(this);
     }
     connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
         m_tree->finishLabelEdit();
@@ -225,9 +227,21 @@ void MainWindow::placeControls(const tavrine::ControlLayout& layout) {
     place(m_splitter, layout.splitter);
     place(m_tree, layout.tree);
     place(m_tabs, layout.tabs);
-    place(m_editBox, layout.page);
-    place(m_page, layout.page);
-    place(m_clipList, layout.page);
+    m_pagePlace = QRect(layout.page.left, layout.page.top, std::max(0, layout.page.width),
+                        std::max(0, layout.page.height));
+    placePageControls();
+}
+
+void MainWindow::placePageControls() {
+    if (!m_editBox || !m_page || !m_clipList) return;
+    // The toolkit's tab strip and frame take more than the 20 pixels the layout leaves for them;
+    // a control reaching past its page would lose its lower scroll bar under the page's edge.
+    // Only the shown page follows the tab control's size; the others take it when shown.
+    const QRect visible =
+        m_pagePlace.intersected(QRect(QPoint(0, 0), m_tabs->currentWidget()->size()));
+    for (QWidget* control : {static_cast<QWidget*>(m_editBox), static_cast<QWidget*>(m_page),
+                             static_cast<QWidget*>(m_clipList)})
+        control->setGeometry(visible);
 }
 
 tavrine::Rect MainWindow::windowRect() {
@@ -294,6 +308,13 @@ void MainWindow::openFindWindow(bool modal) { FindWindow::open(m_shell->state(),
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->state().layout, *this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const auto* page = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Resize && m_tabs && page && m_tabs->indexOf(page) >= 0)
+        placePageControls();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

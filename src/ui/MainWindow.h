@@ -64,6 +64,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadPictures();
@@ -72,6 +73,7 @@ private:
     void createCommands();
     void onTreeKey(QKeyEvent* event, bool* handled);
     void placeBars();
+    void placePageControls();
     void onUserEditedText();
 
     std::vector<QIcon> m_pictures;
@@ -83,6 +85,7 @@ private:
     QPlainTextEdit* m_editBox = nullptr;
     PageView* m_page = nullptr;
     QListWidget* m_clipList = nullptr;
+    QRect m_pagePlace;  // where the layout puts the page controls, in page coordinates
     std::map<tavrine::MenuId, QMenu*> m_menus;
     std::map<LayoutItem, QAction*> m_layoutActions;
     std::map<int, QAction*> m_toolbarActions;

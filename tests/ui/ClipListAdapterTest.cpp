@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QListWidget>
 #include <QMenu>
@@ -122,6 +121,7 @@ TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {
     QWidget owner;
     QMenu* menu = buildClipMenu(&owner, state());
     EXPECT_EQ(menu->title(), QString::fromUtf8("&J.剪辑"));
+    EXPECT_EQ(owner.findChild<QMenu*>(QString::fromUtf8("&J.剪辑")), menu);
     QStringList texts;
     for (QAction* action : menu->actions()) {
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -165,9 +165,3 @@ TEST_F(ClipListAdapterTest, DetachesFromStateWhenDestroyed) {
 
 }  // namespace
 }  // namespace tavrine::ui
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

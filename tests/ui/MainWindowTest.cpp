@@ -94,6 +94,30 @@ TEST_F(MainWindowTest, RestoresAPreparedSettingsFile) {
     EXPECT_FALSE(w.findChild<QAction*>(QStringLiteral("&G.工具栏"))->isChecked());
 }
 
+// The tab strip is taller than the layout allows for: the page controls must still end inside
+// their page, or the lower scroll bar of the text page is cut off.
+TEST_F(MainWindowTest, PageControlsEndInsideTheirPages) {
+    writeSettings("[选择夹]\r\n现行选中项=2\r\n");
+    MainWindow& w = open();
+    auto* tabs = child<QTabWidget>("选择夹");
+    const auto expectInside = [&](const char* name) {
+        QWidget* control = child<QWidget>(name);
+        const QRect page(QPoint(0, 0), control->parentWidget()->size());
+        EXPECT_TRUE(page.contains(control->geometry())) << name;
+        EXPECT_EQ(control->width(), page.width()) << name;
+        EXPECT_EQ(control->height(), page.height()) << name;
+    };
+    const char* controls[] = {"编辑框", "网页框", "列表框"};
+    for (int tab : {2, 0, 1}) {
+        tabs->setCurrentIndex(tab);
+        expectInside(controls[tab]);
+    }
+    w.resize(700, 500);
+    expectInside(controls[1]);
+    tabs->setCurrentIndex(0);
+    expectInside(controls[0]);
+}
+
 TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
     MainWindow& w = open();
     std::vector<CommandId> ran;
