@@ -11,8 +11,24 @@ namespace {
 // Menus open this far right of and below the mouse pointer.
 constexpr int kPopupOffset = 3;
 
+bool isLayoutToggle(CommandId command) {
+    return command == CommandId::ToggleToolbar || command == CommandId::ToggleStatusBar ||
+           command == CommandId::ToggleKeepOnTop;
+}
+
+// A command shows the picture of its toolbar button in the menus too; the layout toggles show
+// their check marks instead.
+int pictureOfCommand(CommandId command) {
+    if (isLayoutToggle(command)) return kNoPicture;
+    for (const ToolbarEntry& entry : toolbarEntries()) {
+        if (const auto* click = std::get_if<CommandId>(&entry.click); click && *click == command)
+            return entry.picture;
+    }
+    return kNoPicture;
+}
+
 MenuItem commandItem(const std::string& gbkText, CommandId command) {
-    return MenuItem{MenuItem::Kind::Command, gbkText, command, {}, kNoPicture};
+    return MenuItem{MenuItem::Kind::Command, gbkText, command, {}, pictureOfCommand(command)};
 }
 MenuItem commandItem(const char* utf8, CommandId command) {
     return commandItem(text::utf8ToGbk(utf8), command);

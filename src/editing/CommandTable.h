@@ -86,7 +86,7 @@ struct MenuItem {
     std::string text;
     CommandId command{};
     MenuId submenu{};
-    // From the shared image list; none is given for any item so far.
+    // From the shared image list: the picture of the command's toolbar button, if it has one.
     int picture = kNoPicture;
 };
 

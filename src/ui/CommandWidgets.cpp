@@ -29,16 +29,6 @@ void DropDownToolButton::mousePressEvent(QMouseEvent* event) {
 
 namespace {
 
-// The picture a command has on the toolbar is its picture in the menus too.
-std::map<CommandId, int> picturesOfCommands() {
-    std::map<CommandId, int> pictures;
-    for (const auto& entry : tavrine::toolbarEntries()) {
-        if (const auto* command = std::get_if<CommandId>(&entry.click))
-            pictures.emplace(*command, entry.picture);
-    }
-    return pictures;
-}
-
 std::optional<Item> layoutItemOf(CommandId command) {
     switch (command) {
         case CommandId::ToggleToolbar: return Item::Toolbar;
@@ -58,7 +48,6 @@ struct MenuBuilder {
     const std::vector<QIcon>& pictures;
     std::map<Item, QAction*>& layoutActions;
     std::map<MenuId, QMenu*> menus;
-    std::map<CommandId, int> commandPictures = picturesOfCommands();
 
     QMenu* build(MenuId id) {
         const tavrine::Menu* table = tavrine::findMenu(id);
@@ -77,14 +66,11 @@ struct MenuBuilder {
         }
         QAction* action = menu->addAction(tavrine::toQString(item.text));
         action->setObjectName(tavrine::toQString(item.text));
+        action->setIcon(pictureOf(pictures, item.picture));
         if (const auto layoutItem = layoutItemOf(item.command)) {
-            // A check mark, not a picture: a checked picture would hide the state.
             action->setCheckable(true);
             action->setChecked(*layoutItem != Item::KeepOnTop);
             layoutActions[*layoutItem] = action;
-        } else if (const auto picture = commandPictures.find(item.command);
-                   picture != commandPictures.end()) {
-            action->setIcon(pictureOf(pictures, picture->second));
         }
         const CommandId command = item.command;
         AppState& target = state;

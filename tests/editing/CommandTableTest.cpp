@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "editing/MoveFixture.h"
@@ -172,6 +173,21 @@ TEST(CommandTable, ToolbarCopiesTheClipAreaWhileTheMenuCopiesTheTextPage) {
     ASSERT_NE(copy, file->items.end());
     EXPECT_EQ(copy->command, CommandId::CopyCode);
     EXPECT_EQ(commandForKey(Key::C, M::Ctrl), CommandId::CopyClipAreaCode);
+}
+
+// A menu item shows its command's toolbar picture; the layout toggles show check marks instead,
+// and "&C.复制代码" has none, since the toolbar's copy button copies the clip area.
+TEST(CommandTable, MenuItemsTakeTheirCommandsToolbarPicture) {
+    std::map<CommandId, int> pictures;
+    for (const Menu* menu : {findMenu(MenuId::File), findMenu(MenuId::ComponentDisplay)})
+        for (const MenuItem& item : menu->items)
+            if (item.kind == MenuItem::Kind::Command) pictures[item.command] = item.picture;
+    EXPECT_EQ(pictures[CommandId::CreateNode1], 0);
+    EXPECT_EQ(pictures[CommandId::DeleteNode], 14);
+    EXPECT_EQ(pictures[CommandId::EditRemark], 8);
+    EXPECT_EQ(pictures[CommandId::CopyCode], kNoPicture);
+    EXPECT_EQ(pictures[CommandId::ToggleKeepOnTop], kNoPicture);
+    EXPECT_EQ(pictures[CommandId::ToggleToolbar], kNoPicture);
 }
 
 TEST(CommandTable, GeneratedKindItemsReadAsWritten) {
