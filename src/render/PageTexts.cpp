@@ -50,8 +50,7 @@ PageTexts build() {
                                 "color=red>i</font>本程序使用的支持库列表</td></tr>");
     p.knownLibraryMiddle = "</td><td><font color=#008000>(";
     p.knownLibraryEnd = ")</font></td></tr>";
-    p.unlistedLibraryEnd =
-        utf8ToGbk("</td><td><font color=red>(未知的支持库)</font></td></tr>");
+    p.unlistedLibraryEnd = utf8ToGbk("</td><td><font color=red>(未知的支持库)</font></td></tr>");
     p.rawTextOpening = utf8ToGbk(
         "<br /><table width=300 " TAVRINE_FRAME ">" TAVRINE_INFO_ROW
         "以下为文本格式,直接复制粘贴至易语言IDE中即可.</td></tr><tr bgcolor=#FFFFFF><td><p>"

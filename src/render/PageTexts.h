@@ -23,7 +23,7 @@ struct PageTexts {
     std::string tableEndWithBreak;
     std::string sectionBreak;
     std::string rowStart;
-    std::string rowStartWide;  // "<tr  bgcolor=..." with two blanks, as the environment writes it
+    std::string rowStartWide;   // "<tr  bgcolor=..." with two blanks, as the environment writes it
     std::string rowStartBlank;  // a row start ending with a blank, as parameter rows have it
     std::string cellSeparator;
     std::string cellSeparatorBlank;
