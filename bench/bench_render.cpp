@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "render/CodeViewRenderer.h"
 #include "SnippetGenerator.h"
+#include "render/CodeViewRenderer.h"
 #include "text/Gbk.h"
 
 namespace {
 
 using tavrine::bench::realisticSnippet;
 using tavrine::text::utf8ToGbk;
-
 
 std::string repeatedTo(std::size_t bytes, const std::string& head, const std::string& unitUtf8) {
     const std::string unit = utf8ToGbk(unitUtf8);
@@ -53,8 +52,13 @@ double bestTime(const std::function<std::size_t()>& run, int repetitions) {
     return best;
 }
 
+struct Times {
+    double render;      // renderText and assemblePage
+    double renderText;  // renderText alone
+};
+
 // Renders text as the display path does; prints time, throughput and the ratio to the floor.
-double measure(const char* name, const std::string& text) {
+Times measure(const char* name, const std::string& text) {
     const int repetitions =
         static_cast<int>(std::clamp<std::size_t>(20'000'000 / text.size(), 3, 50));
     tavrine::CodeViewRenderer renderer;
@@ -79,7 +83,7 @@ double measure(const char* name, const std::string& text) {
         "page %5.1f MB\n",
         name, megabytes, render * 1e3, parse * 1e3, megabytes / render, floor * 1e3, render / floor,
         static_cast<double>(pageBytes) / 1e6);
-    return render;
+    return {render, parse};
 }
 
 }  // namespace
@@ -88,9 +92,13 @@ int main() {
     constexpr std::size_t kMb = 1'000'000;
     std::puts("Realistic snippets (render = renderText + assemblePage of the display path)");
     measure("realistic 100 KB", realisticSnippet(100'000));
-    const double oneMb = measure("realistic 1 MB", realisticSnippet(kMb));
-    const double tenMb = measure("realistic 10 MB", realisticSnippet(10 * kMb));
-    std::printf("growth 1 MB -> 10 MB: %.2f x the time (10.00 is linear)\n\n", tenMb / oneMb);
+    const Times oneMb = measure("realistic 1 MB", realisticSnippet(kMb));
+    const Times tenMb = measure("realistic 10 MB", realisticSnippet(10 * kMb));
+    // A page beyond the allocator's reuse limit is fresh memory each time, so the whole render
+    // also pays the page faults of writing it; renderText alone shows the parse itself.
+    std::printf(
+        "growth 1 MB -> 10 MB: %.2f x the time, renderText alone %.2f x (10.00 is linear)\n\n",
+        tenMb.render / oneMb.render, tenMb.renderText / oneMb.renderText);
 
     std::puts("Adversarial inputs of 1 MB");
     const std::string sub = ".子程序 s\r\n";

@@ -1,6 +1,5 @@
 #include "render/CodeViewRenderer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -177,10 +176,10 @@ void CodeViewRenderer::addSupportLibrary(std::string_view line) {
     const std::string name = bytetext::replaceAll(
         bytetext::replaceAll(bytetext::trim(bytetext::mid(line, 8, 999)), "<", p.lessThan), ">",
         p.greaterThan);
-    m_libraryRows.append(p.rowStart).append(name).append(p.cellSeparator);
+    m_libraryRows.append(p.rowStart).append(name);
     for (const SupportLibrary& library : m_libraryNames) {
         if (library.fileName == name) {
-            m_libraryRows.append(p.greenFont).append("(").append(library.displayName);
+            m_libraryRows.append(p.knownLibraryMiddle).append(library.displayName);
             m_libraryRows.append(p.knownLibraryEnd);
             return;
         }

@@ -20,7 +20,7 @@ void CodeViewRenderer::addDataType(std::string_view line) {
     m_dataTypes += p.cellSeparator;
     appendCheckCell(m_dataTypes, n, 2, m_columns.at(2), p.wordPublic, p.checkMark, {},
                     kAlwaysBlank);
-    m_dataTypes += "</td><td colspan=3>";
+    m_dataTypes += p.remarkCell3;
     appendCell(m_dataTypes, n, 3, m_columns.at(3), p.greenFont, kAlwaysBlank);
     m_dataTypes.append(p.rowEnd).append(p.memberHeader);
 }
@@ -80,7 +80,7 @@ void CodeViewRenderer::addDllCommand(std::string_view line) {
     appendCell(out, n, 2, m_columns.at(2), p.blueFont, kAlwaysBlank);
     out += p.cellSeparator;
     appendCheckCell(out, n, 5, m_columns.at(5), p.wordPublic, p.checkMark, {}, kAlwaysBlank);
-    out += "</td><td colspan=2>";
+    out += p.remarkCell2;
     appendCell(out, n, 6, m_columns.at(6), p.greenFont, kAlwaysBlank);
     out.append(p.rowEnd).append(p.libraryFileOpening);
     appendCell(out, n, 3, quoted(m_columns.at(3)), p.maroonFont, kAlwaysBlank);

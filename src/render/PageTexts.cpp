@@ -21,7 +21,12 @@ PageTexts build() {
     p.sectionBreak = "<br />";
     p.rowStart = "<tr bgcolor=#FFFFFF><td>";
     p.rowStartWide = "<tr  bgcolor=#FFFFFF><td>";
+    p.rowStartBlank = "<tr bgcolor=#FFFFFF><td> ";
     p.cellSeparator = "</td><td>";
+    p.cellSeparatorBlank = "</td><td> ";
+    p.remarkCell3 = "</td><td colspan=3>";
+    p.remarkCell3Blank = "</td><td colspan=3> ";
+    p.remarkCell2 = "</td><td colspan=2>";
     p.rowEnd = "</td></tr>";
     p.fontEnd = "</font>";
     p.navyFont = "<font color=#000080>";
@@ -43,8 +48,9 @@ PageTexts build() {
     p.libraryHeader = utf8ToGbk("<table width=300 " TAVRINE_FRAME
                                 "><tr><td bgcolor=#E6EDE4 colspan=2><font face=Webdings "
                                 "color=red>i</font>本程序使用的支持库列表</td></tr>");
+    p.knownLibraryMiddle = "</td><td><font color=#008000>(";
     p.knownLibraryEnd = ")</font></td></tr>";
-    p.unlistedLibraryEnd = utf8ToGbk("<font color=red>(未知的支持库)</font></td></tr>");
+    p.unlistedLibraryEnd = utf8ToGbk("</td><td><font color=red>(未知的支持库)</font></td></tr>");
     p.rawTextOpening = utf8ToGbk(
         "<br /><table width=300 " TAVRINE_FRAME ">" TAVRINE_INFO_ROW
         "以下为文本格式,直接复制粘贴至易语言IDE中即可.</td></tr><tr bgcolor=#FFFFFF><td><p>"

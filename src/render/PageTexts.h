@@ -23,8 +23,13 @@ struct PageTexts {
     std::string tableEndWithBreak;
     std::string sectionBreak;
     std::string rowStart;
-    std::string rowStartWide;  // "<tr  bgcolor=..." with two blanks, as the environment writes it
+    std::string rowStartWide;   // "<tr  bgcolor=..." with two blanks, as the environment writes it
+    std::string rowStartBlank;  // a row start ending with a blank, as parameter rows have it
     std::string cellSeparator;
+    std::string cellSeparatorBlank;
+    std::string remarkCell3;  // the remark cell spanning three columns
+    std::string remarkCell3Blank;
+    std::string remarkCell2;
     std::string rowEnd;
     std::string fontEnd;
     std::string navyFont;
@@ -42,6 +47,7 @@ struct PageTexts {
     // Page assembly.
     std::string fatalErrorBanner;
     std::string libraryHeader;
+    std::string knownLibraryMiddle;
     std::string knownLibraryEnd;
     std::string unlistedLibraryEnd;
     std::string rawTextOpening;

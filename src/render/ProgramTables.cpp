@@ -72,8 +72,8 @@ void CodeViewRenderer::addSubroutine(std::string_view line) {
     const std::string_view rest = bytetext::mid(line, 8, 999);
     if (bytetext::find(rest, ",") == -1) {
         appendFont(m_body, p.navyFontBlank, rest);
-        m_body.append(p.cellSeparator).append(p.cellSeparator).append(" ");
-        m_body.append("</td><td colspan=3> ").append(p.rowEnd);
+        m_body.append(p.cellSeparator).append(p.cellSeparatorBlank);
+        m_body.append(p.remarkCell3Blank).append(p.rowEnd);
         return;
     }
     m_columns.read(line, 8);
@@ -81,9 +81,9 @@ void CodeViewRenderer::addSubroutine(std::string_view line) {
     appendFont(m_body, p.navyFontBlank, m_columns.at(1));
     m_body += p.cellSeparator;
     appendCell(m_body, n, 2, m_columns.at(2), p.blueFontBlank, kAlwaysBlank);
-    m_body.append(p.cellSeparator).append(" ");
+    m_body += p.cellSeparatorBlank;
     appendCheckCell(m_body, n, 3, m_columns.at(3), p.wordPublic, p.centredCheckMark, p.nbsp, 2);
-    m_body += "</td><td colspan=3> ";
+    m_body += p.remarkCell3Blank;
     appendCell(m_body, n, 4, m_columns.at(4), p.greenFontBlank, 3);
     m_body += p.rowEnd;
 }
@@ -98,7 +98,7 @@ void CodeViewRenderer::addParameter(std::string_view line) {
     m_columns.read(line, 6);
     const int n = m_columns.count();
     const std::string_view attributes = m_columns.at(3);
-    m_body.append(p.rowStart).append(" ");
+    m_body += p.rowStartBlank;
     appendEscaped(m_body, m_columns.at(1));
     m_body += p.cellSeparator;
     appendCell(m_body, n, 2, m_columns.at(2), p.blueFontBlank, kAlwaysBlank);

@@ -1,4 +1,5 @@
 // tavrine-render: the code view on the command line. Code text in, page bytes out.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -24,7 +25,8 @@ constexpr const char* kUsage =
     "                       (without it, GBK bytes in and GBK bytes out)\n"
     "  --help               show this text\n"
     "\n"
-    "Exit status: 0 on success, 2 when the arguments are wrong or FILE cannot be read.\n";
+    "Exit status: 0 on success, 1 when the page cannot be written, 2 when the arguments are\n"
+    "wrong or FILE cannot be read.\n";
 
 struct Arguments {
     tavrine::RenderOptions options;
