@@ -57,7 +57,8 @@ public:
                     int selectedPicture, int value);
     // Inserts copies of `items` (a branch or a run of branches, in pre-order) at position `index`
     // in one step: the first gets level `level`, the others keep their level differences to it.
-    // The caller keeps the pre-order consistent. Costs one shift of the items after `index`.
+    // The caller keeps the pre-order consistent; a copy that would get a level below 1 inserts
+    // nothing. Costs one shift of the items after `index`.
     void insertItems(int index, int level, std::span<const ItemSnapshot> items);
     // Removes the item and its whole branch. When the selection lay in it, the next sibling, else
     // the previous sibling, else the parent becomes selected (and the event is raised).
