@@ -30,6 +30,7 @@ class NodeTree {
 public:
     NodeTree() = default;
 
+    // The number of items, and whether `index` names one of them.
     int count() const { return static_cast<int>(m_items.size()); }
     bool isValid(int index) const { return index >= 0 && index < count(); }
 
@@ -69,11 +70,14 @@ public:
     // Removes every item; the selection becomes −1 without an event.
     void clear();
 
+    // Change one item (an index that names no item is ignored). Text, picture and expand state
+    // are reported to the observer; the value, which no view shows, is not.
     void setText(int index, const std::string& text);
     void setPicture(int index, int picture, int selectedPicture);
     void setValue(int index, int value);
     void setExpanded(int index, bool expanded);
 
+    // The selected index, −1 for none.
     int selected() const { return m_selected; }
     // Selects `index` (−1 clears) and makes it visible: each collapsed ancestor, outermost first,
     // is expanded through the expand handler as if the user had opened it. When the selection
@@ -83,6 +87,7 @@ public:
     // Called with an item's index when selecting opens it; without a handler it is just expanded.
     void setExpandHandler(std::function<void(int)> handler) { m_onExpand = std::move(handler); }
 
+    // The view that mirrors the tree (null: none); not owned, it must outlive its attachment.
     void setObserver(NodeTreeObserver* observer) { m_observer = observer; }
     // Between beginBatch and the matching endBatch, structural changes are reported to the
     // observer once, at the end, instead of after each change (for loads and moves).

@@ -14,6 +14,7 @@ class SnippetStore {
 public:
     explicit SnippetStore(std::string path) : m_path(std::move(path)) {}
 
+    // The store's file path, and whether OpenStore has succeeded and it is not closed since.
     const std::string& path() const { return m_path; }
     bool isOpen() const { return m_records.isOpen(); }
     // The open record file; every node command goes to its record here first.
@@ -38,6 +39,7 @@ public:
     std::vector<int> SaveTreeStructure(NodeTree& tree);
     // Appends a record and returns its number, 0 on failure.
     int addNode(const NodeRecord& record);
+    // Closes the store file; every later record operation fails until the next OpenStore.
     void close() { m_records.close(); }
 
 private:
