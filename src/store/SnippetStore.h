@@ -28,8 +28,8 @@ public:
     // untouched, the store closed and `tree` as it was.
     RecordFile::OpenResult OpenStore(NodeTree& tree);
     // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record in
-    // record order under the item whose tree index is its "上级"; expands the root and every item
-    // whose "展开" is true. Returns true.
+    // record order under the item whose tree index is its "上级" (records marked deleted are no
+    // nodes); expands the root and every item whose "展开" is true. Returns true.
     bool LoadTree(NodeTree& tree);
     // Stores the tree's structure in one commit: records are renumbered into the tree's pre-order
     // (item i holds record i afterwards, records marked deleted follow) and every "上级" is set to
