@@ -20,9 +20,11 @@ struct LayoutState {
     int splitterLeft = kDesignSplitterLeft;
 };
 
-// Computes and applies the places of splitter, tree, tab control and pages.
+// The places of splitter, tree, tab control and pages for a client area of the given size; a
+// hidden toolbar or status bar counts 0. Sums that would overflow an int saturate.
 ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                             int toolbarHeight, int statusBarHeight);
+// Places the controls from the window's current client size; the toolbar and status bar stay.
 void ApplyLayout(LayoutState& state, MainWindowPort& window);
 
 // True when the key is down now: the first query clears the memory of an earlier press.
@@ -31,9 +33,13 @@ bool IsKeyHeld(KeyStatePort& keys, VirtualKey key);
 // The layout keys of the settings file, applied at start unless Ctrl is held.
 void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keys,
                    const SettingsFile& settings);
+// Writes the check marks, the splitter and the window state; the rectangle only while the
+// window is in the normal state. A settings file that cannot be written is left alone.
 void SaveLayout(const LayoutState& state, MainWindowPort& window, const SettingsFile& settings);
 
+// The splitter bar was dropped at `position` (unchecked): the tree takes that width.
 void OnSplitterDragged(LayoutState& state, MainWindowPort& window, int position);
+// Each inverts its menu item's check mark and makes the window follow it.
 void ToggleToolbar(LayoutState& state, MainWindowPort& window);
 void ToggleStatusBar(LayoutState& state, MainWindowPort& window);
 void ToggleKeepOnTop(LayoutState& state, MainWindowPort& window);

@@ -87,22 +87,30 @@ public:
     virtual void showStatusPart(int part, int picture, const std::string& text) = 0;
     virtual void setStatusPartWidth(int part, int width) = 0;
 
+    // Whether the user may open the in-place editor on the tree's items.
     virtual void setLabelEditAllowed(bool allowed) = 0;
     // Opens the in-place editor on the text of tree item `index`.
     virtual void beginLabelEdit(int index) = 0;
+    // Gives the keyboard focus to the tree.
     virtual void focusTree() = 0;
+    // Shows page `index` (0 to 2) of the tab control; this raises no event back into the core.
     virtual void setCurrentTab(int index) = 0;
 
+    // The client area's size and the heights of toolbar and status bar, pixels.
     virtual int clientWidth() = 0;
     virtual int clientHeight() = 0;
     virtual int toolbarHeight() = 0;
     virtual int statusBarHeight() = 0;
+    // Shows or hides the toolbar or the status bar; the controls are placed by placeControls.
     virtual void setToolbarVisible(bool visible) = 0;
     virtual void setStatusBarVisible(bool visible) = 0;
+    // Puts splitter, tree, tab control and the three pages where `layout` says.
     virtual void placeControls(const ControlLayout& layout) = 0;
 
+    // The window's left, top, width and height on the screen; its state; its always-on-top flag.
     virtual Rect windowRect() = 0;
-    // Moves the window; a rectangle that lies on no screen is moved onto the primary screen.
+    // Moves the window; a rectangle that lies on no screen is moved onto the primary screen, and
+    // one too small to show the controls is enlarged to a usable size.
     virtual void setWindowRect(const Rect& rect) = 0;
     virtual WindowState windowState() = 0;
     virtual void setWindowState(WindowState state) = 0;

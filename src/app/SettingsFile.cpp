@@ -89,8 +89,10 @@ bool SettingsFile::write(const std::string& section, const std::string& key,
     bool readable = false;
     auto lines = readLines(m_path, readable);
     std::error_code ec;
-    // Rewriting a file that exists but cannot be read would lose every other setting in it.
-    if (!readable && std::filesystem::exists(m_path, ec)) return false;
+    // Rewriting a file that exists but cannot be read would lose every other setting in it; one
+    // that may not be written must stay as it is, although the rename below could replace it.
+    if (std::filesystem::exists(m_path, ec) && (!readable || access(m_path.c_str(), W_OK) != 0))
+        return false;
     // A line break would end the entry and turn the rest of the value into lines of their own.
     const std::string entry = key + "=" + value.substr(0, value.find_first_of("\r\n"));
     int sectionLine = -1, lastKeyLine = -1, keyLine = -1;

@@ -13,6 +13,7 @@ public:
     // `programDirectory` holds the store, the settings and the page file (no trailing slash).
     Shell(const std::string& programDirectory, const Ports& ports);
 
+    // The global state, owned by the shell for its whole life.
     AppState& state() { return m_state; }
 
     // Opens or creates the store (telling the user when that fails), restores the tab page, the

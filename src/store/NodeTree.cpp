@@ -42,7 +42,9 @@ void NodeTree::ensureParents() const {
     std::vector<int> pathByLevel;  // pathByLevel[l - 1]: the last item seen at level l
     for (int i = 0; i < count(); ++i) {
         const int lvl = m_items[i].level;
-        pathByLevel.resize(lvl);
+        // A level that skips one (which callers must not give) finds no parent rather than a
+        // stale or zeroed path entry, which could make an item its own parent.
+        pathByLevel.resize(lvl, -1);
         pathByLevel[lvl - 1] = i;
         m_parents[i] = lvl > 1 ? pathByLevel[lvl - 2] : -1;
     }
@@ -104,6 +106,7 @@ void NodeTree::insertItems(int index, int level, std::span<const ItemSnapshot> i
     std::vector<Item> added;
     added.reserve(items.size());
     for (const ItemSnapshot& s : items) {
+        if (s.level + levelShift < 1) return;  // as insertItem: no level below the top
         added.push_back(Item{s.text, s.picture, s.selectedPicture, s.value, s.level + levelShift,
                              s.expanded});
     }

@@ -30,6 +30,7 @@ class NodeTree {
 public:
     NodeTree() = default;
 
+    // The number of items, and whether `index` names one of them.
     int count() const { return static_cast<int>(m_items.size()); }
     bool isValid(int index) const { return index >= 0 && index < count(); }
 
@@ -57,7 +58,8 @@ public:
                     int selectedPicture, int value);
     // Inserts copies of `items` (a branch or a run of branches, in pre-order) at position `index`
     // in one step: the first gets level `level`, the others keep their level differences to it.
-    // The caller keeps the pre-order consistent. Costs one shift of the items after `index`.
+    // The caller keeps the pre-order consistent; a copy that would get a level below 1 inserts
+    // nothing. Costs one shift of the items after `index`.
     void insertItems(int index, int level, std::span<const ItemSnapshot> items);
     // Removes the item and its whole branch. When the selection lay in it, the next sibling, else
     // the previous sibling, else the parent becomes selected (and the event is raised).
@@ -68,11 +70,14 @@ public:
     // Removes every item; the selection becomes −1 without an event.
     void clear();
 
+    // Change one item (an index that names no item is ignored). Text, picture and expand state
+    // are reported to the observer; the value, which no view shows, is not.
     void setText(int index, const std::string& text);
     void setPicture(int index, int picture, int selectedPicture);
     void setValue(int index, int value);
     void setExpanded(int index, bool expanded);
 
+    // The selected index, −1 for none.
     int selected() const { return m_selected; }
     // Selects `index` (−1 clears) and makes it visible: each collapsed ancestor, outermost first,
     // is expanded through the expand handler as if the user had opened it. When the selection
@@ -82,6 +87,7 @@ public:
     // Called with an item's index when selecting opens it; without a handler it is just expanded.
     void setExpandHandler(std::function<void(int)> handler) { m_onExpand = std::move(handler); }
 
+    // The view that mirrors the tree (null: none); not owned, it must outlive its attachment.
     void setObserver(NodeTreeObserver* observer) { m_observer = observer; }
     // Between beginBatch and the matching endBatch, structural changes are reported to the
     // observer once, at the end, instead of after each change (for loads and moves).

@@ -45,13 +45,17 @@ public:
     // Opens the file as the current store and takes an exclusive lock on it for as long as it is
     // open. A file that is damaged, foreign or locked is not changed in any way.
     OpenResult open(const std::string& path);
+    // Releases the file and its lock; an open transaction's changes are rolled back.
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // The field list of the open file (empty while closed).
     const std::vector<FieldSpec>& fields() const { return m_fields; }
 
+    // The number of records, those marked deleted included; 0 while closed.
     int recordCount() const { return static_cast<int>(m_rows.size()); }
     // Makes record `recno` current; false (current unchanged) when no such record exists.
     bool goTo(int recno);
+    // The current record's number, 0 when there is none.
     int currentRecord() const { return m_current; }
 
     // The current record's value of field `fieldNo` (from 1) in the field's type; empty text, 0

@@ -60,6 +60,9 @@ bool SnippetStore::LoadTree(NodeTree& tree) {
     std::vector<int> toExpand;
     const int n = m_records.recordCount();
     for (int k = 1; k <= n; ++k) {
+        // Only left by a purge that failed; a save keeps them behind every live record, so
+        // skipping them shifts no index that a "上级" names.
+        if (m_records.isDeleted(k)) continue;
         m_records.goTo(k);
         const int parent = static_cast<int>(m_records.readInteger(field::Parent));
         const int icon = static_cast<int>(m_records.readInteger(field::Icon));

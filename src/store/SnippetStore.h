@@ -14,6 +14,7 @@ class SnippetStore {
 public:
     explicit SnippetStore(std::string path) : m_path(std::move(path)) {}
 
+    // The store's file path, and whether OpenStore has succeeded and it is not closed since.
     const std::string& path() const { return m_path; }
     bool isOpen() const { return m_records.isOpen(); }
     // The open record file; every node command goes to its record here first.
@@ -27,8 +28,8 @@ public:
     // untouched, the store closed and `tree` as it was.
     RecordFile::OpenResult OpenStore(NodeTree& tree);
     // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record in
-    // record order under the item whose tree index is its "上级"; expands the root and every item
-    // whose "展开" is true. Returns true.
+    // record order under the item whose tree index is its "上级" (records marked deleted are no
+    // nodes); expands the root and every item whose "展开" is true. Returns true.
     bool LoadTree(NodeTree& tree);
     // Stores the tree's structure in one commit: records are renumbered into the tree's pre-order
     // (item i holds record i afterwards, records marked deleted follow) and every "上级" is set to
@@ -38,6 +39,7 @@ public:
     std::vector<int> SaveTreeStructure(NodeTree& tree);
     // Appends a record and returns its number, 0 on failure.
     int addNode(const NodeRecord& record);
+    // Closes the store file; every later record operation fails until the next OpenStore.
     void close() { m_records.close(); }
 
 private:

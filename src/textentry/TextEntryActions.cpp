@@ -1,7 +1,7 @@
 #include "textentry/TextEntryActions.h"
 
+#include <array>
 #include <fstream>
-#include <iterator>
 
 #include "text/Gbk.h"
 
@@ -38,7 +38,12 @@ std::string decodeLoadedText(std::string_view bytes) {
 std::optional<std::string> readTextFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read through the stream, not its buffer: a read error (a directory, a failing device)
+    // then sets the bad bit instead of throwing out of the buffer.
+    std::string bytes;
+    std::array<char, 65536> buffer;
+    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
+        bytes.append(buffer.data(), static_cast<size_t>(in.gcount()));
     if (in.bad()) return std::nullopt;
     return decodeLoadedText(bytes);
 }

@@ -93,6 +93,18 @@ TEST(SettingsFile, AFileThatCannotBeWrittenOrReadIsLeftAlone) {
     EXPECT_EQ(readFile(settings.path()), "[s]\r\nother=keep\r\n");
 }
 
+TEST(SettingsFile, AReadOnlyFileIsReadButNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes every file";
+    testing::TempDir dir;
+    SettingsFile settings(dir.file("Tavrine.ini"));
+    writeFile(settings.path(), "[s]\r\nk=old\r\n");
+    std::filesystem::permissions(settings.path(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(settings.read("s", "k"), "old");
+    EXPECT_FALSE(settings.write("s", "k", "new"));
+    EXPECT_EQ(readFile(settings.path()), "[s]\r\nk=old\r\n");
+    EXPECT_EQ(std::filesystem::status(settings.path()).permissions(), std::filesystem::perms::owner_read);
+}
+
 TEST(SettingsFile, NumbersAreTheLeadingDecimalNumberTruncatedTowardZero) {
     struct Case {
         std::string text;

@@ -40,6 +40,24 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("Tavrine.ini")));
 }
 
+TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
+    testing::TempDir dir;
+    FakeDesktop desktop;
+    Shell shell(dir.file("no such directory"), desktop.ports());
+    shell.OnMainWindowCreated();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text, gbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
+    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Warning);
+    AppState& s = shell.state();
+    EXPECT_FALSE(s.store.isOpen());
+    EXPECT_EQ(TreeNotation::print(s.tree), "@");
+    EXPECT_EQ(s.tree.selected(), 0);
+    EXPECT_EQ(desktop.codeText, AboutText());
+    shell.OnMainWindowDestroying();
+    EXPECT_EQ(desktop.messages.size(), 1u);  // nothing further is reported
+}
+
 // A program directory whose store holds `notation` and whose settings select tab 1 and item 1.
 void prepare(const testing::TempDir& dir, const std::string& notation) {
     ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), notation));

@@ -122,6 +122,25 @@ TEST(NodeTree, InsertAndClearKeepTheSelectionOnItsItemWithoutEvents) {
     EXPECT_EQ(events, 0);
 }
 
+TEST(NodeTree, InsertItemsRefusesARunThatWouldLeaveTheTopLevel) {
+    NodeTree tree;
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B)"));
+    const std::vector<ItemSnapshot> run = {{"x", 1, 1, 7, 3}, {"y", 1, 1, 8, 1}};
+    tree.insertItems(3, 1, run);  // y would get level −1
+    EXPECT_EQ(TreeNotation::print(tree), "@(A,B)");
+    tree.insertItems(3, 3, run);  // y gets level 1
+    EXPECT_EQ(parents(tree), (std::vector<int>{-1, 0, 0, 2, -1}));
+}
+
+TEST(NodeTree, ALevelThatSkipsOneNeverMakesAnItemItsOwnParent) {
+    NodeTree tree;
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A)"));
+    tree.insertItem(0, 2, "N", 1, 1, 9);
+    EXPECT_EQ(tree.parent(0), -1);
+    tree.setSelected(0);  // walks N's ancestors: must end
+    EXPECT_EQ(tree.selected(), 0);
+}
+
 // A selection is made visible: its collapsed ancestors open, outermost first, through the expand
 // handler (which the program points at the expand event of the store).
 TEST(NodeTree, SelectingOpensTheCollapsedAncestorsOutermostFirst) {

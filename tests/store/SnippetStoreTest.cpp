@@ -49,6 +49,18 @@ protected:
     NodeTree m_tree;
 };
 
+// Marked records normally vanish in the purge before a load; one that is still there (the purge
+// failed) must not come back as a node.
+TEST_F(SnippetStoreTest, LoadLeavesOutRecordsMarkedDeleted) {
+    RecordFile& records = m_store.records();
+    ASSERT_TRUE(records.addRecord({std::string("A"), std::int64_t{0}, std::int64_t{1}}));
+    ASSERT_TRUE(records.addRecord({std::string("B"), std::int64_t{0}, std::int64_t{1}}));
+    ASSERT_TRUE(records.markDeleted());
+    m_store.LoadTree(m_tree);
+    EXPECT_EQ(TreeNotation::print(m_tree), "@+(A)");
+    EXPECT_EQ(m_tree.value(1), 1);
+}
+
 TEST_F(SnippetStoreTest, CreatesTheSixFields) {
     const auto& f = m_store.records().fields();
     ASSERT_EQ(f.size(), 6u);

@@ -54,11 +54,17 @@ TEST(TextEntryActions, ReadsAndWritesFilesAsBytes) {
     EXPECT_EQ(readTextFile(path), text);
     ASSERT_TRUE(writeTextFile(path, "x"));
     EXPECT_EQ(testing::readFile(path), "x");  // replaced, not appended
+    std::string big;
+    for (int i = 0; big.size() < 200000; ++i) big += std::to_string(i) + "\r\n";
+    ASSERT_TRUE(writeTextFile(path, big));
+    EXPECT_EQ(readTextFile(path), big);  // longer than one read
 }
 
 TEST(TextEntryActions, FileFailuresAreReported) {
     testing::TempDir dir;
     EXPECT_EQ(readTextFile(dir.file("missing.txt")), std::nullopt);
+    // Opens, then fails on the first read.
+    EXPECT_EQ(readTextFile(dir.path().string()), std::nullopt);
     EXPECT_FALSE(writeTextFile(dir.file("no/such/dir/t.txt"), "x"));
 }
 
