@@ -87,9 +87,7 @@ void Shell::OnMainWindowCreated() {
 }
 
 void Shell::OnMainWindowDestroying() {
-    if (m_state.ShownRecord != 0 && m_state.store.records().goTo(m_state.ShownRecord)) {
-        m_state.store.records().write(field::Code, m_state.codeText);
-    }
+    writeBackShownText(m_state);  // the last edit is kept even without a later selection
     saveTreeStructure(m_state);
     m_state.store.records().purge();
     m_state.store.close();

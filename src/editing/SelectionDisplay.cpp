@@ -19,12 +19,6 @@ void setStatusPart(AppState& state, int part, int picture, const std::string& te
     state.ports.window.showStatusPart(part, picture, text);
 }
 
-void writeBackShownText(AppState& state) {
-    if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
-    RecordFile& records = state.store.records();
-    if (records.goTo(state.ShownRecord)) records.write(field::Code, state.codeText);
-}
-
 void showNode(AppState& state, int index) {
     RecordFile& records = state.store.records();
     const int recno = state.tree.value(index);
@@ -42,6 +36,12 @@ void showRoot(AppState& state) {
 }
 
 }  // namespace
+
+void writeBackShownText(AppState& state) {
+    if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
+    RecordFile& records = state.store.records();
+    if (records.goTo(state.ShownRecord)) records.write(field::Code, state.codeText);
+}
 
 void OnSelectionChanged(AppState& state) {
     const int s = state.tree.selected();

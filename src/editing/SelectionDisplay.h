@@ -11,6 +11,10 @@ namespace tavrine {
 // selected index in the settings file.
 void OnSelectionChanged(AppState& state);
 
+// Writes the text page into the record it came from (ShownRecord), unless there is none or a
+// deletion suppressed it.
+void writeBackShownText(AppState& state);
+
 // Replaces the text page's text from the program, as a setter that raises the text-changed event.
 void setCodeText(AppState& state, const std::string& text);
 // The user changed the text page (typing, pasting in the edit box).
