@@ -62,15 +62,13 @@ void Shell::openOrCreateStore() {
 }
 
 void Shell::restoreSelection() {
-    static const std::string tabSection = text::utf8ToGbk("选择夹");
-    static const std::string treeSection = text::utf8ToGbk("树型框");
-    static const std::string key = text::utf8ToGbk("现行选中项");
-    const int tab = leadingInteger(m_state.settings.read(tabSection, key, "0"));
+    const SelectionKeys& keys = selectionKeys();
+    const int tab = leadingInteger(m_state.settings.read(keys.tabSection, keys.current, "0"));
     if (tab >= 0 && tab <= 2) {
         m_state.currentTab = tab;
         m_state.ports.window.setCurrentTab(tab);
     }
-    const int selected = leadingInteger(m_state.settings.read(treeSection, key, "0"));
+    const int selected = leadingInteger(m_state.settings.read(keys.treeSection, keys.current, "0"));
     // A saved index that names no item any more selects the root, so something is shown.
     m_state.tree.setSelected(m_state.tree.isValid(selected) ? selected : 0);
 }

@@ -37,6 +37,12 @@ void showRoot(AppState& state) {
 
 }  // namespace
 
+const SelectionKeys& selectionKeys() {
+    static const SelectionKeys keys{text::utf8ToGbk("选择夹"), text::utf8ToGbk("树型框"),
+                                    text::utf8ToGbk("现行选中项")};
+    return keys;
+}
+
 void writeBackShownText(AppState& state) {
     if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
     RecordFile& records = state.store.records();
@@ -57,9 +63,7 @@ void OnSelectionChanged(AppState& state) {
     setStatusPart(state, 2, -1, s >= 0 ? childCountText(CountDescendants(state.tree, s)) : std::string());
     FitStatusPanels(state);
     state.SuppressWriteBack = false;
-    static const std::string section = text::utf8ToGbk("树型框");
-    static const std::string key = text::utf8ToGbk("现行选中项");
-    state.settings.write(section, key, std::to_string(s));
+    state.settings.write(selectionKeys().treeSection, selectionKeys().current, std::to_string(s));
     state.ports.window.focusTree();
 }
 
@@ -86,9 +90,7 @@ void OnCodeTextChanged(AppState& state) {
 
 void OnTabClicked(AppState& state, int index) {
     state.currentTab = index;
-    static const std::string section = text::utf8ToGbk("选择夹");
-    static const std::string key = text::utf8ToGbk("现行选中项");
-    state.settings.write(section, key, std::to_string(index));
+    state.settings.write(selectionKeys().tabSection, selectionKeys().current, std::to_string(index));
 }
 
 void setStatusText(AppState& state, int part, const std::string& text) {

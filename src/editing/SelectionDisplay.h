@@ -11,6 +11,14 @@ namespace tavrine {
 // selected index in the settings file.
 void OnSelectionChanged(AppState& state);
 
+// The settings keys of the current tab page and the selected tree item (GBK).
+struct SelectionKeys {
+    std::string tabSection;   // "选择夹"
+    std::string treeSection;  // "树型框"
+    std::string current;      // "现行选中项", the key in both sections
+};
+const SelectionKeys& selectionKeys();
+
 // Writes the text page into the record it came from (ShownRecord), unless there is none or a
 // deletion suppressed it.
 void writeBackShownText(AppState& state);
