@@ -316,6 +316,13 @@ void RecordFile::close() {
     m_transactionFailed = false;
 }
 
+void RecordFile::failCommitsForTesting(bool fail) {
+    if (!m_db) return;
+    // A commit hook that answers non-zero turns the COMMIT into a ROLLBACK.
+    int (*refuse)(void*) = [](void*) { return 1; };
+    sqlite3_commit_hook(m_db, fail ? refuse : nullptr, nullptr);
+}
+
 bool RecordFile::exec(const char* sql) {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }

@@ -48,6 +48,9 @@ public:
     // Releases the file and its lock; an open transaction's changes are rolled back.
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // Test seam: while on, every commit fails as on a full disk and its changes are rolled back,
+    // file and mirror. Applies to the open file only; close() turns it off.
+    void failCommitsForTesting(bool fail);
     // The field list of the open file (empty while closed).
     const std::vector<FieldSpec>& fields() const { return m_fields; }
 

@@ -453,5 +453,26 @@ TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
     EXPECT_EQ(m_file.readInteger(kNumber), 1);
 }
 
+// The seam that stands for a full disk: a single write and a whole group fail, and neither the
+// file nor the mirror keeps any of it.
+TEST_F(RecordFileTest, FailingCommitsChangeNothing) {
+    addNamed({"a"});
+    m_file.failCommitsForTesting(true);
+    m_file.goTo(1);
+    EXPECT_FALSE(m_file.write(kName, std::string("single")));
+    {
+        RecordFile::Transaction t(m_file);
+        EXPECT_TRUE(m_file.write(kName, std::string("grouped")));
+        addNamed({"b"});
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+    m_file.failCommitsForTesting(false);
+    m_file.goTo(1);
+    EXPECT_TRUE(m_file.write(kName, std::string("later")));
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::string>{"later"}));
+}
+
 }  // namespace
 }  // namespace tavrine
