@@ -53,6 +53,8 @@ struct AppState {
     // stops the next write-back.
     int ShownRecord = 0;
     bool SuppressWriteBack = false;
+    // The commands now running that commit their store changes together (see StoreCommand).
+    int openStoreCommands = 0;
     // The text page's text, GBK.
     std::string codeText;
     std::array<StatusPart, 3> status;

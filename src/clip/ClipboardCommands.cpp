@@ -6,6 +6,7 @@
 #include "editing/CommandId.h"
 #include "editing/NodeCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -46,6 +47,7 @@ void pasteAsNewNode(AppState& state, int kind) {
     record.parent = parent;
     record.icon = nodeKind;
     record.code = code;
+    StoreCommand command(state);
     const int recno = state.store.addNode(record);
     if (recno == 0) {
         reportOnStatusLine(state, "数据库无法写入，粘贴不成立！");

@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -25,6 +26,7 @@ void clearAll(AppState& state) {
              MessageButtons::OkCancel)) {
         return;
     }
+    StoreCommand command(state);
     state.store.records().clear();
     state.store.LoadTree(state.tree);
     // The shown node's record is gone: nothing may be written back for it.
@@ -39,7 +41,7 @@ void clearAll(AppState& state) {
 // still count the purged records.
 void deleteWithBranch(AppState& state, int s) {
     if (!ask(state, "该节点下存在子节点，确定要删除吗？", MessageButtons::YesNo)) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state);
     state.SuppressWriteBack = true;
     DeleteBranch(state, s);
     OnSelectionChanged(state);
@@ -47,7 +49,7 @@ void deleteWithBranch(AppState& state, int s) {
 }
 
 void deleteLeaf(AppState& state, int s) {
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state);
     state.SuppressWriteBack = true;
     markRecordDeleted(state, s);
     state.tree.removeItem(s);
@@ -70,7 +72,7 @@ void DeleteNode(AppState& state) {
 void DeleteBranch(AppState& state, int index) {
     if (!state.tree.isValid(index)) return;
     {
-        RecordFile::Transaction transaction(state.store.records());
+        StoreCommand command(state);
         for (int i = index + 1; i < state.tree.count() && isDescendant(state.tree, index, i); ++i) {
             markRecordDeleted(state, i);
         }

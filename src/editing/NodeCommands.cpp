@@ -6,6 +6,7 @@
 #include "editing/DeleteCommands.h"
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -32,6 +33,7 @@ void CreateNode(AppState& state, int kindNumber) {
     const int kind = kindNumber - 1;
     const int p = parentForNewNode(state.tree);
     RecordFile& records = state.store.records();
+    StoreCommand command(state);
     // Without a record the item would stand for nothing in the store.
     if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
     const int d =
@@ -41,6 +43,8 @@ void CreateNode(AppState& state, int kindNumber) {
     OnItemExpanding(state, p);
     // Opening the editor makes the new item the selected one, which shows it.
     state.tree.setSelected(d);
+    // A node the store did not take is gone again; there is nothing to name.
+    if (!command.finish()) return;
     state.ports.window.beginLabelEdit(d);
 }
 
@@ -53,6 +57,7 @@ void ConvertNode(AppState& state, NodeKind kind) {
         FitStatusPanels(state);
         return;
     }
+    StoreCommand command(state);
     state.tree.setPicture(s, k, k);
     RecordFile& records = state.store.records();
     if (records.goTo(state.tree.value(s))) records.write(field::Icon, std::int64_t{k});

@@ -4,6 +4,7 @@
 
 #include "app/Shell.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/StoreCommand.h"
 
 namespace tavrine {
 namespace {
@@ -125,7 +126,7 @@ void MoveNodeDown(AppState& state) {
     NodeTree& tree = state.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state);
     int result = s;
     const int t = FindSibling(tree, s, SiblingDirection::Next);
     if (t != -1) {
@@ -142,7 +143,7 @@ void MoveNodeUp(AppState& state) {
     NodeTree& tree = state.tree;
     const int s = tree.selected();
     if (s <= 1) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state);
     int result = s;
     const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // A top-level node finds the root as its previous sibling; the root must stay first.
@@ -160,7 +161,7 @@ void MoveNodeRight(AppState& state) {
     NodeTree& tree = state.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state);
     const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // Appended as the last child of its previous sibling, the branch lands where it was.
     const int result = t == -1 ? s : reattachSelected(state, s, t);
@@ -173,7 +174,7 @@ void MoveNodeLeft(AppState& state) {
     const int s = tree.selected();
     const int g = tree.parent(tree.parent(s));
     if (g <= 0) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state);
     const int result = reattachSelected(state, s, tree.parent(g));
     MarkAsFolder(state, tree.parent(result));
     finishMove(state, result);

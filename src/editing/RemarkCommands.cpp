@@ -1,6 +1,7 @@
 #include "editing/RemarkCommands.h"
 
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 #include "textentry/TextEntry.h"
 
@@ -21,7 +22,7 @@ bool goToRecordOf(AppState& state, int index) {
 
 void storeExpanded(AppState& state, int index, bool expanded) {
     state.tree.setExpanded(index, expanded);
-    if (goToRecordOf(state, index)) state.store.records().write(field::Expanded, expanded);
+    if (goToRecordOf(state, index)) checkWritten(state, state.store.records().write(field::Expanded, expanded));
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ void EditRemark(AppState& state) {
     if (!ShowTextEntry(state, remark, remarkPrompt(state.tree.text(s)))) return;
     // Other handlers may have moved the store while the window was open.
     if (!goToRecordOf(state, s)) return;
-    state.store.records().write(field::Remark, state.textEntryResult);
+    if (!checkWritten(state, state.store.records().write(field::Remark, state.textEntryResult))) return;
     setStatusText(state, 1, state.textEntryResult);
     FitStatusPanels(state);
 }
@@ -41,7 +42,7 @@ void EditRemark(AppState& state) {
 void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
     if (!goToRecordOf(state, index)) return;
     RecordFile& records = state.store.records();
-    records.write(field::Name, editedText.value_or(state.tree.text(index)));
+    checkWritten(state, records.write(field::Name, editedText.value_or(state.tree.text(index))));
     // Show what the store holds, so the tree and the next load agree.
     state.tree.setText(index, records.readText(field::Name));
     if (index == state.tree.selected()) {

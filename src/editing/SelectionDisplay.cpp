@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -46,7 +47,7 @@ const SelectionKeys& selectionKeys() {
 void writeBackShownText(AppState& state) {
     if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
     RecordFile& records = state.store.records();
-    if (records.goTo(state.ShownRecord)) records.write(field::Code, state.codeText);
+    if (records.goTo(state.ShownRecord)) checkWritten(state, records.write(field::Code, state.codeText));
 }
 
 void OnSelectionChanged(AppState& state) {
