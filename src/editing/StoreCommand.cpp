@@ -19,7 +19,9 @@ StoreCommand::StoreCommand(AppState& state)
     }
 }
 
-StoreCommand::~StoreCommand() { finish(); }
+StoreCommand::~StoreCommand() {
+    finish();
+}
 
 bool StoreCommand::finish() {
     if (m_finished) return m_succeeded;
@@ -57,7 +59,8 @@ void reportStoreNotWritten(AppState& state) {
 
 bool checkWritten(AppState& state, bool written) {
     // Without a store the program runs on purpose with nothing to write to.
-    if (!written && state.store.isOpen() && state.openStoreCommands == 0) reportStoreNotWritten(state);
+    if (!written && state.store.isOpen() && state.openStoreCommands == 0)
+        reportStoreNotWritten(state);
     return written;
 }
 

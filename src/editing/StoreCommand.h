@@ -14,7 +14,7 @@ namespace tavrine {
 // record numbers and the selection — and the user is told. Commands inside a command join it.
 // Without an open store there is nothing to commit and nothing is put back.
 class StoreCommand {
-public:
+  public:
     explicit StoreCommand(AppState& state);
     // Finishes the command if finish() was not called.
     ~StoreCommand();
@@ -25,7 +25,7 @@ public:
     // the store (or there is no store to hold them); an inner command answers for its part only.
     bool finish();
 
-private:
+  private:
     void restore();
 
     AppState& m_state;

@@ -9,7 +9,8 @@
 namespace tavrine::testing {
 namespace {
 
-constexpr const char* kNotWritten = "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。";
+constexpr const char* kNotWritten =
+    "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。";
 
 struct FailedCommand {
     const char* name;
@@ -17,7 +18,9 @@ struct FailedCommand {
     const char* selected;  // "" for the root
 };
 
-void PrintTo(const FailedCommand& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailedCommand& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FailedCommand kCommands[] = {
     {"MoveUp", CommandId::MoveNodeUp, "B"},
@@ -33,10 +36,11 @@ const FailedCommand kCommands[] = {
 };
 
 class FailedCommit : public EditingFixture, public ::testing::WithParamInterface<FailedCommand> {
-protected:
+  protected:
     void SetUp() override {
         start("A+(a1,F+(f1),a2),B(b1)");
-        for (const char* name : {"a1", "f1", "a2", "b1"}) setStored(name, field::Code, gbk(std::string("code ") + name));
+        for (const char* name : {"a1", "f1", "a2", "b1"})
+            setStored(name, field::Code, gbk(std::string("code ") + name));
         select("b1");
         addItemToClipArea(state(), true);
         const std::string selected = GetParam().selected;
@@ -57,7 +61,8 @@ protected:
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snapshot() {
-        Snapshot s{printed(), utf8(state().codeText), "", tree().selected(), state().ShownRecord, {}};
+        Snapshot s{printed(),         utf8(state().codeText), "",
+                   tree().selected(), state().ShownRecord,    {}};
         s.clipCode = storedAt(state().clipArea.entry(0).value, field::Code);
         RecordFile& records = state().store.records();
         for (int k = 1; k <= records.recordCount(); ++k) {
