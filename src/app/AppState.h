@@ -9,6 +9,7 @@
 #include "clip/ClipArea.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/MoveWorkLists.h"
+#include "editing/UndoHistory.h"
 #include "render/CodeViewRenderer.h"
 #include "search/FindSettings.h"
 #include "search/PatternMatcher.h"
@@ -55,8 +56,10 @@ struct AppState {
     bool SuppressWriteBack = false;
     // The commands now running that commit their store changes together (see StoreCommand).
     int openStoreCommands = 0;
-    // The text page's text, GBK.
+    // The text page's text, GBK, and the name of the undo step its write-back will be (empty:
+    // named after the edit).
     std::string codeText;
+    std::string textPageStepLabel;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
 
@@ -74,6 +77,8 @@ struct AppState {
     // branches a move is working on.
     CommandDispatcher commands;
     MoveWorkLists moves;
+    // The changes the user can take back and do again, for as long as the program runs.
+    UndoHistory history;
 
     // Find: the options the find window edits and find-next reuses, and the one pattern matcher
     // of the program, which keeps the last search's pattern.

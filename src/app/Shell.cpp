@@ -9,6 +9,7 @@
 #include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/UndoCommands.h"
 #include "search/FindCommands.h"
 #include "text/Gbk.h"
 
@@ -40,6 +41,7 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
     registerClipCommands(m_state.commands);
     registerClipboardCommands(m_state.commands);
     registerFindCommands(m_state.commands);
+    registerUndoCommands(m_state.commands);
 }
 
 void Shell::openOrCreateStore() {

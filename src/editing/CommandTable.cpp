@@ -89,6 +89,9 @@ Menu fileMenu() {
     items.push_back(commandItem("&G.关于           F1", CommandId::About));
     items.push_back(separatorItem());
     items.push_back(commandItem("&T.退出程序        Alt + F4", CommandId::Exit));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&U.撤销           Ctrl + Z", CommandId::Undo));
+    items.push_back(commandItem("&R.重做           Ctrl + Y", CommandId::Redo));
     return m;
 }
 
@@ -217,6 +220,9 @@ std::vector<KeyBinding> buildKeyBindings() {
         b.push_back({mainRowDigit(k), M::Alt, pasteAsNewNodeCommand(k - 1)});
     b.push_back({Key::Up, M::Alt, CommandId::GoToFirst});
     b.push_back({Key::Down, M::Alt, CommandId::GoToLast});
+    b.push_back({Key::Z, M::Ctrl, CommandId::Undo});
+    b.push_back({Key::Y, M::Ctrl, CommandId::Redo});
+    b.push_back({Key::Z, M::Ctrl | M::Shift, CommandId::Redo});
     return b;
 }
 

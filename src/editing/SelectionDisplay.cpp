@@ -1,6 +1,7 @@
 #include "editing/SelectionDisplay.h"
 
 #include <fstream>
+#include <utility>
 
 #include "editing/StoreCommand.h"
 #include "text/Gbk.h"
@@ -45,9 +46,18 @@ const SelectionKeys& selectionKeys() {
 }
 
 void writeBackShownText(AppState& state) {
+    std::string label = std::exchange(state.textPageStepLabel, {});
     if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
     RecordFile& records = state.store.records();
-    if (records.goTo(state.ShownRecord)) checkWritten(state, records.write(field::Code, state.codeText));
+    // An unchanged text is no change to take back, and costs the disk nothing.
+    if (!records.goTo(state.ShownRecord) || records.readText(field::Code) == state.codeText) return;
+    if (label.empty()) {
+        label = text::utf8ToGbk("修改") + quotedName(records.readText(field::Name)) +
+                text::utf8ToGbk("的代码");
+    }
+    StoreCommand command(state, StoreCommand::Scope::Record, std::move(label));
+    command.touchesNode(state.ShownRecord);
+    records.write(field::Code, state.codeText);
 }
 
 void OnSelectionChanged(AppState& state) {

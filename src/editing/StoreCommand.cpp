@@ -5,15 +5,20 @@
 
 namespace tavrine {
 
-StoreCommand::StoreCommand(AppState& state)
+StoreCommand::StoreCommand(AppState& state, Scope scope, std::string label)
     : m_state(state),
-      m_guarding(state.openStoreCommands++ == 0 && state.store.isOpen()),
+      m_scope(scope),
+      m_outermost(state.openStoreCommands++ == 0 && state.store.isOpen()),
       m_transaction(state.store.records()),
       m_selected(state.tree.selected()),
       m_shownRecord(state.ShownRecord),
       m_suppressWriteBack(state.SuppressWriteBack) {
-    // Only the outermost command puts things back, so only it keeps what it would need.
-    if (m_guarding) {
+    if (!m_outermost) return;
+    m_step.label = std::move(label);
+    m_step.selectedBefore = selectedId();
+    m_recording = !m_step.label.empty() && state.store.records().startRecording();
+    // Only a structural command puts things back, so only it keeps what it would need.
+    if (m_scope == Scope::Structure) {
         m_codeText = state.codeText;
         m_clipArea = state.clipArea;
     }
@@ -23,17 +28,50 @@ StoreCommand::~StoreCommand() {
     finish();
 }
 
+void StoreCommand::createsNode(int recno) {
+    if (m_outermost) m_step.awaitingName = m_state.store.records().idOf(recno);
+}
+
+void StoreCommand::touchesNode(int recno) {
+    if (m_outermost) m_touched = m_state.store.records().idOf(recno);
+}
+
+void StoreCommand::namesNode(int recno, std::string creationLabel) {
+    if (!m_outermost) return;
+    m_named = m_state.store.records().idOf(recno);
+    m_creationLabel = std::move(creationLabel);
+}
+
 bool StoreCommand::finish() {
     if (m_finished) return m_succeeded;
     m_finished = true;
     --m_state.openStoreCommands;
     const bool hadStore = m_state.store.isOpen();
     m_succeeded = m_transaction.commit() || !hadStore;
-    if (!m_succeeded && m_guarding) {
-        restore();
-        reportStoreNotWritten(m_state);
+    if (!m_outermost) return m_succeeded;
+    if (m_succeeded) {
+        record();
+        return true;
     }
-    return m_succeeded;
+    m_state.store.records().stopRecording();
+    if (m_scope == Scope::Structure) restore();
+    reportStoreNotWritten(m_state);
+    return false;
+}
+
+std::int64_t StoreCommand::selectedId() const {
+    const int selected = m_state.tree.selected();
+    return selected > 0 ? m_state.store.records().idOf(m_state.tree.value(selected)) : 0;
+}
+
+void StoreCommand::record() {
+    if (!m_recording) return;
+    m_step.changes = m_state.store.records().stopRecording();
+    if (m_step.changes.empty()) return;
+    m_step.selectedAfter = m_touched != 0 ? m_touched : selectedId();
+    if (m_touched != 0) m_step.selectedBefore = m_touched;
+    if (m_state.history.joinName(m_named, m_step, m_creationLabel)) return;
+    m_state.history.push(std::move(m_step));
 }
 
 // The rollback left the store as it was before the command, and after every finished command
@@ -57,11 +95,9 @@ void reportStoreNotWritten(AppState& state) {
     state.ports.messages.showMessage(text, MessageButtons::Ok, MessageIcon::Warning);
 }
 
-bool checkWritten(AppState& state, bool written) {
-    // Without a store the program runs on purpose with nothing to write to.
-    if (!written && state.store.isOpen() && state.openStoreCommands == 0)
-        reportStoreNotWritten(state);
-    return written;
+std::string quotedName(const std::string& name) {
+    static const std::string open = text::utf8ToGbk("“"), close = text::utf8ToGbk("”");
+    return open + name + close;
 }
 
 }  // namespace tavrine
