@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "app/CommandLine.h"
 #include "app/FileLocations.h"
