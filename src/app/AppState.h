@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/FileLocations.h"
 #include "app/Layout.h"
 #include "app/Ports.h"
 #include "app/SettingsFile.h"
@@ -37,7 +38,9 @@ struct StatusPart {
 // The global state of the running program: the paths, the store and its tree, the text page and
 // everything the handlers share. Created at start-up, released at exit.
 struct AppState {
+    // The library beside the program in `programDirectory`.
     AppState(const std::string& programDirectory, const Ports& desktop);
+    AppState(const LibraryFiles& files, const Ports& desktop);
 
     std::string StorePath;
     std::string PagePath;

@@ -20,16 +20,19 @@ void warn(AppState& state, const char* utf8) {
     state.ports.messages.showMessage(text::utf8ToGbk(utf8), MessageButtons::Ok, MessageIcon::Warning);
 }
 
+// The path is the file system's UTF-8 and is converted with the message, shown in GBK.
 std::string unopenableStoreMessage(const std::string& path) {
-    return text::utf8ToGbk("数据库文件“") + path +
-           text::utf8ToGbk("”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
+    return text::utf8ToGbk("数据库文件“" + path +
+                           "”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
                            "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
 }
 
 }  // namespace
 
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
-    : m_state(programDirectory, ports) {
+    : Shell(libraryInDirectory(programDirectory), ports) {}
+
+Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, ports) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
     m_state.tree.setExpandHandler([this](int index) { OnItemExpanding(m_state, index); });
     // The window design gives the tree its one item before any store is opened.

@@ -47,15 +47,17 @@ std::string fromEditBox(const QString& text) {
 }
 }  // namespace
 
-MainWindow::MainWindow(const QString& programDirectory, QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(const QString& programDirectory, QWidget* parent)
+    : MainWindow(tavrine::libraryInDirectory(programDirectory.toStdString()), parent) {}
+
+MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tavrine 1.3"));
     const tavrine::Rect design = tavrine::LayoutState::kDesignRect;
     setGeometry(design.left, design.top, design.width, design.height);
     loadPictures();
     m_textEntry = std::make_unique<tavrine::QtTextEntryPort>(this);
     m_shell = std::make_unique<tavrine::Shell>(
-        programDirectory.toStdString(),
-        tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
+        files, tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
     createControls();
     createCommands();
     connectTree();

@@ -27,6 +27,7 @@ class MainWindow : public QWidget, public tavrine::MainWindowPort {
 public:
     // `programDirectory` holds the store, the settings file and the page file.
     explicit MainWindow(const QString& programDirectory, QWidget* parent = nullptr);
+    explicit MainWindow(const tavrine::LibraryFiles& files, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     tavrine::Shell& shell() { return *m_shell; }
