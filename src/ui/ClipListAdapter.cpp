@@ -15,10 +15,10 @@
 namespace tavrine::ui {
 
 ClipListAdapter::ClipListAdapter(QListWidget* list, AppState& state)
-    : QObject(list), m_list(list), m_state(state) {
+    : QObject(list), m_list(list), m_viewport(list->viewport()), m_state(state) {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSortingEnabled(false);
-    m_list->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ClipListAdapter::reportSelection);
     m_state.clipListView = this;
     showClipEntries(m_state.clipArea.texts());
@@ -56,7 +56,7 @@ bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     const bool mouseButton = type == QEvent::MouseButtonPress ||
                              type == QEvent::MouseButtonDblClick ||
                              type == QEvent::MouseButtonRelease;
-    if (watched != m_list->viewport() || !mouseButton ||
+    if (watched != m_viewport || !mouseButton ||
         static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) {
         return QObject::eventFilter(watched, event);
     }

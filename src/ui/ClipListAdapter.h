@@ -32,6 +32,8 @@ private:
     void reportSelection();
 
     QListWidget* m_list;
+    // Kept apart: the viewport's last events arrive while the list is already half destroyed.
+    QWidget* m_viewport;
     AppState& m_state;
 };
 

@@ -63,7 +63,11 @@ MainWindow::MainWindow(const QString& programDirectory, QWidget* parent) : QWidg
     tavrine::ApplyLayout(m_shell->state().layout, *this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The views observe the shell's state and detach from it as they go, so they must go
+    // while it still exists, not after the members when the base class deletes its children.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void MainWindow::loadPictures() {
     // The pictures are compiled into a static library, whose resources must be registered.
