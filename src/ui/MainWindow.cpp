@@ -324,6 +324,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_destroyed) {
         m_destroyed = true;
+        // The close box comes without a menu or a click that would end an in-place edit first.
+        m_tree->finishLabelEdit();
         // The find window writes its settings as it goes; it must go before the state does.
         FindWindow::closeFor(this);
         m_shell->OnMainWindowDestroying();

@@ -192,6 +192,24 @@ TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
     EXPECT_EQ(state().tree.text(2), gbk("新代码"));
 }
 
+// The close box ends the program as the exit command does, with the name being typed kept.
+TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
+    MainWindow& w = open();
+    auto* tree = child<QTreeWidget>("树型框");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, tree);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    w.close();
+    m_window.reset();
+    open();
+    ASSERT_EQ(state().tree.count(), 2);
+    EXPECT_EQ(state().tree.text(1), "typed");
+    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+}
+
 TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     open();
     auto* tree = child<QTreeWidget>("树型框");
