@@ -5,8 +5,10 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -105,10 +107,9 @@ void MainWindow::createControls() {
         // hears of it when it is shown itself.
         pages[i]->installEventFilter(this);
     }
-    connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
-        m_tree->finishLabelEdit();
-        if (index >= 0) tavrine::OnTabClicked(m_shell->state(), index);
-    });
+    // Only the left button makes a page current; the others press a tab and change nothing.
+    m_tabBar = m_tabs->tabBar();
+    m_tabBar->installEventFilter(this);
 
     m_editBox = new QPlainTextEdit(pages[0]);
     m_editBox->setObjectName(QStringLiteral("编辑框"));
@@ -314,7 +315,17 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->state().layout, *this);
 }
 
+void MainWindow::onTabBarPressed(const QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = m_tabBar->tabAt(event->position().toPoint());
+    if (index < 0) return;
+    m_tree->finishLabelEdit();
+    tavrine::OnTabClicked(m_shell->state(), index);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabBar && event->type() == QEvent::MouseButtonPress)
+        onTabBarPressed(static_cast<QMouseEvent*>(event));
     const auto* page = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::Resize && m_tabs && page && m_tabs->indexOf(page) >= 0)
         placePageControls();

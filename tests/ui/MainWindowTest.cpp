@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -116,6 +117,28 @@ TEST_F(MainWindowTest, PageControlsEndInsideTheirPages) {
     expectInside(controls[1]);
     tabs->setCurrentIndex(0);
     expectInside(controls[0]);
+}
+
+// The settings keep the page that a click made current; a right click changes no page.
+TEST_F(MainWindowTest, OnlyALeftClickOnATabWritesTheCurrentPage) {
+    open();
+    auto* tabs = child<QTabWidget>("选择夹");
+    QTabBar* bar = tabs->tabBar();
+    const auto storedTab = [&] { return state().settings.read(gbk("选择夹"), gbk("现行选中项"), "-"); };
+    const auto clickTab = [&](int tab, Qt::MouseButton button) {
+        QTest::mouseClick(bar, button, Qt::NoModifier, bar->tabRect(tab).center());
+    };
+    clickTab(2, Qt::RightButton);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(storedTab(), "-");
+    clickTab(2, Qt::LeftButton);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(storedTab(), "2");
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        clickTab(1, button);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+        EXPECT_EQ(storedTab(), "2");
+    }
 }
 
 TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
