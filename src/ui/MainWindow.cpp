@@ -117,6 +117,10 @@ void MainWindow::createControls() {
     connect(m_editBox, &QPlainTextEdit::textChanged, this, &MainWindow::onUserEditedText);
 
     m_page = new PageView(pages[1]);
+    // The browser engine needs another kind of native window than the other controls; made
+    // after the first show, it had the window made anew, which dropped a restored maximized
+    // state. With the engine in place the window is made once, of the right kind.
+    m_page->createEngine();
 
     m_clipList = new QListWidget(pages[2]);
     m_clipList->setObjectName(QStringLiteral("列表框"));
