@@ -13,8 +13,9 @@ namespace tavrine::ui {
 
 // Makes a QListWidget the view of the clip area: it shows the core's entries and selection and
 // reports the user's selection changes (extended selection: click, Shift+click, Ctrl+click) and
-// the right button's release back to the core; Ctrl+C copies the selected entries' code. Attaches itself as state.clipListView for its
-// lifetime. It is a child of `list`, which deletes it; `state` must outlive it.
+// the right button's release back to the core; Ctrl+C copies the selected entries' code.
+// Attaches itself as state.clipListView for its lifetime. It is a child of `list`, which deletes
+// it; `state` must outlive it.
 class ClipListAdapter : public QObject, public ClipListPort {
     Q_OBJECT
 
