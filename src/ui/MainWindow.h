@@ -13,6 +13,7 @@
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QTabBar;
 class QTabWidget;
 class QToolBar;
 class NodeTreeView;
@@ -73,6 +74,7 @@ private:
     void connectTree();
     void createCommands();
     void onTreeKey(QKeyEvent* event, bool* handled);
+    void onTabBarPressed(const QMouseEvent* event);
     void placeBars();
     void placePageControls();
     void onUserEditedText();
@@ -83,6 +85,7 @@ private:
     NodeTreeView* m_tree = nullptr;
     SplitterBar* m_splitter = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QTabBar* m_tabBar = nullptr;  // m_tabs's; its last events come while m_tabs is half destroyed
     QPlainTextEdit* m_editBox = nullptr;
     PageView* m_page = nullptr;
     QListWidget* m_clipList = nullptr;
