@@ -1,5 +1,6 @@
 #include "render/CodeViewRenderer.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -11,18 +12,27 @@
 namespace tavrine {
 namespace {
 
-// Byte index where the line that begins at start ends: the next CR LF that begins a character,
-// or the end of the text.
+// Byte index where the line that begins at start ends: the next CR LF, or the end of the text.
+// A carriage return is never part of a longer character, so every CR LF ends a line.
 std::size_t lineEnd(std::string_view text, std::size_t start) {
     for (std::size_t i = start; i < text.size(); ++i) {
         const void* cr = std::memchr(text.data() + i, '\r', text.size() - i);
         if (cr == nullptr) break;
         i = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
-        if (i + 1 < text.size() && text[i + 1] == '\n' && bytetext::isBoundary(text, i, start))
-            return i;
+        if (i + 1 < text.size() && text[i + 1] == '\n') return i;
     }
     return text.size();
 }
+
+// The bytes at which the raw text may differ from the code: the angle brackets and the bytes with
+// the high bit set, among them the lead byte of the quotation marks. The raw text copies every
+// other byte as it stands without looking further.
+constexpr std::array<bool, 256> kRawTextLookouts = [] {
+    std::array<bool, 256> lookouts{};
+    for (std::size_t b = 0x80; b < lookouts.size(); ++b) lookouts[b] = true;
+    for (const char c : {'<', '>'}) lookouts[static_cast<unsigned char>(c)] = true;
+    return lookouts;
+}();
 
 }  // namespace
 
@@ -72,19 +82,21 @@ void CodeViewRenderer::buildRawText(std::string_view code) {
         m_rawText.append(code.substr(run, i - run)).append(entity);
         run = i + length;
     };
-    for (std::size_t i = 0; i < code.size();) {
+    for (std::size_t i = 0, length; i < code.size(); i += length) {
         const char c = code[i];
-        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
-            if (c == kQuoteLead && i + 1 < code.size()) {
-                if (code[i + 1] == kOpeningQuoteTrail) replace(i, 2, "&ldquo;");
-                if (code[i + 1] == kClosingQuoteTrail) replace(i, 2, "&rdquo;");
-            }
-            i += 2;
+        if (!kRawTextLookouts[static_cast<unsigned char>(c)]) {
+            length = 1;
             continue;
         }
-        if (c == '<') replace(i, 1, p.lessThan);
-        if (c == '>') replace(i, 1, p.greaterThan);
-        ++i;
+        length = bytetext::charLength(code, i);
+        if (length == 2 && c == kQuoteLead) {
+            if (code[i + 1] == kOpeningQuoteTrail) replace(i, 2, "&ldquo;");
+            if (code[i + 1] == kClosingQuoteTrail) replace(i, 2, "&rdquo;");
+        } else if (c == '<') {
+            replace(i, 1, p.lessThan);
+        } else if (c == '>') {
+            replace(i, 1, p.greaterThan);
+        }
     }
     m_rawText.append(code.substr(run));
 }

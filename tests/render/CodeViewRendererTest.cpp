@@ -419,10 +419,45 @@ TEST(Robustness, CutCharactersAndStrayBytesNeverReachBeyondTheText) {
     }
 }
 
-TEST(Robustness, SecondByteCarriageReturnDoesNotEndALine) {
-    // 0x81 takes the CR with it, so the line goes on and ".常量 a" is no declaration line.
+TEST(Robustness, LeadByteBeforeALineBreakStandsAlone) {
+    // A carriage return is never a second byte: the line ends after 0x81 and ".常量 a" is a
+    // declaration line of its own.
     const std::string page = tablesOf(text::utf8ToGbk(".子程序 s\r\nx") + "\x81\r\n" + text::utf8ToGbk(".常量 a"));
-    EXPECT_THAT(page, Not(HasSubstr("常量名称")));
+    EXPECT_THAT(page, HasSubstr("常量名称"));
+}
+
+// A lead byte before a byte that cannot be a second byte is a character of its own, so the markup
+// after it is escaped wherever code reaches the page, and an apostrophe after it starts a remark.
+TEST(Escaping, MarkupAfterAStrayLeadByteIsEscapedEverywhere) {
+    const std::string injected = "\x81<img\tsrc=x\t\x81>";
+    struct Case { const char* where; std::string line; };
+    const Case cases[] = {
+        {"statement", "x = " + injected},
+        {"comment", "' " + injected},
+        {"flow line", text::utf8ToGbk(".如果 (") + injected + ")"},
+        {"remark", "x ' " + injected},
+        {"constant name", text::utf8ToGbk(".常量 ") + injected},
+        {"constant value", text::utf8ToGbk(".常量 c, \"") + injected + "\""},
+        {"support library", text::utf8ToGbk(".支持库 ") + injected},
+    };
+    for (const auto& c : cases) {
+        CodeViewRenderer renderer;
+        renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + c.line, RenderOptions{});
+        const std::string tables = renderer.assemblePage(false, false);
+        EXPECT_EQ(tables.find("<img"), std::string::npos) << c.where;
+        EXPECT_NE(tables.find("\x81&lt;img"), std::string::npos) << c.where;
+        EXPECT_NE(tables.find("\x81&gt;"), std::string::npos) << c.where;
+        const std::string page = renderer.assemblePage(false, true);
+        EXPECT_EQ(page.find("<img"), std::string::npos) << c.where;
+    }
+    CodeViewRenderer renderer;
+    renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + "\x81</textarea><b>x", RenderOptions{});
+    const std::string page = renderer.assemblePage(false, true);
+    EXPECT_NE(page.find("\r\n\x81&lt;/textarea&gt;&lt;b&gt;x</textarea>"), std::string::npos);
+    EXPECT_EQ(page.find("</textarea>"), page.rfind("</textarea>"));
+
+    const std::string remark = tablesOf(codeText({".子程序 s"}) + "x\x81'y");
+    EXPECT_THAT(remark, HasSubstr("'<font color=#008000>y</font>"));
 }
 
 }  // namespace
