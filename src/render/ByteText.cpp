@@ -57,6 +57,13 @@ std::string_view mid(std::string_view t, Position s, Position n) {
     return t.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(n));
 }
 
+std::string_view midWhole(std::string_view t, Position s, Position n) {
+    const std::string_view tail = mid(t, s, static_cast<Position>(t.size()));
+    if (n <= 0) return {};
+    const auto count = static_cast<std::size_t>(n);
+    return count >= tail.size() ? tail : tail.substr(0, characterStart(tail, count, 0));
+}
+
 Position find(std::string_view t, std::string_view x, Position s) {
     if (x.empty()) return -1;
     const std::size_t at = findFromBoundary(t, x, firstBoundaryFrom(t, s));

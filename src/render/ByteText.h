@@ -30,6 +30,10 @@ std::string_view right(std::string_view t, Position n);
 // or n <= 0. The result views t.
 std::string_view mid(std::string_view t, Position s, Position n);
 
+// mid(t, s, n) shortened to its last whole character, so that it never ends with the first bytes
+// of a character; s must begin a character of t. The result views t.
+std::string_view midWhole(std::string_view t, Position s, Position n);
+
 // Position of the first occurrence of x that begins on a character boundary at or after s; -1
 // when there is none or x is empty.
 Position find(std::string_view t, std::string_view x, Position s = 1);

@@ -186,7 +186,7 @@ std::string CodeViewRenderer::assemblePage(bool creditFooter, bool rawTextSectio
 void CodeViewRenderer::addSupportLibrary(std::string_view line) {
     const PageTexts& p = pageTexts();
     const std::string name = bytetext::replaceAll(
-        bytetext::replaceAll(bytetext::trim(bytetext::mid(line, 8, 999)), "<", p.lessThan), ">",
+        bytetext::replaceAll(bytetext::trim(declarationRest(line, 8)), "<", p.lessThan), ">",
         p.greaterThan);
     m_libraryRows.append(p.rowStart).append(name);
     for (const SupportLibrary& library : m_libraryNames) {
@@ -200,8 +200,7 @@ void CodeViewRenderer::addSupportLibrary(std::string_view line) {
 }
 
 void CodeViewRenderer::Columns::read(std::string_view line, std::size_t prefixLength) {
-    bytetext::splitInto(bytetext::mid(line, static_cast<bytetext::Position>(prefixLength), 999),
-                        ",", m_pieces);
+    bytetext::splitInto(declarationRest(line, prefixLength), ",", m_pieces);
 }
 
 std::string_view CodeViewRenderer::Columns::at(int k) const {

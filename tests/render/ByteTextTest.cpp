@@ -151,6 +151,24 @@ TEST(ByteText, LeadByteBeforeANonSecondByteStandsAlone) {
     EXPECT_EQ(bt::find("\x95\x32\x82\x36" "2", "2"), 5);
 }
 
+TEST(ByteText, MidWholeNeverEndsInsideACharacter) {
+    const std::string ah = "\xB0\xA1";
+    struct Case { std::string t; Position s, n; std::string expected; };
+    const Case cases[] = {
+        {" ab" + ah, 1, 4, " ab"},                 // would end on a lead byte
+        {" ab" + ah, 1, 5, " ab" + ah},
+        {" ab" + ah, 2, 3, "ab"},
+        {" ab" + ah + "c", 1, 99, " ab" + ah + "c"},
+        {ah + ah + ah, 1, 5, ah + ah},              // inside a run of two-byte characters
+        {ah + ah + ah, 1, 4, ah + ah},
+        {"a\x95\x32\x82\x36", 1, 4, "a"},        // inside a four-byte character
+        {"a\x81<", 1, 2, "a\x81"},               // a lone lead byte is whole
+        {"abc", 1, 0, ""},
+        {"abc", 4, 2, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bt::midWhole(c.t, c.s, c.n), c.expected) << c.t << " " << c.n;
+}
+
 TEST(ByteText, ChineseTextsSplitAtFullWidthSeparators) {
     const std::string t = utf8ToGbk("甲，乙，丙");
     const auto pieces = bt::split(t, utf8ToGbk("，"));

@@ -103,6 +103,36 @@ TEST(Lines, LongDeclarationKeepsNineHundredNinetyEightBytesAfterItsPrefix) {
     EXPECT_THAT(page, Not(HasSubstr(std::string(999, 'x'))));
 }
 
+// 997 bytes after the prefix's blank, then two-byte characters: the 999th byte of the rest is a
+// lead byte, which goes together with its second byte.
+TEST(Lines, LongDeclarationIsCutAtTheLastWholeCharacter) {
+    struct Case { const char* kind; std::string before, prefix; };
+    const Case cases[] = {
+        {"program set", "", ".程序集 "},
+        {"program-set variable", ".程序集 P", ".程序集变量 "},
+        {"subroutine", "", ".子程序 "},
+        {"parameter", ".子程序 s", ".参数 "},
+        {"local variable", ".子程序 s", ".局部变量 "},
+        {"data type", "", ".数据类型 "},
+        {"member", ".数据类型 T", "    .成员 "},
+        {"DLL command", "", ".DLL命令 "},
+        {"DLL parameter", ".DLL命令 D", "    .参数 "},
+        {"constant", "", ".常量 "},
+        {"support library", "", ".支持库 "},
+    };
+    // The bytes of the page after the first run of `count` x, for short failure messages.
+    const auto afterRun = [](const std::string& page, std::size_t count) {
+        const std::size_t at = page.find(std::string(count, 'x'));
+        return at == std::string::npos ? std::string("(no run)") : page.substr(at + count, 8);
+    };
+    for (const auto& c : cases) {
+        const std::string cut = tablesOf(codeText({c.before, c.prefix + std::string(997, 'x') + "甲乙"}));
+        EXPECT_THAT(afterRun(cut, 997), StartsWith("</")) << c.kind;  // no lone lead byte
+        const std::string whole = tablesOf(codeText({c.before, c.prefix + std::string(996, 'x') + "甲乙"}));
+        EXPECT_THAT(afterRun(whole, 996), StartsWith("甲</")) << c.kind;
+    }
+}
+
 TEST(SupportLibraries, KnownAndUnlistedNames) {
     const std::string page = tablesOf(codeText({".支持库 krnln", ".支持库 KRNLN", ".支持库 krnln"}));
     const std::string known =
