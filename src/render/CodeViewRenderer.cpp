@@ -24,15 +24,23 @@ std::size_t lineEnd(std::string_view text, std::size_t start) {
     return text.size();
 }
 
-// The bytes at which the raw text may differ from the code: the angle brackets and the bytes with
-// the high bit set, among them the lead byte of the quotation marks. The raw text copies every
-// other byte as it stands without looking further.
+// The bytes at which the raw text may differ from the code: the angle brackets, the ampersand and
+// the bytes with the high bit set, among them the lead byte of the quotation marks. The raw text
+// copies every other byte as it stands without looking further.
 constexpr std::array<bool, 256> kRawTextLookouts = [] {
     std::array<bool, 256> lookouts{};
     for (std::size_t b = 0x80; b < lookouts.size(); ++b) lookouts[b] = true;
-    for (const char c : {'<', '>'}) lookouts[static_cast<unsigned char>(c)] = true;
+    for (const char c : {'<', '>', '&'}) lookouts[static_cast<unsigned char>(c)] = true;
     return lookouts;
 }();
+
+// True when the byte at index i, after an ampersand, makes the browser read the ampersand as the
+// start of a character reference: an ASCII letter or digit, or "#".
+bool opensCharacterReference(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return false;
+    const char c = text[i];
+    return c == '#' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 }  // namespace
 
@@ -72,8 +80,9 @@ void CodeViewRenderer::renderText(const std::string& gbkText, const RenderOption
 }
 
 void CodeViewRenderer::buildRawText(std::string_view code) {
-    // One pass doing what the four replacements in turn would do: the quotation marks first, then
-    // the angle brackets (the entity names hold neither).
+    // One pass over the characters: the quotation marks and angle brackets become entities, and an
+    // ampersand that the text area would read as the start of an entity becomes "&amp;", so that
+    // the text copied back is the code as written. Any other ampersand shows as itself.
     const PageTexts& p = pageTexts();
     m_rawText.clear();
     m_rawText.reserve(code.size() + code.size() / 16);
@@ -96,6 +105,8 @@ void CodeViewRenderer::buildRawText(std::string_view code) {
             replace(i, 1, p.lessThan);
         } else if (c == '>') {
             replace(i, 1, p.greaterThan);
+        } else if (c == '&' && opensCharacterReference(code, i + 1)) {
+            replace(i, 1, p.ampersand);
         }
     }
     m_rawText.append(code.substr(run));

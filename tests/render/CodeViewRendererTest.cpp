@@ -33,6 +33,29 @@ TEST(PageAssembly, RawTextEscapesQuotationMarksAndAngleBrackets) {
     EXPECT_THAT(page, EndsWith(".常量 a &ldquo;b&rdquo; &lt;c&gt; & d" + std::string(kRawTextClosing)));
 }
 
+// Code that spells an entity gets it back from the text area as it stands; an ampersand that
+// begins no entity shows as itself in any case. The tables show the code as before.
+TEST(PageAssembly, RawTextKeepsTheEntitiesThatTheCodeSpells) {
+    struct Case { std::string code, raw; };
+    const Case cases[] = {
+        {"&lt;", "&amp;lt;"},
+        {"&amp;", "&amp;amp;"},
+        {"&#60; &#x3C;", "&amp;#60; &amp;#x3C;"},
+        {"&nbsp", "&amp;nbsp"},
+        {"a&&b", "a&&amp;b"},
+        {"“&”&“", "&ldquo;&&rdquo;&&ldquo;"},
+        {"a&<b>&", "a&&lt;b&gt;&"},
+        {"甲&乙", "甲&乙"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = displayPage(text::utf8ToGbk(".常量 " + c.code));
+        EXPECT_THAT(page, EndsWith(">.常量 " + c.raw + std::string(kRawTextClosing))) << c.code;
+    }
+    const std::string page = displayPage(codeText({".子程序 s", "x = “&lt;”"}));
+    EXPECT_THAT(page, HasSubstr("<font color=#008080>“&lt;”</font>"));
+    EXPECT_THAT(page, HasSubstr("x = &ldquo;&amp;lt;&rdquo;"));
+}
+
 TEST(PageAssembly, OnlyConstantsBeginWithTheConstantsTable) {
     const std::string page = displayPage(codeText({".常量 甲, \"1\""}));
     EXPECT_THAT(page, StartsWith("<table " + std::string(kFrame) +
