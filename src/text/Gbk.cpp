@@ -171,11 +171,6 @@ std::string utf8ToGbk(std::string_view utf8) {
     return convert(toGbk, utf8, kReplacementGb18030);
 }
 
-size_t charLengthAt(std::string_view gbk, size_t pos) {
-    const auto c = static_cast<unsigned char>(gbk[pos]);
-    return (c >= 0x81 && c <= 0xFE && pos + 1 < gbk.size()) ? 2 : 1;
-}
-
 std::string cutToBytes(std::string_view gbk, size_t maxBytes) {
     if (gbk.size() <= maxBytes) return std::string(gbk);
     size_t end = 0;
