@@ -175,11 +175,8 @@ std::string cutToBytes(std::string_view gbk, size_t maxBytes) {
     if (gbk.size() <= maxBytes) return std::string(gbk);
     size_t end = 0;
     while (end < gbk.size()) {
-        size_t length = charLengthAt(gbk, end);
-        const bool fourByte = length == 2 && end + 3 < gbk.size() &&
-                              gbk[end + 1] >= '0' && gbk[end + 1] <= '9';
-        if (fourByte) length = 4;  // never keep half of a GB18030 four-byte character
-        const size_t next = end + length;
+        // A GB18030 four-byte character is one character here, so it is never cut in half.
+        const size_t next = end + charLengthAt(gbk, end);
         if (next > maxBytes) break;
         end = next;
     }
