@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "text/Gbk.h"
 
 using tavrine::search::PatternMatcher;
+using tavrine::search::TimeBudget;
 using tavrine::text::utf8ToGbk;
 
 namespace {
@@ -308,6 +311,42 @@ TEST(PatternMatcher, CatastrophicPatternsEndWithoutMatch) {
     ASSERT_TRUE(matcher.create("a{1,30}a{1,30}c", false, false, false));
     EXPECT_EQ(matcher.execute(lines), 0);
     EXPECT_EQ(matcher.getMatchText(1), "");
+}
+
+// A clock that moves on by `step` at every reading.
+tavrine::search::Clock steppingClock(std::chrono::milliseconds step) {
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [now, step] { return *now += step; };
+}
+
+TEST(PatternMatcherBudget, RunsShareOneBudgetUntilItIsSpent) {
+    using std::chrono::milliseconds;
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a", false, false, false));
+    // Each short run reads the clock as it starts and as it ends: one step per run.
+    TimeBudget budget(milliseconds{1000}, steppingClock(milliseconds{300}));
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(matcher.execute("a", budget), 1) << run;
+    EXPECT_FALSE(budget.spent());
+    EXPECT_EQ(matcher.execute("a", budget), 1);  // the run that spends the budget still ends
+    EXPECT_TRUE(budget.spent());
+    EXPECT_EQ(matcher.execute("a", budget), 0);
+    EXPECT_EQ(matcher.getMatchText(1), "");
+}
+
+TEST(PatternMatcherBudget, ASpentBudgetStopsARunMidway) {
+    using std::chrono::milliseconds;
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a", false, false, true));
+    TimeBudget budget(milliseconds{50}, steppingClock(milliseconds{1}));
+    EXPECT_EQ(matcher.execute(std::string(100'000, 'a'), budget), 0);
+    EXPECT_TRUE(budget.spent());
+}
+
+TEST(PatternMatcherBudget, AnEmptyBudgetRunsNothing) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a", false, false, false));
+    TimeBudget budget(std::chrono::milliseconds{0}, steppingClock(std::chrono::milliseconds{0}));
+    EXPECT_EQ(matcher.execute("a", budget), 0);
 }
 
 TEST(PatternMatcher, LongTextsAreSearchedToTheEnd) {
