@@ -20,8 +20,8 @@ constexpr PCRE2_SIZE kJitStackMax = 8 * 1024 * 1024;
 // unset group's back reference matches empty, [] and [^] are allowed, $ only at the very end
 // (multi-line anchors are translated into lookarounds).
 uint32_t compileOptions(PatternOptions options) {
-    uint32_t flags = PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS |
-                     PCRE2_DOLLAR_ENDONLY;
+    uint32_t flags =
+        PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_DOLLAR_ENDONLY;
     if (options.ignoreCase) flags |= PCRE2_CASELESS;
     return flags;
 }

@@ -12,9 +12,15 @@ namespace {
 constexpr std::string_view kLineStart = "(?<![^\\r\\n])";
 constexpr std::string_view kLineEnd = "(?![^\\r\\n])";
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isOctalDigit(char c) {
+    return c >= '0' && c <= '7';
+}
 
 int hexDigitValue(char c) {
     if (isAsciiDigit(c)) return c - '0';
@@ -67,9 +73,11 @@ class Translator {
                 translateClass();
                 return;
             case '^':
+                m_out += m_multiLine ? kLineStart : std::string_view("^");
+                ++m_at;
+                return;
             case '$':
-                if (m_multiLine) m_out += c == '^' ? kLineStart : kLineEnd;
-                else m_out += c;
+                m_out += m_multiLine ? kLineEnd : std::string_view("$");
                 ++m_at;
                 return;
             case '(':
@@ -116,10 +124,18 @@ class Translator {
     ClassAtom sharedEscape() {
         const char letter = m_in[m_at + 1];
         switch (letter) {
-            case 'd': case 'D': case 's': case 'S': case 'w': case 'W':
+            case 'd':
+            case 'D':
+            case 's':
+            case 'S':
+            case 'w':
+            case 'W':
                 m_at += 2;
                 return {{'\\', letter}, true};
-            case 'f': case 'n': case 'r': case 't':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
                 m_at += 2;
                 return {{'\\', letter}};
             case 'v':

@@ -11,7 +11,9 @@ TimeBudget::Run::Run(TimeBudget& budget) : m_budget(budget) {
     m_budget.m_runStart = m_budget.m_clock();
 }
 
-TimeBudget::Run::~Run() { m_budget.endRun(); }
+TimeBudget::Run::~Run() {
+    m_budget.endRun();
+}
 
 bool TimeBudget::poll() {
     if (m_spent || ++m_polls % kPollsPerReading != 0) return m_spent;
@@ -19,7 +21,9 @@ bool TimeBudget::poll() {
     return m_spent;
 }
 
-bool TimeBudget::spent() const { return m_spent; }
+bool TimeBudget::spent() const {
+    return m_spent;
+}
 
 std::chrono::steady_clock::duration TimeBudget::elapsedInRun() const {
     return m_clock() - m_runStart;
