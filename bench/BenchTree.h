@@ -3,6 +3,7 @@
 // The 100,000-node tree the command benchmarks work on, written straight into a store, and the
 // timing of one command.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -59,6 +60,14 @@ inline int buildBranchTree(AppState& state, size_t codeBytes) {
     }
     state.store.LoadTree(state.tree);
     return x;
+}
+
+// An empty directory of that name in the temporary directory, for a benchmark's store.
+inline std::filesystem::path freshDirectory(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 inline double millisecondsOf(AppState& state, CommandId command) {

@@ -17,10 +17,7 @@ using namespace tavrine;
 
 // Root → F1 (45,000) , G → P → {S1, X (10,000), S2}, F3 (the rest up to 100,000 nodes).
 void run(size_t codeBytes) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tavrine-bench-moves-" + std::to_string(codeBytes));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = bench::freshDirectory("tavrine-bench-moves-" + std::to_string(codeBytes));
     testing::FakeDesktop desktop;
     {
         Shell shell(dir.string(), desktop.ports());

@@ -25,9 +25,7 @@ void time(AppState& state, const char* what, CommandId command, CommandId undo =
 }  // namespace
 
 int main() {
-    const auto dir = std::filesystem::temp_directory_path() / "tavrine-bench-undo";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const auto dir = bench::freshDirectory("tavrine-bench-undo");
     testing::FakeDesktop desktop;
     {
         Shell shell(dir.string(), desktop.ports());
