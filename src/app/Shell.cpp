@@ -30,7 +30,7 @@ std::string unopenableStoreMessage(const std::string& path) {
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
     : m_state(programDirectory, ports) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
-    m_state.tree.setExpandHandler([this](int index) { OnItemExpanding(m_state, index); });
+    m_state.tree.setExpandHandler([this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
     registerShellCommands(m_state.commands);

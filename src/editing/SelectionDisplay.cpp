@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "editing/RemarkCommands.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -65,6 +66,11 @@ void OnSelectionChanged(AppState& state) {
     state.SuppressWriteBack = false;
     state.settings.write(selectionKeys().treeSection, selectionKeys().current, std::to_string(s));
     state.ports.window.focusTree();
+}
+
+void OnAncestorsExpanding(AppState& state, std::span<const int> items) {
+    RecordFile::Transaction oneCommit(state.store.records());
+    for (int index : items) OnItemExpanding(state, index);
 }
 
 void setCodeText(AppState& state, const std::string& text) {

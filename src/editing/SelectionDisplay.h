@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "app/AppState.h"
@@ -10,6 +11,10 @@ namespace tavrine {
 // ShownRecord (unless SuppressWriteBack), shows the new node's code and status, and stores the
 // selected index in the settings file.
 void OnSelectionChanged(AppState& state);
+
+// Selecting an item opens its collapsed ancestors `items` (outermost first): each is expanded and
+// its "展开" stored as OnItemExpanding does, all in one commit, however deep the item lies.
+void OnAncestorsExpanding(AppState& state, std::span<const int> items);
 
 // The settings keys of the current tab page and the selected tree item (GBK).
 struct SelectionKeys {

@@ -114,5 +114,70 @@ TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
     EXPECT_EQ(CountDescendants(tree(), 1), 0);
 }
 
+// A chain below the root, each node the only child of the one before: n1 at index 1, n2 at 2, …
+class DeepChain : public EditingFixture {
+protected:
+    // Starts on a store holding the chain, with item `selected` saved as the selection.
+    void startOnChain(int length, int selected) {
+        start("");
+        {
+            RecordFile::Transaction oneCommit(state().store.records());
+            for (int i = 1; i <= length; ++i)
+                state().store.addNode(NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
+        }
+        writeFile(m_dir.file("Tavrine.ini"),
+                  gbk("[树型框]\r\n现行选中项=" + std::to_string(selected) + "\r\n"));
+        restartWithoutShutdown();
+    }
+    // How many records the store holds with "展开" true.
+    int storedOpen() {
+        RecordFile& records = state().store.records();
+        int open = 0;
+        for (int recno = 1; recno <= records.recordCount(); ++recno)
+            if (records.goTo(recno) && records.readLogical(field::Expanded)) ++open;
+        return open;
+    }
+};
+
+TEST_F(DeepChain, AStartWithTheEndOfA100000DeepChainSelectedOpensEveryAncestor) {
+    constexpr int kLength = 100'000;
+    startOnChain(kLength, kLength);
+    EXPECT_EQ(tree().selected(), kLength);
+    EXPECT_EQ(status(0), "n100000");
+    EXPECT_TRUE(tree().isExpanded(kLength - 1));
+    EXPECT_EQ(storedOpen(), kLength - 1);
+    restartWithoutShutdown();
+    EXPECT_EQ(tree().selected(), kLength);
+    EXPECT_TRUE(tree().isExpanded(1));
+}
+
+// Turns every commit of the store into a failure once `after` items have been opened.
+class FailCommitsPartWay : public NodeTreeObserver {
+public:
+    FailCommitsPartWay(RecordFile& records, int after) : m_records(records), m_after(after) {}
+    void treeStructureChanged() override {}
+    void treeItemChanged(int) override {}
+    void treeItemExpandChanged(int) override {
+        if (++m_opened == m_after) m_records.failCommitsForTesting(true);
+    }
+    void treeSelectionChanged(int) override {}
+
+private:
+    RecordFile& m_records;
+    int m_after;
+    int m_opened = 0;
+};
+
+TEST_F(DeepChain, TheAncestorsASelectionOpensAreStoredInOneCommit) {
+    startOnChain(200, 0);
+    FailCommitsPartWay failing(state().store.records(), 100);
+    tree().setObserver(&failing);
+    tree().setSelected(200);  // opens n1 to n199; the commit fails from n100 on
+    tree().setObserver(nullptr);
+    state().store.records().failCommitsForTesting(false);
+    EXPECT_EQ(storedOpen(), 0) << "some ancestors were committed on their own";
+    EXPECT_TRUE(tree().isExpanded(199));
+}
+
 }  // namespace
 }  // namespace tavrine::testing
