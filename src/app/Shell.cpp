@@ -1,7 +1,5 @@
 #include "app/Shell.h"
 
-#include <cstdio>
-
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
 #include "editing/Navigation.h"
@@ -89,7 +87,7 @@ void Shell::OnMainWindowDestroying() {
     saveTreeStructure(m_state);
     m_state.store.records().purge();
     m_state.store.close();
-    std::remove(m_state.PagePath.c_str());
+    removeOwnPageFile(m_state);
     SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
 }
 

@@ -32,11 +32,21 @@ void writeBackShownText(AppState& state);
 void setCodeText(AppState& state, const std::string& text);
 // The user changed the text page (typing, pasting in the edit box).
 void OnUserEditedText(AppState& state, const std::string& text);
-// The text page changed: renders it, writes the page file and points the HTML view at it.
+// The text page changed: renders it, writes the page file and points the HTML view at it. A text
+// page over 1 MB, while "网页显示" is not shown, is only marked stale and rendered once changes
+// pause for 200 ms (through the window's renderPageLater) or the page is shown.
 void OnCodeTextChanged(AppState& state);
+// The deferred render is due: renders a stale page; nothing when the page is up to date.
+void OnPageRenderDue(AppState& state);
 
 // The user clicked the tab control, which now shows page `index`.
 void OnTabClicked(AppState& state, int index);
+// Tab page `index` has become the shown one, by whatever means; "网页显示" is brought up to date.
+void OnTabShown(AppState& state, int index);
+
+// Deletes the page file at shut-down when the one at PagePath is the last this instance wrote,
+// so another instance's page stays; no render happens after this.
+void removeOwnPageFile(AppState& state);
 
 // Puts a text into status bar part `part` (the picture unchanged).
 void setStatusText(AppState& state, int part, const std::string& text);
