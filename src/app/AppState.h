@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/FileLocations.h"
@@ -27,6 +29,13 @@ struct Ports {
     KeyStatePort& keys;
     MainWindowPort& window;
     TextEntryPort& textEntry;
+};
+
+// What tells one written copy of a file from any other put at the same path later.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 // One status bar part as the core last set it.
@@ -63,6 +72,10 @@ struct AppState {
     // named after the edit).
     std::string codeText;
     std::string textPageStepLabel;
+    // The page file: stale while a large text page waits for its deferred render; the stamp of
+    // the file this instance last put at PagePath (none: another's, or none at all).
+    bool PageStale = false;
+    std::optional<FileStamp> PageWritten;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
 

@@ -1,7 +1,5 @@
 #include "app/Shell.h"
 
-#include <cstdio>
-
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
 #include "editing/Navigation.h"
@@ -34,7 +32,7 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
 
 Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, ports) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
-    m_state.tree.setExpandHandler([this](int index) { OnItemExpanding(m_state, index); });
+    m_state.tree.setExpandHandler([this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
     registerShellCommands(m_state.commands);
@@ -94,7 +92,7 @@ void Shell::OnMainWindowDestroying() {
     saveTreeStructure(m_state);
     m_state.store.records().purge();
     m_state.store.close();
-    std::remove(m_state.PagePath.c_str());
+    removeOwnPageFile(m_state);
     SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
 }
 

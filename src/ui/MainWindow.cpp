@@ -123,6 +123,9 @@ void MainWindow::createControls() {
     // after the first show, it had the window made anew, which dropped a restored maximized
     // state. With the engine in place the window is made once, of the right kind.
     m_page->createEngine();
+    connect(m_page, &PageView::renderDue, this, [this] { tavrine::OnPageRenderDue(m_shell->state()); });
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+            [this](int index) { tavrine::OnTabShown(m_shell->state(), index); });
 
     m_clipList = new QListWidget(pages[2]);
     m_clipList->setObjectName(QStringLiteral("列表框"));
@@ -181,6 +184,10 @@ void MainWindow::showCodeText(const std::string& text) {
 
 void MainWindow::showPage(const std::string& path) {
     if (m_page) m_page->showFile(QString::fromStdString(path));
+}
+
+void MainWindow::renderPageLater(int delayMs) {
+    if (m_page) m_page->renderLater(delayMs);
 }
 
 void MainWindow::showStatusPart(int part, int picture, const std::string& text) {

@@ -37,6 +37,7 @@ public:
     // MainWindowPort
     void showCodeText(const std::string& text) override;
     void showPage(const std::string& path) override;
+    void renderPageLater(int delayMs) override;
     void showStatusPart(int part, int picture, const std::string& text) override;
     void setStatusPartWidth(int part, int width) override;
     void setLabelEditAllowed(bool allowed) override;
