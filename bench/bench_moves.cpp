@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/Shell.h"
 #include "editing/CommandTable.h"
@@ -22,7 +23,11 @@ class TreeBuilder {
     TreeBuilder(SnippetStore& store, size_t codeBytes) : m_store(store), m_code(codeBytes, 'x') {}
 
     int add(int parent, int kind) {
-        m_store.addNode(NodeRecord{"n" + std::to_string(m_next), parent, kind, m_code, false, {}});
+        // Appended rather than `"n" + std::to_string(…)`, which g++ 12 flags with a false
+        // -Wrestrict at -O3.
+        std::string name = "n";
+        name += std::to_string(m_next);
+        m_store.addNode(NodeRecord{std::move(name), parent, kind, m_code, false, {}});
         return m_next++;
     }
     // A folder with `size` items in its branch, itself included, in groups of 100 code nodes.
