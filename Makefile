@@ -12,7 +12,7 @@ timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
 .PHONY: deps configure build run test test-unit test-e2e sanitize test-sanitize release \
-	bench fuzz format clean
+	test-release bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -28,11 +28,14 @@ run: configure
 	@$(BUILD_DIR)/src/ui/tavrine
 
 # Every configuration is built once, one after the other with all cores; then the unit and GUI
-# tests of the main and the sanitizer configuration run side by side, and the end-to-end tests,
-# which must run alone, last.
+# tests of the three configurations run side by side, and the end-to-end tests, which must run
+# alone, last. Every suite runs even when an earlier one failed.
 test: build sanitize release
-	@$(MAKE) --no-print-directory -j 2 --output-sync=target test-unit test-sanitize
-	@$(MAKE) --no-print-directory test-e2e
+	@status=0; \
+	$(MAKE) --no-print-directory -j 3 --output-sync=target \
+	    test-unit test-sanitize test-release || status=1; \
+	$(MAKE) --no-print-directory test-e2e || status=1; \
+	exit $$status
 
 test-unit:
 	@$(call timed,unit and GUI tests,cd $(BUILD_DIR) && ctest -LE e2e --output-on-failure -j $(JOBS))
@@ -41,8 +44,8 @@ test-e2e:
 	@$(call timed,end-to-end tests,cd $(BUILD_DIR) && ctest -L e2e --output-on-failure)
 
 # The sanitizer and Release configurations are the presets of the same names (build-asan/,
-# build-release/), without benchmarks.
-# AddressSanitizer and UndefinedBehaviorSanitizer over the unit and GUI tests.
+# build-release/), without benchmarks: AddressSanitizer and UndefinedBehaviorSanitizer in a Debug
+# build, and the optimised program.
 sanitize: deps
 	@cmake --preset asan $(WERROR_FLAG) >/dev/null
 	@$(call timed,sanitizer build,cmake --build --preset asan -j $(JOBS))
@@ -50,10 +53,12 @@ sanitize: deps
 test-sanitize:
 	@$(call timed,sanitizer unit and GUI tests,ctest --preset asan -j $(JOBS))
 
-# The optimised program, built only.
 release: deps
 	@cmake --preset release $(WERROR_FLAG) >/dev/null
 	@$(call timed,Release build,cmake --build --preset release -j $(JOBS))
+
+test-release:
+	@$(call timed,Release unit and GUI tests,ctest --preset release -j $(JOBS))
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
