@@ -1,6 +1,8 @@
 #include "editing/CommandTable.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 #include "store/NodeRecord.h"
 #include "text/Gbk.h"
@@ -44,21 +46,30 @@ std::string digit(int n) {
     return std::string(1, static_cast<char>('0' + n));
 }
 
+// The pieces appended in order. Menu texts are built this way, not with `"…" + std::string`,
+// because g++ 12 reports a false overlap (-Wrestrict) when a literal is inserted before a
+// temporary string at -O3.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view piece : pieces) out += piece;
+    return out;
+}
+
 // "&1.新建父夹       1 键" … "&8.新建类型       8 键".
 void addNewNodeItems(std::vector<MenuItem>& items) {
     for (int k = 1; k <= kNodeKindCount; ++k) {
-        items.push_back(commandItem("&" + digit(k) + "." + text::utf8ToGbk("新建") +
-                                        kindTerm(k - 1) + "       " + digit(k) +
-                                        text::utf8ToGbk(" 键"),
-                                    createNodeCommand(k)));
+        items.push_back(
+            commandItem(joined({"&", digit(k), ".", text::utf8ToGbk("新建"), kindTerm(k - 1),
+                                "       ", digit(k), text::utf8ToGbk(" 键")}),
+                        createNodeCommand(k)));
     }
 }
 
 // "&1.父夹   Ctrl + 1" … for the eight kinds 0 to 7, with the given modifier name.
 void addKindItems(std::vector<MenuItem>& items, const char* modifier, CommandId (*command)(int)) {
     for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        items.push_back(commandItem("&" + digit(kind + 1) + "." + kindTerm(kind) + "   " +
-                                        modifier + " + " + digit(kind + 1),
+        items.push_back(commandItem(joined({"&", digit(kind + 1), ".", kindTerm(kind), "   ",
+                                            modifier, " + ", digit(kind + 1)}),
                                     command(kind)));
     }
 }
