@@ -1,5 +1,7 @@
 #include "app/Shell.h"
 
+#include <ctime>
+
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
 #include "editing/Navigation.h"
@@ -23,6 +25,13 @@ std::string unopenableStoreMessage(const std::string& path) {
     return text::utf8ToGbk("数据库文件“" + path +
                            "”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
                            "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
+}
+
+// The question that offers the newest good snapshot in the place of a store that cannot be opened.
+std::string recoveryQuestion(const std::string& path, const SnapshotFile& snapshot) {
+    return text::utf8ToGbk("数据库文件“" + path + "”无法打开，它可能已损坏。\n\n是否用 " +
+                           snapshotTimeText(snapshot.taken) +
+                           " 的快照恢复？原文件不会删除，将改名保留在它的旁边。");
 }
 
 }  // namespace
@@ -50,6 +59,8 @@ void Shell::openOrCreateStore() {
     const Result first = m_state.store.OpenStore(m_state.tree);
     if (first == Result::Opened) return;
     if (first != Result::Missing) {
+        // A store another instance holds is not damaged; one that is may come back from a snapshot.
+        if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
         m_state.ports.messages.showMessage(unopenableStoreMessage(m_state.StorePath),
                                            MessageButtons::Ok, MessageIcon::Warning);
@@ -62,6 +73,21 @@ void Shell::openOrCreateStore() {
     if (m_state.store.OpenStore(m_state.tree) != Result::Opened) {
         warn(m_state, "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
     }
+}
+
+// Offers the newest good snapshot; true when the user took it and the store opened from it. A
+// user who declines runs without a store, having been told why.
+bool Shell::restoreFromSnapshot() {
+    const auto snapshot = newestGoodSnapshot(snapshotDirectory(m_state.StorePath));
+    if (!snapshot) return false;
+    const MessageAnswer answer = m_state.ports.messages.showMessage(
+        recoveryQuestion(m_state.StorePath, *snapshot), MessageButtons::YesNo, MessageIcon::Question);
+    if (answer != MessageAnswer::Yes) return true;
+    if (!restoreSnapshot(m_state.StorePath, *snapshot, std::time(nullptr)) ||
+        m_state.store.OpenStore(m_state.tree) != RecordFile::OpenResult::Opened) {
+        warn(m_state, "快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。");
+    }
+    return true;
 }
 
 void Shell::restoreSelection() {
@@ -87,7 +113,19 @@ void Shell::OnMainWindowCreated() {
     RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
 }
 
+void Shell::OnMainWindowShown() {
+    if (!m_state.store.isOpen()) return;
+    m_snapshot = std::make_unique<SnapshotJob>(m_state.store.records(),
+                                               snapshotDirectory(m_state.StorePath), std::time(nullptr));
+}
+
+bool Shell::OnIdle() {
+    if (m_snapshot && !m_snapshot->step()) m_snapshot.reset();
+    return m_snapshot != nullptr;
+}
+
 void Shell::OnMainWindowDestroying() {
+    m_snapshot.reset();
     writeBackShownText(m_state);  // the last edit is kept even without a later selection
     saveTreeStructure(m_state);
     m_state.store.records().purge();

@@ -725,6 +725,41 @@ void RecordFile::reloadAfterFailure() {
     m_transactionFailed = false;
 }
 
+std::unique_ptr<RecordFile::Copy> RecordFile::startCopy(const std::string& target) {
+    std::error_code ec;
+    if (!m_db || std::filesystem::exists(target, ec)) return nullptr;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // A small cache makes the copy write out as it goes, not all at its end, and the checks
+    // after it make it durable.
+    sqlite3_exec(db, "PRAGMA cache_size=-256; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", m_db, "main");
+    if (!backup) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return std::unique_ptr<Copy>(new Copy(db, backup));
+}
+
+RecordFile::Copy::~Copy() {
+    sqlite3_backup_finish(m_backup);
+    sqlite3_close(m_target);
+}
+
+RecordFile::Copy::Progress RecordFile::Copy::step(int pages) {
+    switch (sqlite3_backup_step(m_backup, pages)) {
+        case SQLITE_OK:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Progress::More;
+        case SQLITE_DONE: return Progress::Done;
+        default: return Progress::Failed;
+    }
+}
+
 bool RecordFile::startRecording() {
     if (!m_db || m_recording) return false;
     if (sqlite3session_create(m_db, "main", &m_recording) != SQLITE_OK) {

@@ -9,6 +9,7 @@
 
 struct sqlite3;
 struct sqlite3_session;
+struct sqlite3_backup;
 
 namespace tavrine {
 
@@ -118,6 +119,27 @@ public:
     // that id (0 when there is none; costs a pass over the records).
     std::int64_t idOf(int recno) const;
     int recnoOf(std::int64_t id) const;
+
+    // A copy of the open file written to a new file a few pages at a time (SQLite's online
+    // backup), so a large store is copied without holding up the program; changes made through
+    // this record file meanwhile are carried into the copy. It must end before the file closes.
+    class Copy {
+    public:
+        enum class Progress { More, Done, Failed };
+        ~Copy();
+        Copy(const Copy&) = delete;
+        Copy& operator=(const Copy&) = delete;
+        // Copies up to `pages` more pages.
+        Progress step(int pages);
+
+    private:
+        friend class RecordFile;
+        Copy(sqlite3* target, sqlite3_backup* backup) : m_target(target), m_backup(backup) {}
+        sqlite3* m_target;
+        sqlite3_backup* m_backup;
+    };
+    // Starts a copy into `target`, which must not exist; null when it cannot start.
+    std::unique_ptr<Copy> startCopy(const std::string& target);
 
     // Groups changes into one commit; nested transactions join the outermost one. A failed
     // statement inside rolls the whole group back when the outermost transaction ends.

@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+#include <utility>
 
 #include "clip/ClipCommands.h"
 #include "editing/CommandTable.h"
@@ -343,6 +345,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && m_tabs && page && m_tabs->indexOf(page) >= 0)
         placePageControls();
     return QWidget::eventFilter(watched, event);
+}
+
+// The work that waits for the window (a snapshot of the store) starts once it is on screen and
+// runs a step at a time between the user's events.
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(m_shown, true)) return;
+    QTimer::singleShot(0, this, [this] {
+        m_shell->OnMainWindowShown();
+        auto* idle = new QTimer(this);
+        connect(idle, &QTimer::timeout, this, [this, idle] {
+            if (!m_shell->OnIdle()) idle->deleteLater();
+        });
+        idle->start(5);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

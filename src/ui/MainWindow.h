@@ -67,6 +67,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -102,4 +103,5 @@ private:
     std::unique_ptr<tavrine::Shell> m_shell;
     bool m_showingText = false;
     bool m_destroyed = false;
+    bool m_shown = false;
 };
