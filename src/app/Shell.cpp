@@ -29,7 +29,7 @@ std::string unopenableStoreMessage(const std::string& path) {
 
 // The question that offers the newest good snapshot in the place of a store that cannot be opened.
 std::string recoveryQuestion(const std::string& path, const SnapshotFile& snapshot) {
-    return text::utf8ToGbk("数据库文件“" + path + "”无法打开，它可能已损坏。\n\n是否用 " +
+    return text::utf8ToGbk("数据库文件“" + path + "”无法打开，它可能已损坏。是否用 " +
                            snapshotTimeText(snapshot.taken) +
                            " 的快照恢复？原文件不会删除，将改名保留在它的旁边。");
 }
