@@ -330,7 +330,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     sql += "INSERT INTO meta VALUES('format', '" + std::string(kFormatName) + "');";
     sql += "INSERT INTO meta VALUES('version', '" + std::to_string(kSchemaVersion) + "');";
     ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    {
+    if (ok) {
         Statement insertField(db, "INSERT INTO fields VALUES(?, ?, ?, ?)");
         for (size_t i = 0; ok && i < fields.size(); ++i) {
             insertField.bindInt(1, static_cast<std::int64_t>(i + 1));
