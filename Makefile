@@ -2,27 +2,72 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# WERROR=ON makes warnings errors in every configuration (CI does so); left empty, each build
+# directory keeps what it was configured with.
+WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DTAVRINE_WERROR=$(WERROR))
 
-.PHONY: deps configure build run test bench fuzz format clean
+# $(call timed,STAGE,COMMAND): runs COMMAND and reports how long the stage took, keeping its status.
+timed = start=$$(date +%s); $(2); status=$$?; \
+	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
+
+.PHONY: deps configure build run test test-unit test-e2e sanitize test-sanitize release \
+	test-release bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(call timed,main build,cmake --build $(BUILD_DIR) -j $(JOBS))
 
-run: build
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tavrine
 	@$(BUILD_DIR)/src/ui/tavrine
 
-test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+# Every configuration is built once, one after the other with all cores; then the unit and GUI
+# tests of the three configurations run side by side, and the end-to-end tests, which must run
+# alone, last. Every suite runs even when an earlier one failed.
+test: build sanitize release
+	@status=0; \
+	$(MAKE) --no-print-directory -j 3 --output-sync=target \
+	    test-unit test-sanitize test-release || status=1; \
+	$(MAKE) --no-print-directory test-e2e || status=1; \
+	exit $$status
+
+test-unit:
+	@$(call timed,unit and GUI tests,cd $(BUILD_DIR) && ctest -LE e2e --output-on-failure -j $(JOBS))
+
+test-e2e:
+	@$(call timed,end-to-end tests,cd $(BUILD_DIR) && ctest -L e2e --output-on-failure)
+
+# The sanitizer and Release configurations are the presets of the same names (build-asan/,
+# build-release/), without benchmarks: AddressSanitizer and UndefinedBehaviorSanitizer in a Debug
+# build, and the optimised program.
+sanitize: deps
+	@cmake --preset asan $(WERROR_FLAG) >/dev/null
+	@$(call timed,sanitizer build,cmake --build --preset asan -j $(JOBS))
+
+test-sanitize:
+	@$(call timed,sanitizer unit and GUI tests,ctest --preset asan -j $(JOBS))
+
+release: deps
+	@cmake --preset release $(WERROR_FLAG) >/dev/null
+	@$(call timed,Release build,cmake --build --preset release -j $(JOBS))
+
+test-release:
+	@$(call timed,Release unit and GUI tests,ctest --preset release -j $(JOBS))
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 	@echo "== bench/bench_startup.py"; python3 bench/bench_startup.py $(BUILD_DIR)
+
+.PHONY: install
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_BUILD_FUZZ=ON \
@@ -34,4 +79,4 @@ format:
 	@find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) build-fuzz
+	@rm -rf $(BUILD_DIR) build-asan build-release build-fuzz

@@ -1,5 +1,7 @@
 // Find-next over a large store: 100,000 nodes holding 20 MB of code, searched from the root for
 // a text that only the last node holds, by names, code and both, in each of the three modes.
+// Then a pattern that backtracks at every start over 2,000 nodes of 3 KB: one search has one
+// time budget, so it stops after about 2 s instead of walking every node.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -54,6 +56,7 @@ struct Case {
     const char* label;
     int target, mode;
     std::string content;
+    bool multiLine = false;
 };
 
 double searchMilliseconds(AppState& state, const Case& c) {
@@ -61,6 +64,7 @@ double searchMilliseconds(AppState& state, const Case& c) {
     state.findSettings.target = c.target;
     state.findSettings.mode = c.mode;
     state.findSettings.content = c.content;
+    state.findSettings.multiLineMatch = c.multiLine;
     double best = 1e30;
     for (int run = 0; run < 5; ++run) {
         state.tree.setSelected(0);
@@ -74,6 +78,41 @@ double searchMilliseconds(AppState& state, const Case& c) {
         best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
     }
     return best;
+}
+
+// "(a|aa)*$" over 2,000 nodes whose code is 3 KB of lines of a's: at every start the pattern
+// tries each way of splitting a run of a's before it fails, until the engine's match limit.
+void searchBacktracking() {
+    tavrine::testing::TempDir dir;
+    tavrine::testing::FakeDesktop desktop;
+    tavrine::Shell shell(dir.path().string(), desktop.ports());
+    shell.OnMainWindowCreated();
+    AppState& state = shell.state();
+    const std::string line = std::string(98, 'a') + "\r\n";
+    std::string code;
+    while (code.size() + line.size() <= 3000) code += line;
+    {
+        tavrine::RecordFile::Transaction transaction(state.store.records());
+        tavrine::NodeTreeBatch batch(state.tree);
+        for (int k = 0; k < 2000; ++k) {
+            const std::string name = gbk("片段") + std::to_string(k);
+            state.tree.addItem(0, name, 2, 2, state.store.addNode({name, 0, 2, code, false, {}}));
+        }
+    }
+    tavrine::saveTreeStructure(state);
+    state.findSettings = {};
+    state.findSettings.target = 1;
+    state.findSettings.mode = 2;
+    state.findSettings.content = "(a|aa)*$";
+    state.tree.setSelected(0);
+    const auto start = std::chrono::steady_clock::now();
+    tavrine::findNext(state);
+    const auto end = std::chrono::steady_clock::now();
+    const bool nothingFound = !desktop.messages.empty();
+    std::printf("\n%-36s %10.1f ms, %s\n", "(a|aa)*$ over 2,000 nodes of 3 KB",
+                std::chrono::duration<double, std::milli>(end - start).count(),
+                nothingFound ? "walked every node" : "stopped");
+    shell.OnMainWindowDestroying();
 }
 
 }  // namespace
@@ -103,6 +142,7 @@ int main() {
         {"code, plain", 1, 0, gbk("唯一标记wq")},
         {"code, wildcard", 1, 1, gbk("唯一*记Wq")},
         {"code, regular expression", 1, 2, gbk("唯一标记W[qQ]")},
+        {"code, multi-line regular expression", 1, 2, gbk("唯一标记Wq.*$"), true},
         {"names and code, plain", 2, 0, gbk("目标Qz.子程序")},
         {"names and code, wildcard", 2, 1, gbk("目标Qz.子*取和98,")},
         {"names and code, regular expression", 2, 2, gbk("目标Qz\\.子程序 取和\\d+,")},
@@ -117,5 +157,6 @@ int main() {
         if (ms >= 0) std::printf("%-36s %10.1f %10.1f %11.0f%%\n", c.label, ms, mbPerS, 100.0 * ms / budget);
     }
     shell.OnMainWindowDestroying();
+    searchBacktracking();
     return 0;
 }

@@ -14,5 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renderer.renderText(code, tavrine::RenderOptions{declarationsOnly});
     const std::string page = renderer.assemblePage((data[0] & 2) != 0, (data[0] & 4) == 0);
     if (renderer.assemblePage((data[0] & 2) != 0, (data[0] & 4) == 0) != page) __builtin_trap();
+    // Code is always escaped, so it can never close the text area that shows it.
+    if (page.find("</textarea>") != page.rfind("</textarea>")) __builtin_trap();
     return 0;
 }

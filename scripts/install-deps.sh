@@ -13,6 +13,7 @@ PACKAGES=(
   clang clang-format
   xvfb xauth xdotool xclip imagemagick x11-utils python3 openbox
   fonts-wqy-zenhei
+  desktop-file-utils appstream
 )
 
 SUDO=""

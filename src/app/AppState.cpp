@@ -5,9 +5,12 @@
 namespace tavrine {
 
 AppState::AppState(const std::string& programDirectory, const Ports& desktop)
-    : StorePath(programDirectory + "/Tavrine.edb"),
-      PagePath(programDirectory + "/$ide.Html"),
-      SettingsPath(programDirectory + "/Tavrine.ini"),
+    : AppState(libraryInDirectory(programDirectory), desktop) {}
+
+AppState::AppState(const LibraryFiles& files, const Ports& desktop)
+    : StorePath(files.store),
+      PagePath(files.page),
+      SettingsPath(files.settings),
       ports(desktop),
       settings(SettingsPath),
       store(StorePath) {}

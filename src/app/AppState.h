@@ -1,14 +1,18 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "app/FileLocations.h"
 #include "app/Layout.h"
 #include "app/Ports.h"
 #include "app/SettingsFile.h"
 #include "clip/ClipArea.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/MoveWorkLists.h"
+#include "editing/UndoHistory.h"
 #include "render/CodeViewRenderer.h"
 #include "search/FindSettings.h"
 #include "search/PatternMatcher.h"
@@ -27,6 +31,13 @@ struct Ports {
     TextEntryPort& textEntry;
 };
 
+// What tells one written copy of a file from any other put at the same path later.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // One status bar part as the core last set it.
 struct StatusPart {
     int picture = -1;
@@ -36,7 +47,9 @@ struct StatusPart {
 // The global state of the running program: the paths, the store and its tree, the text page and
 // everything the handlers share. Created at start-up, released at exit.
 struct AppState {
+    // The library beside the program in `programDirectory`.
     AppState(const std::string& programDirectory, const Ports& desktop);
+    AppState(const LibraryFiles& files, const Ports& desktop);
 
     std::string StorePath;
     std::string PagePath;
@@ -53,8 +66,16 @@ struct AppState {
     // stops the next write-back.
     int ShownRecord = 0;
     bool SuppressWriteBack = false;
-    // The text page's text, GBK.
+    // The commands now running that commit their store changes together (see StoreCommand).
+    int openStoreCommands = 0;
+    // The text page's text, GBK, and the name of the undo step its write-back will be (empty:
+    // named after the edit).
     std::string codeText;
+    std::string textPageStepLabel;
+    // The page file: stale while a large text page waits for its deferred render; the stamp of
+    // the file this instance last put at PagePath (none: another's, or none at all).
+    bool PageStale = false;
+    std::optional<FileStamp> PageWritten;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
 
@@ -72,6 +93,8 @@ struct AppState {
     // branches a move is working on.
     CommandDispatcher commands;
     MoveWorkLists moves;
+    // The changes the user can take back and do again, for as long as the program runs.
+    UndoHistory history;
 
     // Find: the options the find window edits and find-next reuses, and the one pattern matcher
     // of the program, which keeps the last search's pattern.

@@ -54,17 +54,24 @@ int saturated(std::int64_t v) {
                                                      std::numeric_limits<int>::max()));
 }
 
+// The tree's width for a splitter at `left`: the bar stays inside the client area, where the
+// user can still reach it, however far out the settings file or a drag put it.
+int treeWidthWithin(int left, int clientWidth) {
+    return std::clamp(left, 0, std::max(0, clientWidth - LayoutState::kSplitterWidth));
+}
+
 }  // namespace
 
 ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                             int toolbarHeight, int statusBarHeight) {
     const std::int64_t t = state.toolbarChecked ? toolbarHeight : 0;
     const std::int64_t h = std::int64_t{clientHeight} - (state.statusBarChecked ? statusBarHeight : 0) - t;
-    const std::int64_t tabsLeft = std::int64_t{state.splitterLeft} + LayoutState::kSplitterWidth;
+    const int treeWidth = treeWidthWithin(state.splitterLeft, clientWidth);
+    const std::int64_t tabsLeft = std::int64_t{treeWidth} + LayoutState::kSplitterWidth;
     const std::int64_t tabsWidth = clientWidth - tabsLeft;
     ControlLayout layout;
-    layout.splitter = {state.splitterLeft, saturated(t), LayoutState::kSplitterWidth, saturated(h)};
-    layout.tree = {0, saturated(t), state.splitterLeft, saturated(h)};
+    layout.splitter = {treeWidth, saturated(t), LayoutState::kSplitterWidth, saturated(h)};
+    layout.tree = {0, saturated(t), treeWidth, saturated(h)};
     layout.tabs = {saturated(tabsLeft), saturated(t), saturated(tabsWidth), saturated(h)};
     layout.page = {0, 0, saturated(tabsWidth), saturated(h - 20)};
     return layout;
@@ -115,7 +122,8 @@ void SaveLayout(const LayoutState& state, MainWindowPort& window, const Settings
     settings.write(k.section, k.toolbar, logicalText(state.toolbarChecked));
     settings.write(k.section, k.statusBar, logicalText(state.statusBarChecked));
     settings.write(k.section, k.keepOnTop, logicalText(state.keepOnTopChecked));
-    settings.write(k.section, k.splitterLeft, std::to_string(state.splitterLeft));
+    const int treeWidth = treeWidthWithin(state.splitterLeft, window.clientWidth());
+    settings.write(k.section, k.splitterLeft, std::to_string(treeWidth));
     const WindowState ws = window.windowState();
     settings.write(k.section, k.state, std::to_string(static_cast<int>(ws)));
     if (ws != WindowState::Normal) return;
@@ -127,7 +135,7 @@ void SaveLayout(const LayoutState& state, MainWindowPort& window, const Settings
 }
 
 void OnSplitterDragged(LayoutState& state, MainWindowPort& window, int position) {
-    state.splitterLeft = position;
+    state.splitterLeft = treeWidthWithin(position, window.clientWidth());
     ApplyLayout(state, window);
 }
 

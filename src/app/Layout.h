@@ -21,7 +21,9 @@ struct LayoutState {
 };
 
 // The places of splitter, tree, tab control and pages for a client area of the given size; a
-// hidden toolbar or status bar counts 0. Sums that would overflow an int saturate.
+// hidden toolbar or status bar counts 0. The tree's width is the splitter's left edge, kept
+// between 0 and the client width less the bar's, so the bar is always inside the window; the
+// state keeps the edge as set, for a window that grows back. Sums that would overflow saturate.
 ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                             int toolbarHeight, int statusBarHeight);
 // Places the controls from the window's current client size; the toolbar and status bar stay.
@@ -33,11 +35,11 @@ bool IsKeyHeld(KeyStatePort& keys, VirtualKey key);
 // The layout keys of the settings file, applied at start unless Ctrl is held.
 void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keys,
                    const SettingsFile& settings);
-// Writes the check marks, the splitter and the window state; the rectangle only while the
-// window is in the normal state. A settings file that cannot be written is left alone.
+// Writes the check marks, the splitter as placed and the window state; the rectangle only while
+// the window is in the normal state. A settings file that cannot be written is left alone.
 void SaveLayout(const LayoutState& state, MainWindowPort& window, const SettingsFile& settings);
 
-// The splitter bar was dropped at `position` (unchecked): the tree takes that width.
+// The splitter bar was dropped at `position`: the tree takes that width, within the window.
 void OnSplitterDragged(LayoutState& state, MainWindowPort& window, int position);
 // Each inverts its menu item's check mark and makes the window follow it.
 void ToggleToolbar(LayoutState& state, MainWindowPort& window);

@@ -83,6 +83,9 @@ public:
     virtual void showCodeText(const std::string& text) = 0;
     // The HTML view "网页框" loads the file at `path`.
     virtual void showPage(const std::string& path) = 0;
+    // Calls OnPageRenderDue once `delayMs` milliseconds pass without another request; each
+    // request starts the wait anew.
+    virtual void renderPageLater(int delayMs) = 0;
     // Status bar part `part` (0 to 2): its picture (−1 keeps it), text and width.
     virtual void showStatusPart(int part, int picture, const std::string& text) = 0;
     virtual void setStatusPartWidth(int part, int width) = 0;

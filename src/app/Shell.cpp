@@ -1,7 +1,5 @@
 #include "app/Shell.h"
 
-#include <cstdio>
-
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
 #include "editing/Navigation.h"
@@ -9,6 +7,7 @@
 #include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/UndoCommands.h"
 #include "search/FindCommands.h"
 #include "text/Gbk.h"
 
@@ -19,18 +18,21 @@ void warn(AppState& state, const char* utf8) {
     state.ports.messages.showMessage(text::utf8ToGbk(utf8), MessageButtons::Ok, MessageIcon::Warning);
 }
 
+// The path is the file system's UTF-8 and is converted with the message, shown in GBK.
 std::string unopenableStoreMessage(const std::string& path) {
-    return text::utf8ToGbk("数据库文件“") + path +
-           text::utf8ToGbk("”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
+    return text::utf8ToGbk("数据库文件“" + path +
+                           "”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
                            "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
 }
 
 }  // namespace
 
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
-    : m_state(programDirectory, ports) {
+    : Shell(libraryInDirectory(programDirectory), ports) {}
+
+Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, ports) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
-    m_state.tree.setExpandHandler([this](int index) { OnItemExpanding(m_state, index); });
+    m_state.tree.setExpandHandler([this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
     registerShellCommands(m_state.commands);
@@ -40,6 +42,7 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
     registerClipCommands(m_state.commands);
     registerClipboardCommands(m_state.commands);
     registerFindCommands(m_state.commands);
+    registerUndoCommands(m_state.commands);
 }
 
 void Shell::openOrCreateStore() {
@@ -89,7 +92,7 @@ void Shell::OnMainWindowDestroying() {
     saveTreeStructure(m_state);
     m_state.store.records().purge();
     m_state.store.close();
-    std::remove(m_state.PagePath.c_str());
+    removeOwnPageFile(m_state);
     SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
 }
 

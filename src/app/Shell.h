@@ -12,6 +12,7 @@ class Shell {
 public:
     // `programDirectory` holds the store, the settings and the page file (no trailing slash).
     Shell(const std::string& programDirectory, const Ports& ports);
+    Shell(const LibraryFiles& files, const Ports& ports);
 
     // The global state, owned by the shell for its whole life.
     AppState& state() { return m_state; }

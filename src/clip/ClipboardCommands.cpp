@@ -6,6 +6,7 @@
 #include "editing/CommandId.h"
 #include "editing/NodeCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -22,7 +23,13 @@ bool isNodeKind(int kind) { return kind >= 0 && kind < kNodeKindCount; }
 
 void copyCode(AppState& state) { state.ports.clipboard.writeText(state.codeText); }
 
-void pasteCode(AppState& state) { setCodeText(state, state.ports.clipboard.readText()); }
+// The pasted text reaches the record when the text page is written back; that step is named
+// after the paste.
+void pasteCode(AppState& state) {
+    setCodeText(state, state.ports.clipboard.readText());
+    state.textPageStepLabel =
+        text::utf8ToGbk("粘贴代码到") + quotedName(state.tree.text(state.tree.selected()));
+}
 
 void pasteAsNewNode(AppState& state, int kind) {
     // A selected folder receives the paste; a selected snippet gets it as a sibling.
@@ -46,6 +53,8 @@ void pasteAsNewNode(AppState& state, int kind) {
     record.parent = parent;
     record.icon = nodeKind;
     record.code = code;
+    StoreCommand command(state, StoreCommand::Scope::Structure,
+                         text::utf8ToGbk("粘贴并新建") + quotedName(name));
     const int recno = state.store.addNode(record);
     if (recno == 0) {
         reportOnStatusLine(state, "数据库无法写入，粘贴不成立！");

@@ -55,9 +55,11 @@ enum class CommandId {
     FindNext,
     About,
     Exit,
+    Undo,
+    Redo,
 };
 
-inline constexpr int kCommandCount = static_cast<int>(CommandId::Exit) + 1;
+inline constexpr int kCommandCount = static_cast<int>(CommandId::Redo) + 1;
 
 // The commands with an argument, by argument: kind number 1 to 8, NodeKind 0 to 7.
 constexpr CommandId createNodeCommand(int kindNumber) {

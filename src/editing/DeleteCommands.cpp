@@ -2,6 +2,7 @@
 
 #include "app/Shell.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -18,6 +19,10 @@ void markRecordDeleted(AppState& state, int index) {
     if (records.goTo(state.tree.value(index))) records.markDeleted();
 }
 
+std::string deletionLabel(const AppState& state, int index) {
+    return text::utf8ToGbk("删除") + quotedName(state.tree.text(index));
+}
+
 void clearAll(AppState& state) {
     if (!ask(state,
              "这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样"
@@ -25,6 +30,7 @@ void clearAll(AppState& state) {
              MessageButtons::OkCancel)) {
         return;
     }
+    StoreCommand command(state, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
     state.store.records().clear();
     state.store.LoadTree(state.tree);
     // The shown node's record is gone: nothing may be written back for it.
@@ -39,7 +45,10 @@ void clearAll(AppState& state) {
 // still count the purged records.
 void deleteWithBranch(AppState& state, int s) {
     if (!ask(state, "该节点下存在子节点，确定要删除吗？", MessageButtons::YesNo)) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state, StoreCommand::Scope::Structure,
+                         deletionLabel(state, s) + text::utf8ToGbk("及其 ") +
+                             std::to_string(CountDescendants(state.tree, s)) +
+                             text::utf8ToGbk(" 个子节点"));
     state.SuppressWriteBack = true;
     DeleteBranch(state, s);
     OnSelectionChanged(state);
@@ -47,7 +56,7 @@ void deleteWithBranch(AppState& state, int s) {
 }
 
 void deleteLeaf(AppState& state, int s) {
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command(state, StoreCommand::Scope::Structure, deletionLabel(state, s));
     state.SuppressWriteBack = true;
     markRecordDeleted(state, s);
     state.tree.removeItem(s);
@@ -70,7 +79,7 @@ void DeleteNode(AppState& state) {
 void DeleteBranch(AppState& state, int index) {
     if (!state.tree.isValid(index)) return;
     {
-        RecordFile::Transaction transaction(state.store.records());
+        StoreCommand command(state, StoreCommand::Scope::Structure);
         for (int i = index + 1; i < state.tree.count() && isDescendant(state.tree, index, i); ++i) {
             markRecordDeleted(state, i);
         }

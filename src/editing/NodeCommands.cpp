@@ -6,6 +6,7 @@
 #include "editing/DeleteCommands.h"
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -18,6 +19,10 @@ const std::string& folderRefusalText() {
 }
 
 }  // namespace
+
+std::string creationLabel(const std::string& name) {
+    return text::utf8ToGbk("新建") + quotedName(name);
+}
 
 // Keeps the invariant that only folders have children: a new node goes into a folder or the
 // root, and beside any other node.
@@ -32,8 +37,10 @@ void CreateNode(AppState& state, int kindNumber) {
     const int kind = kindNumber - 1;
     const int p = parentForNewNode(state.tree);
     RecordFile& records = state.store.records();
+    StoreCommand command(state, StoreCommand::Scope::Structure, creationLabel(defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
+    command.createsNode(records.currentRecord());
     const int d =
         state.tree.addItem(p, records.readText(field::Name), kind, kind, records.currentRecord());
     saveTreeStructure(state);
@@ -41,6 +48,8 @@ void CreateNode(AppState& state, int kindNumber) {
     OnItemExpanding(state, p);
     // Opening the editor makes the new item the selected one, which shows it.
     state.tree.setSelected(d);
+    // A node the store did not take is gone again; there is nothing to name.
+    if (!command.finish()) return;
     state.ports.window.beginLabelEdit(d);
 }
 
@@ -53,6 +62,9 @@ void ConvertNode(AppState& state, NodeKind kind) {
         FitStatusPanels(state);
         return;
     }
+    StoreCommand command(state, StoreCommand::Scope::Structure,
+                         text::utf8ToGbk("将") + quotedName(state.tree.text(s)) + text::utf8ToGbk("转为") +
+                             kindTerm(k));
     state.tree.setPicture(s, k, k);
     RecordFile& records = state.store.records();
     if (records.goTo(state.tree.value(s))) records.write(field::Icon, std::int64_t{k});

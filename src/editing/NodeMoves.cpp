@@ -4,6 +4,8 @@
 
 #include "app/Shell.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/StoreCommand.h"
+#include "text/Gbk.h"
 
 namespace tavrine {
 namespace {
@@ -13,6 +15,12 @@ namespace {
 // changes without raising selection events against a view that has not yet seen the change.
 void releaseSelection(NodeTree& tree) {
     tree.setSelected(-1);
+}
+
+// A move of the selected node as one step named `verbUtf8` and the node.
+StoreCommand moveCommand(AppState& state, const char* verbUtf8) {
+    return StoreCommand(state, StoreCommand::Scope::Structure,
+                        text::utf8ToGbk(verbUtf8) + quotedName(state.tree.text(state.tree.selected())));
 }
 
 // Selects the moved node, which shows it (after writing the text page back), and stores the new
@@ -125,7 +133,7 @@ void MoveNodeDown(AppState& state) {
     NodeTree& tree = state.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command = moveCommand(state, "下移");
     int result = s;
     const int t = FindSibling(tree, s, SiblingDirection::Next);
     if (t != -1) {
@@ -142,7 +150,7 @@ void MoveNodeUp(AppState& state) {
     NodeTree& tree = state.tree;
     const int s = tree.selected();
     if (s <= 1) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command = moveCommand(state, "上移");
     int result = s;
     const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // A top-level node finds the root as its previous sibling; the root must stay first.
@@ -160,7 +168,7 @@ void MoveNodeRight(AppState& state) {
     NodeTree& tree = state.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command = moveCommand(state, "右移");
     const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // Appended as the last child of its previous sibling, the branch lands where it was.
     const int result = t == -1 ? s : reattachSelected(state, s, t);
@@ -173,7 +181,7 @@ void MoveNodeLeft(AppState& state) {
     const int s = tree.selected();
     const int g = tree.parent(tree.parent(s));
     if (g <= 0) return;
-    RecordFile::Transaction commit(state.store.records());
+    StoreCommand command = moveCommand(state, "左移");
     const int result = reattachSelected(state, s, tree.parent(g));
     MarkAsFolder(state, tree.parent(result));
     finishMove(state, result);

@@ -1,6 +1,8 @@
 #include "editing/RemarkCommands.h"
 
+#include "editing/NodeCommands.h"
 #include "editing/SelectionDisplay.h"
+#include "editing/StoreCommand.h"
 #include "text/Gbk.h"
 #include "textentry/TextEntry.h"
 
@@ -21,7 +23,10 @@ bool goToRecordOf(AppState& state, int index) {
 
 void storeExpanded(AppState& state, int index, bool expanded) {
     state.tree.setExpanded(index, expanded);
-    if (goToRecordOf(state, index)) state.store.records().write(field::Expanded, expanded);
+    if (!goToRecordOf(state, index)) return;
+    // An expand state is kept, but it is no step of its own.
+    StoreCommand command(state, StoreCommand::Scope::Record);
+    state.store.records().write(field::Expanded, expanded);
 }
 
 }  // namespace
@@ -33,7 +38,10 @@ void EditRemark(AppState& state) {
     if (!ShowTextEntry(state, remark, remarkPrompt(state.tree.text(s)))) return;
     // Other handlers may have moved the store while the window was open.
     if (!goToRecordOf(state, s)) return;
+    StoreCommand command(state, StoreCommand::Scope::Record,
+                         text::utf8ToGbk("修改") + quotedName(state.tree.text(s)) + text::utf8ToGbk("的备注"));
     state.store.records().write(field::Remark, state.textEntryResult);
+    if (!command.finish()) return;
     setStatusText(state, 1, state.textEntryResult);
     FitStatusPanels(state);
 }
@@ -41,7 +49,14 @@ void EditRemark(AppState& state) {
 void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
     if (!goToRecordOf(state, index)) return;
     RecordFile& records = state.store.records();
-    records.write(field::Name, editedText.value_or(state.tree.text(index)));
+    const std::string name = editedText.value_or(state.tree.text(index));
+    {
+        StoreCommand command(state, StoreCommand::Scope::Record,
+                             text::utf8ToGbk("将") + quotedName(records.readText(field::Name)) +
+                                 text::utf8ToGbk("改名为") + quotedName(name));
+        command.namesNode(records.currentRecord(), creationLabel(name));
+        records.write(field::Name, name);
+    }
     // Show what the store holds, so the tree and the next load agree.
     state.tree.setText(index, records.readText(field::Name));
     if (index == state.tree.selected()) {

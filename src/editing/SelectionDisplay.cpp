@@ -1,11 +1,33 @@
 #include "editing/SelectionDisplay.h"
 
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <utility>
+
+#include "editing/StoreCommand.h"
+#include "editing/RemarkCommands.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
 namespace {
+
+// A text page larger than this takes longer to render, write and load than a keystroke may, so it
+// is rendered once the changes pause.
+constexpr size_t kLargeTextPage = size_t{1} << 20;
+constexpr int kRenderPauseMs = 200;
+constexpr int kPageTab = 1;  // "网页显示"
+
+// The stamp of the file at `path` itself (a link is not followed); none when there is no file.
+std::optional<FileStamp> stampOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
 
 const std::string& rootRemarkText() {
     static const std::string text = text::utf8ToGbk("这是一个顶级父节点，其他所有节点均建立在其下。");
@@ -29,6 +51,41 @@ void showNode(AppState& state, int index) {
     setStatusPart(state, 1, -1, hasRecord ? records.readText(field::Remark) : std::string());
 }
 
+// Renames `from` to `to`, whatever is at `to` (a link included) replaced. The old file is removed
+// first: renaming over an existing file makes ext4 start writing the new one out at once, a guard
+// for replaced files that costs each keystroke more than a scratch page is worth.
+bool moveIntoPlace(const std::string& from, const std::string& to) {
+    std::remove(to.c_str());
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Written whole beside the page file and renamed into its place: a link there is replaced, never
+// followed, and the HTML view never reads half a page. A failed write leaves the old page.
+void writePageFile(AppState& state, const std::string& page) {
+    const std::string temp = state.PagePath + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(page.data(), static_cast<std::streamsize>(page.size()));
+        if (!out.flush()) {
+            std::remove(temp.c_str());
+            return;
+        }
+    }
+    const std::optional<FileStamp> stamp = stampOf(temp);
+    if (!stamp || !moveIntoPlace(temp, state.PagePath)) {
+        std::remove(temp.c_str());
+        return;
+    }
+    state.PageWritten = stamp;
+}
+
+void renderPage(AppState& state) {
+    state.PageStale = false;
+    state.renderer.renderText(state.codeText, RenderOptions{});
+    writePageFile(state, state.renderer.assemblePage(false, true));
+    state.ports.window.showPage(state.PagePath);
+}
+
 void showRoot(AppState& state) {
     setCodeText(state, AboutText());
     state.ShownRecord = 0;
@@ -44,9 +101,18 @@ const SelectionKeys& selectionKeys() {
 }
 
 void writeBackShownText(AppState& state) {
+    std::string label = std::exchange(state.textPageStepLabel, {});
     if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
     RecordFile& records = state.store.records();
-    if (records.goTo(state.ShownRecord)) records.write(field::Code, state.codeText);
+    // An unchanged text is no change to take back, and costs the disk nothing.
+    if (!records.goTo(state.ShownRecord) || records.readText(field::Code) == state.codeText) return;
+    if (label.empty()) {
+        label = text::utf8ToGbk("修改") + quotedName(records.readText(field::Name)) +
+                text::utf8ToGbk("的代码");
+    }
+    StoreCommand command(state, StoreCommand::Scope::Record, std::move(label));
+    command.touchesNode(state.ShownRecord);
+    records.write(field::Code, state.codeText);
 }
 
 void OnSelectionChanged(AppState& state) {
@@ -67,6 +133,12 @@ void OnSelectionChanged(AppState& state) {
     state.ports.window.focusTree();
 }
 
+void OnAncestorsExpanding(AppState& state, std::span<const int> items) {
+    // One commit for all of them: a deep selection opens thousands.
+    StoreCommand oneCommit(state, StoreCommand::Scope::Record);
+    for (int index : items) OnItemExpanding(state, index);
+}
+
 void setCodeText(AppState& state, const std::string& text) {
     state.codeText = text;
     state.ports.window.showCodeText(text);
@@ -79,18 +151,33 @@ void OnUserEditedText(AppState& state, const std::string& text) {
 }
 
 void OnCodeTextChanged(AppState& state) {
-    state.renderer.renderText(state.codeText, RenderOptions{});
-    const std::string page = state.renderer.assemblePage(false, true);
-    {
-        std::ofstream out(state.PagePath, std::ios::binary | std::ios::trunc);
-        out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    if (state.codeText.size() > kLargeTextPage && state.currentTab != kPageTab) {
+        state.PageStale = true;
+        state.ports.window.renderPageLater(kRenderPauseMs);
+        return;
     }
-    state.ports.window.showPage(state.PagePath);
+    renderPage(state);
+}
+
+void OnPageRenderDue(AppState& state) {
+    if (state.PageStale) renderPage(state);
 }
 
 void OnTabClicked(AppState& state, int index) {
     state.currentTab = index;
     state.settings.write(selectionKeys().tabSection, selectionKeys().current, std::to_string(index));
+}
+
+void OnTabShown(AppState& state, int index) {
+    state.currentTab = index;
+    if (index == kPageTab) OnPageRenderDue(state);
+}
+
+void removeOwnPageFile(AppState& state) {
+    state.PageStale = false;
+    if (state.PageWritten && stampOf(state.PagePath) == state.PageWritten)
+        std::remove(state.PagePath.c_str());
+    state.PageWritten.reset();
 }
 
 void setStatusText(AppState& state, int part, const std::string& text) {

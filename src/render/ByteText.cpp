@@ -25,6 +25,13 @@ std::size_t findFromBoundary(std::string_view t, std::string_view x, std::size_t
     return std::string_view::npos;
 }
 
+// True for the bytes that may have more bytes of their character after them: lead bytes and the
+// digits inside a four-byte character.
+bool continuesCharacter(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 0x81 && b <= 0xFE) || (b >= '0' && b <= '9');
+}
+
 // A blank character at byte index i: its length (1 or 2), or 0 when the character is no blank.
 std::size_t blankAt(std::string_view t, std::size_t i) {
     if (t[i] == ' ') return 1;
@@ -48,6 +55,13 @@ std::string_view right(std::string_view t, Position n) {
 std::string_view mid(std::string_view t, Position s, Position n) {
     if (s < 1 || s > static_cast<Position>(t.size()) || n <= 0) return {};
     return t.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(n));
+}
+
+std::string_view midWhole(std::string_view t, Position s, Position n) {
+    const std::string_view tail = mid(t, s, static_cast<Position>(t.size()));
+    if (n <= 0) return {};
+    const auto count = static_cast<std::size_t>(n);
+    return count >= tail.size() ? tail : tail.substr(0, characterStart(tail, count, 0));
 }
 
 Position find(std::string_view t, std::string_view x, Position s) {
@@ -121,15 +135,13 @@ std::string_view trimStart(std::string_view t) {
     return t.substr(i);
 }
 
-bool isBoundary(std::string_view t, std::size_t i, std::size_t knownBoundary) {
-    // After a byte without the high bit the next byte always begins a character; from there the
-    // bytes with the high bit set pair up.
-    std::size_t highBytes = 0;
-    while (i > knownBoundary && (static_cast<unsigned char>(t[i - 1]) & 0x80) != 0) {
-        --i;
-        ++highBytes;
-    }
-    return highBytes % 2 == 0;
+std::size_t characterStart(std::string_view t, std::size_t i, std::size_t knownStart) {
+    // Only lead bytes and digits stand before the last byte of a character, so the byte after any
+    // other byte begins one; from there the characters are counted forward.
+    std::size_t start = i;
+    while (start > knownStart && continuesCharacter(t[start - 1])) --start;
+    for (std::size_t next; (next = start + charLength(t, start)) <= i;) start = next;
+    return start;
 }
 
 }  // namespace tavrine::bytetext

@@ -5,18 +5,20 @@
 #include <string_view>
 #include <vector>
 
+#include "text/Gbk.h"
+
 // Byte-text operations on GBK texts. Positions count bytes from 1; -1 means "none". Searching
-// steps over the text one character at a time from its first byte (a byte with its high bit set
-// is taken together with the byte after it), so a match never begins on a second byte.
+// steps over the text one character at a time from its first byte (a lead byte is taken together
+// with a second byte after it, see charLength), so a match never begins on a second byte.
 namespace tavrine::bytetext {
 
 using Position = std::int64_t;
 
-// Length of the character that begins at byte index i (0-based) of t: 2 for a byte with its high
-// bit set, else 1; never reaches beyond the end of t.
-inline std::size_t charLength(std::string_view t, std::size_t i) {
-    return (static_cast<unsigned char>(t[i]) & 0x80) != 0 && i + 1 < t.size() ? 2 : 1;
-}
+// Length of the character that begins at byte index i (0-based, < t.size()) of t: 2 for a lead
+// byte with a GBK second byte, 4 for a GB18030 four-byte character, else 1; never reaches beyond
+// the end of t. No byte below 0x30 (blanks, quotes, angle brackets, line breaks) or 0x3A to 0x3F
+// is ever part of a longer character.
+inline std::size_t charLength(std::string_view t, std::size_t i) { return text::charLengthAt(t, i); }
 
 // The first n bytes of t (all of t when shorter); empty when n <= 0. The result views t.
 std::string_view left(std::string_view t, Position n);
@@ -27,6 +29,10 @@ std::string_view right(std::string_view t, Position n);
 // The n bytes of t from position s on, cut at the end of t; empty when s < 1, s is beyond the end
 // or n <= 0. The result views t.
 std::string_view mid(std::string_view t, Position s, Position n);
+
+// mid(t, s, n) shortened to its last whole character, so that it never ends with the first bytes
+// of a character; s must begin a character of t. The result views t.
+std::string_view midWhole(std::string_view t, Position s, Position n);
 
 // Position of the first occurrence of x that begins on a character boundary at or after s; -1
 // when there is none or x is empty.
@@ -55,8 +61,8 @@ std::string_view trim(std::string_view t);
 // t without the blanks (0x20 and A1 A1) at its start. The result views t.
 std::string_view trimStart(std::string_view t);
 
-// True when byte index i (0-based) of t begins a character, given that knownBoundary <= i does.
-// Costs the length of the run of high-bit bytes just before i.
-bool isBoundary(std::string_view t, std::size_t i, std::size_t knownBoundary);
+// Byte index where the character holding byte index i (0-based, < t.size()) of t begins, given
+// that knownStart <= i begins a character. Costs the run of lead bytes and digits just before i.
+std::size_t characterStart(std::string_view t, std::size_t i, std::size_t knownStart);
 
 }  // namespace tavrine::bytetext

@@ -17,24 +17,18 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-// Byte index of the first closing quotation mark that begins a character at or after boundary i.
-std::size_t findClosingQuote(std::string_view line, std::size_t i) {
-    while (i < line.size()) {
-        if ((static_cast<unsigned char>(line[i]) & 0x80) == 0) {
-            ++i;
-            continue;
-        }
-        if (line[i] == kQuoteLead && i + 1 < line.size() && line[i + 1] == kClosingQuoteTrail)
-            return i;
-        i += 2;
-    }
-    return kNone;
+// True when the character at byte index i, of the given length, is the quotation mark whose
+// second byte is trail.
+bool isQuoteMark(std::string_view line, std::size_t i, std::size_t length, char trail) {
+    return length == 2 && line[i] == kQuoteLead && line[i + 1] == trail;
 }
 
-// Byte index of the last apostrophe that begins a character, or kNone.
-std::size_t findLastApostrophe(std::string_view line) {
-    for (std::size_t i = line.rfind('\''); i != kNone; i = i == 0 ? kNone : line.rfind('\'', i - 1))
-        if (bytetext::isBoundary(line, i, 0)) return i;
+// Byte index of the first closing quotation mark that begins a character at or after boundary i.
+std::size_t findClosingQuote(std::string_view line, std::size_t i) {
+    for (std::size_t length; i < line.size(); i += length) {
+        length = bytetext::charLength(line, i);
+        if (isQuoteMark(line, i, length, kClosingQuoteTrail)) return i;
+    }
     return kNone;
 }
 
@@ -118,8 +112,9 @@ void CodeViewRenderer::appendCodeRow(std::string_view line, bool comment, bool m
         return;
     }
     // The last apostrophe starts a trailing remark, even inside a text constant. The code part
-    // ends with the apostrophe; the remark is everything after it.
-    const std::size_t apostrophe = findLastApostrophe(line);
+    // ends with the apostrophe; the remark is everything after it. An apostrophe is never part of
+    // a longer character, so the last one in the bytes is the last one in the characters.
+    const std::size_t apostrophe = line.rfind('\'');
     const std::size_t remarkStart = apostrophe == kNone ? kNone : apostrophe + 1;
     appendCodeText(line, markKeywords, remarkStart);
     m_body += remarkStart == kNone ? p.codeRowEnd : p.remarkRowEnd;
@@ -143,18 +138,17 @@ void CodeViewRenderer::appendCodeText(std::string_view line, bool markKeywords,
     std::size_t i = 0;
     while (i < size) {
         const char c = line[i];
-        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
-            if (c == kQuoteLead && i + 1 < size) {
-                if (line[i + 1] == kOpeningQuoteTrail && constantsLeft && constantClose == kNone) {
-                    constantClose = findClosingQuote(line, i + 2);
-                    constantsLeft = constantClose != kNone;
-                    if (constantsLeft) copyThen(i, p.tealFont);
-                } else if (i == constantClose) {
-                    copyThen(i + 2, p.fontEnd);
-                    constantClose = kNone;
-                }
+        if (const std::size_t length = bytetext::charLength(line, i); length > 1) {
+            if (isQuoteMark(line, i, length, kOpeningQuoteTrail) && constantsLeft &&
+                constantClose == kNone) {
+                constantClose = findClosingQuote(line, i + 2);
+                constantsLeft = constantClose != kNone;
+                if (constantsLeft) copyThen(i, p.tealFont);
+            } else if (i == constantClose) {
+                copyThen(i + 2, p.fontEnd);
+                constantClose = kNone;
             }
-            i += 2;
+            i += length;
             continue;
         }
         switch (c) {

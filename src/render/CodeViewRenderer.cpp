@@ -1,5 +1,6 @@
 #include "render/CodeViewRenderer.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -11,17 +12,34 @@
 namespace tavrine {
 namespace {
 
-// Byte index where the line that begins at start ends: the next CR LF that begins a character,
-// or the end of the text.
+// Byte index where the line that begins at start ends: the next CR LF, or the end of the text.
+// A carriage return is never part of a longer character, so every CR LF ends a line.
 std::size_t lineEnd(std::string_view text, std::size_t start) {
     for (std::size_t i = start; i < text.size(); ++i) {
         const void* cr = std::memchr(text.data() + i, '\r', text.size() - i);
         if (cr == nullptr) break;
         i = static_cast<std::size_t>(static_cast<const char*>(cr) - text.data());
-        if (i + 1 < text.size() && text[i + 1] == '\n' && bytetext::isBoundary(text, i, start))
-            return i;
+        if (i + 1 < text.size() && text[i + 1] == '\n') return i;
     }
     return text.size();
+}
+
+// The bytes at which the raw text may differ from the code: the angle brackets, the ampersand and
+// the bytes with the high bit set, among them the lead byte of the quotation marks. The raw text
+// copies every other byte as it stands without looking further.
+constexpr std::array<bool, 256> kRawTextLookouts = [] {
+    std::array<bool, 256> lookouts{};
+    for (std::size_t b = 0x80; b < lookouts.size(); ++b) lookouts[b] = true;
+    for (const char c : {'<', '>', '&'}) lookouts[static_cast<unsigned char>(c)] = true;
+    return lookouts;
+}();
+
+// True when the byte at index i, after an ampersand, makes the browser read the ampersand as the
+// start of a character reference: an ASCII letter or digit, or "#".
+bool opensCharacterReference(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return false;
+    const char c = text[i];
+    return c == '#' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 }  // namespace
@@ -62,8 +80,9 @@ void CodeViewRenderer::renderText(const std::string& gbkText, const RenderOption
 }
 
 void CodeViewRenderer::buildRawText(std::string_view code) {
-    // One pass doing what the four replacements in turn would do: the quotation marks first, then
-    // the angle brackets (the entity names hold neither).
+    // One pass over the characters: the quotation marks and angle brackets become entities, and an
+    // ampersand that the text area would read as the start of an entity becomes "&amp;", so that
+    // the text copied back is the code as written. Any other ampersand shows as itself.
     const PageTexts& p = pageTexts();
     m_rawText.clear();
     m_rawText.reserve(code.size() + code.size() / 16);
@@ -72,19 +91,23 @@ void CodeViewRenderer::buildRawText(std::string_view code) {
         m_rawText.append(code.substr(run, i - run)).append(entity);
         run = i + length;
     };
-    for (std::size_t i = 0; i < code.size();) {
+    for (std::size_t i = 0, length; i < code.size(); i += length) {
         const char c = code[i];
-        if ((static_cast<unsigned char>(c) & 0x80) != 0) {
-            if (c == kQuoteLead && i + 1 < code.size()) {
-                if (code[i + 1] == kOpeningQuoteTrail) replace(i, 2, "&ldquo;");
-                if (code[i + 1] == kClosingQuoteTrail) replace(i, 2, "&rdquo;");
-            }
-            i += 2;
+        if (!kRawTextLookouts[static_cast<unsigned char>(c)]) {
+            length = 1;
             continue;
         }
-        if (c == '<') replace(i, 1, p.lessThan);
-        if (c == '>') replace(i, 1, p.greaterThan);
-        ++i;
+        length = bytetext::charLength(code, i);
+        if (length == 2 && c == kQuoteLead) {
+            if (code[i + 1] == kOpeningQuoteTrail) replace(i, 2, "&ldquo;");
+            if (code[i + 1] == kClosingQuoteTrail) replace(i, 2, "&rdquo;");
+        } else if (c == '<') {
+            replace(i, 1, p.lessThan);
+        } else if (c == '>') {
+            replace(i, 1, p.greaterThan);
+        } else if (c == '&' && opensCharacterReference(code, i + 1)) {
+            replace(i, 1, p.ampersand);
+        }
     }
     m_rawText.append(code.substr(run));
 }
@@ -174,7 +197,7 @@ std::string CodeViewRenderer::assemblePage(bool creditFooter, bool rawTextSectio
 void CodeViewRenderer::addSupportLibrary(std::string_view line) {
     const PageTexts& p = pageTexts();
     const std::string name = bytetext::replaceAll(
-        bytetext::replaceAll(bytetext::trim(bytetext::mid(line, 8, 999)), "<", p.lessThan), ">",
+        bytetext::replaceAll(bytetext::trim(declarationRest(line, 8)), "<", p.lessThan), ">",
         p.greaterThan);
     m_libraryRows.append(p.rowStart).append(name);
     for (const SupportLibrary& library : m_libraryNames) {
@@ -188,8 +211,7 @@ void CodeViewRenderer::addSupportLibrary(std::string_view line) {
 }
 
 void CodeViewRenderer::Columns::read(std::string_view line, std::size_t prefixLength) {
-    bytetext::splitInto(bytetext::mid(line, static_cast<bytetext::Position>(prefixLength), 999),
-                        ",", m_pieces);
+    bytetext::splitInto(declarationRest(line, prefixLength), ",", m_pieces);
 }
 
 std::string_view CodeViewRenderer::Columns::at(int k) const {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "render/ByteText.h"
+
 namespace tavrine {
 
 // The beginnings by which the code view tells the kinds of line apart, as GBK texts. Their byte
@@ -24,6 +26,12 @@ struct LinePrefixes {
 
 // The prefixes, converted on the first call; valid for the whole run.
 const LinePrefixes& linePrefixes();
+
+// The rest of a declaration line whose prefix has prefixLength bytes: from the prefix's last byte
+// (its blank) on, at most 999 bytes, so a longer line loses its end, but never half a character.
+inline std::string_view declarationRest(std::string_view line, std::size_t prefixLength) {
+    return bytetext::midWhole(line, static_cast<bytetext::Position>(prefixLength), 999);
+}
 
 // True when line begins with prefix, compared byte for byte. The prefixes mostly share their
 // first byte, so the second one is tried before the rest.

@@ -118,6 +118,7 @@ PageTexts build() {
     p.gapAfterLocals = "<table border=0><tr><td height=5></td></tr></table>";
     p.lessThan = "&lt;";
     p.greaterThan = "&gt;";
+    p.ampersand = "&amp;";
 
     p.wordPublic = utf8ToGbk("公开");
     p.wordByReference = utf8ToGbk("参考");

@@ -82,6 +82,7 @@ struct PageTexts {
     std::string gapAfterLocals;
     std::string lessThan;
     std::string greaterThan;
+    std::string ampersand;
 
     // The attribute words the declaration handlers look for.
     std::string wordPublic;

@@ -2,6 +2,7 @@
 #include "render/ByteText.h"
 #include "render/CellText.h"
 #include "render/CodeViewRenderer.h"
+#include "render/LinePrefixes.h"
 #include "render/PageTexts.h"
 
 namespace tavrine {
@@ -17,7 +18,7 @@ void CodeViewRenderer::addProgramSet(std::string_view line) {
     m_state.programSetOpen = true;
     m_body += p.programSetHeader;
     m_body += p.rowStart;
-    const std::string_view rest = bytetext::mid(line, 8, 999);
+    const std::string_view rest = declarationRest(line, 8);
     const bytetext::Position comma = bytetext::find(rest, ",");
     if (comma == -1)
         appendFont(m_body, p.navyFont, rest);
@@ -69,7 +70,7 @@ void CodeViewRenderer::addSubroutine(std::string_view line) {
     m_state.subroutineOpen = true;
     m_body += p.subroutineHeader;
     m_body += p.rowStart;
-    const std::string_view rest = bytetext::mid(line, 8, 999);
+    const std::string_view rest = declarationRest(line, 8);
     if (bytetext::find(rest, ",") == -1) {
         appendFont(m_body, p.navyFontBlank, rest);
         m_body.append(p.cellSeparator).append(p.cellSeparatorBlank);

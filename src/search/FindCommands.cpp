@@ -121,13 +121,13 @@ bool matchesPlain(const search::FindSettings& f, std::string_view searched) {
     return search::containsPlainText(searched, f.content, f.caseSensitive);
 }
 
-bool matchesPattern(AppState& state, std::string_view searched) {
-    if (state.matcher.execute(searched) == 0) return false;
+bool matchesPattern(AppState& state, std::string_view searched, search::TimeBudget& budget) {
+    if (state.matcher.execute(searched, budget) == 0) return false;
     return !state.findSettings.exactMatch || state.matcher.getMatchText(1) == searched;
 }
 
-bool matches(AppState& state, std::string_view searched) {
-    return usesPattern(state.findSettings) ? matchesPattern(state, searched)
+bool matches(AppState& state, std::string_view searched, search::TimeBudget& budget) {
+    return usesPattern(state.findSettings) ? matchesPattern(state, searched, budget)
                                            : matchesPlain(state.findSettings, searched);
 }
 
@@ -142,6 +142,12 @@ void reportFound(AppState& state, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
     setStatusText(state, 2, before + std::to_string(index + 1) + after + state.tree.text(index));
+    FitStatusPanels(state);
+}
+
+void reportTooComplex(AppState& state) {
+    static const std::string message = text::utf8ToGbk("查找已停止：表达式过于复杂。");
+    setStatusText(state, 2, message);
     FitStatusPanels(state);
 }
 
@@ -178,11 +184,21 @@ void saveFindSettings(AppState& state) {
     settings.write(section, keys().globalMatch, logicalText(f.globalMatch));
 }
 
-void findNext(AppState& state) {
+void findNext(AppState& state, const search::Clock& clock) {
     if (usesPattern(state.findSettings)) prepareMatcher(state);
+    search::TimeBudget budget(kPatternSearchTime, clock);
+    // A spent budget ends the walk as a hit does; a run that found its match still counts.
+    bool stopped = false;
     // With nothing selected the walk starts at the root item itself.
-    const int hit = firstHit(state, state.tree.selected() + 1,
-                             [&state](std::string_view searched) { return matches(state, searched); });
+    const int hit = firstHit(state, state.tree.selected() + 1, [&](std::string_view searched) {
+        if (matches(state, searched, budget)) return true;
+        stopped = budget.spent();
+        return stopped;
+    });
+    if (stopped) {
+        reportTooComplex(state);
+        return;
+    }
     if (hit < 0) {
         reportNothingFound(state);
         return;

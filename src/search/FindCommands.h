@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+
 #include "app/AppState.h"
+#include "search/TimeBudget.h"
 
 namespace tavrine {
 
@@ -13,8 +16,12 @@ void saveFindSettings(AppState& state);
 
 // Searches the items after the selected one, in tree order, for the first node whose name, code
 // or both (by target) match the find settings; selects it and reports its position in status
-// part 2, or tells the user nothing was found and selects the root.
-void findNext(AppState& state);
+// part 2, or tells the user nothing was found and selects the root. A wildcard or regular
+// expression search has kPatternSearchTime of pattern runs, read from `clock`, for its whole
+// walk: when they are used up it stops, keeps the selection and says so in status part 2.
+void findNext(AppState& state, const search::Clock& clock = &std::chrono::steady_clock::now);
+
+inline constexpr std::chrono::milliseconds kPatternSearchTime{2000};
 
 // Opens the find window (non-modal), or brings it to the front.
 void OpenFindWindow(AppState& state);

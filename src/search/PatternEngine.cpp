@@ -1,54 +1,42 @@
 #include "search/PatternEngine.h"
 
-#include <chrono>
 #include <utility>
 
+#include "search/PatternSyntax.h"
 #include "text/Gbk.h"
 
 namespace tavrine::search {
 namespace {
 
-// Budgets that stop a pattern which backtracks without end: PCRE2 gives up with an error, which
-// the callers treat as "no match", instead of freezing the window.
+// Limits that stop a pattern which backtracks without end at one start position: PCRE2 gives
+// up with an error, which the callers treat as "no match". The time budget of the caller bounds
+// all start positions and runs together.
 constexpr uint32_t kMatchLimit = 10'000'000;
 constexpr uint32_t kDepthLimit = 250'000;
 constexpr PCRE2_SIZE kJitStackStart = 32 * 1024;
 constexpr PCRE2_SIZE kJitStackMax = 8 * 1024 * 1024;
-// The match limit bounds the work at one start position only; a pattern that backtracks a
-// great deal at every position of a long text is stopped by this wall-clock budget instead.
-constexpr std::chrono::milliseconds kRunTime{1000};
-constexpr uint32_t kCallsPerClockCheck = 16;
 
-// Script-regexp behaviour on PCRE2: JS-style \u and \x escapes, an unset group's back reference
-// matches empty, [] and [^] are allowed, an unknown escape is its letter; $ only at the very end
-// unless multi-line. \C is refused because it could split a character.
+// Script-regexp behaviour on PCRE2, for a pattern already translated (translatePattern): an
+// unset group's back reference matches empty, [] and [^] are allowed, $ only at the very end
+// (multi-line anchors are translated into lookarounds).
 uint32_t compileOptions(PatternOptions options) {
-    uint32_t flags = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF |
-                     PCRE2_ALLOW_EMPTY_CLASS | PCRE2_NEVER_BACKSLASH_C;
+    uint32_t flags =
+        PCRE2_UTF | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_DOLLAR_ENDONLY;
     if (options.ignoreCase) flags |= PCRE2_CASELESS;
-    flags |= options.multiLine ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
     return flags;
 }
 
 pcre2_code* compileUtf8(const std::string& pattern, PatternOptions options) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (context == nullptr) return nullptr;
-    // Lines end at a line feed only, as in script regexps: "." matches a carriage return.
+    // Lines end at a line feed for ".", as in script regexps: it matches a carriage return.
     pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-    pcre2_set_compile_extra_options(context, PCRE2_EXTRA_BAD_ESCAPE_IS_LITERAL);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                      compileOptions(options), &error, &errorOffset, context);
     pcre2_compile_context_free(context);
     return code;
-}
-
-std::size_t utf8Length(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
 }
 
 // The group that the digits at the start of `text` refer to, with the number of digits used:
@@ -125,7 +113,6 @@ PatternEngine::PatternEngine(std::string_view pattern, PatternOptions options)
     if (m_context == nullptr) return;
     pcre2_set_match_limit(m_context, kMatchLimit);
     pcre2_set_depth_limit(m_context, kDepthLimit);
-    pcre2_set_callout(m_context, &PatternEngine::checkBudget, &m_budget);
     compile(options);
 }
 
@@ -137,17 +124,16 @@ PatternEngine::~PatternEngine() {
 }
 
 void PatternEngine::compile(PatternOptions options) {
-    const std::string utf8 = text::gbkToUtf8(m_pattern);
-    m_code = compileUtf8(utf8, options);
+    const std::string translated = translatePattern(text::gbkToUtf8(m_pattern), options.multiLine);
+    // What runs is the pattern as one group behind a callout that keeps the time budget. The
+    // plain pattern is compiled first so the wrapping cannot make a faulty pattern valid; one
+    // that cannot stand inside the group (a leading (*VERB), a comment to the end) is refused
+    // rather than run without a budget.
+    pcre2_code* plain = compileUtf8(translated, options);
+    if (plain == nullptr) return;
+    pcre2_code_free(plain);
+    m_code = compileUtf8("(?C)(?:" + translated + ")", options);
     if (m_code == nullptr) return;
-    // What runs is the same pattern as one group behind a callout that keeps the run budget.
-    // The plain pattern is compiled first so the wrapping cannot make a faulty pattern valid;
-    // where the wrapping would change how a pattern reads (a leading (*VERB), an open \Q), it
-    // fails to compile and the plain pattern runs without the budget.
-    if (pcre2_code* budgeted = compileUtf8("(?C)(?:" + utf8 + ")", options)) {
-        pcre2_code_free(m_code);
-        m_code = budgeted;
-    }
     m_matchData = pcre2_match_data_create_from_pattern(m_code, nullptr);
     uint32_t captures = 0;
     pcre2_pattern_info(m_code, PCRE2_INFO_CAPTURECOUNT, &captures);
@@ -159,20 +145,19 @@ void PatternEngine::compile(PatternOptions options) {
     }
 }
 
-int PatternEngine::checkBudget(pcre2_callout_block*, void* data) {
-    auto& budget = *static_cast<RunBudget*>(data);
-    if (++budget.calls % kCallsPerClockCheck != 0) return 0;
-    return std::chrono::steady_clock::now() > budget.deadline ? PCRE2_ERROR_CALLOUT : 0;
+int PatternEngine::checkBudget(pcre2_callout_block*, void* budget) {
+    return static_cast<TimeBudget*>(budget)->poll() ? PCRE2_ERROR_CALLOUT : 0;
 }
 
 const std::string& PatternEngine::pattern() const {
     return m_pattern;
 }
 
-std::optional<MatchList> PatternEngine::execute(std::string_view subject) {
-    if (m_code == nullptr || m_matchData == nullptr) return std::nullopt;
+std::optional<MatchList> PatternEngine::execute(std::string_view subject, TimeBudget& budget) {
+    if (m_code == nullptr || m_matchData == nullptr || budget.spent()) return std::nullopt;
     MatchList list(text::gbkToUtf8(subject), m_groupCount);
-    m_budget = {std::chrono::steady_clock::now() + kRunTime, 0};
+    const TimeBudget::Run run(budget);
+    pcre2_set_callout(m_context, &PatternEngine::checkBudget, &budget);
     const std::string& utf8 = list.subject();
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(utf8.data());
     // The first run checks the whole subject for valid UTF-8; later runs start at character
@@ -199,12 +184,13 @@ std::size_t PatternEngine::nextStart(const std::string& subject) const {
     const std::size_t end = ovector[1];
     if (end > ovector[0]) return end;
     if (end >= subject.size()) return subject.size() + 1;
-    return end + utf8Length(static_cast<unsigned char>(subject[end]));
+    return end + utf8SequenceLength(static_cast<unsigned char>(subject[end]));
 }
 
 std::optional<std::string> PatternEngine::replace(std::string_view source,
-                                                  std::string_view replacement) {
-    const std::optional<MatchList> list = execute(source);
+                                                  std::string_view replacement,
+                                                  TimeBudget& budget) {
+    const std::optional<MatchList> list = execute(source, budget);
     if (!list) return std::nullopt;
     if (list->count() == 0) return std::string(source);
     const std::string utf8Replacement = text::gbkToUtf8(replacement);

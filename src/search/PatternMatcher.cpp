@@ -34,14 +34,20 @@ std::string PatternMatcher::getPattern() const {
 
 std::string PatternMatcher::replace(std::string_view source, std::string_view replacement) const {
     if (!m_engine) return {};
-    return m_engine->replace(source, replacement).value_or(std::string());
+    TimeBudget budget(kLoneRunTime);
+    return m_engine->replace(source, replacement, budget).value_or(std::string());
 }
 
 int PatternMatcher::execute(std::string_view subject) {
+    TimeBudget budget(kLoneRunTime);
+    return execute(subject, budget);
+}
+
+int PatternMatcher::execute(std::string_view subject, TimeBudget& budget) {
     m_matches.reset();
     m_matchCount = 0;
     if (!m_engine) return 0;
-    std::optional<MatchList> list = m_engine->execute(subject);
+    std::optional<MatchList> list = m_engine->execute(subject, budget);
     if (!list) return 0;
     m_matchCount = list->count();
     m_matches = std::make_shared<const MatchList>(std::move(*list));

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "search/TimeBudget.h"
+
 namespace tavrine::search {
 
 class PatternEngine;
@@ -13,7 +15,7 @@ class MatchList;
 // "IgnoreCase", "Multiline" and "Global", over GBK texts matched character by character. It keeps
 // the matches of its last run; matches and capture groups are counted from 1. Nothing here
 // raises: a failed step gives the empty text or 0, so a pattern that does not compile, or a run
-// stopped by the backtracking limits, simply matches nothing.
+// stopped by the backtracking limits or its time budget, simply matches nothing.
 class PatternMatcher {
   public:
     // An empty matcher: no engine, no matches, a match count of 0.
@@ -38,13 +40,21 @@ class PatternMatcher {
     std::string getPattern() const;
 
     // `source` with the first (every, when global) match replaced by `replacement`, where $$, $&,
-    // $`, $' and $1 to $99 are expanded. Empty without an engine or when the run fails. The
-    // matches of the last `execute` are kept.
+    // $`, $' and $1 to $99 are expanded. Empty without an engine or when the run fails, also
+    // when it takes more than kLoneRunTime. The matches of the last `execute` are kept.
     std::string replace(std::string_view source, std::string_view replacement) const;
 
     // Runs the pattern over `subject` (GBK), replacing the kept matches, and returns the number
-    // of matches: at most 1 unless global; 0 without an engine or when the run fails.
+    // of matches: at most 1 unless global; 0 without an engine or when the run fails, also when
+    // it takes more than kLoneRunTime.
     int execute(std::string_view subject);
+
+    // The same within what is left of `budget`, which a caller shares between several runs;
+    // 0 also when the budget is spent before or during this run.
+    int execute(std::string_view subject, TimeBudget& budget);
+
+    // The time one `execute` or `replace` may take when no budget is given.
+    static constexpr std::chrono::milliseconds kLoneRunTime{1000};
 
     // The count the last `execute` returned (0 after `create`), without running anything.
     int getMatchCount() const;

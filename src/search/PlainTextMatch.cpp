@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "render/ByteText.h"
+
 namespace tavrine::search {
 namespace {
 
@@ -17,24 +19,19 @@ constexpr std::array<unsigned char, 256> makeFoldTable() {
 constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
 
 char fold(char c) { return static_cast<char>(kFold[static_cast<unsigned char>(c)]); }
-bool isHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 // Tells which positions start a character of the walk, for positions asked in increasing order.
-// Every byte of 0x80 or above leads a two-byte character, so whatever comes after a lower byte
-// starts a character, and a run of k high bytes before a position, back to a lower byte or to a
-// known start, ends on a character exactly when k is even. Each answer moves the known start up
-// to the position, so the runs counted over all calls add up to the text at most once.
+// Each answer moves the known start up to the position, or past it to the end of the character
+// that holds it, so the runs walked over all calls add up to the text at most once.
 class CharacterStarts {
   public:
     explicit CharacterStarts(std::string_view text) : m_text(text) {}
 
     bool at(size_t pos) {
-        size_t k = 0;
-        while (pos - k > m_known && isHigh(m_text[pos - 1 - k])) ++k;
-        const bool starts = k % 2 == 0;
-        // A position that is no start holds a second byte, so the next one starts a character.
-        m_known = starts ? pos : pos + 1;
-        return starts;
+        if (pos < m_known) return false;  // inside the character that ends at m_known
+        const size_t start = bytetext::characterStart(m_text, pos, m_known);
+        m_known = start == pos ? pos : start + bytetext::charLength(m_text, start);
+        return start == pos;
     }
 
   private:

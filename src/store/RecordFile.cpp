@@ -510,6 +510,7 @@ bool RecordFile::addMissingMemos() {
 }
 
 void RecordFile::close() {
+    stopRecording();
     m_stmts.reset();
     if (m_log) {
         closeLeavingNoLog();
@@ -957,6 +958,99 @@ void RecordFile::reloadAfterFailure() {
     loadRows();
     m_current = current <= recordCount() ? current : 0;
     m_transactionFailed = false;
+}
+
+bool RecordFile::startRecording() {
+    if (!m_db || m_recording) return false;
+    if (sqlite3session_create(m_db, "main", &m_recording) != SQLITE_OK) {
+        m_recording = nullptr;
+        return false;
+    }
+    if (sqlite3session_attach(m_recording, "rows") != SQLITE_OK ||
+        sqlite3session_attach(m_recording, "memos") != SQLITE_OK) {
+        stopRecording();
+        return false;
+    }
+    return true;
+}
+
+RecordFile::ChangeSet RecordFile::stopRecording() {
+    if (!m_recording) return {};
+    int size = 0;
+    void* data = nullptr;
+    ChangeSet changes;
+    if (sqlite3session_changeset(m_recording, &size, &data) == SQLITE_OK && data)
+        changes.assign(static_cast<const char*>(data), static_cast<size_t>(size));
+    sqlite3_free(data);
+    sqlite3session_delete(m_recording);
+    m_recording = nullptr;
+    return changes;
+}
+
+namespace {
+
+// Writes outside any recorded group (an expand state, say) may have changed a value the set
+// expects; the set's own value wins, and a record that is gone stays gone.
+int resolveConflict(void*, int conflict, sqlite3_changeset_iter*) {
+    switch (conflict) {
+        case SQLITE_CHANGESET_DATA:
+        case SQLITE_CHANGESET_CONFLICT: return SQLITE_CHANGESET_REPLACE;
+        case SQLITE_CHANGESET_NOTFOUND: return SQLITE_CHANGESET_OMIT;
+        default: return SQLITE_CHANGESET_ABORT;
+    }
+}
+
+// The set itself, or the set that takes it back; empty when `changes` is no change set.
+RecordFile::ChangeSet directed(const RecordFile::ChangeSet& changes, bool backwards) {
+    if (!backwards) return changes;
+    int size = 0;
+    void* data = nullptr;
+    if (sqlite3changeset_invert(static_cast<int>(changes.size()), changes.data(), &size, &data) !=
+        SQLITE_OK) {
+        return {};
+    }
+    RecordFile::ChangeSet inverted(static_cast<const char*>(data), static_cast<size_t>(size));
+    sqlite3_free(data);
+    return inverted;
+}
+
+}  // namespace
+
+bool RecordFile::applyChanges(const ChangeSet& changes, bool backwards) {
+    if (!m_db || m_recording) return false;
+    ChangeSet applied = directed(changes, backwards);
+    if (applied.empty()) return false;
+    const bool ok = commitChange([&] {
+        return sqlite3changeset_apply(m_db, static_cast<int>(applied.size()), applied.data(),
+                                      nullptr, resolveConflict, nullptr) == SQLITE_OK;
+    });
+    // A failure has reloaded the mirror already.
+    if (ok) loadRows();
+    m_current = 0;
+    return ok;
+}
+
+RecordFile::ChangeSet RecordFile::joinChanges(const ChangeSet& first, const ChangeSet& second) {
+    int size = 0;
+    void* data = nullptr;
+    if (sqlite3changeset_concat(static_cast<int>(first.size()), const_cast<char*>(first.data()),
+                                static_cast<int>(second.size()), const_cast<char*>(second.data()),
+                                &size, &data) != SQLITE_OK) {
+        return {};
+    }
+    ChangeSet joined(static_cast<const char*>(data), static_cast<size_t>(size));
+    sqlite3_free(data);
+    return joined;
+}
+
+std::int64_t RecordFile::idOf(int recno) const {
+    return recno >= 1 && recno <= recordCount() ? m_rows[recno - 1].id : 0;
+}
+
+int RecordFile::recnoOf(std::int64_t id) const {
+    for (int k = 1; k <= recordCount(); ++k)
+        if (m_rows[k - 1].id == id) return k;
+    return 0;
 }
 
 RecordFile::Transaction::Transaction(RecordFile& file) : m_file(file), m_open(file.begin()) {}

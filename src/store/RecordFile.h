@@ -10,6 +10,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_session;
 
 namespace tavrine {
 
@@ -114,6 +115,24 @@ public:
     std::vector<int> renumber(const std::vector<int>& order, int fieldNo,
                               const std::vector<FieldValue>& valuesByNewNumber);
 
+    // The changes of a group of writes, in a form that can take them back and do them again
+    // (SQLite's session changeset); empty when nothing changed.
+    using ChangeSet = std::string;
+    // Starts noting every change to the records. False when there is no open file or a
+    // recording runs already.
+    bool startRecording();
+    // Ends the recording and returns what changed since it started (empty when it failed).
+    ChangeSet stopRecording();
+    // Takes `changes` back (`backwards`) or does them again, in one commit, and reloads the
+    // records; false, nothing changed, when the file refuses them. The current record is none.
+    bool applyChanges(const ChangeSet& changes, bool backwards);
+    // One change set that does `first` and then `second`.
+    static ChangeSet joinChanges(const ChangeSet& first, const ChangeSet& second);
+    // The stable id of record `recno` (0 when there is none), and the number of the record with
+    // that id (0 when there is none; costs a pass over the records).
+    std::int64_t idOf(int recno) const;
+    int recnoOf(std::int64_t id) const;
+
     // Groups changes into one commit; nested transactions join the outermost one. A failed
     // statement inside rolls the whole group back when the outermost transaction ends.
     class Transaction {
@@ -188,6 +207,7 @@ private:
     std::string m_path;
     std::optional<FileIdentity> m_log;  // the file's own write-ahead log, once the file is ours
     std::chrono::steady_clock::time_point m_queryDeadline;
+    sqlite3_session* m_recording = nullptr;
     std::unique_ptr<Statements> m_stmts;
     std::vector<FieldSpec> m_fields;
     std::vector<int> m_slotOfField;  // index into Row::small, −1 for memo fields

@@ -19,6 +19,7 @@ public:
     bool isOpen() const { return m_records.isOpen(); }
     // The open record file; every node command goes to its record here first.
     RecordFile& records() { return m_records; }
+    const RecordFile& records() const { return m_records; }
 
     // Creates an empty store with the six NodeRecord fields; false when it could not be created
     // (also when any file already exists at the path).

@@ -177,20 +177,12 @@ std::optional<std::string> exactUtf8(std::string_view gbk) {
     return utf8;
 }
 
-size_t charLengthAt(std::string_view gbk, size_t pos) {
-    const auto c = static_cast<unsigned char>(gbk[pos]);
-    return (c >= 0x81 && c <= 0xFE && pos + 1 < gbk.size()) ? 2 : 1;
-}
-
 std::string cutToBytes(std::string_view gbk, size_t maxBytes) {
     if (gbk.size() <= maxBytes) return std::string(gbk);
     size_t end = 0;
     while (end < gbk.size()) {
-        size_t length = charLengthAt(gbk, end);
-        const bool fourByte = length == 2 && end + 3 < gbk.size() &&
-                              gbk[end + 1] >= '0' && gbk[end + 1] <= '9';
-        if (fourByte) length = 4;  // never keep half of a GB18030 four-byte character
-        const size_t next = end + length;
+        // A GB18030 four-byte character is one character here, so it is never cut in half.
+        const size_t next = end + charLengthAt(gbk, end);
         if (next > maxBytes) break;
         end = next;
     }

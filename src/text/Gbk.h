@@ -20,9 +20,22 @@ std::string utf8ToGbk(std::string_view utf8);
 // they hold bytes that are no valid GB18030, which the conversion would replace.
 std::optional<std::string> exactUtf8(std::string_view gbk);
 
-// The byte length of the GBK character that starts at `pos`: 2 for a lead byte (0x81 to 0xFE)
-// with a byte after it, else 1. A four-byte GB18030 sequence is walked as two pairs.
-size_t charLengthAt(std::string_view gbk, size_t pos);
+// The byte length of the character that starts at `pos` (< gbk.size()): 2 for a lead byte (0x81
+// to 0xFE) followed by a GBK second byte (0x40 to 0xFE but 0x7F), 4 for a GB18030 four-byte
+// sequence (lead, digit, lead, digit), else 1. So a byte that cannot continue a character (an
+// angle bracket, a line break, an apostrophe) always begins one of its own.
+inline size_t charLengthAt(std::string_view gbk, size_t pos) {
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(gbk[pos + k]); };
+    const auto isLead = [](unsigned char c) { return c >= 0x81 && c <= 0xFE; };
+    const auto isDigit = [](unsigned char c) { return c >= 0x30 && c <= 0x39; };
+    if (!isLead(at(0))) return 1;
+    const size_t left = gbk.size() - pos;
+    if (left < 2) return 1;
+    const unsigned char second = at(1);
+    if (second >= 0x40 && second <= 0xFE && second != 0x7F) [[likely]]
+        return 2;
+    return left >= 4 && isDigit(second) && isLead(at(2)) && isDigit(at(3)) ? 4 : 1;
+}
 
 // The longest prefix of at most `maxBytes` bytes that does not end inside a character.
 std::string cutToBytes(std::string_view gbk, size_t maxBytes);

@@ -84,6 +84,14 @@ std::optional<std::string> readInput(const Arguments& args) {
     return bytes;
 }
 
+// The code of UTF-8 input as GBK. A byte order mark at the start, which many editors and exporters
+// write, is no code.
+std::string utf8InputAsGbk(std::string_view input) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (input.starts_with(kByteOrderMark)) input.remove_prefix(kByteOrderMark.size());
+    return tavrine::text::utf8ToGbk(input);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +109,7 @@ int main(int argc, char** argv) {
     }
 
     tavrine::CodeViewRenderer renderer;
-    renderer.renderText(args->utf8 ? tavrine::text::utf8ToGbk(*input) : *input, args->options);
+    renderer.renderText(args->utf8 ? utf8InputAsGbk(*input) : *input, args->options);
     std::string page = renderer.assemblePage(args->footer, args->rawText);
     if (args->utf8) page = tavrine::text::gbkToUtf8(page);
     if (std::fwrite(page.data(), 1, page.size(), stdout) != page.size() || std::fflush(stdout) != 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -13,12 +14,29 @@
 #include "ui/QtText.h"
 
 namespace tavrine::ui {
+namespace {
+
+bool isRightButtonEvent(const QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool mouseButton = type == QEvent::MouseButtonPress ||
+                             type == QEvent::MouseButtonDblClick ||
+                             type == QEvent::MouseButtonRelease;
+    return mouseButton && static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton;
+}
+
+bool isCopyKey(const QEvent* event) {
+    return event->type() == QEvent::KeyPress &&
+           static_cast<const QKeyEvent*>(event)->matches(QKeySequence::Copy);
+}
+
+}  // namespace
 
 ClipListAdapter::ClipListAdapter(QListWidget* list, AppState& state)
-    : QObject(list), m_list(list), m_state(state) {
+    : QObject(list), m_list(list), m_viewport(list->viewport()), m_state(state) {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSortingEnabled(false);
-    m_list->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
+    m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ClipListAdapter::reportSelection);
     m_state.clipListView = this;
     showClipEntries(m_state.clipArea.texts());
@@ -52,18 +70,18 @@ void ClipListAdapter::reportSelection() {
 }
 
 bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    const bool mouseButton = type == QEvent::MouseButtonPress ||
-                             type == QEvent::MouseButtonDblClick ||
-                             type == QEvent::MouseButtonRelease;
-    if (watched != m_list->viewport() || !mouseButton ||
-        static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) {
-        return QObject::eventFilter(watched, event);
+    if (watched == m_viewport && isRightButtonEvent(event)) {
+        // The right button only opens the clip menu; it must not replace the selection that the
+        // menu's commands are about to act on.
+        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_state);
+        return true;
     }
-    // The right button only opens the clip menu; it must not replace the selection that the
-    // menu's commands are about to act on.
-    if (type == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_state);
-    return true;
+    if (watched == m_list && isCopyKey(event)) {
+        // The list's own copy would take the current entry's name; the user wants the code.
+        copyClipAreaCode(m_state);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QMenu* buildClipMenu(QWidget* parent, AppState& state) {

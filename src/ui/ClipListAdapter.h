@@ -13,8 +13,9 @@ namespace tavrine::ui {
 
 // Makes a QListWidget the view of the clip area: it shows the core's entries and selection and
 // reports the user's selection changes (extended selection: click, Shift+click, Ctrl+click) and
-// the right button's release back to the core. Attaches itself as state.clipListView for its
-// lifetime. It is a child of `list`, which deletes it; `state` must outlive it.
+// the right button's release back to the core; Ctrl+C copies the selected entries' code.
+// Attaches itself as state.clipListView for its lifetime. It is a child of `list`, which deletes
+// it; `state` must outlive it.
 class ClipListAdapter : public QObject, public ClipListPort {
     Q_OBJECT
 
@@ -32,6 +33,8 @@ private:
     void reportSelection();
 
     QListWidget* m_list;
+    // Kept apart: the viewport's last events arrive while the list is already half destroyed.
+    QWidget* m_viewport;
     AppState& m_state;
 };
 

@@ -5,8 +5,10 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -47,15 +49,17 @@ std::string fromEditBox(const QString& text) {
 }
 }  // namespace
 
-MainWindow::MainWindow(const QString& programDirectory, QWidget* parent) : QWidget(parent) {
+MainWindow::MainWindow(const QString& programDirectory, QWidget* parent)
+    : MainWindow(tavrine::libraryInDirectory(programDirectory.toStdString()), parent) {}
+
+MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Tavrine 1.3"));
     const tavrine::Rect design = tavrine::LayoutState::kDesignRect;
     setGeometry(design.left, design.top, design.width, design.height);
     loadPictures();
     m_textEntry = std::make_unique<tavrine::QtTextEntryPort>(this);
     m_shell = std::make_unique<tavrine::Shell>(
-        programDirectory.toStdString(),
-        tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
+        files, tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
     createControls();
     createCommands();
     connectTree();
@@ -63,7 +67,11 @@ MainWindow::MainWindow(const QString& programDirectory, QWidget* parent) : QWidg
     tavrine::ApplyLayout(m_shell->state().layout, *this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The views observe the shell's state and detach from it as they go, so they must go
+    // while it still exists, not after the members when the base class deletes its children.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void MainWindow::loadPictures() {
     // The pictures are compiled into a static library, whose resources must be registered.
@@ -101,10 +109,9 @@ void MainWindow::createControls() {
         // hears of it when it is shown itself.
         pages[i]->installEventFilter(this);
     }
-    connect(m_tabs, &QTabWidget::tabBarClicked, this, [this](int index) {
-        m_tree->finishLabelEdit();
-        if (index >= 0) tavrine::OnTabClicked(m_shell->state(), index);
-    });
+    // Only the left button makes a page current; the others press a tab and change nothing.
+    m_tabBar = m_tabs->tabBar();
+    m_tabBar->installEventFilter(this);
 
     m_editBox = new QPlainTextEdit(pages[0]);
     m_editBox->setObjectName(QStringLiteral("编辑框"));
@@ -112,6 +119,13 @@ void MainWindow::createControls() {
     connect(m_editBox, &QPlainTextEdit::textChanged, this, &MainWindow::onUserEditedText);
 
     m_page = new PageView(pages[1]);
+    // The browser engine needs another kind of native window than the other controls; made
+    // after the first show, it had the window made anew, which dropped a restored maximized
+    // state. With the engine in place the window is made once, of the right kind.
+    m_page->createEngine();
+    connect(m_page, &PageView::renderDue, this, [this] { tavrine::OnPageRenderDue(m_shell->state()); });
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+            [this](int index) { tavrine::OnTabShown(m_shell->state(), index); });
 
     m_clipList = new QListWidget(pages[2]);
     m_clipList->setObjectName(QStringLiteral("列表框"));
@@ -170,6 +184,10 @@ void MainWindow::showCodeText(const std::string& text) {
 
 void MainWindow::showPage(const std::string& path) {
     if (m_page) m_page->showFile(QString::fromStdString(path));
+}
+
+void MainWindow::renderPageLater(int delayMs) {
+    if (m_page) m_page->renderLater(delayMs);
 }
 
 void MainWindow::showStatusPart(int part, int picture, const std::string& text) {
@@ -310,7 +328,17 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->state().layout, *this);
 }
 
+void MainWindow::onTabBarPressed(const QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = m_tabBar->tabAt(event->position().toPoint());
+    if (index < 0) return;
+    m_tree->finishLabelEdit();
+    tavrine::OnTabClicked(m_shell->state(), index);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_tabBar && event->type() == QEvent::MouseButtonPress)
+        onTabBarPressed(static_cast<QMouseEvent*>(event));
     const auto* page = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::Resize && m_tabs && page && m_tabs->indexOf(page) >= 0)
         placePageControls();
@@ -320,6 +348,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!m_destroyed) {
         m_destroyed = true;
+        // The close box comes without a menu or a click that would end an in-place edit first.
+        m_tree->finishLabelEdit();
         // The find window writes its settings as it goes; it must go before the state does.
         FindWindow::closeFor(this);
         m_shell->OnMainWindowDestroying();

@@ -13,6 +13,7 @@
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QTabBar;
 class QTabWidget;
 class QToolBar;
 class NodeTreeView;
@@ -27,6 +28,7 @@ class MainWindow : public QWidget, public tavrine::MainWindowPort {
 public:
     // `programDirectory` holds the store, the settings file and the page file.
     explicit MainWindow(const QString& programDirectory, QWidget* parent = nullptr);
+    explicit MainWindow(const tavrine::LibraryFiles& files, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     tavrine::Shell& shell() { return *m_shell; }
@@ -35,6 +37,7 @@ public:
     // MainWindowPort
     void showCodeText(const std::string& text) override;
     void showPage(const std::string& path) override;
+    void renderPageLater(int delayMs) override;
     void showStatusPart(int part, int picture, const std::string& text) override;
     void setStatusPartWidth(int part, int width) override;
     void setLabelEditAllowed(bool allowed) override;
@@ -72,6 +75,7 @@ private:
     void connectTree();
     void createCommands();
     void onTreeKey(QKeyEvent* event, bool* handled);
+    void onTabBarPressed(const QMouseEvent* event);
     void placeBars();
     void placePageControls();
     void onUserEditedText();
@@ -82,6 +86,7 @@ private:
     NodeTreeView* m_tree = nullptr;
     SplitterBar* m_splitter = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QTabBar* m_tabBar = nullptr;  // m_tabs's; its last events come while m_tabs is half destroyed
     QPlainTextEdit* m_editBox = nullptr;
     PageView* m_page = nullptr;
     QListWidget* m_clipList = nullptr;

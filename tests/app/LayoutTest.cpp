@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include "app/Shell.h"
 #include "support/FakeDesktop.h"
@@ -123,10 +124,10 @@ TEST(Layout, ApplyLayoutPlacesTheControlsFromTheClientSize) {
         {false, true, 192, {{192, 0, 2, 278}, {0, 0, 192, 278}, {194, 0, 346, 278}, {0, 0, 346, 258}}},
         {true, false, 192, {{192, 28, 2, 272}, {0, 28, 192, 272}, {194, 28, 346, 272}, {0, 0, 346, 252}}},
         {false, false, 0, {{0, 0, 2, 300}, {0, 0, 0, 300}, {2, 0, 538, 300}, {0, 0, 538, 280}}},
-        {true, true, 600, {{600, 28, 2, 250}, {0, 28, 600, 250}, {602, 28, -62, 250}, {0, 0, -62, 230}}},
-        {true, true, INT_MAX,
-         {{INT_MAX, 28, 2, 250}, {0, 28, INT_MAX, 250}, {INT_MAX, 28, 540 - INT_MAX - 2, 250},
-          {0, 0, 540 - INT_MAX - 2, 230}}},
+        // The bar stays inside the client area, at its right edge at the farthest.
+        {true, true, 538, {{538, 28, 2, 250}, {0, 28, 538, 250}, {540, 28, 0, 250}, {0, 0, 0, 230}}},
+        {true, true, 600, {{538, 28, 2, 250}, {0, 28, 538, 250}, {540, 28, 0, 250}, {0, 0, 0, 230}}},
+        {true, true, INT_MAX, {{538, 28, 2, 250}, {0, 28, 538, 250}, {540, 28, 0, 250}, {0, 0, 0, 230}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.splitter);
@@ -159,8 +160,43 @@ TEST(Layout, TogglesFlipTheCheckMarkAndFollowIt) {
     EXPECT_EQ(desktop.pressedButton, 25);
     ToggleKeepOnTop(state, desktop);
     EXPECT_FALSE(state.keepOnTopChecked || desktop.onTop || desktop.keepOnTopPressed);
-    OnSplitterDragged(state, desktop, -40);  // neither limited nor checked
-    EXPECT_EQ(desktop.layout.tree.width, -40);
+}
+
+// A splitter dropped or stored beyond the window would hide the bar itself, and the tree would
+// cover the tab control for good: the bar stays inside the window and is saved where it is.
+TEST(Layout, TheSplitterStaysInsideTheWindow) {
+    struct Drop {
+        int position, treeWidth;
+    };
+    for (const Drop& drop : {Drop{-40, 0}, Drop{0, 0}, Drop{300, 300}, Drop{550, 550}, Drop{551, 550},
+                             Drop{INT_MAX, 550}, Drop{INT_MIN, 0}}) {
+        SCOPED_TRACE(drop.position);
+        FakeDesktop desktop;  // 552 wide
+        LayoutState state;
+        OnSplitterDragged(state, desktop, drop.position);
+        EXPECT_EQ(desktop.layout.tree.width, drop.treeWidth);
+        EXPECT_EQ(desktop.layout.splitter.left, drop.treeWidth);
+        EXPECT_EQ(state.splitterLeft, drop.treeWidth);
+    }
+
+    for (const char* stored : {"2147483647", "99999999", "800"}) {
+        SCOPED_TRACE(stored);
+        testing::TempDir dir;
+        testing::writeFile(dir.file("Tavrine.ini"), gbk(std::string("[布局]\r\n分隔条左边=") + stored + "\r\n"));
+        FakeDesktop desktop;
+        Shell shell(dir.path().string(), desktop.ports());
+        AppState& s = shell.state();
+        shell.OnMainWindowCreated();
+        EXPECT_EQ(desktop.layout.tree.width, 550);
+        EXPECT_EQ(desktop.layout.tabs.left, 552);
+        // A window that is still to grow, maximized say, gets the stored width once it fits.
+        desktop.width = 1000;
+        ApplyLayout(s.layout, desktop);
+        EXPECT_EQ(desktop.layout.tree.width, std::min(std::atoi(stored), 998));
+        desktop.width = 700;
+        shell.OnMainWindowDestroying();
+        EXPECT_EQ(s.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(std::min(std::atoi(stored), 698)));
+    }
 }
 
 }  // namespace

@@ -148,6 +148,8 @@ class ReadOnlyDirectory(Scenario):
         launcher = read_only_launcher(app.dir)
         if launcher is None:
             self.skipTest("no way to make a directory read-only for root here (no mount namespace)")
+        # The per-user data directory would take the store; inside the read-only one it cannot.
+        app.env["XDG_DATA_HOME"] = os.path.join(app.dir, "data")
         app.start(expect_window=False, launcher=launcher)
         box = app.wait_window("^信息：$", shot="faults-readonly-no-message")
         text = app.message_text(box)

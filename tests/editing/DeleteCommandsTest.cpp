@@ -1,7 +1,5 @@
 #include "editing/DeleteCommands.h"
 
-#include <sqlite3.h>
-
 #include "EditingFixture.h"
 #include "editing/NodeCommands.h"
 #include "editing/RemarkCommands.h"
@@ -113,29 +111,14 @@ TEST_F(DeleteCommands, RecordsBehindADeletedBranchAreRenumberedAtTheNextStart) {
     EXPECT_EQ(storedAt(3, field::Remark), "h");
 }
 
-// Runs `sql` on the store file while the program has it closed.
-void execOnClosedStore(const std::string& path, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(db);
-}
-
-// The mark and the new structure are one commit: a deletion whose renumbering the store refuses
+// The mark and the new structure are one commit: a deletion whose commit the store refuses
 // leaves the store as it was, never a marked record with parents that no longer fit once it is
 // purged ("A,F(B)" would load with B pointing at itself).
 TEST_F(DeleteCommands, ADeletionWhoseStructureCannotBeSavedLeavesTheStoreWhole) {
     start("A,F(B)");
-    const std::string path = m_dir.file("Tavrine.edb");
-    state().store.close();
-    execOnClosedStore(path,
-                      "CREATE TRIGGER refuse BEFORE UPDATE OF recno ON rows "
-                      "BEGIN SELECT RAISE(ABORT, 'no'); END;");
-    restartWithoutShutdown();
     select("A");
+    state().store.records().failCommitsForTesting(true);
     DeleteNode(state());
-    state().store.close();
-    execOnClosedStore(path, "DROP TRIGGER refuse;");
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "A,F(B)");
 }

@@ -87,7 +87,7 @@ TEST(ByteText, SplitCountsInnerEmptyPiecesButNoTrailingOne) {
     EXPECT_EQ(bt::split("abc", ""), (Pieces{"abc"}));
     EXPECT_EQ(bt::split("a\r\n\r\nb\r\n", "\r\n"), (Pieces{"a", "", "b"}));
     // A separator byte that is a second byte does not separate.
-    EXPECT_EQ(bt::split("\x81,a,b", ","), (Pieces{"\x81,a", "b"}));
+    EXPECT_EQ(bt::split("\x81|a|b", "|"), (Pieces{"\x81|a", "b"}));
     EXPECT_EQ(bt::split(kAhAh, kOpen), Pieces{kAhAh});
 }
 
@@ -109,13 +109,64 @@ TEST(ByteText, TrimRemovesBlanksAndIdeographicBlanksAsWholeCharacters) {
     EXPECT_EQ(bt::trimStart(wide + " a "), "a ");
 }
 
-TEST(ByteText, BoundariesFollowTheStepping) {
-    const std::string t = "a\xB0\xA1\xB0\xA1" "b";
-    const bool expected[] = {true, true, false, true, false, true};
-    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(bt::isBoundary(t, i, 0), expected[i]) << i;
-    // Counted from a known boundary inside the text.
-    EXPECT_TRUE(bt::isBoundary(t, 5, 3));
-    EXPECT_FALSE(bt::isBoundary(t, 4, 3));
+TEST(ByteText, CharacterStartsFollowTheStepping) {
+    const std::string t = "a\xB0\xA1\xB0\xA1" "b\x81\x30\x82\x31";
+    const std::size_t expected[] = {0, 1, 1, 3, 3, 5, 6, 6, 6, 6};
+    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(bt::characterStart(t, i, 0), expected[i]) << i;
+    // Counted from a known start inside the text.
+    EXPECT_EQ(bt::characterStart(t, 5, 3), 5u);
+    EXPECT_EQ(bt::characterStart(t, 4, 3), 3u);
+}
+
+TEST(ByteText, CharacterLengthTakesALeadByteOnlyWithASecondByte) {
+    struct Case { std::string t; std::size_t expected; };
+    const Case cases[] = {
+        {"a", 1}, {"\xB0\xA1", 2}, {"\x81\x40", 2}, {"\x81\x7E", 2}, {"\x81\x80", 2},
+        {"\xFE\xFE", 2},
+        {"\x81<", 1}, {"\x81\x7F", 1}, {"\x81\xFF", 1}, {"\x81\r", 1}, {"\x81'", 1},
+        {"\x81", 1},
+        {"\x80\x41", 1}, {"\xFF\x41", 1},                    // never lead bytes
+        {"\x95\x32\x82\x36", 4},                             // a four-byte GB18030 character
+        {"\x95\x32\x82", 1}, {"\x95\x32\x41\x36", 1}, {"\x95\x32\x82<", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bt::charLength(c.t, 0), c.expected) << c.t;
+}
+
+// A lead byte before a byte that cannot be a second byte is a character of its own, so the byte
+// after it is found, replaced and split at like any other.
+TEST(ByteText, LeadByteBeforeANonSecondByteStandsAlone) {
+    using Pieces = std::vector<std::string_view>;
+    EXPECT_EQ(bt::find("\x81<img", "<"), 2);
+    EXPECT_EQ(bt::find("\xFE>", ">"), 2);
+    EXPECT_EQ(bt::find("\x80" "ab", "a"), 2);
+    EXPECT_EQ(bt::find("\x81" "ab", "a"), -1);  // 0x61 is a second byte
+    EXPECT_EQ(bt::findLast("<\x81<", "<"), 3);
+    EXPECT_EQ(bt::replaceAll("\x81<img\tsrc=x\t\x81>", "<", "&lt;"), "\x81&lt;img\tsrc=x\t\x81>");
+    EXPECT_EQ(bt::replaceAll("\x81>", ">", "&gt;"), "\x81&gt;");
+    EXPECT_EQ(bt::split("\x81,a,b", ","), (Pieces{"\x81", "a", "b"}));
+    EXPECT_EQ(bt::split("a\xFF\r\nb", "\r\n"), (Pieces{"a\xFF", "b"}));
+    EXPECT_EQ(bt::trim("\x81 "), "\x81");
+    EXPECT_EQ(bt::trim("\x80\xA1\xA1"), "\x80");
+    // A four-byte character holds digits that are not found inside it.
+    EXPECT_EQ(bt::find("\x95\x32\x82\x36" "2", "2"), 5);
+}
+
+TEST(ByteText, MidWholeNeverEndsInsideACharacter) {
+    const std::string ah = "\xB0\xA1";
+    struct Case { std::string t; Position s, n; std::string expected; };
+    const Case cases[] = {
+        {" ab" + ah, 1, 4, " ab"},                 // would end on a lead byte
+        {" ab" + ah, 1, 5, " ab" + ah},
+        {" ab" + ah, 2, 3, "ab"},
+        {" ab" + ah + "c", 1, 99, " ab" + ah + "c"},
+        {ah + ah + ah, 1, 5, ah + ah},              // inside a run of two-byte characters
+        {ah + ah + ah, 1, 4, ah + ah},
+        {"a\x95\x32\x82\x36", 1, 4, "a"},        // inside a four-byte character
+        {"a\x81<", 1, 2, "a\x81"},               // a lone lead byte is whole
+        {"abc", 1, 0, ""},
+        {"abc", 4, 2, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bt::midWhole(c.t, c.s, c.n), c.expected) << c.t << " " << c.n;
 }
 
 TEST(ByteText, ChineseTextsSplitAtFullWidthSeparators) {

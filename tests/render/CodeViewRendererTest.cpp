@@ -33,6 +33,29 @@ TEST(PageAssembly, RawTextEscapesQuotationMarksAndAngleBrackets) {
     EXPECT_THAT(page, EndsWith(".常量 a &ldquo;b&rdquo; &lt;c&gt; & d" + std::string(kRawTextClosing)));
 }
 
+// Code that spells an entity gets it back from the text area as it stands; an ampersand that
+// begins no entity shows as itself in any case. The tables show the code as before.
+TEST(PageAssembly, RawTextKeepsTheEntitiesThatTheCodeSpells) {
+    struct Case { std::string code, raw; };
+    const Case cases[] = {
+        {"&lt;", "&amp;lt;"},
+        {"&amp;", "&amp;amp;"},
+        {"&#60; &#x3C;", "&amp;#60; &amp;#x3C;"},
+        {"&nbsp", "&amp;nbsp"},
+        {"a&&b", "a&&amp;b"},
+        {"“&”&“", "&ldquo;&&rdquo;&&ldquo;"},
+        {"a&<b>&", "a&&lt;b&gt;&"},
+        {"甲&乙", "甲&乙"},
+    };
+    for (const auto& c : cases) {
+        const std::string page = displayPage(text::utf8ToGbk(".常量 " + c.code));
+        EXPECT_THAT(page, EndsWith(">.常量 " + c.raw + std::string(kRawTextClosing))) << c.code;
+    }
+    const std::string page = displayPage(codeText({".子程序 s", "x = “&lt;”"}));
+    EXPECT_THAT(page, HasSubstr("<font color=#008080>“&lt;”</font>"));
+    EXPECT_THAT(page, HasSubstr("x = &ldquo;&amp;lt;&rdquo;"));
+}
+
 TEST(PageAssembly, OnlyConstantsBeginWithTheConstantsTable) {
     const std::string page = displayPage(codeText({".常量 甲, \"1\""}));
     EXPECT_THAT(page, StartsWith("<table " + std::string(kFrame) +
@@ -101,6 +124,36 @@ TEST(Lines, LongDeclarationKeepsNineHundredNinetyEightBytesAfterItsPrefix) {
     const std::string page = tablesOf(codeText({".常量 " + name}));
     EXPECT_THAT(page, HasSubstr("<td> " + std::string(998, 'x') + "</td>"));
     EXPECT_THAT(page, Not(HasSubstr(std::string(999, 'x'))));
+}
+
+// 997 bytes after the prefix's blank, then two-byte characters: the 999th byte of the rest is a
+// lead byte, which goes together with its second byte.
+TEST(Lines, LongDeclarationIsCutAtTheLastWholeCharacter) {
+    struct Case { const char* kind; std::string before, prefix; };
+    const Case cases[] = {
+        {"program set", "", ".程序集 "},
+        {"program-set variable", ".程序集 P", ".程序集变量 "},
+        {"subroutine", "", ".子程序 "},
+        {"parameter", ".子程序 s", ".参数 "},
+        {"local variable", ".子程序 s", ".局部变量 "},
+        {"data type", "", ".数据类型 "},
+        {"member", ".数据类型 T", "    .成员 "},
+        {"DLL command", "", ".DLL命令 "},
+        {"DLL parameter", ".DLL命令 D", "    .参数 "},
+        {"constant", "", ".常量 "},
+        {"support library", "", ".支持库 "},
+    };
+    // The bytes of the page after the first run of `count` x, for short failure messages.
+    const auto afterRun = [](const std::string& page, std::size_t count) {
+        const std::size_t at = page.find(std::string(count, 'x'));
+        return at == std::string::npos ? std::string("(no run)") : page.substr(at + count, 8);
+    };
+    for (const auto& c : cases) {
+        const std::string cut = tablesOf(codeText({c.before, c.prefix + std::string(997, 'x') + "甲乙"}));
+        EXPECT_THAT(afterRun(cut, 997), StartsWith("</")) << c.kind;  // no lone lead byte
+        const std::string whole = tablesOf(codeText({c.before, c.prefix + std::string(996, 'x') + "甲乙"}));
+        EXPECT_THAT(afterRun(whole, 996), StartsWith("甲</")) << c.kind;
+    }
 }
 
 TEST(SupportLibraries, KnownAndUnlistedNames) {
@@ -419,10 +472,45 @@ TEST(Robustness, CutCharactersAndStrayBytesNeverReachBeyondTheText) {
     }
 }
 
-TEST(Robustness, SecondByteCarriageReturnDoesNotEndALine) {
-    // 0x81 takes the CR with it, so the line goes on and ".常量 a" is no declaration line.
+TEST(Robustness, LeadByteBeforeALineBreakStandsAlone) {
+    // A carriage return is never a second byte: the line ends after 0x81 and ".常量 a" is a
+    // declaration line of its own.
     const std::string page = tablesOf(text::utf8ToGbk(".子程序 s\r\nx") + "\x81\r\n" + text::utf8ToGbk(".常量 a"));
-    EXPECT_THAT(page, Not(HasSubstr("常量名称")));
+    EXPECT_THAT(page, HasSubstr("常量名称"));
+}
+
+// A lead byte before a byte that cannot be a second byte is a character of its own, so the markup
+// after it is escaped wherever code reaches the page, and an apostrophe after it starts a remark.
+TEST(Escaping, MarkupAfterAStrayLeadByteIsEscapedEverywhere) {
+    const std::string injected = "\x81<img\tsrc=x\t\x81>";
+    struct Case { const char* where; std::string line; };
+    const Case cases[] = {
+        {"statement", "x = " + injected},
+        {"comment", "' " + injected},
+        {"flow line", text::utf8ToGbk(".如果 (") + injected + ")"},
+        {"remark", "x ' " + injected},
+        {"constant name", text::utf8ToGbk(".常量 ") + injected},
+        {"constant value", text::utf8ToGbk(".常量 c, \"") + injected + "\""},
+        {"support library", text::utf8ToGbk(".支持库 ") + injected},
+    };
+    for (const auto& c : cases) {
+        CodeViewRenderer renderer;
+        renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + c.line, RenderOptions{});
+        const std::string tables = renderer.assemblePage(false, false);
+        EXPECT_EQ(tables.find("<img"), std::string::npos) << c.where;
+        EXPECT_NE(tables.find("\x81&lt;img"), std::string::npos) << c.where;
+        EXPECT_NE(tables.find("\x81&gt;"), std::string::npos) << c.where;
+        const std::string page = renderer.assemblePage(false, true);
+        EXPECT_EQ(page.find("<img"), std::string::npos) << c.where;
+    }
+    CodeViewRenderer renderer;
+    renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + "\x81</textarea><b>x", RenderOptions{});
+    const std::string page = renderer.assemblePage(false, true);
+    EXPECT_NE(page.find("\r\n\x81&lt;/textarea&gt;&lt;b&gt;x</textarea>"), std::string::npos);
+    EXPECT_EQ(page.find("</textarea>"), page.rfind("</textarea>"));
+
+    const std::string remark = tablesOf(codeText({".子程序 s"}) + "x\x81'y");
+    EXPECT_THAT(remark, HasSubstr("'<font color=#008000>y</font>"));
 }
 
 }  // namespace

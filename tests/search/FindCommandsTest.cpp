@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "app/Shell.h"
@@ -138,6 +139,67 @@ TEST_F(FindTest, CodeIsReadFromTheStoreWhenTheTreeIsNotInRecordOrder) {
     EXPECT_EQ(state().tree.selected(), 6);
     EXPECT_EQ(state().tree.value(6), recno);
 }
+
+TEST_F(FindTest, MultiLineRegexFindsTheLineEndsOfStoredCode) {
+    const int recno = state().store.addNode(
+        {gbk("参数"), 1, 2, gbk(".参数 p, 文本型\r\n.参数 q, 整数型\r\n"), false, {}});
+    state().tree.addItem(1, gbk("参数"), 2, 2, recno);
+    search::FindSettings& f = state().findSettings;
+    f.target = kCode;
+    f.mode = kRegex;
+    f.content = gbk("文本型$");
+    f.multiLineMatch = true;
+    findNext(state());
+    EXPECT_EQ(state().tree.value(state().tree.selected()), recno);
+}
+
+// A clock that moves on by `step` at every reading.
+search::Clock steppingClock(std::chrono::milliseconds step) {
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [now, step] { return *now += step; };
+}
+
+struct BudgetCase {
+    const char* label;
+    int mode;
+    std::chrono::milliseconds step;
+    bool stopped;
+};
+
+class FindBudgetTest : public FindTest, public ::testing::WithParamInterface<BudgetCase> {};
+
+// From item 1 the search for "Last" runs the pattern over the names of items 2 to 6, the last
+// one matching. Each run reads the clock as it starts and ends (the names are too short for the
+// engine to poll it in between), so a run takes one step and the 2 s of a search last for four
+// runs of 500 ms but not for five of 300 ms, although no single run comes near the limit.
+TEST_P(FindBudgetTest, OneBudgetForTheWholeWalk) {
+    const BudgetCase& c = GetParam();
+    state().tree.setSelected(1);
+    state().findSettings.mode = c.mode;
+    state().findSettings.content = "Last";
+    m_desktop.messages.clear();
+    findNext(state(), steppingClock(c.step));
+    EXPECT_TRUE(m_desktop.messages.empty());
+    if (!c.stopped) {
+        EXPECT_EQ(state().tree.selected(), 6);
+        return;
+    }
+    EXPECT_EQ(state().tree.selected(), 1);
+    const std::string status = "查找已停止：表达式过于复杂。";
+    EXPECT_EQ(utf8(m_desktop.status[2].text), status);
+    EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(status).size()) * 6 + 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindBudgetTest,
+    ::testing::Values(BudgetCase{"AStillClockFinds", kRegex, std::chrono::milliseconds{0}, false},
+                      BudgetCase{"RunsWithinTheBudgetFind", kRegex, std::chrono::milliseconds{300}, false},
+                      // The fifth run ends the budget, and its match still counts.
+                      BudgetCase{"TheRunThatEndsTheBudgetStillFinds", kWildcard, std::chrono::milliseconds{400}, false},
+                      BudgetCase{"RunsBeyondTheBudgetTogetherStop", kRegex, std::chrono::milliseconds{500}, true},
+                      BudgetCase{"OneSlowRunStops", kWildcard, std::chrono::milliseconds{5000}, true},
+                      BudgetCase{"PlainTextHasNoBudget", kPlain, std::chrono::milliseconds{5000}, false}),
+    [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FindTest, PatternIsMadeOncePerSearchAndKept) {
     state().findSettings.mode = kRegex;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "text/Gbk.h"
 
 using tavrine::search::PatternMatcher;
+using tavrine::search::TimeBudget;
 using tavrine::text::utf8ToGbk;
 
 namespace {
@@ -22,6 +25,7 @@ constexpr Options kPlain{false, false, false};
 constexpr Options kCaseless{true, false, false};
 constexpr Options kMulti{false, true, false};
 constexpr Options kGlobal{false, false, true};
+constexpr Options kMultiGlobal{false, true, true};
 
 // Texts are written in UTF-8 here and handed to the matcher in GBK.
 struct MatchCase {
@@ -69,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"a$", kPlain, "a\nb", 0, "", {}}, MatchCase{"a$", kMulti, "a\nb", 1, "a", {}},
         MatchCase{"b$", kPlain, "a\nb\n", 0, "", {}},
         MatchCase{"^.*$", kMulti, "ab\r\ncd", 1, "ab\r", {}},
+        // Multi-line: a line ends at a carriage return as well as at a line feed, so ^ and $ meet
+        // the line ends of stored CR LF code; a class or an escape keeps ^ and $ literal.
+        MatchCase{"文本型$", kMulti, ".参数 p, 文本型\r\n.参数 q, 整数型", 1, "文本型", {}},
+        MatchCase{"^b", kMulti, "a\rb", 1, "b", {}}, MatchCase{"a$", kMulti, "a\rb", 1, "a", {}},
+        MatchCase{"^$", kMultiGlobal, "a\r\nb", 1, "", {}},
+        MatchCase{"(\\S+)$", kMultiGlobal, "甲\r\n乙", 2, "甲", {"甲"}},
+        MatchCase{"a$", kPlain, "a\r", 0, "", {}},
+        MatchCase{"[$^]+", kMulti, "x^$", 1, "^$", {}}, MatchCase{"\\$\\^", kMulti, "$^", 1, "$^", {}},
         // A period stops at a line feed whatever the options.
         MatchCase{"a.b", kPlain, "a\nb", 0, "", {}}, MatchCase{"a.b", kMulti, "a\nb", 0, "", {}},
         MatchCase{"a.b", kPlain, "a\rb", 1, "a\rb", {}},
@@ -91,10 +103,58 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty matches: the next global run starts one character further.
         MatchCase{"x*", kGlobal, "ab", 3, "", {}}, MatchCase{"a*", kGlobal, "baa", 3, "", {}},
         MatchCase{"", kGlobal, "易语", 3, "", {}},
-        // Patterns that cannot run behind the budget callout still run as they are.
-        MatchCase{"\\Qa.b", kPlain, "xa.b", 1, "a.b", {}},
-        MatchCase{"(*UTF)(a)", kPlain, "ba", 1, "a", {"a"}},
-        MatchCase{"(?x) a b # c", kPlain, "ab", 1, "ab", {}},
+        // The find window's escapes; a backslash before any other character is that character,
+        // also where the engine underneath would read an escape of its own.
+        MatchCase{"\\h", kPlain, " h", 1, "h", {}}, MatchCase{"\\e", kPlain, "\x1B" "e", 1, "e", {}},
+        MatchCase{"a\\z", kPlain, "a", 0, "", {}}, MatchCase{"a\\z", kPlain, "az", 1, "az", {}},
+        MatchCase{"\\Ab", kPlain, "b Ab", 1, "Ab", {}}, MatchCase{"\\Ga", kPlain, "aGa", 1, "Ga", {}},
+        MatchCase{"a\\Kb", kPlain, "aKb", 1, "aKb", {}}, MatchCase{"\\R", kPlain, "\nR", 1, "R", {}},
+        MatchCase{"\\X", kPlain, "aX", 1, "X", {}}, MatchCase{"\\N", kPlain, "aN", 1, "N", {}},
+        MatchCase{"\\p{L}", kPlain, "a p{L}", 1, "p{L}", {}},
+        MatchCase{"\\p{2}", kPlain, "pp", 1, "pp", {}},
+        MatchCase{"\\Qa.b\\E", kPlain, "a.b Qa-bE", 1, "Qa-bE", {}},
+        MatchCase{"(a)\\g1", kPlain, "aa ag1", 1, "ag1", {"a"}},
+        MatchCase{"\\k<n>", kPlain, "k<n>", 1, "k<n>", {}},
+        MatchCase{"\\x{41}", kPlain, "A xx", 0, "", {}},
+        MatchCase{"\\x{2}", kPlain, "A xx", 1, "xx", {}},
+        MatchCase{"\\易\\.\\/\\ ", kPlain, "易./ ", 1, "易./ ", {}},
+        MatchCase{"a\\", kPlain, "a\\", 0, "", {}},
+        // \v is the vertical tab alone; \cX a control character, else a c.
+        MatchCase{"\\v", kPlain, "\n\v", 1, "\v", {}}, MatchCase{"a\\cJ", kPlain, "a\n", 1, "a\n", {}},
+        MatchCase{"\\cj", kPlain, "\n", 1, "\n", {}}, MatchCase{"\\c1", kPlain, "c1", 1, "c1", {}},
+        MatchCase{"\\x4g\\u66", kPlain, "x4gu66", 1, "x4gu66", {}},
+        MatchCase{"\\x4A\\u004a", kPlain, "Jj", 0, "", {}},
+        MatchCase{"\\x4A\\u004A", kPlain, "JJ", 1, "JJ", {}},
+        MatchCase{"\\t\\f\\r\\n", kPlain, "\t\f\r\n", 1, "\t\f\r\n", {}},
+        MatchCase{"\\w\\W\\s\\S\\D", kPlain, "a- bc", 1, "a- bc", {}},
+        MatchCase{"a\\B.\\b", kPlain, "ab c", 1, "ab", {}},
+        // A back reference names a group of the pattern, else the digits are an octal escape.
+        MatchCase{"(a)\\1", kPlain, "a aa", 1, "aa", {"a"}},
+        MatchCase{"\\1(a)", kPlain, "a", 1, "a", {"a"}},
+        MatchCase{"(a)\\12", kPlain, "aa2", 1, "aa2", {"a"}},
+        MatchCase{"a\\1", kPlain, "a1 a\x01", 1, "a\x01", {}},
+        MatchCase{"\\101\\060", kPlain, "A0", 1, "A0", {}},
+        MatchCase{"\\477", kPlain, "'7", 1, "'7", {}},
+        MatchCase{"\\8\\9", kPlain, "89", 1, "89", {}},
+        MatchCase{"(a)(b)(c)(d)(e)(f)(g)(h)\\8", kPlain, "abcdefghh", 1, "abcdefghh", {"a"}},
+        // In a class: \b is a backspace, digits are octal, a set next to a hyphen makes it literal,
+        // and no bracket or colon starts a named class.
+        MatchCase{"[\\b][\\B][\\1]", kPlain, "\bB\x01", 1, "\bB\x01", {}},
+        MatchCase{"[\\h]", kPlain, " h", 1, "h", {}},
+        MatchCase{"[\\d-z]+", kPlain, "ab-9z", 1, "-9z", {}},
+        MatchCase{"[a-\\s]+", kPlain, "b- a", 1, "- a", {}},
+        MatchCase{"[\\x41-\\u0043]+", kPlain, "DCBAD", 1, "CBA", {}},
+        MatchCase{"[一-龥]+", kPlain, "ab易语言c", 1, "易语言", {}},
+        MatchCase{"[a-z-0]+", kPlain, "A-0q", 1, "-0q", {}},
+        MatchCase{"[[:alpha:]]", kPlain, "zp]", 1, "p]", {}},
+        MatchCase{"[:a:]", kPlain, "b:", 1, ":", {}},
+        MatchCase{"[^]]", kPlain, "]a]", 1, "a]", {}},
+        MatchCase{"[a", kPlain, "[a", 0, "", {}},
+        // A pattern runs behind the time budget or not at all: what cannot stand inside a group
+        // (a leading verb, a comment to the end) matches nothing, as the find window's syntax
+        // does not know it either.
+        MatchCase{"(*UTF)(a)", kPlain, "ba", 0, "", {}},
+        MatchCase{"(?x) a b # c", kPlain, "ab", 0, "", {}},
         // A pattern that does not compile matches nothing.
         MatchCase{"a(", kPlain, "a(", 0, "", {}}, MatchCase{"[a", kGlobal, "[a", 0, "", {}}));
 
@@ -251,6 +311,42 @@ TEST(PatternMatcher, CatastrophicPatternsEndWithoutMatch) {
     ASSERT_TRUE(matcher.create("a{1,30}a{1,30}c", false, false, false));
     EXPECT_EQ(matcher.execute(lines), 0);
     EXPECT_EQ(matcher.getMatchText(1), "");
+}
+
+// A clock that moves on by `step` at every reading.
+tavrine::search::Clock steppingClock(std::chrono::milliseconds step) {
+    auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+    return [now, step] { return *now += step; };
+}
+
+TEST(PatternMatcherBudget, RunsShareOneBudgetUntilItIsSpent) {
+    using std::chrono::milliseconds;
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a", false, false, false));
+    // Each short run reads the clock as it starts and as it ends: one step per run.
+    TimeBudget budget(milliseconds{1000}, steppingClock(milliseconds{300}));
+    for (int run = 0; run < 3; ++run) EXPECT_EQ(matcher.execute("a", budget), 1) << run;
+    EXPECT_FALSE(budget.spent());
+    EXPECT_EQ(matcher.execute("a", budget), 1);  // the run that spends the budget still ends
+    EXPECT_TRUE(budget.spent());
+    EXPECT_EQ(matcher.execute("a", budget), 0);
+    EXPECT_EQ(matcher.getMatchText(1), "");
+}
+
+TEST(PatternMatcherBudget, ASpentBudgetStopsARunMidway) {
+    using std::chrono::milliseconds;
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a", false, false, true));
+    TimeBudget budget(milliseconds{50}, steppingClock(milliseconds{1}));
+    EXPECT_EQ(matcher.execute(std::string(100'000, 'a'), budget), 0);
+    EXPECT_TRUE(budget.spent());
+}
+
+TEST(PatternMatcherBudget, AnEmptyBudgetRunsNothing) {
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create("a", false, false, false));
+    TimeBudget budget(std::chrono::milliseconds{0}, steppingClock(std::chrono::milliseconds{0}));
+    EXPECT_EQ(matcher.execute("a", budget), 0);
 }
 
 TEST(PatternMatcher, LongTextsAreSearchedToTheEnd) {

@@ -45,7 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SecondBytesWithCase", "\x81\x61", "\x81\x41", true, false},
         Case{"HighByteRunOddIsASecondByte", "\xB0\xB1\xB2\xB3", "\xB1\xB2", true, false},
         Case{"HighByteRunEvenStartsACharacter", "\xB0\xB1\xB2\xB3", "\xB2\xB3", true, true},
-        Case{"LoneHighByteLeadsACharacter", "\x80" "ab", "a", true, false},
+        Case{"LeadByteTakesASecondByte", "\x81" "ab", "a", true, false},
+        // A lead byte takes the next byte only when that byte can end a character; 0x80 and 0xFF
+        // never lead one.
+        Case{"LeadByteBeforeANonSecondByteStandsAlone", "\x81<img", "<img", true, true},
+        Case{"LeadByteBeforeADigitStandsAlone", "\x81" "1", "1", true, true},
+        Case{"Byte80StandsAlone", "\x80" "ab", "a", true, true},
+        Case{"ByteFFStandsAloneFolded", "\xFF" "A", "a", false, true},
+        Case{"FourByteCharacterHoldsItsDigits", "\x95\x32\x82\x36", "2", true, false},
+        Case{"AfterAFourByteCharacter", "\x95\x32\x82\x36" "2", "2", false, true},
         Case{"LaterOccurrenceOnABoundary", "\xB0\x41" "xA", "A", false, true},
         Case{"ChineseText", "\xD6\xD0\xCE\xC4", "\xCE\xC4", true, true},
         Case{"BoundaryAfterASecondByteHit", "\xB0\xA1\xB0\xA1\xA1\xB0", "\xA1\xB0", true, true},
@@ -55,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LongRunOfStraddlingOccurrences", repeated("\xB0\xA1", 200000), "\xA1\xB0", true, false},
         Case{"LongRunOfStraddlingOccurrencesFolded", repeated("\xB0\xA1", 200000), "\xA1\xB0", false,
              false},
+        Case{"LongRunOfFourByteCharacters", repeated("\x81\x30", 200000), "\x30\x81", true, false},
         Case{"LongRunThenAnAlignedOccurrence", repeated("\xB0\xA1", 200000) + "\xA1\xB0", "\xA1\xB0",
              true, true}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.label); });

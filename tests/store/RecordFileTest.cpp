@@ -632,5 +632,81 @@ TEST_F(RecordFileTest, FailingCommitsChangeNothing) {
     EXPECT_EQ(names(), (std::vector<std::string>{"later"}));
 }
 
+// A recorded group of every kind of change can be taken back and done again, exactly.
+TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
+    addNamed({"a", "b", "c"});
+    const std::vector<Values> before = {recordValues(1), recordValues(2), recordValues(3)};
+    ASSERT_TRUE(m_file.startRecording());
+    {
+        RecordFile::Transaction t(m_file);
+        m_file.goTo(1);
+        m_file.write(kMemo, std::string("new memo"));
+        m_file.goTo(2);
+        m_file.markDeleted();
+        addNamed({"d"});
+        EXPECT_FALSE(m_file.renumber({3, 1, 4, 2}, kNumber, {std::int64_t{7}}).empty());
+        EXPECT_TRUE(t.commit());
+    }
+    const RecordFile::ChangeSet changes = m_file.stopRecording();
+    ASSERT_FALSE(changes.empty());
+    const std::vector<std::string> after = names();
+    EXPECT_EQ(after, (std::vector<std::string>{"c", "a", "d", "b"}));
+
+    ASSERT_TRUE(m_file.applyChanges(changes, true));
+    reopen();
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ((std::vector<Values>{recordValues(1), recordValues(2), recordValues(3)}), before);
+    EXPECT_FALSE(m_file.isDeleted(2));
+
+    ASSERT_TRUE(m_file.applyChanges(changes, false));
+    reopen();
+    EXPECT_EQ(names(), after);
+    EXPECT_EQ(recordValues(1), (Values{std::string("c"), std::int64_t{7}, std::string("memo c"), false}));
+    EXPECT_EQ(recordValues(2), (Values{std::string("a"), std::int64_t{0}, std::string("new memo"), false}));
+    EXPECT_TRUE(m_file.isDeleted(4));
+}
+
+TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
+    addNamed({"a"});
+    EXPECT_EQ(m_file.stopRecording(), "");  // none running
+    ASSERT_TRUE(m_file.startRecording());
+    EXPECT_FALSE(m_file.startRecording());
+    EXPECT_EQ(m_file.stopRecording(), "");  // nothing changed
+    ASSERT_TRUE(m_file.startRecording());
+    m_file.goTo(1);
+    m_file.write(kName, std::string("b"));
+    const RecordFile::ChangeSet changes = m_file.stopRecording();
+    // A file that cannot be written takes nothing back, in the file or the mirror.
+    m_file.failCommitsForTesting(true);
+    EXPECT_FALSE(m_file.applyChanges(changes, true));
+    EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+    m_file.failCommitsForTesting(false);
+    EXPECT_FALSE(m_file.applyChanges("not a change set", true));
+    EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+}
+
+TEST_F(RecordFileTest, JoinedChangesActAsOne) {
+    addNamed({"a"});
+    m_file.goTo(1);
+    ASSERT_TRUE(m_file.startRecording());
+    m_file.write(kName, std::string("b"));
+    const auto first = m_file.stopRecording();
+    ASSERT_TRUE(m_file.startRecording());
+    addNamed({"c"});
+    const auto second = m_file.stopRecording();
+    ASSERT_TRUE(m_file.applyChanges(RecordFile::joinChanges(first, second), true));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(RecordFileTest, IdsStayWithTheirRecordsAcrossRenumbering) {
+    addNamed({"a", "b"});
+    const std::int64_t a = m_file.idOf(1);
+    EXPECT_NE(a, 0);
+    EXPECT_EQ(m_file.idOf(3), 0);
+    ASSERT_FALSE(m_file.renumber({2, 1}).empty());
+    EXPECT_EQ(m_file.recnoOf(a), 2);
+    EXPECT_EQ(m_file.recnoOf(a + 100), 0);
+}
+
 }  // namespace
 }  // namespace tavrine

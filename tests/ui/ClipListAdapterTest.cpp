@@ -143,6 +143,18 @@ TEST_F(ClipListAdapterTest, CopyCodeFromMenuPutsSelectedCodeOnClipboard) {
     EXPECT_EQ(m_desktop.status[2].text, gbk("已复制。"));
 }
 
+// In the list, Ctrl+C is the menu's "复制代码", not the list's copy of the current entry's name.
+TEST_F(ClipListAdapterTest, CtrlCInTheListCopiesTheSelectedCode) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    click(3);
+    click(1, Qt::ControlModifier);
+    m_list.setFocus();
+    QTest::keyClick(&m_list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("乙的代码\r\n\r\n丁的代码"));
+    EXPECT_EQ(m_desktop.status[2].text, gbk("已复制。"));
+    EXPECT_EQ(listSelection(), (std::vector<bool>{false, true, false, true}));
+}
+
 TEST_F(ClipListAdapterTest, RemoveFromMenuUpdatesTheList) {
     QWidget owner;
     QMenu* menu = buildClipMenu(&owner, state());

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -52,6 +53,17 @@ protected:
         auto& records = state().store.records();
         records.goTo(recno);
         return records.readText(tavrine::field::Name);
+    }
+    // Creates a code node with the "2" key and types `name` into its in-place editor, which stays
+    // open.
+    void startNamingNewNode(const QString& name) {
+        auto* tree = child<QTreeWidget>("树型框");
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, tree);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, name);
     }
 
     tavrine::testing::TempDir m_dir;
@@ -118,6 +130,28 @@ TEST_F(MainWindowTest, PageControlsEndInsideTheirPages) {
     expectInside(controls[0]);
 }
 
+// The settings keep the page that a click made current; a right click changes no page.
+TEST_F(MainWindowTest, OnlyALeftClickOnATabWritesTheCurrentPage) {
+    open();
+    auto* tabs = child<QTabWidget>("选择夹");
+    QTabBar* bar = tabs->tabBar();
+    const auto storedTab = [&] { return state().settings.read(gbk("选择夹"), gbk("现行选中项"), "-"); };
+    const auto clickTab = [&](int tab, Qt::MouseButton button) {
+        QTest::mouseClick(bar, button, Qt::NoModifier, bar->tabRect(tab).center());
+    };
+    clickTab(2, Qt::RightButton);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(storedTab(), "-");
+    clickTab(2, Qt::LeftButton);
+    EXPECT_EQ(tabs->currentIndex(), 2);
+    EXPECT_EQ(storedTab(), "2");
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        clickTab(1, button);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+        EXPECT_EQ(storedTab(), "2");
+    }
+}
+
 TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
     MainWindow& w = open();
     std::vector<CommandId> ran;
@@ -177,19 +211,25 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
 
 TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
     MainWindow& w = open();
-    auto* tree = child<QTreeWidget>("树型框");
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, tree);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("typed"));
+    startNamingNewNode(QStringLiteral("typed"));
     w.findChild<QAction*>(QStringLiteral("工具条按钮1"))->trigger();  // "新建代码" while editing
     QCoreApplication::processEvents();
     ASSERT_EQ(state().tree.count(), 3);
     EXPECT_EQ(state().tree.text(1), "typed");
     EXPECT_EQ(storedName(state().tree.value(1)), "typed");
     EXPECT_EQ(state().tree.text(2), gbk("新代码"));
+}
+
+// The close box ends the program as the exit command does, with the name being typed kept.
+TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
+    MainWindow& w = open();
+    startNamingNewNode(QStringLiteral("typed"));
+    w.close();
+    m_window.reset();
+    open();
+    ASSERT_EQ(state().tree.count(), 2);
+    EXPECT_EQ(state().tree.text(1), "typed");
+    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
 }
 
 TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {

@@ -1,0 +1,16 @@
+# `cmake --install` (or `make install PREFIX=…`): the programs, the desktop entry, the icon in the
+# hicolor theme and the AppStream metainfo, under the usual directories of the prefix.
+# The PNG icons were made once from the SVG with Qt's SVG renderer, which no build step needs.
+include(GNUInstallDirs)
+
+set(_app_id org.tavrine.Tavrine)
+set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
+
+foreach(_program tavrine tavrine-render tavrine-store)
+  if(TARGET ${_program})
+    install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+install(FILES ${_packaging}/${_app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_packaging}/${_app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(DIRECTORY ${_packaging}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)

@@ -1,0 +1,73 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tavrine {
+namespace {
+
+struct RunCase {
+    std::vector<std::string> arguments;
+    std::string storePath;
+};
+
+class CommandLineRuns : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLineRuns, OpensTheNamedStoreOrTheUsualOne) {
+    const CommandLine command = parseCommandLine(GetParam().arguments);
+    EXPECT_TRUE(command.runWindow);
+    EXPECT_EQ(command.storePath, GetParam().storePath);
+    EXPECT_EQ(command.exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRuns,
+    ::testing::Values(RunCase{{}, ""}, RunCase{{"work.edb"}, "work.edb"},
+                      RunCase{{"--store", "/libs/代码.edb"}, "/libs/代码.edb"},
+                      RunCase{{"--store=work.edb"}, "work.edb"},
+                      RunCase{{"--store", "--help"}, "--help"},
+                      RunCase{{"--", "-dash.edb"}, "-dash.edb"}));
+
+TEST(CommandLine, HelpAndVersionPrintOnStandardOutputAndEndTheProgram) {
+    for (const char* help : {"--help", "-h"}) {
+        const CommandLine command = parseCommandLine({"work.edb", help});
+        EXPECT_FALSE(command.runWindow);
+        EXPECT_EQ(command.exitCode, 0);
+        EXPECT_TRUE(command.reply.starts_with("用法：tavrine")) << command.reply;
+        EXPECT_NE(command.reply.find("--store"), std::string::npos);
+    }
+    const CommandLine version = parseCommandLine({"--version"});
+    EXPECT_FALSE(version.runWindow);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.reply, "Tavrine 1.3\n");
+}
+
+struct ErrorCase {
+    std::vector<std::string> arguments;
+    std::string named;  // what the line must mention
+};
+
+class CommandLineErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CommandLineErrors, GiveOneClearLineAndAUsageExitCode) {
+    const CommandLine command = parseCommandLine(GetParam().arguments);
+    EXPECT_FALSE(command.runWindow);
+    EXPECT_EQ(command.exitCode, 2);
+    EXPECT_EQ(std::count(command.reply.begin(), command.reply.end(), '\n'), 1) << command.reply;
+    EXPECT_TRUE(command.reply.ends_with("\n"));
+    EXPECT_NE(command.reply.find(GetParam().named), std::string::npos) << command.reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineErrors,
+    ::testing::Values(ErrorCase{{"--bogus"}, "未知选项“--bogus”"},
+                      ErrorCase{{"-x", "--help"}, "未知选项“-x”"},
+                      ErrorCase{{"--store"}, "缺少数据库文件"},
+                      ErrorCase{{"--store="}, "数据库文件名为空"},
+                      ErrorCase{{""}, "数据库文件名为空"},
+                      ErrorCase{{"a.edb", "b.edb"}, "只能指定一个数据库文件"},
+                      ErrorCase{{"--store", "a.edb", "b.edb"}, "只能指定一个数据库文件"}));
+
+}  // namespace
+}  // namespace tavrine

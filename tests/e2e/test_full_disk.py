@@ -1,0 +1,87 @@
+"""A disk that fills up while the program runs: a command whose commit fails says so, changes
+nothing, and no later write puts one node's code into another node's record."""
+
+import errno
+import os
+import sqlite3
+import subprocess
+import unittest
+
+from scenario import Scenario
+
+NOT_WRITTEN = "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。"
+CHILDREN = 300
+
+
+def mount_small_disk(directory, size):
+    """Mounts a tmpfs of `size` over `directory`; False where that is not allowed."""
+    if os.geteuid() != 0:
+        return False
+    return subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", directory],
+                          capture_output=True).returncode == 0
+
+
+def fill_disk(directory, leave):
+    """Fills the file system of `directory` until `leave` bytes are free; returns the filler's path."""
+    path = os.path.join(directory, "filler")
+    with open(path, "wb") as f:
+        chunk = b"\0" * 65536
+        try:
+            while True:
+                f.write(chunk)
+                f.flush()
+        except OSError as e:
+            if e.errno != errno.ENOSPC:
+                raise
+    os.truncate(path, max(0, os.path.getsize(path) - leave))
+    return path
+
+
+def write_two_folders(store_path):
+    """Folders A and B, each with CHILDREN code children whose code names them."""
+    db = sqlite3.connect(store_path)
+    rows = [("A", 0, 0, "")] + [(f"a{k}", 1, 1, f"code of a{k}") for k in range(CHILDREN)]
+    b_index = len(rows) + 1
+    rows += [("B", 0, 0, "")] + [(f"b{k}", b_index, 1, f"code of b{k}") for k in range(CHILDREN)]
+    for recno, (name, parent, icon, code) in enumerate(rows, 1):
+        cur = db.execute('insert into rows(recno, deleted, "名称", "上级", "图标", "展开") values (?, 0, ?, ?, ?, 0)',
+                         (recno, name, parent, icon))
+        db.execute('insert into memos(id, "代码", "备注") values (?, ?, "")', (cur.lastrowid, code))
+    db.commit()
+    db.close()
+
+
+class FullDisk(Scenario):
+    def tearDown(self):
+        super().tearDown()
+        for app in self.apps:
+            subprocess.run(["umount", app.dir], capture_output=True)
+
+    def test_a_move_on_a_full_disk_changes_nothing(self):
+        app = self.app()
+        os.remove(app.binary)
+        if not mount_small_disk(app.dir, "40m"):
+            self.skipTest("mounting a small file system needs root")
+        app = self.app(app.dir)
+        app.start()
+        app.close()
+        write_two_folders(app.store_path)
+        before = app.records()
+
+        app.start()
+        app.key("Down")  # A
+        filler = fill_disk(app.dir, 8192)
+        app.key("shift+Down")  # A after B: renumbers every record
+        box = app.wait_window("^信息：$", shot="fulldisk-no-message")
+        text = app.message_text(box)
+        app.screenshot("fulldisk-message")
+        app.check(text == NOT_WRITTEN, f"message: {text!r}", "fulldisk-message")
+        app.answer(box, "Return")
+        app.screenshot("fulldisk-after")
+        app.close()
+        os.remove(filler)
+        self.assertEqual(app.records(), before)
+
+
+if __name__ == "__main__":
+    unittest.main()

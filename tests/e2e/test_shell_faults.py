@@ -1,0 +1,126 @@
+"""Faults of the main window itself: its native window at start, the close box during an in-place
+edit, clicks on the tabs, a splitter stored beyond the window, Ctrl+C in the clip list."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from harness import WINDOW_TITLE, wait_until
+from scenario import Scenario
+
+TABS = {0: (230, 44), 1: (302, 44), 2: (368, 44)}  # window-relative centres of the tabs
+FIRST_CLIP_ENTRY = (230, 66)
+SNIPPET = ".版本 2\r\n\r\n.子程序 取和, 整数型\r\n.参数 a, 整数型\r\n\r\n返回 (a ＋ 1)\r\n"
+
+
+def write_settings(app, *lines):
+    with open(os.path.join(app.dir, "Tavrine.ini"), "wb") as f:
+        f.write("\r\n".join(lines).encode("gbk") + b"\r\n")
+
+
+def native_windows_at_start(app):
+    """Starts the program and collects every visible main window it shows until the browser
+    engine is up; a window made anew shows as a second one."""
+    app.start(expect_window=False)
+    seen = []
+    settled = None
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline and (settled is None or time.monotonic() - settled < 1.5):
+        ids = app.xdotool("search", "--all", "--onlyvisible", "--pid", str(app.proc.pid), "--name",
+                          "^" + WINDOW_TITLE + "$", check=False).split()
+        seen += [i for i in ids if i not in seen]
+        if settled is None and seen and os.path.exists(app.page_path):
+            settled = time.monotonic()
+        time.sleep(0.005)
+    app.wait_main_window()
+    return seen
+
+
+def net_wm_state(app):
+    out = subprocess.run(["xprop", "-id", app.window, "_NET_WM_STATE"], env=app.env, capture_output=True,
+                         text=True).stdout
+    return set(out.split("=", 1)[1].replace(",", " ").split()) if "=" in out else set()
+
+
+class NativeWindowAtStart(Scenario):
+    def test_a_window_saved_maximized_opens_and_closes_maximized(self):
+        app = self.app()
+        write_settings(app, "[布局]", "位置=3", "左边=100", "顶边=120", "宽度=600", "高度=400")
+        windows = native_windows_at_start(app)
+        app.check(len(windows) == 1, f"main window made {len(windows)} times", "shell-maximized-windows")
+        state = net_wm_state(app)
+        app.check({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= state,
+                  f"maximized at start, window state {state}", "shell-maximized")
+        app.close()
+        layout = app.settings()["布局"]
+        self.assertEqual(layout["位置"], "3")
+        self.assertEqual((layout["左边"], layout["顶边"], layout["宽度"], layout["高度"]), ("100", "120", "600", "400"))
+
+    def test_keep_on_top_and_rectangle_survive_the_start(self):
+        app = self.app()
+        write_settings(app, "[布局]", "保持前端=真", "左边=100", "顶边=120", "宽度=600", "高度=400")
+        windows = native_windows_at_start(app)
+        app.check(len(windows) == 1, f"main window made {len(windows)} times", "shell-on-top-windows")
+        app.check("_NET_WM_STATE_ABOVE" in net_wm_state(app), "kept on top", "shell-on-top")
+        width, height = app.window_geometry()[2:]
+        app.check((width, height) == (600, 400), f"restored size, got {width}x{height}", "shell-on-top-size")
+        app.close()
+        layout = app.settings()["布局"]
+        self.assertEqual(layout["保持前端"], "真")
+        self.assertEqual((layout["左边"], layout["顶边"], layout["宽度"], layout["高度"]), ("100", "120", "600", "400"))
+
+
+class CloseBoxDuringAnInPlaceEdit(Scenario):
+    def test_the_name_being_typed_is_stored(self):
+        app = self.app().start()
+        app.key("2")  # a new snippet, its name open for editing
+        app.type("Typed before closing")
+        app.close()  # the close box, with the editor still open
+        self.assertEqual(app.records(), [(1, "Typed before closing", 0, 1, "", 0, "", 0)])
+
+
+class TabClicks(Scenario):
+    def test_only_a_click_that_makes_a_page_current_is_written(self):
+        app = self.app().start()
+        stored = lambda: app.settings().get("选择夹", "现行选中项", fallback=None)
+        app.click(*TABS[2], button=3)
+        app.check(stored() is None, f"a right click wrote {stored()!r}", "shell-tab-right")
+        app.click(*TABS[2])
+        app.check(stored() == "2", f"a left click on 剪辑区 wrote {stored()!r}", "shell-tab-left")
+        app.click(*TABS[0], button=3)
+        app.click(*TABS[1], button=2)
+        app.check(stored() == "2", f"other buttons wrote {stored()!r}", "shell-tab-other")
+        app.close()
+        self.assertEqual(stored(), "2")
+
+
+class SplitterBeyondTheWindow(Scenario):
+    def test_the_bar_is_within_reach_and_saved_where_it_is(self):
+        app = self.app()
+        write_settings(app, "[布局]", "分隔条左边=2147483647")
+        app.start()
+        width = app.window_geometry()[2]
+        app.drag(width - 1, 200, -300)  # the bar at the window's right edge, dragged back
+        app.screenshot("shell-splitter-dragged")
+        app.close()
+        saved = app.settings()["布局"]["分隔条左边"]
+        self.assertEqual(saved, str(width - 2 - 300))
+
+
+class CtrlCInTheClipList(Scenario):
+    def test_ctrl_c_copies_the_selected_code(self):
+        app = self.app().start()
+        app.set_clipboard(SNIPPET)
+        app.key("alt+0")  # pasted as a new node, selected
+        app.key("ctrl+t")  # into the clip area, whose page comes up
+        app.click(*FIRST_CLIP_ENTRY)
+        app.set_clipboard("before")
+        app.key("ctrl+c")
+        app.check(wait_until(lambda: app.clipboard() == SNIPPET, 3),
+                  f"clipboard after Ctrl+C in the list: {app.clipboard()!r}", "shell-clip-copy")
+        app.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

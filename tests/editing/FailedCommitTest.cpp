@@ -1,0 +1,120 @@
+// Commands whose commit the store refuses (a full disk) leave tree, store, text page, clip area
+// and selection exactly as they were, and say so once.
+#include <gtest/gtest.h>
+
+#include "EditingFixture.h"
+#include "clip/ClipCommands.h"
+#include "editing/RemarkCommands.h"
+
+namespace tavrine::testing {
+namespace {
+
+constexpr const char* kNotWritten =
+    "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。";
+
+struct FailedCommand {
+    const char* name;
+    CommandId command;
+    const char* selected;  // "" for the root
+};
+
+void PrintTo(const FailedCommand& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FailedCommand kCommands[] = {
+    {"MoveUp", CommandId::MoveNodeUp, "B"},
+    {"MoveDown", CommandId::MoveNodeDown, "A"},
+    {"MoveRight", CommandId::MoveNodeRight, "B"},
+    {"MoveLeft", CommandId::MoveNodeLeft, "f1"},
+    {"DeleteLeaf", CommandId::DeleteNode, "a1"},
+    {"DeleteBranch", CommandId::DeleteNode, "A"},
+    {"ClearAll", CommandId::DeleteNode, ""},
+    {"CreateNode", CommandId::CreateNode2, "a1"},
+    {"Convert", CommandId::ConvertNode6, "a1"},
+    {"PasteAsNewNode", CommandId::PasteAsNewNodeAuto, "a1"},
+};
+
+class FailedCommit : public EditingFixture, public ::testing::WithParamInterface<FailedCommand> {
+  protected:
+    void SetUp() override {
+        start("A+(a1,F+(f1),a2),B(b1)");
+        for (const char* name : {"a1", "f1", "a2", "b1"})
+            setStored(name, field::Code, gbk(std::string("code ") + name));
+        select("b1");
+        addItemToClipArea(state(), true);
+        const std::string selected = GetParam().selected;
+        if (selected.empty()) {
+            tree().setSelected(0);
+        } else {
+            select(selected);
+        }
+        if (state().ShownRecord != 0) type("typed, not yet written");
+        m_desktop.clipboard = gbk(".子程序 新的");
+        m_desktop.answers = {MessageAnswer::Yes};
+        m_before = snapshot();
+    }
+    struct Snapshot {
+        std::string tree, shownCode, clipCode;
+        int selected = 0, shown = 0;
+        std::vector<std::string> records;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() {
+        Snapshot s{printed(),         utf8(state().codeText), "",
+                   tree().selected(), state().ShownRecord,    {}};
+        s.clipCode = storedAt(state().clipArea.entry(0).value, field::Code);
+        RecordFile& records = state().store.records();
+        for (int k = 1; k <= records.recordCount(); ++k) {
+            records.goTo(k);
+            s.records.push_back(utf8(records.readText(field::Name)) + "|" +
+                                std::to_string(records.readInteger(field::Parent)) + "|" +
+                                utf8(records.readText(field::Code)));
+        }
+        return s;
+    }
+    Snapshot m_before;
+};
+
+TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
+    state().store.records().failCommitsForTesting(true);
+    m_desktop.messages.clear();
+    state().commands.dispatch(state(), GetParam().command);
+    EXPECT_EQ(snapshot(), m_before);
+    ASSERT_FALSE(m_desktop.messages.empty());
+    EXPECT_EQ(utf8(m_desktop.messages.back().text), kNotWritten);
+    EXPECT_EQ(m_desktop.messages.back().icon, MessageIcon::Warning);
+    // Once the store takes writes again, the kept text page reaches its own record.
+    state().store.records().failCommitsForTesting(false);
+    const int shown = state().ShownRecord;
+    tree().setSelected(0);
+    restartWithoutShutdown();
+    EXPECT_EQ(printed(), m_before.tree);
+    if (shown != 0) {
+        EXPECT_EQ(storedAt(shown, field::Code), "typed, not yet written");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FailedCommit, ::testing::ValuesIn(kCommands),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Outside a command each refused write is reported on its own, and what the tree shows stays
+// what the store holds.
+using FailedWrite = EditingFixture;
+
+TEST_F(FailedWrite, IsReportedOutsideACommand) {
+    start("A(a1),B");
+    select("a1");
+    type("edited");
+    state().store.records().failCommitsForTesting(true);
+    m_desktop.messages.clear();
+    select("B");  // the write-back of a1
+    ASSERT_EQ(m_desktop.messages.size(), 1u);
+    EXPECT_EQ(utf8(m_desktop.messages[0].text), kNotWritten);
+    OnLabelEditEnd(state(), indexOf("B"), gbk("renamed"));
+    EXPECT_EQ(m_desktop.messages.size(), 2u);
+    EXPECT_EQ(printed(), "A(a1),B");
+}
+
+}  // namespace
+}  // namespace tavrine::testing
