@@ -41,13 +41,10 @@ bool hasNodeRecordFields(const std::vector<FieldSpec>& fields) {
 bool SnippetStore::CreateStore() { return RecordFile::create(m_path, nodeRecordFields()); }
 
 RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {
-    const auto result = m_records.open(m_path);
+    // A record file of another layout is not a snippet store; it is refused before anything in
+    // it could change.
+    const auto result = m_records.open(m_path, hasNodeRecordFields);
     if (result != RecordFile::OpenResult::Opened) return result;
-    // A record file of another layout is not a snippet store; it is left as it is.
-    if (!hasNodeRecordFields(m_records.fields())) {
-        m_records.close();
-        return RecordFile::OpenResult::NotAStore;
-    }
     m_records.purge();
     LoadTree(tree);
     return result;
