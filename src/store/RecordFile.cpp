@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 
+#include "store/QuickCheck.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -426,7 +427,8 @@ bool RecordFile::looksLikeStore(const std::string& path, const FieldCheck& accep
     return store;
 }
 
-RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldCheck& acceptFields) {
+RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldCheck& acceptFields,
+                                        const RecordCheck& acceptRecords) {
     close();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -438,9 +440,12 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.
     if (!withLog && !looksLikeStore(path, acceptFields)) return OpenResult::NotAStore;
-    const OpenResult result = take(path, acceptFields);
+    const bool logBefore = std::filesystem::exists(path + "-wal", ec);
+    const OpenResult result = take(path, acceptFields, acceptRecords);
     if (result != OpenResult::Opened) {
         close();
+        // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none.
+        if (!logBefore && !hasLog(path)) std::filesystem::remove(path + "-wal", ec);
         return result;
     }
     unlimitQueryTime(m_db);
@@ -450,7 +455,8 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
 // Opens the file and checks it through its log, which holds what a killed session committed
 // last, or may not be the file's own. Reading writes nothing, and until the file is claimed a
 // close neither copies the log into the file nor removes it.
-RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldCheck& acceptFields) {
+RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldCheck& acceptFields,
+                                        const RecordCheck& acceptRecords) {
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         return OpenResult::NotAStore;
     }
@@ -462,8 +468,14 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
     exec("PRAGMA locking_mode=EXCLUSIVE");
     const OpenResult found = inspect(m_db, acceptFields, m_fields);
     if (found != OpenResult::Opened) return found;
+    // The schema is exactly a store's, with no view or trigger that could run without end; what
+    // is left takes as long as the store is large, which a time limit must not mistake for harm.
+    unlimitQueryTime(m_db);
+    // A damaged file is never loaded half-broken.
+    if (!passesQuickCheck(m_db)) return OpenResult::NotAStore;
     std::vector<RowChange> misnumbered;
     if (!prepareStatements() || !loadRows(&misnumbered)) return OpenResult::NotAStore;
+    if (acceptRecords && !acceptRecords(*this)) return OpenResult::NotAStore;
     return claim(misnumbered) ? OpenResult::Opened : OpenResult::Locked;
 }
 
@@ -818,6 +830,13 @@ bool RecordFile::markDeleted() {
         row.deleted = true;
         return true;
     });
+}
+
+FieldValue RecordFile::valueAt(int recno, int fieldNo) const {
+    if (recno < 1 || recno > recordCount() || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()))
+        return std::string();
+    if (isMemo(fieldNo)) return emptyValue(m_fields[fieldNo - 1].type);
+    return m_rows[recno - 1].small[smallSlot(fieldNo)];
 }
 
 bool RecordFile::isDeleted(int recno) const {

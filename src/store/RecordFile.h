@@ -39,6 +39,9 @@ public:
     enum class OpenResult { Opened, Missing, NotAStore, Locked };
     // Whether a file with this field list is one the caller can use.
     using FieldCheck = std::function<bool(const std::vector<FieldSpec>&)>;
+    // Whether the records of a file make sense to the caller; they can be read (valueAt,
+    // isDeleted) but not changed.
+    using RecordCheck = std::function<bool(const RecordFile&)>;
 
     RecordFile();
     ~RecordFile();
@@ -53,9 +56,11 @@ public:
     // open. A file that is damaged, foreign or locked is not changed in any way, nor its log.
     // Foreign is anything whose schema holds more than a record file's tables, index and view
     // (a trigger, another view or table), and a record file whose field list `acceptFields`
-    // refuses. Record numbers that are not 1..n in the file become 1..n in their order, and a
-    // record without its memo row gets an empty one.
-    OpenResult open(const std::string& path, const FieldCheck& acceptFields = {});
+    // refuses. Damaged is a file that fails SQLite's quick check or whose records
+    // `acceptRecords` refuses. Record numbers that are not 1..n in the file become 1..n in their
+    // order, and a record without its memo row gets an empty one.
+    OpenResult open(const std::string& path, const FieldCheck& acceptFields = {},
+                    const RecordCheck& acceptRecords = {});
     // Releases the file and its lock, with the log copied into the file and removed; an open
     // transaction's changes are rolled back.
     void close();
@@ -101,6 +106,9 @@ public:
     // Marks the current record deleted.
     bool markDeleted();
     bool isDeleted(int recno) const;
+    // Small field `fieldNo` of record `recno` without making it current; empty text, 0 or false
+    // for no such record or a memo field.
+    FieldValue valueAt(int recno, int fieldNo) const;
     // Removes the marked records and numbers the rest 1, 2, … in their order.
     bool purge();
     // Removes every record.
@@ -199,7 +207,8 @@ private:
     static OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields);
     static bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields);
     static bool looksLikeStore(const std::string& path, const FieldCheck& acceptFields);
-    OpenResult take(const std::string& path, const FieldCheck& acceptFields);
+    OpenResult take(const std::string& path, const FieldCheck& acceptFields,
+                    const RecordCheck& acceptRecords);
     bool claim(const std::vector<RowChange>& misnumbered);
     void closeLeavingNoLog();
     bool addMissingMemos();

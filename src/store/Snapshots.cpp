@@ -1,5 +1,7 @@
 #include "store/Snapshots.h"
 
+#include "store/QuickCheck.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -141,18 +143,10 @@ std::vector<SnapshotFile> expiredSnapshots(const std::vector<SnapshotFile>& newe
 
 bool passesQuickCheck(const std::string& path) {
     sqlite3* db = nullptr;
-    bool ok = false;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* check = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
-            sqlite3_step(check) == SQLITE_ROW) {
-            const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            ok = result && std::string(result) == "ok" && sqlite3_step(check) == SQLITE_DONE;
-        }
-        sqlite3_finalize(check);
-    }
+    const bool whole = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                       passesQuickCheck(db);
     sqlite3_close(db);
-    return ok;
+    return whole;
 }
 
 std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory) {

@@ -64,6 +64,31 @@ void storeWith(const std::string& path, const std::string& statements) {
     sql(path, "UPDATE rows SET deleted = 1 WHERE recno = 2;" + statements);
 }
 
+// A store of "A, B(C)" whose rows `statements` then change.
+void storeAltered(const std::string& path, const std::string& statements) {
+    ASSERT_TRUE(TreeNotation::writeStore(path, "@+(A,B(C))"));
+    sql(path, statements.c_str());
+}
+
+// A store whose record-number index has its cells overwritten: SQLite's quick check finds it.
+void storeWithABrokenIndex(const std::string& path) {
+    storeAltered(path, "");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'rows_by_recno'", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    const long page = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    std::string bytes = readFile(path);
+    const long pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    for (long k = page * pageSize - 24; k < page * pageSize; ++k) bytes[static_cast<size_t>(k)] = '\x7f';
+    writeFile(path, bytes);
+}
+
 // A real store of a few hundred records, cut in half.
 void truncatedStore(const std::string& path) {
     SnippetStore store(path);
@@ -155,6 +180,11 @@ const std::function<void(const std::string&)> kDamaged[] = {
         recordFileOfAnotherLayout(p, "UPDATE rows SET recno = recno * 10;");
     },
     [](const std::string& p) { recordFileOfAnotherLayout(p, "PRAGMA journal_mode=DELETE;"); },
+    [](const std::string& p) { storeAltered(p, "UPDATE rows SET \"上级\" = 3 WHERE recno = 1;"); },
+    [](const std::string& p) { storeAltered(p, "UPDATE rows SET \"上级\" = 2 WHERE recno = 2;"); },
+    [](const std::string& p) { storeAltered(p, "UPDATE rows SET \"图标\" = 8 WHERE recno = 3;"); },
+    [](const std::string& p) { storeAltered(p, "UPDATE rows SET \"图标\" = -1 WHERE recno = 1;"); },
+    storeWithABrokenIndex,
 };
 const char* const kDamagedNames[] = {"truncated store",
                                      "random bytes",
@@ -172,7 +202,12 @@ const char* const kDamagedNames[] = {"truncated store",
                                      "store whose log adds a trigger",
                                      "store beside the log of a foreign file",
                                      "record file of another layout whose numbers want repair",
-                                     "record file of another layout in rollback-journal mode"};
+                                     "record file of another layout in rollback-journal mode",
+                                     "store whose node has a parent after it",
+                                     "store whose node is its own parent",
+                                     "store with a kind above the eight",
+                                     "store with a kind below the eight",
+                                     "store with a broken index"};
 
 TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
     for (size_t i = 0; i < std::size(kDamaged); ++i) {
