@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 
+#include "store/ChangeApplier.h"
 #include "store/QuickCheck.h"
 #include "text/Gbk.h"
 
@@ -1043,17 +1044,6 @@ RecordFile::ChangeSet RecordFile::stopRecording() {
 
 namespace {
 
-// Writes outside any recorded group (an expand state, say) may have changed a value the set
-// expects; the set's own value wins, and a record that is gone stays gone.
-int resolveConflict(void*, int conflict, sqlite3_changeset_iter*) {
-    switch (conflict) {
-        case SQLITE_CHANGESET_DATA:
-        case SQLITE_CHANGESET_CONFLICT: return SQLITE_CHANGESET_REPLACE;
-        case SQLITE_CHANGESET_NOTFOUND: return SQLITE_CHANGESET_OMIT;
-        default: return SQLITE_CHANGESET_ABORT;
-    }
-}
-
 // The set itself, or the set that takes it back; empty when `changes` is no change set.
 RecordFile::ChangeSet directed(const RecordFile::ChangeSet& changes, bool backwards) {
     if (!backwards) return changes;
@@ -1074,10 +1064,7 @@ bool RecordFile::applyChanges(const ChangeSet& changes, bool backwards) {
     if (!m_db || m_recording) return false;
     ChangeSet applied = directed(changes, backwards);
     if (applied.empty()) return false;
-    const bool ok = commitChange([&] {
-        return sqlite3changeset_apply(m_db, static_cast<int>(applied.size()), applied.data(),
-                                      nullptr, resolveConflict, nullptr) == SQLITE_OK;
-    });
+    const bool ok = commitChange([&] { return applyChangeSet(m_db, applied); });
     // A failure has reloaded the mirror already.
     if (ok) loadRows();
     m_current = 0;
