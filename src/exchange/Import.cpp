@@ -224,7 +224,7 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
         std::string reason = "无法读取";
         const auto nodes = text ? readManifest(*text, reason) : std::nullopt;
         if (!nodes) {
-            error = std::string(kManifestName) + " 已损坏（" + reason + "）";
+            error = std::string(kManifestName) + " 已损坏（" + reason + "）；删除它即可作为普通目录导入";
             return std::nullopt;
         }
         plan.fromManifest = true;

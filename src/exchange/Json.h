@@ -17,6 +17,7 @@ std::string jsonQuoted(std::string_view utf8);
 // too, so a caller may check once at the end. Needs no recursion, however deep the text nests.
 class JsonReader {
   public:
+    // Reads `text`, which must outlive the reader.
     explicit JsonReader(std::string_view text) : m_text(text) {}
 
     // Consumes the structural character `c` ('{', '}', '[', ']', ':' or ','); fails otherwise.
