@@ -3,9 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace tavrine {
@@ -15,14 +13,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Problem = StoreFinding::Problem;
 
-constexpr char kSqliteHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
 constexpr const char* kFormatName = "tavrine-store";
-
-bool hasSqliteHeader(const std::string& path) {
-    char header[sizeof kSqliteHeader] = {};
-    std::ifstream in(path, std::ios::binary);
-    return in.read(header, sizeof header) && std::memcmp(header, kSqliteHeader, sizeof header) == 0;
-}
 
 // A URI for sqlite3_open_v2 naming `path` read-only. Without a write-ahead log the file holds
 // everything committed and no program holds it (a running one keeps its log), so it is read as
@@ -45,7 +36,7 @@ class Checker {
   public:
     Checker(sqlite3* db, std::chrono::milliseconds budget) : m_db(db), m_deadline(Clock::now() + budget) {
         sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
-        sqlite3_progress_handler(db, 1000, &Checker::overBudget, this);
+        sqlite3_progress_handler(db, 100, &Checker::overBudget, this);
     }
 
     StoreCheckResult run() {
@@ -98,8 +89,9 @@ class Checker {
         }
         sqlite3_finalize(s);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return StoreCheckResult::Outcome::Locked;
+        if (rc == SQLITE_INTERRUPT) stop(Problem::Unfinished, {});
         // A damaged file may not show its mark; the checks below say what is wrong with it.
-        if (rc == SQLITE_CORRUPT) return StoreCheckResult::Outcome::Sound;
+        if (rc == SQLITE_CORRUPT || m_stopped) return StoreCheckResult::Outcome::Sound;
         return format == kFormatName ? StoreCheckResult::Outcome::Sound : StoreCheckResult::Outcome::NotAStore;
     }
 
@@ -110,6 +102,11 @@ class Checker {
         add(Problem::RecordNumbers, 0,
             std::to_string(n) + " 条记录，编号 " + std::to_string(low) + " 至 " + std::to_string(high) +
                 "，不同的编号 " + std::to_string(distinct) + " 个");
+    }
+
+    void stop(Problem why, std::string detail) {
+        m_stopped = true;
+        add(why, 0, std::move(detail));
     }
 
     // Runs `sql`, handing each row to `row`; a query that fails is a finding, and one stopped by
@@ -124,8 +121,10 @@ class Checker {
         }
         sqlite3_finalize(s);
         if (rc == SQLITE_INTERRUPT) {
-            m_stopped = true;
-            add(Problem::Unfinished, 0, {});
+            stop(Problem::Unfinished, {});
+        } else if (rc == SQLITE_CORRUPT) {
+            // Every later query would stumble over the same damage.
+            stop(Problem::Integrity, sqlite3_errmsg(m_db));
         } else if (rc != SQLITE_DONE) {
             add(Problem::Unreadable, 0, sqlite3_errmsg(m_db));
         }
@@ -142,7 +141,9 @@ class Checker {
 StoreCheckResult checkStore(const std::string& path, std::chrono::milliseconds budget) {
     std::error_code ec;
     if (!fs::exists(path, ec)) return {StoreCheckResult::Outcome::Missing, {}};
-    if (!fs::is_regular_file(path, ec) || !hasSqliteHeader(path)) return {StoreCheckResult::Outcome::NotAStore, {}};
+    // The file is not read but through SQLite: opening and closing it anywhere else in this
+    // process would drop the locks the process holds on it.
+    if (!fs::is_regular_file(path, ec)) return {StoreCheckResult::Outcome::NotAStore, {}};
     const bool hasLog = fs::exists(path + "-wal", ec);
     const bool hadSharedMemory = fs::exists(path + "-shm", ec);
     sqlite3* db = nullptr;

@@ -284,9 +284,8 @@ int checkOne(const Arguments& args) {
     }
     std::string out;
     for (const StoreFinding& finding : result.findings) out += describeFinding(finding) + "\n";
-    out += "数据库已损坏：发现 " + std::to_string(result.findings.size()) + " 个问题\n";
     print(out);
-    return kFailed;
+    return complain("数据库" + shown + "已损坏：发现 " + std::to_string(result.findings.size()) + " 个问题");
 }
 
 struct Command {

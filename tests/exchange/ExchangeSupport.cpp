@@ -1,5 +1,8 @@
 #include "ExchangeSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "support/FakeDesktop.h"
 
 namespace tavrine::testing {
@@ -63,6 +66,33 @@ exchange::ImportResult StoreInDir::importFrom(const fs::path& source, int parent
     EXPECT_FALSE(store.SaveTreeStructure(tree).empty());
     EXPECT_TRUE(transaction.commit());
     return result;
+}
+
+StoreHeldElsewhere::StoreHeldElsewhere(const std::string& path) {
+    int opened[2], release[2];
+    if (pipe(opened) != 0 || pipe(release) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+        close(opened[0]);
+        close(release[1]);
+        SnippetStore store(path);
+        NodeTree tree;
+        const char held = store.OpenStore(tree) == RecordFile::OpenResult::Opened ? 1 : 0;
+        char ignored;
+        if (write(opened[1], &held, 1) == 1) (void)!read(release[0], &ignored, 1);
+        _exit(0);
+    }
+    close(opened[1]);
+    close(release[0]);
+    m_release = release[1];
+    char held = 0;
+    m_held = m_pid > 0 && read(opened[0], &held, 1) == 1 && held == 1;
+    close(opened[0]);
+}
+
+StoreHeldElsewhere::~StoreHeldElsewhere() {
+    if (m_release >= 0) close(m_release);
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
 }
 
 std::map<std::string, std::string> filesUnder(const fs::path& dir) {

@@ -48,6 +48,23 @@ class StoreInDir {
     NodeTree tree;
 };
 
+// The store at `path` opened by a process of its own, as a running program holds it, for as long
+// as the object lives. (A lock of this process would be dropped by any test that reads the file.)
+class StoreHeldElsewhere {
+  public:
+    explicit StoreHeldElsewhere(const std::string& path);
+    ~StoreHeldElsewhere();
+    StoreHeldElsewhere(const StoreHeldElsewhere&) = delete;
+    StoreHeldElsewhere& operator=(const StoreHeldElsewhere&) = delete;
+    // True once the other process has opened the store.
+    bool held() const { return m_held; }
+
+  private:
+    int m_pid = -1;
+    int m_release = -1;  // closing it lets the other process end
+    bool m_held = false;
+};
+
 // Every file below `dir` by its relative path, with its bytes; a directory as "<dir>/".
 std::map<std::string, std::string> filesUnder(const std::filesystem::path& dir);
 
