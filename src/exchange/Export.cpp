@@ -110,8 +110,8 @@ class BranchWriter {
     bool openDirectory(const Place& parent, const std::string& base, const std::string& relative, int level) {
         const fs::path path = parent.path / pathFromUtf8(base);
         std::error_code ec;
-        const bool existed = fs::is_directory(path, ec);
-        if (!existed && !fs::create_directory(path, ec)) {
+        const bool existed = !fs::create_directory(path, ec) && !ec;
+        if (ec) {
             m_result = failure(path);
             return false;
         }
