@@ -36,7 +36,8 @@ double memoryMb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.starts_with(field)) return std::atof(line.c_str() + std::string(field).size()) / 1024.0;
+        if (line.starts_with(field))
+            return std::atof(line.c_str() + std::string(field).size()) / 1024.0;
     return 0;
 }
 
@@ -51,7 +52,8 @@ Figures measure(const std::function<void()>& work) {
     const double before = memoryMb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     work();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return {ms, memoryMb("VmHWM:") - before};
 }
 
@@ -62,7 +64,8 @@ double generate(const std::string& path, int scale) {
     store.CreateStore();
     store.OpenStore(tree);
     std::mt19937 rng(42);
-    const std::string line = text::utf8ToGbk(".子程序 取窗口句柄, 整数型, 公开\r\n.局部变量 i, 整数型\r\n");
+    const std::string line =
+        text::utf8ToGbk(".子程序 取窗口句柄, 整数型, 公开\r\n.局部变量 i, 整数型\r\n");
     std::vector<int> ancestry = {0};
     size_t codeBytes = 0;
     RecordFile::Transaction transaction(store.records());
@@ -88,7 +91,9 @@ double generate(const std::string& path, int scale) {
 class ScriptedExchange : public ExchangePort {
   public:
     explicit ScriptedExchange(std::string dir) : m_dir(std::move(dir)) {}
-    std::optional<ExportChoice> chooseExportDirectory(const std::string&) override { return std::nullopt; }
+    std::optional<ExportChoice> chooseExportDirectory(const std::string&) override {
+        return std::nullopt;
+    }
     std::optional<std::string> chooseImportDirectory() override { return m_dir; }
     std::optional<std::string> choosePageFile(const std::string&) override { return std::nullopt; }
     void beginProgress(const std::string&, int) override {}
@@ -149,7 +154,8 @@ void runScale(const fs::path& root, int scale) {
                NodeTree tree;
                source.OpenStore(tree);
                return measure([&] {
-                   exchange::exportBranch(source, tree, 0, out, CodeEncoding::Utf8, [](int) { return true; });
+                   exchange::exportBranch(source, tree, 0, out, CodeEncoding::Utf8,
+                                          [](int) { return true; });
                });
            }));
     report("(floor: the same files and directories only)",

@@ -148,8 +148,8 @@ Menu exchangeMenu() {
 }
 
 const std::vector<Menu>& menus() {
-    static const std::vector<Menu> all = {fileMenu(),     convertToMenu(),        pasteAsMenu(),
-                                          goToMenu(),     moveNodeMenu(),         componentDisplayMenu(),
+    static const std::vector<Menu> all = {fileMenu(),    convertToMenu(), pasteAsMenu(),
+                                          goToMenu(),    moveNodeMenu(),  componentDisplayMenu(),
                                           exchangeMenu()};
     return all;
 }

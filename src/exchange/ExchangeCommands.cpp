@@ -61,18 +61,22 @@ class ProgressRun {
 bool mayExportInto(AppState& state, const fs::path& dir) {
     const std::string shown = quotedPath(utf8FromPath(dir));
     switch (inspectTarget(dir)) {
-        case TargetState::Empty: return true;
+        case TargetState::Empty:
+            return true;
         case TargetState::Unusable:
             warn(state, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
             return false;
         case TargetState::NotEmpty:
             warn(state, gbk("目录") + shown +
-                            gbk("不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个空目录或新目录。"));
+                            gbk("不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个"
+                                "空目录或新目录。"));
             return false;
-        case TargetState::EarlierExport: break;
+        case TargetState::EarlierExport:
+            break;
     }
     const MessageAnswer answer = state.ports.messages.showMessage(
-        gbk("目录") + shown + gbk("中已有导出的文件。要用这次导出替换它们吗？（只删除上次导出写出的文件）"),
+        gbk("目录") + shown +
+            gbk("中已有导出的文件。要用这次导出替换它们吗？（只删除上次导出写出的文件）"),
         MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return false;
     std::string error;
@@ -89,20 +93,24 @@ void reportExport(AppState& state, const ExportResult& result, const fs::path& d
             tell(state, gbk("已导出 " + count + " 个节点到") + shown + gbk("。"));
             return;
         case ExportResult::Outcome::Cancelled:
-            tell(state, gbk("导出已取消：") + shown + gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
+            tell(state, gbk("导出已取消：") + shown +
+                            gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
             return;
         case ExportResult::Outcome::Failed:
-            warn(state, gbk("导出失败：无法写入") + quotedPath(result.failedPath) + gbk("。已写出的部分留在") + shown +
-                            gbk("中。"));
+            warn(state, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
+                            gbk("。已写出的部分留在") + shown + gbk("中。"));
             return;
     }
 }
 
 std::string reasonText(SkipReason reason) {
     switch (reason) {
-        case SkipReason::Unreadable: return "无法读取";
-        case SkipReason::Binary: return "含有零字节，不是文本";
-        case SkipReason::TooLarge: return "超过 64 MB";
+        case SkipReason::Unreadable:
+            return "无法读取";
+        case SkipReason::Binary:
+            return "含有零字节，不是文本";
+        case SkipReason::TooLarge:
+            return "超过 64 MB";
     }
     return {};
 }
@@ -128,8 +136,8 @@ std::string importLabel(const std::string& dirName, int nodes) {
 }
 
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
-bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan, const std::string& dirName,
-               ImportResult& result) {
+bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
+               const std::string& dirName, ImportResult& result) {
     const int parent = parentForNewNode(state.tree);
     StoreCommand command(state, StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
@@ -139,7 +147,8 @@ bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan, cons
     }
     if (result.outcome != ImportResult::Outcome::Done) {
         command.cancel();
-        if (result.outcome == ImportResult::Outcome::Cancelled) tell(state, gbk("导入已取消，未作任何改动。"));
+        if (result.outcome == ImportResult::Outcome::Cancelled)
+            tell(state, gbk("导入已取消，未作任何改动。"));
         if (result.outcome == ImportResult::Outcome::StoreRefused) reportStoreNotWritten(state);
         return false;
     }
@@ -164,7 +173,8 @@ void ExportBranch(AppState& state) {
     {
         ProgressRun run(*state.exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
                         exportedNodeCount(state.tree, selected));
-        result = exportBranch(state.store, state.tree, selected, dir, choice->encoding, run.progress());
+        result =
+            exportBranch(state.store, state.tree, selected, dir, choice->encoding, run.progress());
     }
     reportExport(state, result, dir);
 }
@@ -179,15 +189,17 @@ void ImportDirectory(AppState& state) {
     std::string error;
     const std::optional<ImportPlan> plan = planImport(dir, error);
     if (!plan) {
-        warn(state, gbk("无法导入") + quotedPath(*chosen) + gbk("：" + error + "。未导入任何内容。"));
+        warn(state,
+             gbk("无法导入") + quotedPath(*chosen) + gbk("：" + error + "。未导入任何内容。"));
         return;
     }
     ImportResult result;
     if (!plan->nodes.empty() && !runImport(state, *state.exchange, *plan, dirName, result)) return;
-    const int skipped = plan->nodes.empty() ? plan->otherFiles + static_cast<int>(plan->unreadable.size())
-                                            : result.skippedFiles;
-    tell(state, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " + std::to_string(skipped) +
-                    " 个文件。"));
+    const int skipped = plan->nodes.empty()
+                            ? plan->otherFiles + static_cast<int>(plan->unreadable.size())
+                            : result.skippedFiles;
+    tell(state, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
+                    std::to_string(skipped) + " 个文件。"));
     reportBadFiles(state, plan->nodes.empty() ? plan->unreadable : result.badFiles);
 }
 

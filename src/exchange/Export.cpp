@@ -31,7 +31,7 @@ std::string encodeCode(const std::string& code, CodeEncoding wanted, CodeEncodin
 
 // One directory the export is writing into.
 struct Place {
-    int level;             // the tree level of the node it belongs to
+    int level;  // the tree level of the node it belongs to
     fs::path path;
     std::string relative;  // UTF-8, '/' separated; empty for the top
     int position;          // the manifest position of its node, −1 for the top
@@ -47,13 +47,19 @@ void reserveExistingEntries(const fs::path& dir, DirectoryNames& names) {
 
 class BranchWriter {
   public:
-    BranchWriter(SnippetStore& store, const NodeTree& tree, const fs::path& dir, CodeEncoding encoding)
-        : m_records(store.records()), m_tree(tree), m_encoding(encoding), m_manifestFile(dir / kPartialManifestName),
-          m_manifestStream(m_manifestFile, std::ios::binary | std::ios::trunc), m_manifest(m_manifestStream) {
+    BranchWriter(SnippetStore& store, const NodeTree& tree, const fs::path& dir,
+                 CodeEncoding encoding)
+        : m_records(store.records()),
+          m_tree(tree),
+          m_encoding(encoding),
+          m_manifestFile(dir / kPartialManifestName),
+          m_manifestStream(m_manifestFile, std::ios::binary | std::ios::trunc),
+          m_manifest(m_manifestStream) {
         if (!m_manifestStream) m_result = failure(m_manifestFile);
     }
 
-    ExportResult run(int first, int end, int baseLevel, const fs::path& dir, const Progress& progress) {
+    ExportResult run(int first, int end, int baseLevel, const fs::path& dir,
+                     const Progress& progress) {
         m_places.push_back(Place{baseLevel, dir, {}, -1, {}});
         m_places.back().names.reserve(kManifestName);
         reserveExistingEntries(dir, m_places.back().names);
@@ -107,7 +113,8 @@ class BranchWriter {
     }
 
     // Makes the node's directory and the place its children go to.
-    bool openDirectory(const Place& parent, const std::string& base, const std::string& relative, int level) {
+    bool openDirectory(const Place& parent, const std::string& base, const std::string& relative,
+                       int level) {
         const fs::path path = parent.path / pathFromUtf8(base);
         std::error_code ec;
         const bool existed = !fs::create_directory(path, ec) && !ec;

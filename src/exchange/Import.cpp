@@ -18,8 +18,9 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool endsWithIgnoringCase(std::string_view s, std::string_view suffix) {
     if (s.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+    return std::equal(
+        suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+        [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
 }
 
 // The node name a plain file or directory gives, GBK: its name without ".e.txt" or ".txt".
@@ -85,7 +86,8 @@ class PlanBuilder {
         std::string relative;
     };
 
-    void addEntriesOf(const Work& w, const std::set<std::string>& claimed, std::vector<Work>& work) {
+    void addEntriesOf(const Work& w, const std::set<std::string>& claimed,
+                      std::vector<Work>& work) {
         std::error_code ec;
         std::vector<fs::directory_entry> entries;
         for (fs::directory_iterator it(w.dir, ec), end; !ec && it != end; it.increment(ec))
@@ -94,8 +96,9 @@ class PlanBuilder {
             m_plan.unreadable.push_back({utf8FromPath(w.dir), SkipReason::Unreadable});
             return;
         }
-        std::sort(entries.begin(), entries.end(),
-                  [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            return a.path().filename() < b.path().filename();
+        });
         for (const fs::directory_entry& entry : entries) {
             const std::string name = utf8FromPath(entry.path().filename());
             const std::string relative = joined(w.relative, name);
@@ -122,7 +125,8 @@ class PlanBuilder {
     std::vector<int> m_tops;
 };
 
-void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& dir, PlanBuilder& builder) {
+void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& dir,
+                      PlanBuilder& builder) {
     std::set<std::string> claimed{std::string(kManifestName)};
     for (const ManifestNode& n : nodes)
         for (const std::string* path : {&n.directory, &n.file})
@@ -136,8 +140,10 @@ void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& di
         node.remark = n.remark;
         node.expanded = n.expanded;
         if (!n.file.empty()) node.file = dir / pathFromUtf8(n.file);
-        node.reading = n.encoding == CodeEncoding::Gbk ? PlannedNode::Reading::Gbk : PlannedNode::Reading::Utf8;
-        items.push_back(builder.add(n.parent < 0 ? -1 : items[static_cast<size_t>(n.parent)], std::move(node)));
+        node.reading = n.encoding == CodeEncoding::Gbk ? PlannedNode::Reading::Gbk
+                                                       : PlannedNode::Reading::Utf8;
+        items.push_back(
+            builder.add(n.parent < 0 ? -1 : items[static_cast<size_t>(n.parent)], std::move(node)));
     }
     // What was added to the directories since the export comes after the exported nodes.
     builder.addPlainEntries(-1, dir, {}, claimed);
@@ -169,14 +175,16 @@ std::optional<std::string> readCode(const PlannedNode& node, SkipReason& why) {
         return std::nullopt;
     }
     switch (node.reading) {
-        case PlannedNode::Reading::Gbk: return withCrLf(std::move(*bytes));
+        case PlannedNode::Reading::Gbk:
+            return withCrLf(std::move(*bytes));
         case PlannedNode::Reading::Utf8: {
             std::string_view body = *bytes;
             if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
             // An exported file that an editor saved as GBK is still read.
             return withCrLf(text::isValidUtf8(body) ? text::utf8ToGbk(body) : std::move(*bytes));
         }
-        case PlannedNode::Reading::AnyText: break;
+        case PlannedNode::Reading::AnyText:
+            break;
     }
     if (bytes->find('\0') != std::string::npos) {
         why = SkipReason::Binary;
@@ -224,7 +232,8 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
         std::string reason = "无法读取";
         const auto nodes = text ? readManifest(*text, reason) : std::nullopt;
         if (!nodes) {
-            error = std::string(kManifestName) + " 已损坏（" + reason + "）；删除它即可作为普通目录导入";
+            error = std::string(kManifestName) + " 已损坏（" + reason +
+                    "）；删除它即可作为普通目录导入";
             return std::nullopt;
         }
         plan.fromManifest = true;
@@ -261,11 +270,13 @@ ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const I
         std::string name = node.name;
         if (kind < 0) detectKindAndName(code, kind, name);
         name = text::cutToBytes(name, kNameWidth);
-        if (!records.addRecord({name, std::int64_t{parent}, std::int64_t{kind}, code, node.expanded, node.remark})) {
+        if (!records.addRecord({name, std::int64_t{parent}, std::int64_t{kind}, code, node.expanded,
+                                node.remark})) {
             result.outcome = ImportResult::Outcome::StoreRefused;
             return result;
         }
-        items.push_back(ItemSnapshot{std::move(name), kind, kind, records.currentRecord(), node.level, node.expanded});
+        items.push_back(ItemSnapshot{std::move(name), kind, kind, records.currentRecord(),
+                                     node.level, node.expanded});
         ++k;
         if (k % kProgressInterval == 0 && !progress(static_cast<int>(k))) {
             result.outcome = ImportResult::Outcome::Cancelled;

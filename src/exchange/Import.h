@@ -19,8 +19,8 @@ struct PlannedNode {
     // UTF-8 with or without byte-order mark, else GBK, as the text entry window reads one.
     enum class Reading { Utf8, Gbk, AnyText };
 
-    int level = 1;  // 1 at the top of the import
-    int kind = -1;  // a NodeKind; −1: detected from the code, as a paste as new node does
+    int level = 1;     // 1 at the top of the import
+    int kind = -1;     // a NodeKind; −1: detected from the code, as a paste as new node does
     std::string name;  // GBK; with kind −1, the name when the code declares none
     std::string remark;
     bool expanded = false;

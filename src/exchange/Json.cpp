@@ -40,11 +40,21 @@ std::string jsonQuoted(std::string_view utf8) {
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out += "\\u00";
@@ -100,7 +110,8 @@ bool JsonReader::readHex4(unsigned& value) {
     value = 0;
     for (int k = 0; k < 4; ++k) {
         const char c = m_text[m_pos++];
-        const char* digit = std::find(kHexDigits, kHexDigits + 16, c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+        const char* digit =
+            std::find(kHexDigits, kHexDigits + 16, c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
         if (digit == kHexDigits + 16) return fail("\\u 转义无效");
         value = value * 16 + static_cast<unsigned>(digit - kHexDigits);
     }
@@ -111,16 +122,34 @@ bool JsonReader::readEscape(std::string& out) {
     if (m_pos >= m_text.size()) return fail("字符串没有结束");
     const char c = m_text[m_pos++];
     switch (c) {
-        case '"': out += '"'; return true;
-        case '\\': out += '\\'; return true;
-        case '/': out += '/'; return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
-        case 'u': break;
-        default: return fail("转义无效");
+        case '"':
+            out += '"';
+            return true;
+        case '\\':
+            out += '\\';
+            return true;
+        case '/':
+            out += '/';
+            return true;
+        case 'b':
+            out += '\b';
+            return true;
+        case 'f':
+            out += '\f';
+            return true;
+        case 'n':
+            out += '\n';
+            return true;
+        case 'r':
+            out += '\r';
+            return true;
+        case 't':
+            out += '\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            return fail("转义无效");
     }
     unsigned cp = 0;
     if (!readHex4(cp)) return false;

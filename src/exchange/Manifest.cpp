@@ -54,8 +54,9 @@ std::string textMember(std::string_view key, const std::string& gbk) {
 }
 
 std::string nodeLine(const ManifestNode& n) {
-    std::string line = "{\"parent\": " + std::to_string(n.parent) + ", \"kind\": " + std::to_string(n.kind) +
-                       ", " + textMember("name", n.name) + ", " + textMember("remark", n.remark) +
+    std::string line = "{\"parent\": " + std::to_string(n.parent) +
+                       ", \"kind\": " + std::to_string(n.kind) + ", " + textMember("name", n.name) +
+                       ", " + textMember("remark", n.remark) +
                        ", \"expanded\": " + (n.expanded ? "true" : "false");
     if (!n.directory.empty()) line += ", \"directory\": " + jsonQuoted(n.directory);
     if (!n.file.empty()) {
@@ -110,9 +111,12 @@ bool readPath(JsonReader& in, std::string& path) {
 bool readEncoding(JsonReader& in, CodeEncoding& encoding) {
     std::string name;
     if (!in.readString(name)) return false;
-    if (name == kUtf8Name) encoding = CodeEncoding::Utf8;
-    else if (name == kGbkName) encoding = CodeEncoding::Gbk;
-    else return in.fail("未知的编码“" + name + "”");
+    if (name == kUtf8Name)
+        encoding = CodeEncoding::Utf8;
+    else if (name == kGbkName)
+        encoding = CodeEncoding::Gbk;
+    else
+        return in.fail("未知的编码“" + name + "”");
     return true;
 }
 
@@ -143,7 +147,8 @@ class NodeReader {
             ++m_names;
             return readText(m_in, key == "nameBytes", node.name);
         }
-        if (key == "remark" || key == "remarkBytes") return readText(m_in, key == "remarkBytes", node.remark);
+        if (key == "remark" || key == "remarkBytes")
+            return readText(m_in, key == "remarkBytes", node.remark);
         if (key == "expanded") return m_in.readBool(node.expanded);
         if (key == "directory") return readPath(m_in, node.directory);
         if (key == "file") return readPath(m_in, node.file);
@@ -176,7 +181,8 @@ bool readNodes(JsonReader& in, std::vector<ManifestNode>& nodes) {
     std::set<std::string> used;
     do {
         ManifestNode node;
-        if (!NodeReader(in, static_cast<int>(nodes.size())).read(node) || !claimPaths(in, node, used))
+        if (!NodeReader(in, static_cast<int>(nodes.size())).read(node) ||
+            !claimPaths(in, node, used))
             return false;
         nodes.push_back(std::move(node));
     } while (in.accept(','));
@@ -200,8 +206,8 @@ bool isInsidePath(std::string_view path) {
 }
 
 ManifestWriter::ManifestWriter(std::ostream& out) : m_out(out) {
-    m_out << "{\n  \"format\": " << jsonQuoted(kManifestFormat) << ",\n  \"version\": " << kManifestVersion
-          << ",\n  \"nodes\": [";
+    m_out << "{\n  \"format\": " << jsonQuoted(kManifestFormat)
+          << ",\n  \"version\": " << kManifestVersion << ",\n  \"nodes\": [";
 }
 
 void ManifestWriter::add(const ManifestNode& node) {
@@ -228,7 +234,8 @@ std::optional<std::vector<ManifestNode>> readManifest(std::string_view text, std
         if (key == "version") {
             std::int64_t version = 0;
             hasVersion = in.readInteger(version);
-            return version == kManifestVersion || in.fail("版本 " + std::to_string(version) + " 无法读取");
+            return version == kManifestVersion ||
+                   in.fail("版本 " + std::to_string(version) + " 无法读取");
         }
         if (key == "nodes") {
             hasNodes = readNodes(in, nodes);

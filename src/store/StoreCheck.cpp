@@ -34,7 +34,8 @@ std::string readOnlyUri(const std::string& path, bool hasLog) {
 
 class Checker {
   public:
-    Checker(sqlite3* db, std::chrono::milliseconds budget) : m_db(db), m_deadline(Clock::now() + budget) {
+    Checker(sqlite3* db, std::chrono::milliseconds budget)
+        : m_db(db), m_deadline(Clock::now() + budget) {
         sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
         sqlite3_progress_handler(db, 100, &Checker::overBudget, this);
     }
@@ -46,14 +47,16 @@ class Checker {
             const std::string line = columnText(s, 0);
             if (line != "ok") add(Problem::Integrity, 0, line);
         });
-        forEachRow("SELECT r.recno FROM rows r LEFT JOIN memos m ON m.id = r.id WHERE m.id IS NULL"
-                   " ORDER BY r.recno",
-                   [this](sqlite3_stmt* s) { add(Problem::MissingMemo, sqlite3_column_int(s, 0), {}); });
-        forEachRow("SELECT recno, \"图标\" FROM rows WHERE typeof(\"图标\") <> 'integer'"
-                   " OR \"图标\" NOT BETWEEN 0 AND 7 ORDER BY recno",
-                   [this](sqlite3_stmt* s) {
-                       add(Problem::KindOutOfRange, sqlite3_column_int(s, 0), columnText(s, 1));
-                   });
+        forEachRow(
+            "SELECT r.recno FROM rows r LEFT JOIN memos m ON m.id = r.id WHERE m.id IS NULL"
+            " ORDER BY r.recno",
+            [this](sqlite3_stmt* s) { add(Problem::MissingMemo, sqlite3_column_int(s, 0), {}); });
+        forEachRow(
+            "SELECT recno, \"图标\" FROM rows WHERE typeof(\"图标\") <> 'integer'"
+            " OR \"图标\" NOT BETWEEN 0 AND 7 ORDER BY recno",
+            [this](sqlite3_stmt* s) {
+                add(Problem::KindOutOfRange, sqlite3_column_int(s, 0), columnText(s, 1));
+            });
         forEachRow("SELECT recno, \"上级\" FROM rows WHERE \"上级\" >= recno ORDER BY recno",
                    [this](sqlite3_stmt* s) {
                        add(Problem::ParentNotBefore, sqlite3_column_int(s, 0), columnText(s, 1));
@@ -72,16 +75,19 @@ class Checker {
 
     static std::string columnText(sqlite3_stmt* s, int col) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col)))
+                 : std::string();
     }
 
     void add(Problem problem, int recno, std::string detail) {
-        if (m_findings.size() < kMaxFindings) m_findings.push_back({problem, recno, std::move(detail)});
+        if (m_findings.size() < kMaxFindings)
+            m_findings.push_back({problem, recno, std::move(detail)});
     }
 
     StoreCheckResult::Outcome checkFormat() {
         sqlite3_stmt* s = nullptr;
-        int rc = sqlite3_prepare_v2(m_db, "SELECT value FROM meta WHERE key = 'format'", -1, &s, nullptr);
+        int rc = sqlite3_prepare_v2(m_db, "SELECT value FROM meta WHERE key = 'format'", -1, &s,
+                                    nullptr);
         std::string format;
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(s);
@@ -92,7 +98,8 @@ class Checker {
         if (rc == SQLITE_INTERRUPT) stop(Problem::Unfinished, {});
         // A damaged file may not show its mark; the checks below say what is wrong with it.
         if (rc == SQLITE_CORRUPT || m_stopped) return StoreCheckResult::Outcome::Sound;
-        return format == kFormatName ? StoreCheckResult::Outcome::Sound : StoreCheckResult::Outcome::NotAStore;
+        return format == kFormatName ? StoreCheckResult::Outcome::Sound
+                                     : StoreCheckResult::Outcome::NotAStore;
     }
 
     void checkNumbering(sqlite3_stmt* s) {
@@ -100,8 +107,8 @@ class Checker {
         const sqlite3_int64 low = sqlite3_column_int64(s, 2), high = sqlite3_column_int64(s, 3);
         if (n == 0 || (distinct == n && low == 1 && high == n)) return;
         add(Problem::RecordNumbers, 0,
-            std::to_string(n) + " 条记录，编号 " + std::to_string(low) + " 至 " + std::to_string(high) +
-                "，不同的编号 " + std::to_string(distinct) + " 个");
+            std::to_string(n) + " 条记录，编号 " + std::to_string(low) + " 至 " +
+                std::to_string(high) + "，不同的编号 " + std::to_string(distinct) + " 个");
     }
 
     void stop(Problem why, std::string detail) {
@@ -148,8 +155,8 @@ StoreCheckResult checkStore(const std::string& path, std::chrono::milliseconds b
     const bool hadSharedMemory = fs::exists(path + "-shm", ec);
     sqlite3* db = nullptr;
     StoreCheckResult result{StoreCheckResult::Outcome::NotAStore, {}};
-    if (sqlite3_open_v2(readOnlyUri(path, hasLog).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2(readOnlyUri(path, hasLog).c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         result = Checker(db, budget).run();
     }
     sqlite3_close(db);
@@ -160,13 +167,20 @@ StoreCheckResult checkStore(const std::string& path, std::chrono::milliseconds b
 std::string describeFinding(const StoreFinding& f) {
     const std::string record = "记录 " + std::to_string(f.recno);
     switch (f.problem) {
-        case Problem::Integrity: return "文件已损坏：" + f.detail;
-        case Problem::Unreadable: return "无法读取：" + f.detail;
-        case Problem::ParentNotBefore: return record + " 的“上级”（" + f.detail + "）指向它自己或它之后的记录";
-        case Problem::KindOutOfRange: return record + " 的“图标”（" + f.detail + "）不是 0 至 7 的类型";
-        case Problem::MissingMemo: return record + " 没有代码和备注";
-        case Problem::RecordNumbers: return "记录编号不是 1 至 n：" + f.detail;
-        case Problem::Unfinished: return "检查超时，未能查完";
+        case Problem::Integrity:
+            return "文件已损坏：" + f.detail;
+        case Problem::Unreadable:
+            return "无法读取：" + f.detail;
+        case Problem::ParentNotBefore:
+            return record + " 的“上级”（" + f.detail + "）指向它自己或它之后的记录";
+        case Problem::KindOutOfRange:
+            return record + " 的“图标”（" + f.detail + "）不是 0 至 7 的类型";
+        case Problem::MissingMemo:
+            return record + " 没有代码和备注";
+        case Problem::RecordNumbers:
+            return "记录编号不是 1 至 n：" + f.detail;
+        case Problem::Unfinished:
+            return "检查超时，未能查完";
     }
     return {};
 }

@@ -9,13 +9,13 @@ namespace tavrine {
 // One way in which a store is damaged.
 struct StoreFinding {
     enum class Problem {
-        Integrity,       // SQLite's own check found the file damaged; `detail` says how
-        Unreadable,      // a table of the schema is missing or cannot be read; `detail` says which
-        ParentNotBefore, // the "上级" of record `recno` names itself or a record after it
-        KindOutOfRange,  // the "图标" of record `recno` is no kind 0 to 7
-        MissingMemo,     // record `recno` has no row of code and remark
-        RecordNumbers,   // the record numbers are not exactly 1 to n
-        Unfinished,      // the check took longer than it may and was stopped
+        Integrity,        // SQLite's own check found the file damaged; `detail` says how
+        Unreadable,       // a table of the schema is missing or cannot be read; `detail` says which
+        ParentNotBefore,  // the "上级" of record `recno` names itself or a record after it
+        KindOutOfRange,   // the "图标" of record `recno` is no kind 0 to 7
+        MissingMemo,      // record `recno` has no row of code and remark
+        RecordNumbers,    // the record numbers are not exactly 1 to n
+        Unfinished,       // the check took longer than it may and was stopped
     };
     Problem problem;
     int recno = 0;

@@ -96,8 +96,12 @@ class OpenStore {
     explicit OpenStore(const std::string& path) : m_store(path) {
         const std::string shown = "“" + path + "”";
         switch (m_store.OpenStore(m_tree)) {
-            case RecordFile::OpenResult::Opened: m_opened = true; return;
-            case RecordFile::OpenResult::Missing: complain("找不到数据库" + shown); return;
+            case RecordFile::OpenResult::Opened:
+                m_opened = true;
+                return;
+            case RecordFile::OpenResult::Missing:
+                complain("找不到数据库" + shown);
+                return;
             case RecordFile::OpenResult::Locked:
                 complain("数据库" + shown + "正被另一个程序使用（已锁定），未作任何改动");
                 return;
@@ -155,7 +159,8 @@ int nodeOrComplain(const NodeTree& tree, const std::string& arg) {
 }
 
 std::string kindWord(int kind) {
-    return kind >= 0 && kind < kNodeKindCount ? text::gbkToUtf8(kindTerm(kind)) : std::to_string(kind);
+    return kind >= 0 && kind < kNodeKindCount ? text::gbkToUtf8(kindTerm(kind))
+                                              : std::to_string(kind);
 }
 
 int listNodes(const Arguments& args) {
@@ -165,9 +170,10 @@ int listNodes(const Arguments& args) {
     const bool indented = args.flags.contains("--tree");
     std::string out;
     for (int i = 0; i < tree.count(); ++i) {
-        const std::string indent = indented ? std::string(static_cast<size_t>(2 * (tree.level(i) - 1)), ' ') : "";
-        out += std::to_string(i) + "\t" + kindWord(tree.picture(i)) + "\t" + indent + text::gbkToUtf8(tree.text(i)) +
-               "\n";
+        const std::string indent =
+            indented ? std::string(static_cast<size_t>(2 * (tree.level(i) - 1)), ' ') : "";
+        out += std::to_string(i) + "\t" + kindWord(tree.picture(i)) + "\t" + indent +
+               text::gbkToUtf8(tree.text(i)) + "\n";
     }
     return print(out) ? 0 : kFailed;
 }
@@ -183,7 +189,8 @@ std::optional<std::string> codeAt(OpenStore& open, int index) {
 }
 
 // Runs `show` on the name and code of the node a NODE argument names.
-int withNodeCode(const Arguments& args, const std::function<std::string(const std::string&, const std::string&)>& show) {
+int withNodeCode(const Arguments& args,
+                 const std::function<std::string(const std::string&, const std::string&)>& show) {
     OpenStore open(args.positional[0]);
     if (!open.opened()) return kFailed;
     const int index = nodeOrComplain(open.tree(), args.positional[1]);
@@ -194,7 +201,8 @@ int withNodeCode(const Arguments& args, const std::function<std::string(const st
 }
 
 int showCode(const Arguments& args) {
-    return withNodeCode(args, [](const std::string&, const std::string& code) { return text::gbkToUtf8(code); });
+    return withNodeCode(
+        args, [](const std::string&, const std::string& code) { return text::gbkToUtf8(code); });
 }
 
 int renderPage(const Arguments& args) {
@@ -204,10 +212,16 @@ int renderPage(const Arguments& args) {
 bool mayExportInto(const std::filesystem::path& dir, bool replace) {
     const std::string shown = "“" + utf8FromPath(dir) + "”";
     switch (inspectTarget(dir)) {
-        case TargetState::Empty: return true;
-        case TargetState::Unusable: complain(shown + "不是可用的目录，未导出"); return false;
-        case TargetState::NotEmpty: complain("目录" + shown + "不是空的，也不是导出的目录，未导出"); return false;
-        case TargetState::EarlierExport: break;
+        case TargetState::Empty:
+            return true;
+        case TargetState::Unusable:
+            complain(shown + "不是可用的目录，未导出");
+            return false;
+        case TargetState::NotEmpty:
+            complain("目录" + shown + "不是空的，也不是导出的目录，未导出");
+            return false;
+        case TargetState::EarlierExport:
+            break;
     }
     if (!replace) {
         complain("目录" + shown + "中已有导出的文件，未导出；加 --replace 可替换它们");
@@ -227,20 +241,26 @@ int exportNodes(const Arguments& args) {
     if (index < 0) return kFailed;
     const std::filesystem::path dir = pathFromUtf8(args.positional.back());
     if (!mayExportInto(dir, args.flags.contains("--replace"))) return kFailed;
-    const CodeEncoding encoding = args.flags.contains("--gbk") ? CodeEncoding::Gbk : CodeEncoding::Utf8;
+    const CodeEncoding encoding =
+        args.flags.contains("--gbk") ? CodeEncoding::Gbk : CodeEncoding::Utf8;
     const ExportResult result =
         exportBranch(open.store(), open.tree(), index, dir, encoding, [](int) { return true; });
     if (result.outcome != ExportResult::Outcome::Done)
         return complain("导出失败：无法写入“" + result.failedPath + "”；已写出的部分留在目录中");
-    return print("已导出 " + std::to_string(result.nodes) + " 个节点到“" + args.positional.back() + "”\n") ? 0
-                                                                                                     : kFailed;
+    return print("已导出 " + std::to_string(result.nodes) + " 个节点到“" + args.positional.back() +
+                 "”\n")
+               ? 0
+               : kFailed;
 }
 
 const char* reasonText(SkipReason reason) {
     switch (reason) {
-        case SkipReason::Unreadable: return "无法读取";
-        case SkipReason::Binary: return "含有零字节，不是文本";
-        case SkipReason::TooLarge: return "超过 64 MB";
+        case SkipReason::Unreadable:
+            return "无法读取";
+        case SkipReason::Binary:
+            return "含有零字节，不是文本";
+        case SkipReason::TooLarge:
+            return "超过 64 MB";
     }
     return "";
 }
@@ -254,19 +274,21 @@ int importNodes(const Arguments& args) {
     tree.setSelected(under);
     std::string error;
     const std::optional<ImportPlan> plan = planImport(pathFromUtf8(args.positional[1]), error);
-    if (!plan) return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
+    if (!plan)
+        return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
     RecordFile::Transaction transaction(open.store().records());
     const ImportResult result =
         importPlan(open.store(), tree, parentForNewNode(tree), *plan, [](int) { return true; });
-    if (result.outcome != ImportResult::Outcome::Done || open.store().SaveTreeStructure(tree).empty() ||
-        !transaction.commit()) {
+    if (result.outcome != ImportResult::Outcome::Done ||
+        open.store().SaveTreeStructure(tree).empty() || !transaction.commit()) {
         transaction.rollback();
         return complain("数据库无法写入，未导入任何内容");
     }
     for (const SkippedFile& file : result.badFiles)
-        std::fprintf(stderr, "tavrine-store: 跳过“%s”：%s\n", file.path.c_str(), reasonText(file.reason));
-    return print("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " + std::to_string(result.skippedFiles) +
-                 " 个文件\n")
+        std::fprintf(stderr, "tavrine-store: 跳过“%s”：%s\n", file.path.c_str(),
+                     reasonText(file.reason));
+    return print("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
+                 std::to_string(result.skippedFiles) + " 个文件\n")
                ? 0
                : kFailed;
 }
@@ -276,16 +298,22 @@ int checkOne(const Arguments& args) {
     const StoreCheckResult result = checkStore(path);
     const std::string shown = "“" + path + "”";
     switch (result.outcome) {
-        case StoreCheckResult::Outcome::Sound: return print("数据库完好\n") ? 0 : kFailed;
-        case StoreCheckResult::Outcome::Missing: return complain("找不到数据库" + shown);
-        case StoreCheckResult::Outcome::Locked: return complain("数据库" + shown + "正被另一个程序使用（已锁定）");
-        case StoreCheckResult::Outcome::NotAStore: return complain(shown + "不是 Tavrine 数据库");
-        case StoreCheckResult::Outcome::Damaged: break;
+        case StoreCheckResult::Outcome::Sound:
+            return print("数据库完好\n") ? 0 : kFailed;
+        case StoreCheckResult::Outcome::Missing:
+            return complain("找不到数据库" + shown);
+        case StoreCheckResult::Outcome::Locked:
+            return complain("数据库" + shown + "正被另一个程序使用（已锁定）");
+        case StoreCheckResult::Outcome::NotAStore:
+            return complain(shown + "不是 Tavrine 数据库");
+        case StoreCheckResult::Outcome::Damaged:
+            break;
     }
     std::string out;
     for (const StoreFinding& finding : result.findings) out += describeFinding(finding) + "\n";
     print(out);
-    return complain("数据库" + shown + "已损坏：发现 " + std::to_string(result.findings.size()) + " 个问题");
+    return complain("数据库" + shown + "已损坏：发现 " + std::to_string(result.findings.size()) +
+                    " 个问题");
 }
 
 struct Command {
@@ -318,8 +346,10 @@ int main(int argc, char** argv) {
     if (it == commands().end()) return wrongArguments("未知的命令“" + args->command + "”");
     const Command& command = it->second;
     for (const std::string& flag : args->flags)
-        if (!command.flags.contains(flag)) return wrongArguments("命令 " + args->command + " 没有选项 " + flag);
-    if (args->under && !command.under) return wrongArguments("命令 " + args->command + " 没有选项 --under");
+        if (!command.flags.contains(flag))
+            return wrongArguments("命令 " + args->command + " 没有选项 " + flag);
+    if (args->under && !command.under)
+        return wrongArguments("命令 " + args->command + " 没有选项 --under");
     const size_t n = args->positional.size();
     if (n < command.minPositional || n > command.maxPositional)
         return wrongArguments("命令 " + args->command + " 的参数个数不对");

@@ -21,7 +21,8 @@ enum class Browse { Directory, SaveFile };
 // Asks for one path, typed or found with the browse button, and for an export the encoding.
 class PathDialog : public QDialog {
   public:
-    PathDialog(QWidget* parent, const QString& title, const QString& path, Browse browse, bool withEncoding)
+    PathDialog(QWidget* parent, const QString& title, const QString& path, Browse browse,
+               bool withEncoding)
         : QDialog(parent), m_browse(browse) {
         setWindowTitle(title);
         setObjectName(title);
@@ -36,7 +37,8 @@ class PathDialog : public QDialog {
         auto* row = new QHBoxLayout;
         row->addWidget(m_path);
         row->addWidget(browseButton);
-        form->addRow(browse == Browse::Directory ? QStringLiteral("目录：") : QStringLiteral("文件："), row);
+        form->addRow(
+            browse == Browse::Directory ? QStringLiteral("目录：") : QStringLiteral("文件："), row);
         if (withEncoding) {
             m_encoding = new QComboBox(this);
             m_encoding->setObjectName(QStringLiteral("编码"));
@@ -88,12 +90,14 @@ void QtExchangePort::remember(const QString& path) {
 QString QtExchangePort::suggested(const std::string& gbkName, const QString& extension) const {
     const QString dir = m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory;
     const std::string base = tavrine::exchange::safeBaseName(gbkName);
-    return QDir::toNativeSeparators(dir + QLatin1Char('/') + QString::fromStdString(base) + extension);
+    return QDir::toNativeSeparators(dir + QLatin1Char('/') + QString::fromStdString(base) +
+                                    extension);
 }
 
 std::optional<tavrine::ExchangePort::ExportChoice> QtExchangePort::chooseExportDirectory(
     const std::string& branchName) {
-    PathDialog dialog(m_owner, QStringLiteral("导出分支"), suggested(branchName, {}), Browse::Directory, true);
+    PathDialog dialog(m_owner, QStringLiteral("导出分支"), suggested(branchName, {}),
+                      Browse::Directory, true);
     const std::optional<QString> path = dialog.run();
     if (!path) return std::nullopt;
     remember(*path);
@@ -101,7 +105,8 @@ std::optional<tavrine::ExchangePort::ExportChoice> QtExchangePort::chooseExportD
 }
 
 std::optional<std::string> QtExchangePort::chooseImportDirectory() {
-    const QString start = QDir::toNativeSeparators(m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory);
+    const QString start =
+        QDir::toNativeSeparators(m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory);
     PathDialog dialog(m_owner, QStringLiteral("导入目录"), start, Browse::Directory, false);
     const std::optional<QString> path = dialog.run();
     if (!path) return std::nullopt;
@@ -110,8 +115,8 @@ std::optional<std::string> QtExchangePort::chooseImportDirectory() {
 }
 
 std::optional<std::string> QtExchangePort::choosePageFile(const std::string& nodeName) {
-    PathDialog dialog(m_owner, QStringLiteral("保存网页"), suggested(nodeName, QStringLiteral(".html")),
-                      Browse::SaveFile, false);
+    PathDialog dialog(m_owner, QStringLiteral("保存网页"),
+                      suggested(nodeName, QStringLiteral(".html")), Browse::SaveFile, false);
     const std::optional<QString> path = dialog.run();
     if (!path) return std::nullopt;
     remember(*path);
@@ -120,7 +125,8 @@ std::optional<std::string> QtExchangePort::choosePageFile(const std::string& nod
 
 void QtExchangePort::beginProgress(const std::string& text, int total) {
     endProgress();
-    m_progress = new QProgressDialog(tavrine::toQString(text), QStringLiteral("取消"), 0, total, m_owner);
+    m_progress =
+        new QProgressDialog(tavrine::toQString(text), QStringLiteral("取消"), 0, total, m_owner);
     m_progress->setObjectName(QStringLiteral("进度"));
     m_progress->setWindowTitle(QStringLiteral("请稍候"));
     m_progress->setWindowModality(Qt::WindowModal);

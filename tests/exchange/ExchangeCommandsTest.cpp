@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ExchangeSupport.h"
 #include "editing/EditingFixture.h"
 #include "editing/UndoCommands.h"
-#include "ExchangeSupport.h"
 #include "exchange/Manifest.h"
 
 namespace tavrine::testing {
@@ -54,9 +54,11 @@ class ExchangeCommands : public EditingFixture {
         RecordFile& r = state().store.records();
         for (int k = 1; k <= r.recordCount(); ++k) {
             r.goTo(k);
-            out.push_back(utf8(r.readText(field::Name)) + "|" + std::to_string(r.readInteger(field::Parent)) + "|" +
-                          std::to_string(r.readInteger(field::Icon)) + "|" + utf8(r.readText(field::Code)) + "|" +
-                          (r.readLogical(field::Expanded) ? "+" : "-") + "|" + utf8(r.readText(field::Remark)));
+            out.push_back(
+                utf8(r.readText(field::Name)) + "|" + std::to_string(r.readInteger(field::Parent)) +
+                "|" + std::to_string(r.readInteger(field::Icon)) + "|" +
+                utf8(r.readText(field::Code)) + "|" + (r.readLogical(field::Expanded) ? "+" : "-") +
+                "|" + utf8(r.readText(field::Remark)));
         }
         return out;
     }
@@ -68,7 +70,9 @@ class ExchangeCommands : public EditingFixture {
         exchange.exportChoice = ExchangePort::ExportChoice{dir.string(), encoding};
         ExportBranch(state());
     }
-    std::string lastMessage() { return m_desktop.messages.empty() ? "" : utf8(m_desktop.messages.back().text); }
+    std::string lastMessage() {
+        return m_desktop.messages.empty() ? "" : utf8(m_desktop.messages.back().text);
+    }
     void dispatch(CommandId id) { state().commands.dispatch(state(), id); }
 
     FakeExchange exchange;
@@ -118,11 +122,13 @@ TEST_P(ImportPlace, IsWhereANewNodeWouldGo) {
 
 INSTANTIATE_TEST_SUITE_P(Selections, ImportPlace,
                          ::testing::Values(PlaceCase{"F", "F(A,y),B"}, PlaceCase{"A", "F(A,y),B"},
-                                           PlaceCase{"B", "F(A),B,y"}, PlaceCase{"易语言代码", "F(A),B,y"}));
+                                           PlaceCase{"B", "F(A),B,y"},
+                                           PlaceCase{"易语言代码", "F(A),B,y"}));
 
 TEST_F(ExchangeCommands, ACancelledImportChangesNothing) {
     start("F(A),B");
-    for (int k = 0; k < 300; ++k) write(files.path() / "in" / ("n" + std::to_string(k) + ".txt"), "x");
+    for (int k = 0; k < 300; ++k)
+        write(files.path() / "in" / ("n" + std::to_string(k) + ".txt"), "x");
     select("F");
     const std::vector<std::string> before = records();
     exchange.cancelAt = 256;
@@ -146,7 +152,8 @@ TEST_F(ExchangeCommands, AnImportTheStoreRefusesChangesNothingAndIsReported) {
     state().store.records().failCommitsForTesting(true);
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B");
-    EXPECT_EQ(lastMessage(), "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
+    EXPECT_EQ(lastMessage(),
+              "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
     EXPECT_EQ(utf8(state().codeText), "typed, not yet stored");
     state().store.records().failCommitsForTesting(false);
     restartWithoutShutdown();
@@ -155,13 +162,15 @@ TEST_F(ExchangeCommands, AnImportTheStoreRefusesChangesNothingAndIsReported) {
 
 TEST_F(ExchangeCommands, ADamagedManifestIsReportedAndNothingIsImported) {
     start("F(A),B");
-    write(files.path() / "in/tavrine-export.json", "{\"format\": \"tavrine-export\", \"version\": 1, \"nodes\": [}");
+    write(files.path() / "in/tavrine-export.json",
+          "{\"format\": \"tavrine-export\", \"version\": 1, \"nodes\": [}");
     write(files.path() / "in/y.txt", "y");
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B");
-    EXPECT_EQ(lastMessage(), "无法导入“" + (files.path() / "in").string() +
-                                 "”：tavrine-export.json 已损坏（第 1 行：应为“{”）；删除它即可作为普通目录导入。"
-                                 "未导入任何内容。");
+    EXPECT_EQ(lastMessage(),
+              "无法导入“" + (files.path() / "in").string() +
+                  "”：tavrine-export.json 已损坏（第 1 行：应为“{”）；删除它即可作为普通目录导入。"
+                  "未导入任何内容。");
 }
 
 TEST_F(ExchangeCommands, BadFilesAreListedAndTheRestIsImported) {
@@ -171,7 +180,8 @@ TEST_F(ExchangeCommands, BadFilesAreListedAndTheRestIsImported) {
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B,good");
     EXPECT_EQ(status(2), "已导入 1 个节点，跳过 1 个文件。");
-    EXPECT_EQ(lastMessage(), "以下文件未导入：\r\n" + (files.path() / "in/binary.txt").string() + "（含有零字节，不是文本）");
+    EXPECT_EQ(lastMessage(), "以下文件未导入：\r\n" + (files.path() / "in/binary.txt").string() +
+                                 "（含有零字节，不是文本）");
 }
 
 TEST_F(ExchangeCommands, AnExportTakesTheTextPageAsTypedAndSaysWhereItWent) {
@@ -189,8 +199,10 @@ TEST_F(ExchangeCommands, AnExportIntoADirectoryOfOtherFilesIsRefused) {
     write(files.path() / "out/mine.txt", "mine");
     exportTo(files.path() / "out");
     EXPECT_EQ(filesUnder(files.path() / "out").size(), 1u);
-    EXPECT_EQ(lastMessage(), "目录“" + (files.path() / "out").string() +
-                                 "”不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个空目录或新目录。");
+    EXPECT_EQ(
+        lastMessage(),
+        "目录“" + (files.path() / "out").string() +
+            "”不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个空目录或新目录。");
 }
 
 TEST_F(ExchangeCommands, AnEarlierExportIsReplacedOnlyWhenTheUserSaysSo) {
@@ -225,7 +237,8 @@ TEST_F(ExchangeCommands, ACancelledExportLeavesWhatItWroteWithoutAManifestAndSay
     const auto written = filesUnder(files.path() / "out");
     EXPECT_EQ(written.size(), 256u);  // F/ and 255 of its children
     EXPECT_FALSE(written.contains("tavrine-export.json"));
-    EXPECT_EQ(status(2), "导出已取消：“" + (files.path() / "out").string() + "”中留有已写出的 256 个节点，没有导出清单。");
+    EXPECT_EQ(status(2), "导出已取消：“" + (files.path() / "out").string() +
+                             "”中留有已写出的 256 个节点，没有导出清单。");
     EXPECT_FALSE(exchange.progressOpen);
 }
 

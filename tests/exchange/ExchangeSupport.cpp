@@ -10,8 +10,9 @@ namespace tavrine::testing {
 namespace fs = std::filesystem;
 
 void PrintTo(const NodeSpec& n, std::ostream* os) {
-    *os << "{level " << n.level << ", kind " << n.kind << ", name \"" << utf8(n.name) << "\", code \""
-        << utf8(n.code) << "\", remark \"" << utf8(n.remark) << "\"" << (n.expanded ? ", expanded" : "") << "}";
+    *os << "{level " << n.level << ", kind " << n.kind << ", name \"" << utf8(n.name)
+        << "\", code \"" << utf8(n.code) << "\", remark \"" << utf8(n.remark) << "\""
+        << (n.expanded ? ", expanded" : "") << "}";
 }
 
 StoreInDir::StoreInDir() : store(dir.file("Tavrine.edb")) {
@@ -26,7 +27,8 @@ void StoreInDir::fill(const std::vector<NodeSpec>& nodes) {
     for (size_t k = 0; k < nodes.size(); ++k) {
         const NodeSpec& n = nodes[k];
         parents.resize(static_cast<size_t>(n.level));
-        const int recno = store.addNode(NodeRecord{n.name, parents.back(), n.kind, n.code, n.expanded, n.remark});
+        const int recno =
+            store.addNode(NodeRecord{n.name, parents.back(), n.kind, n.code, n.expanded, n.remark});
         ASSERT_NE(recno, 0) << k;
         parents.push_back(first + static_cast<int>(k));
     }
@@ -39,8 +41,9 @@ std::vector<NodeSpec> StoreInDir::nodes() {
     RecordFile& r = store.records();
     for (int i = 1; i < tree.count(); ++i) {
         r.goTo(tree.value(i));
-        out.push_back(NodeSpec{tree.level(i) - 1, static_cast<int>(r.readInteger(field::Icon)), r.readText(field::Name),
-                               r.readText(field::Code), r.readText(field::Remark), r.readLogical(field::Expanded)});
+        out.push_back(NodeSpec{tree.level(i) - 1, static_cast<int>(r.readInteger(field::Icon)),
+                               r.readText(field::Name), r.readText(field::Code),
+                               r.readText(field::Remark), r.readLogical(field::Expanded)});
     }
     return out;
 }
@@ -51,7 +54,8 @@ void StoreInDir::reopen() {
 }
 
 void StoreInDir::exportTo(const fs::path& target, int index, CodeEncoding encoding) {
-    const exchange::ExportResult result = exchange::exportBranch(store, tree, index, target, encoding, keepGoing);
+    const exchange::ExportResult result =
+        exchange::exportBranch(store, tree, index, target, encoding, keepGoing);
     ASSERT_EQ(result.outcome, exchange::ExportResult::Outcome::Done) << result.failedPath;
 }
 

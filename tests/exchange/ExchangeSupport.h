@@ -39,7 +39,8 @@ class StoreInDir {
     void reopen();
 
     // Exports item `index` into `dir`; the export must succeed.
-    void exportTo(const std::filesystem::path& dir, int index = 0, CodeEncoding encoding = CodeEncoding::Utf8);
+    void exportTo(const std::filesystem::path& dir, int index = 0,
+                  CodeEncoding encoding = CodeEncoding::Utf8);
     // Imports `dir` under item `parent` as tavrine-store does: one commit with the structure saved.
     exchange::ImportResult importFrom(const std::filesystem::path& dir, int parent = 0);
 

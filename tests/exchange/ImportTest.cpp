@@ -50,10 +50,13 @@ const std::string kSubroutine = "\r\n.子程序 取窗口句柄, 整数型, 公�
 INSTANTIATE_TEST_SUITE_P(
     Files, PlainFile,
     ::testing::Values(
-        FileCase{"a.txt", ".版本 2\r\n.程序集 窗口程序集_启动窗口\r\n", spec(1, 1, "窗口程序集_启动窗口", ".版本 2\r\n.程序集 窗口程序集_启动窗口\r\n")},
+        FileCase{"a.txt", ".版本 2\r\n.程序集 窗口程序集_启动窗口\r\n",
+                 spec(1, 1, "窗口程序集_启动窗口", ".版本 2\r\n.程序集 窗口程序集_启动窗口\r\n")},
         FileCase{"b.txt", kSubroutine, spec(1, 2, "取窗口句柄", kSubroutine)},
-        FileCase{"c.txt", ".DLL命令 MessageBoxA, 整数型, \"user32\"\r\n", spec(1, 3, "MessageBoxA", ".DLL命令 MessageBoxA, 整数型, \"user32\"\r\n")},
-        FileCase{"d.txt", ".常量 圆周率, \"3.14\"\r\n", spec(1, 6, "圆周率", ".常量 圆周率, \"3.14\"\r\n")},
+        FileCase{"c.txt", ".DLL命令 MessageBoxA, 整数型, \"user32\"\r\n",
+                 spec(1, 3, "MessageBoxA", ".DLL命令 MessageBoxA, 整数型, \"user32\"\r\n")},
+        FileCase{"d.txt", ".常量 圆周率, \"3.14\"\r\n",
+                 spec(1, 6, "圆周率", ".常量 圆周率, \"3.14\"\r\n")},
         FileCase{"e.txt", ".数据类型 坐标\r\n", spec(1, 7, "坐标", ".数据类型 坐标\r\n")},
         FileCase{"笔记.txt", "没有声明的文字\r\n", spec(1, 1, "笔记", "没有声明的文字\r\n")},
         FileCase{"模块.e.txt", "x", spec(1, 1, "模块", "x")},
@@ -79,8 +82,9 @@ TEST(PlainDirectory, DirectoriesBecomeFoldersInNameOrderAndOtherFilesAreCounted)
     fs::create_directory_symlink(in.path(), in.path() / "c/loop");
     StoreInDir store;
     const exchange::ImportResult result = store.importFrom(in.path());
-    const std::vector<NodeSpec> expected = {spec(1, 1, "a", "a"), spec(1, 0, "b"), spec(2, 1, "x", "x"),
-                                            spec(2, 1, "y", "y"), spec(1, 0, "c"), spec(2, 0, "empty")};
+    const std::vector<NodeSpec> expected = {spec(1, 1, "a", "a"), spec(1, 0, "b"),
+                                            spec(2, 1, "x", "x"), spec(2, 1, "y", "y"),
+                                            spec(1, 0, "c"),      spec(2, 0, "empty")};
     EXPECT_EQ(store.nodes(), expected);
     EXPECT_EQ(result.skippedFiles, 3);  // picture.png, notes.md and the link
     EXPECT_TRUE(result.badFiles.empty());
@@ -131,8 +135,9 @@ TEST_F(EditedExport, AnEditedFileBringsItsChangeWithTheNameAndKindOfTheManifest)
     write(out.path() / "F/常量表.txt", ".子程序 另一个名称\n改过的代码\n");
     StoreInDir target;
     target.importFrom(out.path());
-    const std::vector<NodeSpec> expected = {spec(1, 0, "F"), spec(2, 6, "常量表", ".子程序 另一个名称\r\n改过的代码\r\n"),
-                                            spec(2, 1, "B", "b")};
+    const std::vector<NodeSpec> expected = {
+        spec(1, 0, "F"), spec(2, 6, "常量表", ".子程序 另一个名称\r\n改过的代码\r\n"),
+        spec(2, 1, "B", "b")};
     EXPECT_EQ(target.nodes(), expected);
 }
 
@@ -142,10 +147,11 @@ TEST_F(EditedExport, NewFilesComeAfterTheExportedNodesOfTheirDirectory) {
     write(out.path() / "top.txt", "t");
     StoreInDir target;
     target.importFrom(out.path());
-    const std::vector<NodeSpec> expected = {spec(1, 0, "F"),          spec(2, 6, "常量表", "原来的代码"),
-                                            spec(2, 1, "B", "b"),     spec(2, 6, "新", ".常量 新, 1\r\n"),
-                                            spec(2, 0, "G"),          spec(3, 1, "C", "c"),
-                                            spec(1, 1, "top", "t")};
+    const std::vector<NodeSpec> expected = {
+        spec(1, 0, "F"),       spec(2, 6, "常量表", "原来的代码"),
+        spec(2, 1, "B", "b"),  spec(2, 6, "新", ".常量 新, 1\r\n"),
+        spec(2, 0, "G"),       spec(3, 1, "C", "c"),
+        spec(1, 1, "top", "t")};
     EXPECT_EQ(target.nodes(), expected);
 }
 
@@ -153,14 +159,16 @@ TEST_F(EditedExport, ADeletedFileLeavesOutItsNodeOnly) {
     fs::remove(out.path() / "F/B.txt");
     StoreInDir target;
     const exchange::ImportResult result = target.importFrom(out.path());
-    EXPECT_EQ(target.nodes(), (std::vector<NodeSpec>{spec(1, 0, "F"), spec(2, 6, "常量表", "原来的代码")}));
+    EXPECT_EQ(target.nodes(),
+              (std::vector<NodeSpec>{spec(1, 0, "F"), spec(2, 6, "常量表", "原来的代码")}));
     ASSERT_EQ(result.badFiles.size(), 1u);
     EXPECT_EQ(result.badFiles[0].reason, SkipReason::Unreadable);
     EXPECT_EQ(result.skippedFiles, 1);
 }
 
 TEST_F(EditedExport, ADamagedManifestRefusesTheDirectory) {
-    write(out.path() / "tavrine-export.json", "{\"format\": \"tavrine-export\",\n \"version\": 1,\n \"nodes\": [,]}");
+    write(out.path() / "tavrine-export.json",
+          "{\"format\": \"tavrine-export\",\n \"version\": 1,\n \"nodes\": [,]}");
     std::string error;
     EXPECT_FALSE(exchange::planImport(out.path(), error));
     EXPECT_EQ(error, "tavrine-export.json 已损坏（第 3 行：应为“{”）；删除它即可作为普通目录导入");

@@ -34,8 +34,11 @@ TEST(JsonReader, ResolvesEscapesAndSurrogatePairs) {
 }
 
 TEST(JsonReader, ReadsIntegersToTheEndsOfTheirRange) {
-    for (const auto& [text, value] : std::vector<std::pair<std::string, std::int64_t>>{
-             {"0", 0}, {"-1", -1}, {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN}}) {
+    for (const auto& [text, value] :
+         std::vector<std::pair<std::string, std::int64_t>>{{"0", 0},
+                                                           {"-1", -1},
+                                                           {"9223372036854775807", INT64_MAX},
+                                                           {"-9223372036854775808", INT64_MIN}}) {
         JsonReader in(text);
         std::int64_t read = 0;
         EXPECT_TRUE(in.readInteger(read)) << text << ": " << in.error();
@@ -65,22 +68,25 @@ TEST_P(JsonRefuses, WhatStrictJsonDoesNotAllow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, JsonRefuses,
-    ::testing::Values(Refused{"\"open", Refused::String}, Refused{"'single'", Refused::String},
-                      Refused{"\"tab\there\"", Refused::String}, Refused{"\"\\x41\"", Refused::String},
-                      Refused{"\"\\u12\"", Refused::String}, Refused{"\"\\ud800\"", Refused::String},
-                      Refused{"\"\\udc00\\ud800\"", Refused::String}, Refused{"\"\\ud800\\u0041\"", Refused::String},
-                      Refused{"\"\xff\"", Refused::String}, Refused{"\"\xC0\x80\"", Refused::String},
-                      Refused{"\"a\" x", Refused::String}, Refused{"01", Refused::Integer},
-                      Refused{"1.5", Refused::Integer}, Refused{"1e3", Refused::Integer},
-                      Refused{"+1", Refused::Integer}, Refused{"9223372036854775808", Refused::Integer},
-                      Refused{"-9223372036854775809", Refused::Integer}, Refused{"-", Refused::Integer},
-                      Refused{"tru", Refused::Bool}, Refused{"True", Refused::Bool}));
+    ::testing::Values(
+        Refused{"\"open", Refused::String}, Refused{"'single'", Refused::String},
+        Refused{"\"tab\there\"", Refused::String}, Refused{"\"\\x41\"", Refused::String},
+        Refused{"\"\\u12\"", Refused::String}, Refused{"\"\\ud800\"", Refused::String},
+        Refused{"\"\\udc00\\ud800\"", Refused::String},
+        Refused{"\"\\ud800\\u0041\"", Refused::String}, Refused{"\"\xff\"", Refused::String},
+        Refused{"\"\xC0\x80\"", Refused::String}, Refused{"\"a\" x", Refused::String},
+        Refused{"01", Refused::Integer}, Refused{"1.5", Refused::Integer},
+        Refused{"1e3", Refused::Integer}, Refused{"+1", Refused::Integer},
+        Refused{"9223372036854775808", Refused::Integer},
+        Refused{"-9223372036854775809", Refused::Integer}, Refused{"-", Refused::Integer},
+        Refused{"tru", Refused::Bool}, Refused{"True", Refused::Bool}));
 
 TEST(JsonReader, AFailureNamesItsLineAndStopsEveryLaterCall) {
     JsonReader in("{\n  \"a\": 1,\n  \"b\" 2\n}");
     std::string key;
     std::int64_t n = 0;
-    EXPECT_TRUE(in.expect('{') && in.readString(key) && in.expect(':') && in.readInteger(n) && in.accept(','));
+    EXPECT_TRUE(in.expect('{') && in.readString(key) && in.expect(':') && in.readInteger(n) &&
+                in.accept(','));
     EXPECT_TRUE(in.readString(key));
     EXPECT_FALSE(in.expect(':'));
     EXPECT_EQ(in.errorLine(), 3);

@@ -51,13 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, DamagedManifest,
     ::testing::Values(
         "", "{}", "[]", R"({"format": "tavrine-export", "version": 1})",
-        R"({"format": "other", "version": 1, "nodes": []})", R"({"format": "tavrine-export", "version": 2, "nodes": []})",
+        R"({"format": "other", "version": 1, "nodes": []})",
+        R"({"format": "tavrine-export", "version": 2, "nodes": []})",
         R"({"format": "tavrine-export", "version": 1, "nodes": [], "extra": 0})",
         R"({"format": "tavrine-export", "version": 1, "nodes": [],})", oneNode(kNode + ","),
         oneNode(kNode) + " x", oneNode(kNode) + " // comment", oneNode(kNode + "," + kNode),
         oneNode(R"({"parent": 0, "kind": 1, "name": "A"})"),
         oneNode(kNode + R"(, {"parent": 1, "kind": 1, "name": "B"})"),
-        oneNode(R"({"parent": -2, "kind": 1, "name": "A"})"), oneNode(R"({"parent": -1, "kind": 8, "name": "A"})"),
+        oneNode(R"({"parent": -2, "kind": 1, "name": "A"})"),
+        oneNode(R"({"parent": -1, "kind": 8, "name": "A"})"),
         oneNode(R"({"parent": -1, "kind": -1, "name": "A"})"),
         oneNode(R"({"parent": -1, "kind": 1.0, "name": "A"})"),
         oneNode(R"({"parent": -1, "kind": 1, "name": "A", "name": "B"})"),
@@ -80,9 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Manifest, NamesTheLineOfTheFault) {
     std::string error;
-    EXPECT_FALSE(readManifest("{\n  \"format\": \"tavrine-export\",\n  \"version\": 1,\n  \"nodes\": [\n"
-                              "    {\"parent\": -1, \"kind\": 9, \"name\": \"A\"}\n  ]\n}\n",
-                              error));
+    EXPECT_FALSE(
+        readManifest("{\n  \"format\": \"tavrine-export\",\n  \"version\": 1,\n  \"nodes\": [\n"
+                     "    {\"parent\": -1, \"kind\": 9, \"name\": \"A\"}\n  ]\n}\n",
+                     error));
     EXPECT_EQ(error, "第 5 行：kind 超出范围");
 }
 

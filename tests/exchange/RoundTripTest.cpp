@@ -11,8 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-NodeSpec node(int level, int kind, const std::string& utf8Name, const std::string& utf8Code = "code",
-              const std::string& utf8Remark = "", bool expanded = false) {
+NodeSpec node(int level, int kind, const std::string& utf8Name,
+              const std::string& utf8Code = "code", const std::string& utf8Remark = "",
+              bool expanded = false) {
     return NodeSpec{level, kind, gbk(utf8Name), gbk(utf8Code), gbk(utf8Remark), expanded};
 }
 
@@ -22,7 +23,8 @@ NodeSpec rawNode(int level, int kind, const std::string& name, const std::string
 }
 
 std::vector<NodeSpec> awkwardTree() {
-    const std::string hundredBytes = std::string(48, 'x') + "一二三四五六七八九十一二三四五六七八九十一二三四五六";
+    const std::string hundredBytes =
+        std::string(48, 'x') + "一二三四五六七八九十一二三四五六七八九十一二三四五六";
     return {
         node(1, 0, "工具", "", "备注\r\n第二行 \"引号\" \\ \t\x01", true),
         node(2, 1, "取窗口句柄", ".版本 2\r\n\r\n.子程序 取窗口句柄, 整数型\r\n"),
@@ -47,7 +49,9 @@ std::vector<NodeSpec> awkwardTree() {
         node(2, 1, "名称"),
         node(2, 1, hundredBytes),
         node(2, 1, "表情😀", "😀 四字节"),
-        rawNode(2, 1, "bad\x81\x20name\xff", "bad\x81\x20" "code\xff"),
+        rawNode(2, 1, "bad\x81\x20name\xff",
+                "bad\x81\x20"
+                "code\xff"),
         node(2, 1, "以BOM开头", "\xEF\xBB\xBF.版本 2\r\n"),
         node(2, 1, "混合换行", "a\r\nb\nc\rd\r\n"),
         node(2, 1, "空代码", ""),
@@ -86,8 +90,11 @@ TEST_P(RoundTrip, ExportImportExportGivesTheSameNodesFilesAndManifest) {
     EXPECT_EQ(filesUnder(out.path() / "second"), filesUnder(out.path() / "first"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip, ::testing::Values(CodeEncoding::Utf8, CodeEncoding::Gbk),
-                         [](const auto& info) { return info.param == CodeEncoding::Utf8 ? "Utf8" : "Gbk"; });
+INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
+                         ::testing::Values(CodeEncoding::Utf8, CodeEncoding::Gbk),
+                         [](const auto& info) {
+                             return info.param == CodeEncoding::Utf8 ? "Utf8" : "Gbk";
+                         });
 
 TEST(Export, WritesFoldersAsDirectoriesAndSnippetsAsTextFilesUnderSafeNames) {
     StoreInDir store;
@@ -95,20 +102,46 @@ TEST(Export, WritesFoldersAsDirectoriesAndSnippetsAsTextFilesUnderSafeNames) {
     TempDir out;
     store.exportTo(out.path());
     const auto files = filesUnder(out.path());
-    for (const char* expected :
-         {"工具/", "工具/取窗口句柄.txt", "工具/a_b.txt", "工具/a_b~2.txt", "工具/x_y_z_____.txt", "工具/_CON.txt",
-          "工具/_con.txt.txt", "工具/_Nul.txt", "工具/_COM1.txt", "工具/_lpt9.e.txt", "工具/ctrl___.txt",
-          "工具/trailing.txt", "工具/trailing~2.txt", "工具/_.txt", "工具/dup.txt", "工具/dup~2.txt",
-          "工具/Case.txt", "工具/case~2.txt", "工具/名称~2.txt", "工具/名称.txt", "工具/名称~3.txt", "工具/_.git/",
-          "工具/_.git/HEAD.txt", "工具/_~2/", "工具/空父夹/", "tavrine-export.json~2/",
-          "tavrine-export.json~2.txt", "有子项的代码/", "有子项的代码.txt", "有子项的代码.txt~2/", "有子项的代码.txt~2.txt",
-          "有子项的代码.txt.txt",
-          "tavrine-export.json"})
+    for (const char* expected : {"工具/",
+                                 "工具/取窗口句柄.txt",
+                                 "工具/a_b.txt",
+                                 "工具/a_b~2.txt",
+                                 "工具/x_y_z_____.txt",
+                                 "工具/_CON.txt",
+                                 "工具/_con.txt.txt",
+                                 "工具/_Nul.txt",
+                                 "工具/_COM1.txt",
+                                 "工具/_lpt9.e.txt",
+                                 "工具/ctrl___.txt",
+                                 "工具/trailing.txt",
+                                 "工具/trailing~2.txt",
+                                 "工具/_.txt",
+                                 "工具/dup.txt",
+                                 "工具/dup~2.txt",
+                                 "工具/Case.txt",
+                                 "工具/case~2.txt",
+                                 "工具/名称~2.txt",
+                                 "工具/名称.txt",
+                                 "工具/名称~3.txt",
+                                 "工具/_.git/",
+                                 "工具/_.git/HEAD.txt",
+                                 "工具/_~2/",
+                                 "工具/空父夹/",
+                                 "tavrine-export.json~2/",
+                                 "tavrine-export.json~2.txt",
+                                 "有子项的代码/",
+                                 "有子项的代码.txt",
+                                 "有子项的代码.txt~2/",
+                                 "有子项的代码.txt~2.txt",
+                                 "有子项的代码.txt.txt",
+                                 "tavrine-export.json"})
         EXPECT_TRUE(files.contains(expected)) << expected;
     EXPECT_EQ(files.at("工具/取窗口句柄.txt"), ".版本 2\r\n\r\n.子程序 取窗口句柄, 整数型\r\n");
     // What UTF-8 cannot give back exactly is written as the GBK bytes it is.
     EXPECT_EQ(files.at("工具/以BOM开头.txt"), gbk("\xEF\xBB\xBF.版本 2\r\n"));
-    EXPECT_EQ(files.at("工具/bad\xEF\xBF\xBD name\xEF\xBF\xBD.txt"), "bad\x81\x20" "code\xff");
+    EXPECT_EQ(files.at("工具/bad\xEF\xBF\xBD name\xEF\xBF\xBD.txt"),
+              "bad\x81\x20"
+              "code\xff");
 }
 
 TEST(Export, ManifestKeepsWhatFileNamesCannot) {
@@ -121,9 +154,11 @@ TEST(Export, ManifestKeepsWhatFileNamesCannot) {
               "  \"format\": \"tavrine-export\",\n"
               "  \"version\": 1,\n"
               "  \"nodes\": [\n"
-              "    {\"parent\": -1, \"kind\": 0, \"name\": \"a/b\", \"remark\": \"说明\\r\\n\", \"expanded\": true, "
+              "    {\"parent\": -1, \"kind\": 0, \"name\": \"a/b\", \"remark\": \"说明\\r\\n\", "
+              "\"expanded\": true, "
               "\"directory\": \"a_b\"},\n"
-              "    {\"parent\": 0, \"kind\": 6, \"nameBytes\": \"78ff\", \"remark\": \"\", \"expanded\": false, "
+              "    {\"parent\": 0, \"kind\": 6, \"nameBytes\": \"78ff\", \"remark\": \"\", "
+              "\"expanded\": false, "
               "\"file\": \"a_b/x\xEF\xBF\xBD.txt\", \"encoding\": \"gbk\"}\n"
               "  ]\n"
               "}\n");
@@ -151,8 +186,8 @@ TEST(Export, ABranchComesBackAfterTheLastChildOfTheFolderItIsImportedInto) {
     target.fill({node(1, 0, "H", "", "", true), node(2, 1, "C"), node(1, 1, "D")});
     const exchange::ImportResult result = target.importFrom(out.path(), 1);
     EXPECT_EQ(result.firstIndex, 3);
-    const std::vector<NodeSpec> expected = {node(1, 0, "H", "", "", true), node(2, 1, "C"), node(2, 0, "G"),
-                                            node(3, 1, "B"), node(1, 1, "D")};
+    const std::vector<NodeSpec> expected = {node(1, 0, "H", "", "", true), node(2, 1, "C"),
+                                            node(2, 0, "G"), node(3, 1, "B"), node(1, 1, "D")};
     EXPECT_EQ(target.nodes(), expected);
     target.reopen();
     EXPECT_EQ(target.nodes(), expected);

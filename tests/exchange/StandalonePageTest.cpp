@@ -6,8 +6,8 @@
 #include <set>
 
 #include "render/CodeViewRenderer.h"
-#include "text/Gbk.h"
 #include "support/FakeDesktop.h"
+#include "text/Gbk.h"
 
 namespace tavrine::exchange {
 namespace {
@@ -15,12 +15,12 @@ namespace {
 using testing::gbk;
 
 // Code that tries to reach outside the page from every place the renderer copies text to.
-const std::string kHostileCode = gbk(
-    ".版本 2\r\n.支持库 spec\r\n.程序集 <script src=\"http://x/a.js\"></script>\r\n"
-    ".子程序 <img src=\"http://x/b.png\">, 整数型, , <link href=\"http://x/c.css\">\r\n"
-    ".参数 <iframe src=\"http://x\">, 文本型\r\n"
-    "' </textarea><script src=\"http://x/d.js\"></script>\r\n"
-    "信息框 (\"<a href='http://x'>\", 0, )\r\n");
+const std::string kHostileCode =
+    gbk(".版本 2\r\n.支持库 spec\r\n.程序集 <script src=\"http://x/a.js\"></script>\r\n"
+        ".子程序 <img src=\"http://x/b.png\">, 整数型, , <link href=\"http://x/c.css\">\r\n"
+        ".参数 <iframe src=\"http://x\">, 文本型\r\n"
+        "' </textarea><script src=\"http://x/d.js\"></script>\r\n"
+        "信息框 (\"<a href='http://x'>\", 0, )\r\n");
 
 TEST(StandalonePage, DeclaresItsCharacterSetAndHoldsTheRenderedPageAsUtf8) {
     const std::string page = standalonePage(gbk("名称 <&>"), kHostileCode);
@@ -33,10 +33,12 @@ TEST(StandalonePage, DeclaresItsCharacterSetAndHoldsTheRenderedPageAsUtf8) {
 
 TEST(StandalonePage, RefersToNothingOutsideItself) {
     const std::string page = standalonePage("x", kHostileCode);
-    static const std::set<std::string> plainTags = {"html", "head", "meta", "title", "body", "table", "tr", "td",
-                                                    "font", "br", "p", "textarea", "b", "!doctype"};
+    static const std::set<std::string> plainTags = {"html",  "head",     "meta", "title",   "body",
+                                                    "table", "tr",       "td",   "font",    "br",
+                                                    "p",     "textarea", "b",    "!doctype"};
     const std::regex tag("<\\s*/?\\s*([!A-Za-z]+)([^>]*)>");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), tag);
+         it != std::sregex_iterator(); ++it) {
         std::string name = (*it)[1];
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(plainTags.contains(name)) << it->str();

@@ -29,12 +29,14 @@ class StoreCheck : public ::testing::Test {
     void damage(const std::string& sql) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path().c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir.path())) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -74,18 +76,32 @@ TEST_P(StoreDamage, IsFoundAndNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Damages, StoreDamage,
     ::testing::Values(
-        DamageCase{"ParentIsItself", "UPDATE rows SET 上级 = 3 WHERE recno = 3", {Problem::ParentNotBefore, 3, "3"}},
-        DamageCase{"ParentIsLater", "UPDATE rows SET 上级 = 4 WHERE recno = 2", {Problem::ParentNotBefore, 2, "4"}},
-        DamageCase{"KindTooLarge", "UPDATE rows SET 图标 = 8 WHERE recno = 4", {Problem::KindOutOfRange, 4, "8"}},
-        DamageCase{"KindNegative", "UPDATE rows SET 图标 = -1 WHERE recno = 1", {Problem::KindOutOfRange, 1, "-1"}},
-        DamageCase{"KindText", "UPDATE rows SET 图标 = 'x' WHERE recno = 2", {Problem::KindOutOfRange, 2, "x"}},
-        DamageCase{"MemoMissing", "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE recno = 2)",
+        DamageCase{"ParentIsItself",
+                   "UPDATE rows SET 上级 = 3 WHERE recno = 3",
+                   {Problem::ParentNotBefore, 3, "3"}},
+        DamageCase{"ParentIsLater",
+                   "UPDATE rows SET 上级 = 4 WHERE recno = 2",
+                   {Problem::ParentNotBefore, 2, "4"}},
+        DamageCase{"KindTooLarge",
+                   "UPDATE rows SET 图标 = 8 WHERE recno = 4",
+                   {Problem::KindOutOfRange, 4, "8"}},
+        DamageCase{"KindNegative",
+                   "UPDATE rows SET 图标 = -1 WHERE recno = 1",
+                   {Problem::KindOutOfRange, 1, "-1"}},
+        DamageCase{"KindText",
+                   "UPDATE rows SET 图标 = 'x' WHERE recno = 2",
+                   {Problem::KindOutOfRange, 2, "x"}},
+        DamageCase{"MemoMissing",
+                   "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE recno = 2)",
                    {Problem::MissingMemo, 2, ""}},
-        DamageCase{"NumberGap", "UPDATE rows SET recno = 7 WHERE recno = 4",
+        DamageCase{"NumberGap",
+                   "UPDATE rows SET recno = 7 WHERE recno = 4",
                    {Problem::RecordNumbers, 0, "4 条记录，编号 1 至 7，不同的编号 4 个"}},
-        DamageCase{"NumberTwice", "UPDATE rows SET recno = 3 WHERE recno = 4",
+        DamageCase{"NumberTwice",
+                   "UPDATE rows SET recno = 3 WHERE recno = 4",
                    {Problem::RecordNumbers, 0, "4 条记录，编号 1 至 3，不同的编号 3 个"}},
-        DamageCase{"NoFirstNumber", "UPDATE rows SET recno = recno + 1",
+        DamageCase{"NoFirstNumber",
+                   "UPDATE rows SET recno = recno + 1",
                    {Problem::RecordNumbers, 0, "4 条记录，编号 2 至 5，不同的编号 4 个"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

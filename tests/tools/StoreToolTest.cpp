@@ -57,19 +57,27 @@ TEST_F(StoreTool, HelpDocumentsEveryCommand) {
     const ToolRun r = run({"--help"});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.err, "");
-    for (const char* usage : {"tavrine-store ls [--tree] STORE", "tavrine-store cat STORE NODE",
-                              "tavrine-store export STORE [NODE] DIR [--gbk] [--replace]",
-                              "tavrine-store import STORE DIR [--under NODE]", "tavrine-store check STORE",
-                              "tavrine-store render STORE NODE", "tavrine-store --help"})
+    for (const char* usage :
+         {"tavrine-store ls [--tree] STORE", "tavrine-store cat STORE NODE",
+          "tavrine-store export STORE [NODE] DIR [--gbk] [--replace]",
+          "tavrine-store import STORE DIR [--under NODE]", "tavrine-store check STORE",
+          "tavrine-store render STORE NODE", "tavrine-store --help"})
         EXPECT_NE(r.out.find(usage), std::string::npos) << usage;
 }
 
 TEST_F(StoreTool, WrongArgumentsAreRefusedWithOneLineAndStatusTwo) {
     const std::string store = makeStore("Tavrine.edb", "A");
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"frobnicate", store}, {"ls"}, {"ls", store, store}, {"cat", store}, {"ls", "--gbk", store},
-             {"import", store, dir.path().string(), "--under"}, {"check", "--tree", store},
-             {"ls", "--under", "1", store}, {"export", store, "1", "2", "3"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"frobnicate", store},
+                                               {"ls"},
+                                               {"ls", store, store},
+                                               {"cat", store},
+                                               {"ls", "--gbk", store},
+                                               {"import", store, dir.path().string(), "--under"},
+                                               {"check", "--tree", store},
+                                               {"ls", "--under", "1", store},
+                                               {"export", store, "1", "2", "3"}}) {
         const ToolRun r = run(args);
         EXPECT_EQ(r.exit, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(lineCount(r.err), 1) << r.err;
@@ -80,7 +88,8 @@ TEST_F(StoreTool, WrongArgumentsAreRefusedWithOneLineAndStatusTwo) {
 TEST_F(StoreTool, ListsPrintsAndRendersNodesByIndexOrPath) {
     const std::string store = makeStore("Tavrine.edb", "F(A=.程序集 窗口程序集),N:B");
     EXPECT_EQ(run({"ls", store}).out, "0\t父夹\t易语言代码\n1\t父夹\tF\n2\t代码\tA\n3\t常量\tB\n");
-    EXPECT_EQ(run({"ls", "--tree", store}).out, "0\t父夹\t易语言代码\n1\t父夹\t  F\n2\t代码\t    A\n3\t常量\t  B\n");
+    EXPECT_EQ(run({"ls", "--tree", store}).out,
+              "0\t父夹\t易语言代码\n1\t父夹\t  F\n2\t代码\t    A\n3\t常量\t  B\n");
     EXPECT_EQ(run({"cat", store, "2"}).out, ".程序集 窗口程序集");
     EXPECT_EQ(run({"cat", store, "F/A"}).out, ".程序集 窗口程序集");
     EXPECT_EQ(run({"cat", store, "/B"}).out, "code of B");
@@ -109,7 +118,8 @@ TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "已导入 3 个节点，跳过 0 个文件\n");
     EXPECT_EQ(run({"ls", "--tree", target}).out,
-              "0\t父夹\t易语言代码\n1\t父夹\t  G\n2\t代码\t    D\n3\t父夹\t    F\n4\t代码\t      A\n5\t代码\t      B\n");
+              "0\t父夹\t易语言代码\n1\t父夹\t  G\n2\t代码\t    D\n3\t父夹\t    F\n4\t代码\t      "
+              "A\n5\t代码\t      B\n");
     r = run({"check", target});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, "数据库完好\n");
@@ -146,16 +156,21 @@ class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unu
                 holder = std::make_unique<StoreHeldElsewhere>(path);
                 ASSERT_TRUE(holder->held());
                 break;
-            case Unusable::Truncated: fs::resize_file(path, fs::file_size(path) / 2); break;
+            case Unusable::Truncated:
+                fs::resize_file(path, fs::file_size(path) / 2);
+                break;
             case Unusable::Foreign: {
                 fs::remove(path);
                 sqlite3* db = nullptr;
                 sqlite3_open(path.c_str(), &db);
-                sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1)", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1)", nullptr,
+                             nullptr, nullptr);
                 sqlite3_close(db);
                 break;
             }
-            case Unusable::NotSqlite: writeFile(path, "name,value\nA,1\n"); break;
+            case Unusable::NotSqlite:
+                writeFile(path, "name,value\nA,1\n");
+                break;
         }
     }
     std::map<std::string, std::string> entries() {
@@ -174,9 +189,13 @@ TEST_P(UnusableStore, GivesOneLineOnStandardErrorAndIsLeftUntouched) {
     fs::create_directory(in);
     writeFile(in + "/x.txt", "x");
     const std::map<std::string, std::string> before = entries();
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"ls", path}, {"cat", path, "1"}, {"export", path, io.file("exported")}, {"import", path, in},
-             {"check", path}, {"render", path, "1"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"ls", path},
+                                               {"cat", path, "1"},
+                                               {"export", path, io.file("exported")},
+                                               {"import", path, in},
+                                               {"check", path},
+                                               {"render", path, "1"}}) {
         const ToolRun r = run(args);
         EXPECT_EQ(r.exit, 1) << args[0];
         EXPECT_EQ(lineCount(r.err), 1) << args[0] << ": " << r.err;
