@@ -103,23 +103,11 @@ void reportExport(AppState& state, const ExportResult& result, const fs::path& d
     }
 }
 
-std::string reasonText(SkipReason reason) {
-    switch (reason) {
-        case SkipReason::Unreadable:
-            return "无法读取";
-        case SkipReason::Binary:
-            return "含有零字节，不是文本";
-        case SkipReason::TooLarge:
-            return "超过 64 MB";
-    }
-    return {};
-}
-
 void reportBadFiles(AppState& state, const std::vector<SkippedFile>& files) {
     if (files.empty()) return;
     std::string text = "以下文件未导入：";
     for (size_t k = 0; k < files.size() && k < kListedBadFiles; ++k)
-        text += "\r\n" + files[k].path + "（" + reasonText(files[k].reason) + "）";
+        text += "\r\n" + files[k].path + "（" + skipReasonText(files[k].reason) + "）";
     if (files.size() > kListedBadFiles) text += "\r\n……共 " + std::to_string(files.size()) + " 个";
     warn(state, gbk(text));
 }

@@ -213,6 +213,18 @@ size_t skipBranch(const std::vector<PlannedNode>& nodes, size_t first, int& file
 
 }  // namespace
 
+const char* skipReasonText(SkipReason reason) {
+    switch (reason) {
+        case SkipReason::Unreadable:
+            return "无法读取";
+        case SkipReason::Binary:
+            return "含有零字节，不是文本";
+        case SkipReason::TooLarge:
+            return "超过 64 MB";
+    }
+    return "";
+}
+
 bool isCodeFileName(std::string_view utf8Name) {
     return endsWithIgnoringCase(utf8Name, ".txt");
 }

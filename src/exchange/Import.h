@@ -29,6 +29,8 @@ struct PlannedNode {
 };
 
 enum class SkipReason { Unreadable, Binary, TooLarge };
+// Why a file was skipped, as a few words of Chinese (UTF-8).
+const char* skipReasonText(SkipReason reason);
 
 struct SkippedFile {
     std::string path;  // UTF-8

@@ -91,9 +91,9 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
 }
 
 // A store opened for one command; says why on standard error when it cannot be opened.
-class OpenStore {
+class OpenedStore {
   public:
-    explicit OpenStore(const std::string& path) : m_store(path) {
+    explicit OpenedStore(const std::string& path) : m_store(path) {
         const std::string shown = "“" + path + "”";
         switch (m_store.OpenStore(m_tree)) {
             case RecordFile::OpenResult::Opened:
@@ -164,7 +164,7 @@ std::string kindWord(int kind) {
 }
 
 int listNodes(const Arguments& args) {
-    OpenStore open(args.positional[0]);
+    OpenedStore open(args.positional[0]);
     if (!open.opened()) return kFailed;
     const NodeTree& tree = open.tree();
     const bool indented = args.flags.contains("--tree");
@@ -179,7 +179,7 @@ int listNodes(const Arguments& args) {
 }
 
 // The code (GBK) of the node at tree index `index`, or nothing after saying why.
-std::optional<std::string> codeAt(OpenStore& open, int index) {
+std::optional<std::string> codeAt(OpenedStore& open, int index) {
     RecordFile& records = open.store().records();
     if (index == 0 || !records.goTo(open.tree().value(index))) {
         complain("根节点没有代码");
@@ -191,7 +191,7 @@ std::optional<std::string> codeAt(OpenStore& open, int index) {
 // Runs `show` on the name and code of the node a NODE argument names.
 int withNodeCode(const Arguments& args,
                  const std::function<std::string(const std::string&, const std::string&)>& show) {
-    OpenStore open(args.positional[0]);
+    OpenedStore open(args.positional[0]);
     if (!open.opened()) return kFailed;
     const int index = nodeOrComplain(open.tree(), args.positional[1]);
     if (index < 0) return kFailed;
@@ -234,7 +234,7 @@ bool mayExportInto(const std::filesystem::path& dir, bool replace) {
 }
 
 int exportNodes(const Arguments& args) {
-    OpenStore open(args.positional[0]);
+    OpenedStore open(args.positional[0]);
     if (!open.opened()) return kFailed;
     const bool named = args.positional.size() == 3;
     const int index = named ? nodeOrComplain(open.tree(), args.positional[1]) : 0;
@@ -253,20 +253,8 @@ int exportNodes(const Arguments& args) {
                : kFailed;
 }
 
-const char* reasonText(SkipReason reason) {
-    switch (reason) {
-        case SkipReason::Unreadable:
-            return "无法读取";
-        case SkipReason::Binary:
-            return "含有零字节，不是文本";
-        case SkipReason::TooLarge:
-            return "超过 64 MB";
-    }
-    return "";
-}
-
 int importNodes(const Arguments& args) {
-    OpenStore open(args.positional[0]);
+    OpenedStore open(args.positional[0]);
     if (!open.opened()) return kFailed;
     NodeTree& tree = open.tree();
     const int under = args.under ? nodeOrComplain(tree, *args.under) : 0;
@@ -286,7 +274,7 @@ int importNodes(const Arguments& args) {
     }
     for (const SkippedFile& file : result.badFiles)
         std::fprintf(stderr, "tavrine-store: 跳过“%s”：%s\n", file.path.c_str(),
-                     reasonText(file.reason));
+                     skipReasonText(file.reason));
     return print("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
                  std::to_string(result.skippedFiles) + " 个文件\n")
                ? 0
