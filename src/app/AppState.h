@@ -88,6 +88,8 @@ struct AppState {
     // is attached). Record numbers in it are remapped by saveTreeStructure.
     ClipArea clipArea;
     ClipListPort* clipListView = nullptr;
+    // The dialogs and progress of export and import (null while no desktop offers them).
+    ExchangePort* exchange = nullptr;
 
     // Node editing: the handlers of every command, registered by their modules, and the
     // branches a move is working on.

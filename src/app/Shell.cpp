@@ -10,6 +10,7 @@
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "editing/UndoCommands.h"
+#include "exchange/ExchangeCommands.h"
 #include "search/FindCommands.h"
 #include "text/Gbk.h"
 
@@ -52,6 +53,7 @@ Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, por
     registerClipboardCommands(m_state.commands);
     registerFindCommands(m_state.commands);
     registerUndoCommands(m_state.commands);
+    registerExchangeCommands(m_state.commands);
 }
 
 void Shell::openOrCreateStore() {

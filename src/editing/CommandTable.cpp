@@ -103,6 +103,8 @@ Menu fileMenu() {
     items.push_back(separatorItem());
     items.push_back(commandItem("&U.撤销           Ctrl + Z", CommandId::Undo));
     items.push_back(commandItem("&R.重做           Ctrl + Y", CommandId::Redo));
+    items.push_back(separatorItem());
+    items.push_back(submenuItem("&E.导出导入", MenuId::Exchange));
     return m;
 }
 
@@ -148,9 +150,18 @@ Menu componentDisplayMenu() {
                  commandItem("&Z.状态栏", CommandId::ToggleStatusBar)}};
 }
 
+Menu exchangeMenu() {
+    return Menu{MenuId::Exchange,
+                text::utf8ToGbk("&E.导出导入"),
+                {commandItem("&E.导出分支...", CommandId::ExportBranch),
+                 commandItem("&I.导入目录...", CommandId::ImportDirectory),
+                 commandItem("&S.保存网页...", CommandId::SavePage)}};
+}
+
 const std::vector<Menu>& menus() {
-    static const std::vector<Menu> all = {fileMenu(), convertToMenu(), pasteAsMenu(),
-                                          goToMenu(), moveNodeMenu(),  componentDisplayMenu()};
+    static const std::vector<Menu> all = {fileMenu(),    convertToMenu(), pasteAsMenu(),
+                                          goToMenu(),    moveNodeMenu(),  componentDisplayMenu(),
+                                          exchangeMenu()};
     return all;
 }
 

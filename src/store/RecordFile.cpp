@@ -1104,4 +1104,13 @@ bool RecordFile::Transaction::commit() {
     return m_committed;
 }
 
+void RecordFile::Transaction::rollback() {
+    if (m_open) {
+        m_file.m_transactionFailed = true;
+        m_file.end();
+    }
+    m_open = false;
+    m_committed = false;
+}
+
 }  // namespace tavrine

@@ -175,6 +175,9 @@ public:
         // Ends the group now (the destructor then does nothing). True when no change in it
         // failed and, for the outermost transaction, the commit reached the file.
         bool commit();
+        // Ends the group now, taking back every change in it (all of the outermost group, for a
+        // nested one), file and mirror.
+        void rollback();
 
     private:
         RecordFile& m_file;

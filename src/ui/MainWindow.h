@@ -8,6 +8,7 @@
 
 #include "app/Ports.h"
 #include "app/Shell.h"
+#include "ui/ExchangeDialogs.h"
 #include "ui/QtPorts.h"
 
 class QListWidget;
@@ -99,6 +100,7 @@ private:
     QtMessagePort m_messages{this};
     QtClipboardPort m_clipboard;
     QtKeyStatePort m_keys;
+    QtExchangePort m_exchange{this};
     std::unique_ptr<tavrine::TextEntryPort> m_textEntry;
     std::unique_ptr<tavrine::Shell> m_shell;
     bool m_showingText = false;
