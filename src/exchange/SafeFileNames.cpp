@@ -49,8 +49,9 @@ std::string safeBaseName(const std::string& gbkName) {
         if (byte < 0x20 || byte == 0x7F || kForbidden.find(c) != std::string_view::npos) c = '_';
     }
     name = withoutTrailingDotsAndBlanks(std::move(name));
-    if (name.starts_with('.') || isReservedDeviceName(name)) name.insert(0, "_");
-    if (name.empty()) name = "_";
+    // Built by appending: inserting at the front draws a false -Wrestrict from g++ 12 at -O3.
+    if (name.starts_with('.') || isReservedDeviceName(name)) name = std::string("_").append(name);
+    if (name.empty()) name.push_back('_');
     // A cut may leave a trailing dot or blank again.
     name = withoutTrailingDotsAndBlanks(cutUtf8(std::move(name), kMaxBaseNameBytes));
     return name.empty() ? "_" : name;

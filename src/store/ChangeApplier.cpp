@@ -125,7 +125,9 @@ class Applier {
             return "INSERT OR REPLACE INTO " + table + "(" + columns + ") VALUES " + list;
         std::string sets, aliases = "k";
         for (std::size_t c = 1; c < kind.columns.size(); ++c) {
-            const std::string alias = "c" + std::to_string(c);
+            // Appended: `"c" + std::to_string(c)` draws a false -Wrestrict from g++ 12 at -O3.
+            std::string alias = "c";
+            alias += std::to_string(c);
             aliases += ", " + alias;
             sets += (c > 1 ? ", " : "") +
                     quoted(names.at(static_cast<std::size_t>(kind.columns[c]))) + " = v." + alias;
