@@ -1,53 +1,159 @@
 // Code lines: statements, comment lines and flow-control lines in the code table, blank lines,
 // and the version and support-library lines that produce no row of their own.
 //
-// A line is laid out in one pass over its bytes, writing the escapes, the non-breaking blanks
-// and the colour tags where they belong. That gives the page that marking the line with marker
-// texts and replacing them afterwards would give, without rescanning the line for every text
-// constant, and without mistaking text in the code that happens to spell a marker for one.
+// Where the colours go is the line classifier's decision, shared with the text page; this file
+// writes a line's marks as font tags between its bytes, with the escapes and the non-breaking
+// blanks. That gives the page that marking the line with marker texts and replacing
+// them afterwards would give, without rescanning the line for every text constant, and without
+// mistaking text in the code that happens to spell a marker for one.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
-#include "render/ByteText.h"
 #include "render/CodeViewRenderer.h"
-#include "render/LinePrefixes.h"
 #include "render/PageTexts.h"
 
 namespace tavrine {
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
+// How a byte of code appears in a row: as itself, or a blank or an angle bracket as its entity.
+// Every entry has room for eight bytes, so that writing one is a single copy of fixed size.
+struct ShownByte {
+    char text[8];
+    std::size_t length;
+};
+constexpr std::size_t kLongestShownByte = 6;  // "&nbsp;"
 
-// True when the character at byte index i, of the given length, is the quotation mark whose
-// second byte is trail.
-bool isQuoteMark(std::string_view line, std::size_t i, std::size_t length, char trail) {
-    return length == 2 && line[i] == kQuoteLead && line[i + 1] == trail;
+const std::array<ShownByte, 256>& shownBytes() {
+    static const std::array<ShownByte, 256> table = [] {
+        const PageTexts& p = pageTexts();
+        std::array<ShownByte, 256> bytes{};
+        for (std::size_t b = 0; b < bytes.size(); ++b) {
+            bytes[b].text[0] = static_cast<char>(b);
+            bytes[b].length = 1;
+        }
+        // None of these bytes is ever part of a longer character.
+        for (const auto& [c, entity] : {std::pair{' ', &p.nbsp}, std::pair{'<', &p.lessThan},
+                                        std::pair{'>', &p.greaterThan}}) {
+            ShownByte& shown = bytes[static_cast<unsigned char>(c)];
+            entity->copy(shown.text, kLongestShownByte);
+            shown.length = entity->size();
+        }
+        return bytes;
+    }();
+    return table;
 }
 
-// Byte index of the first closing quotation mark that begins a character at or after boundary i.
-std::size_t findClosingQuote(std::string_view line, std::size_t i) {
-    for (std::size_t length; i < line.size(); i += length) {
-        length = bytetext::charLength(line, i);
-        if (isQuoteMark(line, i, length, kClosingQuoteTrail)) return i;
-    }
-    return kNone;
+// The high bit of each byte of `chunk` below 0x40, as the blank and the angle brackets are (text
+// in Chinese characters has none), and maybe of bytes above such a byte: nonzero exactly when one
+// is there.
+constexpr std::uint64_t bytesBelow40(std::uint64_t chunk) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    return (chunk - kOnes * 0x40) & ~chunk & (kOnes << 7);
 }
 
-void appendWithBlanksAsNbsp(std::string& out, std::string_view text) {
-    for (char c : text) {
-        if (c == ' ')
-            out += pageTexts().nbsp;
-        else
-            out += c;
+std::uint64_t chunkAt(std::string_view line, std::size_t i) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, line.data() + i, sizeof chunk);
+    return chunk;
+}
+
+// The end of the run from byte `from` on, in whole chunks of eight before `to`, whose bytes are
+// all shown as they stand. Four chunks are tested at a time while the run lasts.
+std::size_t safeRunEnd(std::string_view line, std::size_t from, std::size_t to) {
+    constexpr std::size_t kChunk = sizeof(std::uint64_t);
+    std::size_t end = from;
+    while (to - end >= 4 * kChunk &&
+           (bytesBelow40(chunkAt(line, end)) | bytesBelow40(chunkAt(line, end + kChunk)) |
+            bytesBelow40(chunkAt(line, end + 2 * kChunk)) |
+            bytesBelow40(chunkAt(line, end + 3 * kChunk))) == 0)
+        end += 4 * kChunk;
+    while (to - end >= kChunk && bytesBelow40(chunkAt(line, end)) == 0) end += kChunk;
+    return end;
+}
+
+// Writes one code row into the body. The many small pieces (an entity per blank, the font tags)
+// are gathered in a buffer and appended together, at the latest when the writer goes; a long run
+// of bytes shown as they stand goes into the body directly.
+class RowWriter {
+  public:
+    explicit RowWriter(std::string& body) : m_body(body), m_shown(shownBytes()) {}
+    ~RowWriter() { flush(); }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // Bytes [from, to) of line as the row shows them.
+    void shown(std::string_view line, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to;) {
+            const std::size_t safe = safeRunEnd(line, i, to);
+            if (safe - i >= kLongRun) {
+                flush();
+                m_body.append(line.data() + i, safe - i);
+            } else if (safe > i) {
+                append(line.data() + i, safe - i);
+            }
+            i = safe;
+            makeRoom(kChunk * sizeof(ShownByte::text));
+            for (const std::size_t last = std::min(i + kChunk, to); i < last; ++i) {
+                const ShownByte& b = m_shown[static_cast<unsigned char>(line[i])];
+                std::memcpy(m_end, b.text, sizeof b.text);
+                m_end += b.length;
+            }
+        }
     }
+
+    void text(const std::string& piece) { append(piece.data(), piece.size()); }
+
+  private:
+    static constexpr std::size_t kChunk = sizeof(std::uint64_t);
+    static constexpr std::size_t kLongRun = 256;
+    static constexpr std::size_t kBufferSize = 4096;  // holds a long run and more
+
+    void append(const char* data, std::size_t size) {
+        if (size > kBufferSize) {
+            flush();
+            m_body.append(data, size);
+            return;
+        }
+        makeRoom(size);
+        std::memcpy(m_end, data, size);
+        m_end += size;
+    }
+
+    void makeRoom(std::size_t size) {
+        if (static_cast<std::size_t>(m_buffer + kBufferSize - m_end) < size) flush();
+    }
+
+    void flush() {
+        m_body.append(m_buffer, static_cast<std::size_t>(m_end - m_buffer));
+        m_end = m_buffer;
+    }
+
+    std::string& m_body;
+    const std::array<ShownByte, 256>& m_shown;
+    char m_buffer[kBufferSize];
+    char* m_end = m_buffer;
+};
+
+// The font tag that begins a colour, as the page writes it.
+const std::string& fontOpening(Colour colour) {
+    static const std::array<std::string, kColourCount> openings = [] {
+        std::array<std::string, kColourCount> tags;
+        for (int c = 0; c < kColourCount; ++c)
+            tags[static_cast<std::size_t>(c)] =
+                "<font color=" + std::string(colourCode(static_cast<Colour>(c))) + ">";
+        return tags;
+    }();
+    return openings[static_cast<std::size_t>(colour)];
 }
 
 }  // namespace
 
-void CodeViewRenderer::addCodeLine(std::string_view line) {
-    if (m_options.declarationsOnly) return;
-    const LinePrefixes& prefixes = linePrefixes();
-    if (startsWith(line, prefixes.version)) return;
-    if (startsWith(line, prefixes.supportLibrary)) {
+void CodeViewRenderer::addCodeLine(std::string_view line, LineKind kind) {
+    if (m_options.declarationsOnly || kind == LineKind::Version) return;
+    if (kind == LineKind::SupportLibrary) {
         addSupportLibrary(line);
         return;
     }
@@ -60,19 +166,13 @@ void CodeViewRenderer::addCodeLine(std::string_view line) {
         m_body.append(p.tableEnd).append(p.codeTableOpening);
         m_state.codeTableOpen = true;
     }
-    const std::string_view start = bytetext::trimStart(line);
-    if (startsWith(start, "'") || startsWith(start, ".'")) {
-        appendCodeRow(line, true, false);
-    } else if (startsWith(start, ".")) {
-        // A dotted line that holds no flow-control keyword is a declaration this view cannot
-        // place.
-        if (holdsFlowKeyword(line))
-            appendCodeRow(line, false, true);
-        else
-            m_fatalError = true;
-    } else {
-        appendCodeRow(line, false, false);
+    // A dotted line that holds no flow-control keyword is a declaration this view cannot place.
+    if (kind == LineKind::UnknownDeclaration) {
+        m_fatalError = true;
+        return;
     }
+    m_classifier.markColours(line, kind, m_marks);
+    appendCodeRow(line);
 }
 
 void CodeViewRenderer::addBlankLine() {
@@ -85,105 +185,23 @@ void CodeViewRenderer::addBlankLine() {
     }
 }
 
-bool CodeViewRenderer::holdsFlowKeyword(std::string_view line) const {
-    for (std::size_t i = 0; i < line.size(); i += bytetext::charLength(line, i))
-        if (line[i] == '.' && flowKeywordAt(line, i) != 0) return true;
-    return false;
-}
-
-std::size_t CodeViewRenderer::flowKeywordAt(std::string_view line, std::size_t i) const {
-    // No keyword begins another, so at most one matches. Every keyword is a dot and a Chinese
-    // character or more, so the byte after the dot rules most of them out cheaply.
-    if (i + 1 >= line.size()) return 0;
-    for (std::size_t k = 0; k < m_flowKeywords.size(); ++k) {
-        const std::string& keyword = m_flowKeywords[k];
-        if (keyword[1] == line[i + 1] && startsWith(line.substr(i), keyword)) return k + 1;
-    }
-    return 0;
-}
-
-void CodeViewRenderer::appendCodeRow(std::string_view line, bool comment, bool markKeywords) {
+void CodeViewRenderer::appendCodeRow(std::string_view line) {
     const PageTexts& p = pageTexts();
-    m_body += p.codeRowStart;
-    if (comment) {
-        m_body += p.greenFont;
-        appendCodeText(line, false, kNone);
-        m_body += p.remarkRowEnd;
-        return;
-    }
-    // The last apostrophe starts a trailing remark, even inside a text constant. The code part
-    // ends with the apostrophe; the remark is everything after it. An apostrophe is never part of
-    // a longer character, so the last one in the bytes is the last one in the characters.
-    const std::size_t apostrophe = line.rfind('\'');
-    const std::size_t remarkStart = apostrophe == kNone ? kNone : apostrophe + 1;
-    appendCodeText(line, markKeywords, remarkStart);
-    m_body += remarkStart == kNone ? p.codeRowEnd : p.remarkRowEnd;
-}
-
-void CodeViewRenderer::appendCodeText(std::string_view line, bool markKeywords,
-                                      std::size_t remarkStart) {
-    const PageTexts& p = pageTexts();
-    std::string& out = m_body;
-    const std::size_t size = line.size();
-    std::size_t run = 0;  // start of the bytes not yet copied
-    auto copyThen = [&](std::size_t end, std::string_view inserted) {
-        if (end > run) out.append(line.substr(run, end - run));
-        out.append(inserted);
-        run = end;
-    };
-    // Each text constant, from an opening mark through the first closing mark after it, is
-    // coloured once; an opening mark without a closing one ends the colouring for the line.
-    bool constantsLeft = true;
-    std::size_t constantClose = kNone;  // the closing mark of the coloured constant
-    std::size_t i = 0;
-    while (i < size) {
-        const char c = line[i];
-        if (const std::size_t length = bytetext::charLength(line, i); length > 1) {
-            if (isQuoteMark(line, i, length, kOpeningQuoteTrail) && constantsLeft &&
-                constantClose == kNone) {
-                constantClose = findClosingQuote(line, i + 2);
-                constantsLeft = constantClose != kNone;
-                if (constantsLeft) copyThen(i, p.tealFont);
-            } else if (i == constantClose) {
-                copyThen(i + 2, p.fontEnd);
-                constantClose = kNone;
-            }
-            i += length;
+    RowWriter row(m_body);
+    row.text(p.codeRowStart);
+    std::size_t done = 0;  // the bytes of the line written so far
+    for (const ColourMark& mark : m_marks) {
+        row.shown(line, done, mark.at);
+        done = mark.at;
+        if (!mark.begins) {
+            row.text(p.fontEnd);
             continue;
         }
-        switch (c) {
-            case ' ':
-                copyThen(i, p.nbsp);
-                run = i + 1;
-                break;
-            case '<':
-                copyThen(i, p.lessThan);
-                run = i + 1;
-                break;
-            case '>':
-                copyThen(i, p.greaterThan);
-                run = i + 1;
-                break;
-            case '\'':
-                if (i + 1 == remarkStart) copyThen(i + 1, p.greenFont);
-                break;
-            case '.':
-                if (const std::size_t k = markKeywords ? flowKeywordAt(line, i) : 0; k != 0) {
-                    const std::string& keyword = m_flowKeywords[k - 1];
-                    copyThen(i, p.blueFont);
-                    appendWithBlanksAsNbsp(out, std::string_view(keyword).substr(1));
-                    out += p.fontEnd;
-                    i += keyword.size();
-                    run = i;
-                    continue;
-                }
-                break;
-            default:
-                break;
-        }
-        ++i;
+        row.text(fontOpening(mark.colour));
+        if (mark.colour == Colour::FlowKeyword) ++done;  // the page shows a keyword without its dot
     }
-    out.append(line.substr(std::min(run, size)));
+    row.shown(line, done, line.size());
+    row.text(p.codeRowEnd);
 }
 
 }  // namespace tavrine

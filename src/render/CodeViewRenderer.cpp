@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "render/ByteText.h"
-#include "render/FlowKeywords.h"
 #include "render/LinePrefixes.h"
 #include "render/PageTexts.h"
 
@@ -44,8 +43,7 @@ bool opensCharacterReference(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-CodeViewRenderer::CodeViewRenderer()
-    : m_flowKeywords(builtInFlowKeywords()), m_libraryNames(builtInSupportLibraries()) {}
+CodeViewRenderer::CodeViewRenderer() = default;
 
 void CodeViewRenderer::renderText(const std::string& gbkText, const RenderOptions& options) {
     buildRawText(gbkText);
@@ -113,42 +111,51 @@ void CodeViewRenderer::buildRawText(std::string_view code) {
 }
 
 void CodeViewRenderer::dispatchLine(std::string_view line) {
-    const LinePrefixes& d = linePrefixes();
-    // Every declaration prefix begins with a dot or a blank; most code lines begin otherwise.
-    const bool maybeDeclaration = !line.empty() && (line[0] == '.' || line[0] == ' ');
-    if (!maybeDeclaration)
-        dispatchOther(line);
-    else if (startsWith(line, d.programSet))
-        addProgramSet(line);
-    else if (startsWith(line, d.programSetVariable))
-        addProgramSetVariable(line);
-    else if (startsWith(line, d.subroutine))
-        addSubroutine(line);
-    else if (startsWith(line, d.parameter))
-        addParameter(line);
-    else if (startsWith(line, d.localVariable))
-        addLocalVariable(line);
-    else if (startsWith(line, d.dataType))
-        addDataType(line);
-    else if (startsWith(line, d.member))
-        addMember(line);
-    else if (startsWith(line, d.dllCommand))
-        addDllCommand(line);
-    else if (startsWith(line, d.dllParameter))
-        addDllParameter(line);
-    else if (startsWith(line, d.constant))
-        addConstant(line);
-    else
-        dispatchOther(line);
-}
-
-void CodeViewRenderer::dispatchOther(std::string_view line) {
-    if (line.empty())
-        return;
-    else if (bytetext::trimStart(line).empty())
-        addBlankLine();
-    else
-        addCodeLine(line);
+    switch (const LineKind kind = m_classifier.classify(line)) {
+        case LineKind::Empty:
+            return;
+        case LineKind::Blank:
+            addBlankLine();
+            return;
+        case LineKind::ProgramSet:
+            addProgramSet(line);
+            return;
+        case LineKind::ProgramSetVariable:
+            addProgramSetVariable(line);
+            return;
+        case LineKind::Subroutine:
+            addSubroutine(line);
+            return;
+        case LineKind::Parameter:
+            addParameter(line);
+            return;
+        case LineKind::LocalVariable:
+            addLocalVariable(line);
+            return;
+        case LineKind::DataType:
+            addDataType(line);
+            return;
+        case LineKind::Member:
+            addMember(line);
+            return;
+        case LineKind::DllCommand:
+            addDllCommand(line);
+            return;
+        case LineKind::DllParameter:
+            addDllParameter(line);
+            return;
+        case LineKind::Constant:
+            addConstant(line);
+            return;
+        case LineKind::Version:
+        case LineKind::SupportLibrary:
+        case LineKind::Comment:
+        case LineKind::FlowControl:
+        case LineKind::UnknownDeclaration:
+        case LineKind::Statement:
+            addCodeLine(line, kind);
+            return;
+    }
 }
 
 void CodeViewRenderer::closeOpenTables() {
@@ -196,18 +203,17 @@ std::string CodeViewRenderer::assemblePage(bool creditFooter, bool rawTextSectio
 
 void CodeViewRenderer::addSupportLibrary(std::string_view line) {
     const PageTexts& p = pageTexts();
-    const std::string name = bytetext::replaceAll(
-        bytetext::replaceAll(bytetext::trim(declarationRest(line, 8)), "<", p.lessThan), ">",
-        p.greaterThan);
-    m_libraryRows.append(p.rowStart).append(name);
-    for (const SupportLibrary& library : m_libraryNames) {
-        if (library.fileName == name) {
-            m_libraryRows.append(p.knownLibraryMiddle).append(library.displayName);
-            m_libraryRows.append(p.knownLibraryEnd);
-            return;
-        }
+    // Listed file names hold no angle brackets, so the name is looked up as written.
+    const std::string_view name = bytetext::trim(declarationRest(line, 8));
+    m_libraryRows.append(p.rowStart);
+    m_libraryRows.append(
+        bytetext::replaceAll(bytetext::replaceAll(name, "<", p.lessThan), ">", p.greaterThan));
+    if (const SupportLibrary* library = m_classifier.supportLibrary(name)) {
+        m_libraryRows.append(p.knownLibraryMiddle).append(library->displayName);
+        m_libraryRows.append(p.knownLibraryEnd);
+    } else {
+        m_libraryRows.append(p.unlistedLibraryEnd);
     }
-    m_libraryRows.append(p.unlistedLibraryEnd);
 }
 
 void CodeViewRenderer::Columns::read(std::string_view line, std::size_t prefixLength) {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/SupportLibraries.h"
+#include "render/LineClassifier.h"
 
 namespace tavrine {
 
@@ -60,7 +60,6 @@ class CodeViewRenderer {
 
     void buildRawText(std::string_view code);
     void dispatchLine(std::string_view line);
-    void dispatchOther(std::string_view line);
     void closeOpenTables();
     void finishLibraryTable();
 
@@ -77,13 +76,10 @@ class CodeViewRenderer {
     void addDllParameter(std::string_view line);
 
     // Code handlers: statements, comments, flow control, version and support-library lines.
-    void addCodeLine(std::string_view line);
+    void addCodeLine(std::string_view line, LineKind kind);
     void addBlankLine();
     void addSupportLibrary(std::string_view line);
-    bool holdsFlowKeyword(std::string_view line) const;
-    std::size_t flowKeywordAt(std::string_view line, std::size_t i) const;
-    void appendCodeRow(std::string_view line, bool comment, bool markKeywords);
-    void appendCodeText(std::string_view line, bool markKeywords, std::size_t remarkAfter);
+    void appendCodeRow(std::string_view line);
 
     std::string m_rawText;
     std::string m_body;
@@ -93,8 +89,9 @@ class CodeViewRenderer {
     std::string m_libraryTable;
     std::string m_libraryRows;
     RenderOptions m_options;
-    std::vector<std::string> m_flowKeywords;
-    std::vector<SupportLibrary> m_libraryNames;
+    // Tells the kinds of line apart and decides their colours, as it does for the text page.
+    LineClassifier m_classifier;
+    std::vector<ColourMark> m_marks;  // of the code line being written
     bool m_fatalError = false;
     RenderState m_state;
     Columns m_columns;
