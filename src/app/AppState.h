@@ -78,6 +78,8 @@ struct AppState {
     std::optional<FileStamp> PageWritten;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
+    // Whether the text page colours the code as the page does.
+    bool codeColouring = true;
 
     // The current use of the text entry window and its outcome.
     TextEntryRequest textEntryRequest;

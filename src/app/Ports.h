@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,13 @@ public:
 
     // The edit box "编辑框" shows `text` (GBK); this raises no event back into the core.
     virtual void showCodeText(const std::string& text) = 0;
+    // Selects `length` bytes of the edit box's text from byte `start` (both counted in the GBK
+    // text the core holds, CR LF line breaks included) and scrolls them into view. A range that
+    // reaches past the text is cut at its end. Raises no event back into the core.
+    virtual void selectCodeRange(std::size_t start, std::size_t length) = 0;
+    // Whether the edit box colours the code as the page does; the text itself stays as it is and
+    // no event comes back into the core.
+    virtual void setCodeColouring(bool on) = 0;
     // The HTML view "网页框" loads the file at `path`.
     virtual void showPage(const std::string& path) = 0;
     // Calls OnPageRenderDue once `delayMs` milliseconds pass without another request; each
@@ -120,8 +128,9 @@ public:
     virtual void setWindowState(WindowState state) = 0;
     virtual void setAlwaysOnTop(bool onTop) = 0;
 
-    // Check marks of the layout menu items and the pressed state of a toolbar button.
-    enum class LayoutItem { Toolbar, StatusBar, KeepOnTop };
+    // Check marks of the checkable menu items (the layout toggles and the code colouring) and the
+    // pressed state of a toolbar button.
+    enum class LayoutItem { Toolbar, StatusBar, KeepOnTop, CodeColouring };
     virtual void setMenuChecked(LayoutItem item, bool checked) = 0;
     virtual void setToolbarButtonPressed(int buttonIndex, bool pressed) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "app/CodeColouring.h"
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
 #include "editing/Navigation.h"
@@ -110,6 +111,7 @@ void Shell::OnMainWindowCreated() {
     m_state.ports.window.showStatusPart(2, 9, m_state.status[2].text);
     m_state.status[1].picture = 8;
     m_state.status[2].picture = 9;
+    RestoreCodeColouring(m_state);  // before the first node is shown, which it would colour
     restoreSelection();
     loadFindSettings(m_state);
     RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
@@ -151,6 +153,7 @@ void registerShellCommands(CommandDispatcher& commands) {
                              [](AppState& s) { ToggleStatusBar(s.layout, s.ports.window); });
     commands.registerCommand(CommandId::ToggleKeepOnTop,
                              [](AppState& s) { ToggleKeepOnTop(s.layout, s.ports.window); });
+    commands.registerCommand(CommandId::ToggleCodeColouring, ToggleCodeColouring);
 }
 
 void saveTreeStructure(AppState& state) {

@@ -19,8 +19,8 @@ public:
     // The global state, owned by the shell for its whole life.
     AppState& state() { return m_state; }
 
-    // Opens or creates the store (telling the user when that fails), restores the tab page, the
-    // selection and the find settings, then the layout unless Ctrl is held.
+    // Opens or creates the store (telling the user when that fails), restores the code colouring,
+    // the tab page, the selection and the find settings, then the layout unless Ctrl is held.
     void OnMainWindowCreated();
     // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
     void OnMainWindowShown();
@@ -44,7 +44,7 @@ private:
 void AboutCommand(AppState& state);
 // Destroys the main window at once; its will-be-destroyed handler ends the program.
 void ExitCommand(AppState& state);
-// Registers about, exit and the three layout toggles.
+// Registers about, exit, the three layout toggles and the code colouring toggle.
 void registerShellCommands(CommandDispatcher& commands);
 
 // Writes the tree's structure into the store (records in pre-order, every "上级" right) and

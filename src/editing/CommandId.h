@@ -60,9 +60,10 @@ enum class CommandId {
     ExportBranch,
     ImportDirectory,
     SavePage,
+    ToggleCodeColouring,
 };
 
-inline constexpr int kCommandCount = static_cast<int>(CommandId::SavePage) + 1;
+inline constexpr int kCommandCount = static_cast<int>(CommandId::ToggleCodeColouring) + 1;
 
 // The commands with an argument, by argument: kind number 1 to 8, NodeKind 0 to 7.
 constexpr CommandId createNodeCommand(int kindNumber) {

@@ -105,6 +105,8 @@ Menu fileMenu() {
     items.push_back(commandItem("&R.重做           Ctrl + Y", CommandId::Redo));
     items.push_back(separatorItem());
     items.push_back(submenuItem("&E.导出导入", MenuId::Exchange));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&H.代码着色", CommandId::ToggleCodeColouring));
     return m;
 }
 

@@ -34,6 +34,7 @@ std::optional<Item> layoutItemOf(CommandId command) {
         case CommandId::ToggleToolbar: return Item::Toolbar;
         case CommandId::ToggleStatusBar: return Item::StatusBar;
         case CommandId::ToggleKeepOnTop: return Item::KeepOnTop;
+        case CommandId::ToggleCodeColouring: return Item::CodeColouring;
         default: return std::nullopt;
     }
 }

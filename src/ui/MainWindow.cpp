@@ -19,8 +19,10 @@
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "ui/ClipListAdapter.h"
+#include "ui/CodeHighlighter.h"
 #include "ui/CommandWidgets.h"
 #include "ui/FindWindow.h"
+#include "ui/GbkPositions.h"
 #include "ui/NodeTreeView.h"
 #include "ui/PageView.h"
 #include "ui/QtText.h"
@@ -119,6 +121,8 @@ void MainWindow::createControls() {
     m_editBox = new QPlainTextEdit(pages[0]);
     m_editBox->setObjectName(QStringLiteral("编辑框"));
     m_editBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Attached while the box is still empty, so its first colouring is no change of the text.
+    m_highlighter = new CodeHighlighter(m_editBox->document());
     connect(m_editBox, &QPlainTextEdit::textChanged, this, &MainWindow::onUserEditedText);
 
     m_page = new PageView(pages[1]);
@@ -182,6 +186,17 @@ void MainWindow::showCodeText(const std::string& text) {
     if (!m_editBox) return;
     m_showingText = true;
     m_editBox->setPlainText(forEditBox(text));
+    m_showingText = false;
+}
+
+void MainWindow::selectCodeRange(std::size_t start, std::size_t length) {
+    if (m_editBox) tavrine::selectGbkRange(*m_editBox, m_shell->state().codeText, start, length);
+}
+
+void MainWindow::setCodeColouring(bool on) {
+    if (!m_highlighter || m_highlighter->colouring() == on) return;
+    m_showingText = true;  // new colours are no edit of the text
+    m_highlighter->setColouring(on);
     m_showingText = false;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/ExchangeDialogs.h"
 #include "ui/QtPorts.h"
 
+class CodeHighlighter;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
@@ -37,6 +38,8 @@ public:
 
     // MainWindowPort
     void showCodeText(const std::string& text) override;
+    void selectCodeRange(std::size_t start, std::size_t length) override;
+    void setCodeColouring(bool on) override;
     void showPage(const std::string& path) override;
     void renderPageLater(int delayMs) override;
     void showStatusPart(int part, int picture, const std::string& text) override;
@@ -90,6 +93,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QTabBar* m_tabBar = nullptr;  // m_tabs's; its last events come while m_tabs is half destroyed
     QPlainTextEdit* m_editBox = nullptr;
+    CodeHighlighter* m_highlighter = nullptr;
     PageView* m_page = nullptr;
     QListWidget* m_clipList = nullptr;
     QRect m_pagePlace;  // where the layout puts the page controls, in page coordinates

@@ -62,13 +62,24 @@ public:
     ControlLayout layout;
     Rect rect = LayoutState::kDesignRect;
     WindowState state = WindowState::Normal;
-    bool menuChecked[3] = {true, true, false};
+    bool menuChecked[4] = {true, true, false, true};
     bool keepOnTopPressed = false;
     bool destroyed = false;
     // Every call in order, by name, for tests of sequences.
     std::vector<std::string> calls;
 
     void showCodeText(const std::string& text) override;
+    // Each range selected in the edit box, and whether it colours the code.
+    struct CodeRange {
+        std::size_t start, length;
+        friend bool operator==(const CodeRange&, const CodeRange&) = default;
+    };
+    std::vector<CodeRange> codeSelections;
+    void selectCodeRange(std::size_t start, std::size_t length) override {
+        codeSelections.push_back({start, length});
+    }
+    bool codeColouring = true;
+    void setCodeColouring(bool on) override { codeColouring = on; }
     void showPage(const std::string& path) override;
     // Each deferred render asked for, by its delay; the test calls OnPageRenderDue itself.
     std::vector<int> renderRequests;

@@ -1,0 +1,35 @@
+#include "ui/CodeHighlighter.h"
+
+#include <QColor>
+#include <QTextDocument>
+
+#include <string>
+
+#include "ui/GbkPositions.h"
+
+CodeHighlighter::CodeHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
+    setObjectName(QStringLiteral("代码着色"));
+    for (int c = 0; c < tavrine::kColourCount; ++c) {
+        const std::string_view code = tavrine::colourCode(static_cast<tavrine::Colour>(c));
+        m_formats[static_cast<std::size_t>(c)].setForeground(QColor::fromString(
+            QLatin1StringView(code.data(), static_cast<qsizetype>(code.size()))));
+    }
+}
+
+void CodeHighlighter::setColouring(bool on) {
+    m_on = on;
+    rehighlight();
+}
+
+void CodeHighlighter::highlightBlock(const QString& text) {
+    if (!m_on) return;
+    const QByteArray bytes = m_encoder(text);
+    const std::string_view gbk(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    tavrine::GbkPositions positions(gbk, text);
+    for (const tavrine::ColourSpan& span : m_classifier.colourSpans(gbk)) {
+        const qsizetype start = positions.positionOf(span.start);
+        const qsizetype end = positions.positionOf(span.start + span.length);
+        setFormat(static_cast<int>(start), static_cast<int>(end - start),
+                  m_formats[static_cast<std::size_t>(span.colour)]);
+    }
+}

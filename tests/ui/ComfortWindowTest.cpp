@@ -1,0 +1,133 @@
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "editing/CommandTable.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "support/TreeNotation.h"
+#include "ui/MainWindow.h"
+#include "ui/QtText.h"
+
+// The code colouring and the find hits in the real main window, on the offscreen platform.
+namespace {
+
+using tavrine::AppState;
+using tavrine::testing::gbk;
+
+bool hasColours(const QPlainTextEdit& edit) {
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        if (!b.layout()->formats().isEmpty()) return true;
+    return false;
+}
+
+// 200 numbered lines, then one that holds the hit: far below what the box shows at first.
+std::string longCode() {
+    std::string code;
+    for (int i = 0; i < 200; ++i) code += "第" + std::to_string(i) + "行 ' 备注\r\n";
+    return code + "末尾 target 尾";
+}
+
+class ComfortWindowTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (m_window) m_window->close();
+    }
+
+    // The store holds `notation` and the settings file `utf8Ini`; the root is selected.
+    MainWindow& open(const std::string& notation, const std::string& utf8Ini = {}) {
+        if (!notation.empty()) {
+            EXPECT_TRUE(
+                tavrine::testing::TreeNotation::writeStore(m_dir.file("Tavrine.edb"), notation));
+        }
+        if (!utf8Ini.empty()) tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
+        m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
+        m_window->show();
+        m_window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        return *m_window;
+    }
+    void reopen() {
+        m_window->close();
+        m_window.reset();
+        open({});
+    }
+    AppState& state() { return m_window->shell().state(); }
+    QPlainTextEdit* editBox() {
+        return m_window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
+    }
+    QTreeWidget* tree() { return m_window->findChild<QTreeWidget*>(QStringLiteral("树型框")); }
+    QAction* colouringItem() {
+        return m_window->findChild<QAction*>(QStringLiteral("&H.代码着色"));
+    }
+    std::string storedCode(int index) {
+        auto& records = state().store.records();
+        records.goTo(state().tree.value(index));
+        return records.readText(tavrine::field::Code);
+    }
+
+    tavrine::testing::TempDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+// The menu item is checkable, starts checked and is remembered across a restart; the text is
+// never touched by it. A text with a non-breaking blank would come back from the box with a
+// plain blank in its place, so any echo of the recolouring would change what is stored.
+TEST_F(ComfortWindowTest, TheMenuItemSwitchesTheColoursAndTheTextStaysAsItIs) {
+    open("@+(A=x ＝ “a\u00A0b” ' 备注,B=y)");
+    state().tree.setSelected(1);
+    QAction* item = colouringItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(hasColours(*editBox()));
+
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(hasColours(*editBox()));
+    EXPECT_EQ(state().settings.read(gbk("显示"), gbk("代码着色")), gbk("假"));
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_TRUE(hasColours(*editBox()));
+    item->trigger();
+
+    state().tree.setSelected(2);  // writes the text page back, if it had changed
+    EXPECT_EQ(storedCode(1), gbk("x ＝ “a\u00A0b” ' 备注"));
+    EXPECT_EQ(state().history.undoable(), nullptr);
+
+    reopen();
+    EXPECT_FALSE(colouringItem()->isChecked());
+    state().tree.setSelected(1);
+    EXPECT_FALSE(hasColours(*editBox()));
+}
+
+TEST_F(ComfortWindowTest, FindNextSelectsAHitInTheCodeAndScrollsItIntoView) {
+    open("@+(长=" + longCode() + ",target名=无)");
+    tavrine::search::FindSettings& f = state().findSettings;
+    f.target = 1;  // code
+    f.content = "target";
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_F3);
+    ASSERT_EQ(state().tree.selected(), 1);
+    QPlainTextEdit* box = editBox();
+    const QTextCursor cursor = box->textCursor();
+    EXPECT_EQ(cursor.selectedText(), QStringLiteral("target"));
+    EXPECT_EQ(cursor.block().blockNumber(), 200);
+    EXPECT_GT(box->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(box->viewport()->rect().contains(box->cursorRect()));
+    EXPECT_EQ(QApplication::focusWidget(), tree());  // F3 goes on from the tree
+
+    f.target = 2;  // names and code: the next node's name holds the text
+    QTest::keyClick(tree(), Qt::Key_F3);
+    ASSERT_EQ(state().tree.selected(), 2);
+    EXPECT_FALSE(box->textCursor().hasSelection());
+}
+
+}  // namespace
