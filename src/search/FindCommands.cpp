@@ -1,6 +1,7 @@
 #include "search/FindCommands.h"
 
 #include <functional>
+#include <optional>
 
 #include "editing/CommandDispatcher.h"
 #include "editing/CommandId.h"
@@ -138,6 +139,37 @@ void prepareMatcher(AppState& state) {
     state.matcher.create(pattern, !f.caseSensitive, f.multiLineMatch, f.globalMatch);
 }
 
+struct Hit {
+    std::size_t start, length;  // bytes of the searched text
+};
+
+// The first match in the searched text of the item the walk stopped at. The walk stops at its
+// first hit, so the matcher's last run was over that very text.
+std::optional<Hit> firstMatch(const AppState& state, std::string_view searched) {
+    const search::FindSettings& f = state.findSettings;
+    if (usesPattern(f)) {
+        const long long start = state.matcher.getMatchFirstIndex(1);
+        if (start < 0) return std::nullopt;
+        return Hit{static_cast<std::size_t>(start), state.matcher.getMatchText(1).size()};
+    }
+    if (f.exactMatch) return Hit{0, searched.size()};
+    const std::size_t start = search::findPlainText(searched, f.content, f.caseSensitive);
+    if (start == std::string_view::npos) return std::nullopt;
+    return Hit{start, f.content.size()};
+}
+
+// When the first match in item `index`'s searched text begins in its code, the text page, which
+// shows that code now, selects the match. A match in the name selects nothing there.
+void showHitInCode(AppState& state, int index) {
+    const search::FindSettings& f = state.findSettings;
+    if (f.target == Names || state.ShownRecord == 0 || state.ShownRecord != state.tree.value(index))
+        return;
+    const std::string name = f.target == Code ? std::string() : state.tree.text(index);
+    const std::optional<Hit> hit = firstMatch(state, name + state.codeText);
+    if (!hit || hit->start < name.size()) return;
+    state.ports.window.selectCodeRange(hit->start - name.size(), hit->length);
+}
+
 void reportFound(AppState& state, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
@@ -205,6 +237,7 @@ void findNext(AppState& state, const search::Clock& clock) {
     }
     state.tree.setSelected(hit);
     reportFound(state, hit);
+    showHitInCode(state, hit);
 }
 
 void OpenFindWindow(AppState& state) { state.ports.window.openFindWindow(false); }

@@ -16,9 +16,10 @@ void saveFindSettings(AppState& state);
 
 // Searches the items after the selected one, in tree order, for the first node whose name, code
 // or both (by target) match the find settings; selects it and reports its position in status
-// part 2, or tells the user nothing was found and selects the root. A wildcard or regular
-// expression search has kPatternSearchTime of pattern runs, read from `clock`, for its whole
-// walk: when they are used up it stops, keeps the selection and says so in status part 2.
+// part 2, and when its first match lies in the code the text page selects that match; or tells
+// the user nothing was found and selects the root. A wildcard or regular expression search has
+// kPatternSearchTime of pattern runs, read from `clock`, for its whole walk: when they are used
+// up it stops, keeps the selection and says so in status part 2.
 void findNext(AppState& state, const search::Clock& clock = &std::chrono::steady_clock::now);
 
 inline constexpr std::chrono::milliseconds kPatternSearchTime{2000};

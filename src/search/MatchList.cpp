@@ -38,4 +38,10 @@ std::string MatchList::text(int index, int group) const {
     return text::utf8ToGbk(span(index, group));
 }
 
+std::size_t MatchList::gbkStart(int index) const {
+    if (index < 0 || index >= count()) return std::string_view::npos;
+    const std::size_t start = m_offsets[static_cast<std::size_t>(index * (m_groupCount + 1)) * 2];
+    return text::utf8ToGbk(std::string_view(m_subject).substr(0, start)).size();
+}
+
 }  // namespace tavrine::search

@@ -36,6 +36,10 @@ class MatchList {
     // The same as `span`, narrowed to GBK.
     std::string text(int index, int group) const;
 
+    // Where match `index` (from 0) begins, as a byte index into the GBK text the subject was
+    // widened from; npos when there is no such match.
+    std::size_t gbkStart(int index) const;
+
   private:
     std::string m_subject;
     int m_groupCount = 0;

@@ -62,6 +62,11 @@ std::string PatternMatcher::getMatchText(int matchNo) const {
     return m_matches ? m_matches->text(matchNo - 1, 0) : std::string();
 }
 
+long long PatternMatcher::getMatchFirstIndex(int matchNo) const {
+    const std::size_t start = m_matches ? m_matches->gbkStart(matchNo - 1) : std::string_view::npos;
+    return start == std::string_view::npos ? -1 : static_cast<long long>(start);
+}
+
 std::string PatternMatcher::getSubMatchText(int matchNo, int groupNo) const {
     // Group 0 would be the whole match; groups here start at 1.
     if (!m_matches || groupNo < 1) return {};

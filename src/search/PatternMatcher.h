@@ -62,6 +62,10 @@ class PatternMatcher {
     // The text of match `matchNo` (from 1), in GBK; empty when there is no such match.
     std::string getMatchText(int matchNo) const;
 
+    // The byte position (from 0) in the GBK subject at which match `matchNo` (from 1) begins; −1
+    // when there is no such match.
+    long long getMatchFirstIndex(int matchNo) const;
+
     // The text of capture group `groupNo` (from 1, numbered by opening parentheses) of match
     // `matchNo` (from 1); empty when the group took no part in the match or either is out of range.
     std::string getSubMatchText(int matchNo, int groupNo) const;

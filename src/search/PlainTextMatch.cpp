@@ -46,11 +46,11 @@ size_t nextByte(std::string_view text, size_t from, char b) {
     return p ? static_cast<size_t>(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
 }
 
-bool containsExactCase(std::string_view text, std::string_view content) {
+size_t findExactCase(std::string_view text, std::string_view content) {
     CharacterStarts starts(text);
     for (size_t pos = text.find(content); pos != std::string_view::npos; pos = text.find(content, pos + 1))
-        if (starts.at(pos)) return true;
-    return false;
+        if (starts.at(pos)) return pos;
+    return std::string_view::npos;
 }
 
 bool foldedEqualAt(std::string_view text, size_t pos, const std::string& foldedContent) {
@@ -60,7 +60,7 @@ bool foldedEqualAt(std::string_view text, size_t pos, const std::string& foldedC
     return true;
 }
 
-bool containsFolded(std::string_view text, std::string_view content) {
+size_t findFolded(std::string_view text, std::string_view content) {
     std::string folded(content);
     std::transform(folded.begin(), folded.end(), folded.begin(), fold);
     // A small letter first also stands for its capital: follow the next place of each.
@@ -72,8 +72,8 @@ bool containsFolded(std::string_view text, std::string_view content) {
     CharacterStarts starts(text);
     while (true) {
         const size_t pos = std::min(nextSmall, nextCapital);
-        if (pos == std::string_view::npos) return false;
-        if (foldedEqualAt(text, pos, folded) && starts.at(pos)) return true;
+        if (pos == std::string_view::npos) return pos;
+        if (foldedEqualAt(text, pos, folded) && starts.at(pos)) return pos;
         if (pos == nextSmall) nextSmall = nextByte(text, pos + 1, small);
         if (pos == nextCapital) nextCapital = nextByte(text, pos + 1, capital);
     }
@@ -82,9 +82,13 @@ bool containsFolded(std::string_view text, std::string_view content) {
 }  // namespace
 
 bool containsPlainText(std::string_view text, std::string_view content, bool caseSensitive) {
-    if (content.empty()) return true;
-    if (content.size() > text.size()) return false;
-    return caseSensitive ? containsExactCase(text, content) : containsFolded(text, content);
+    return findPlainText(text, content, caseSensitive) != std::string_view::npos;
+}
+
+size_t findPlainText(std::string_view text, std::string_view content, bool caseSensitive) {
+    if (content.empty()) return 0;
+    if (content.size() > text.size()) return std::string_view::npos;
+    return caseSensitive ? findExactCase(text, content) : findFolded(text, content);
 }
 
 }  // namespace tavrine::search

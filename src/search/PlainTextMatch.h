@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace tavrine::search {
@@ -10,5 +11,8 @@ namespace tavrine::search {
 // above them wherever they stand, also as second bytes; every other byte compares exactly. An
 // empty `content` occurs in every text.
 bool containsPlainText(std::string_view text, std::string_view content, bool caseSensitive);
+
+// The byte index (from 0) of the first occurrence that containsPlainText finds, or npos.
+std::size_t findPlainText(std::string_view text, std::string_view content, bool caseSensitive);
 
 }  // namespace tavrine::search

@@ -255,6 +255,21 @@ TEST(PatternMatcher, ResultsComeBackInGbk) {
     EXPECT_EQ(matcher.getSubMatchText(1, 1), "\xD3\xEF");
 }
 
+// Positions count the bytes of the GBK subject, where a Chinese character takes two bytes (three
+// in the engine's UTF-8) and a four-byte character four.
+TEST(PatternMatcher, FirstIndexCountsGbkBytes) {
+    PatternMatcher matcher;
+    matcher.create(utf8ToGbk("b+"), false, false, true);
+    ASSERT_EQ(matcher.execute(utf8ToGbk("中a\U00020000bb 文b")), 2);
+    EXPECT_EQ(matcher.getMatchFirstIndex(1), 7);
+    EXPECT_EQ(matcher.getMatchFirstIndex(2), 12);
+    EXPECT_EQ(matcher.getMatchFirstIndex(3), -1);
+    EXPECT_EQ(matcher.getMatchFirstIndex(0), -1);
+    matcher.execute("none");
+    EXPECT_EQ(matcher.getMatchFirstIndex(1), -1);
+    EXPECT_EQ(PatternMatcher().getMatchFirstIndex(1), -1);
+}
+
 TEST(PatternMatcher, DamagedGbkIsMatchedNotCrashedOn) {
     PatternMatcher matcher;
     ASSERT_TRUE(matcher.create("a.b", false, false, true));
