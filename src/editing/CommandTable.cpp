@@ -106,7 +106,7 @@ Menu fileMenu() {
     items.push_back(separatorItem());
     items.push_back(submenuItem("&E.导出导入", MenuId::Exchange));
     items.push_back(separatorItem());
-    items.push_back(commandItem("&H.代码着色", CommandId::ToggleCodeColouring));
+    items.push_back(commandItem("&H.代码着色       Ctrl + H", CommandId::ToggleCodeColouring));
     return m;
 }
 
@@ -247,6 +247,7 @@ std::vector<KeyBinding> buildKeyBindings() {
     b.push_back({Key::Z, M::Ctrl, CommandId::Undo});
     b.push_back({Key::Y, M::Ctrl, CommandId::Redo});
     b.push_back({Key::Z, M::Ctrl | M::Shift, CommandId::Redo});
+    b.push_back({Key::H, M::Ctrl, CommandId::ToggleCodeColouring});
     return b;
 }
 

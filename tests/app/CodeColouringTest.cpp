@@ -57,7 +57,7 @@ TEST(CodeColouring, TheMenuItemTurnsItOverAndTheSettingsFileKeepsIt) {
     shell.OnMainWindowCreated();
     const std::string codeShown = desktop.codeText;
     const Menu* file = findMenu(MenuId::File);
-    ASSERT_EQ(file->items.back().text, gbk("&H.代码着色"));
+    ASSERT_EQ(file->items.back().text, gbk("&H.代码着色       Ctrl + H"));
     ASSERT_EQ(file->items.back().command, CommandId::ToggleCodeColouring);
     for (const bool on : {false, true, false}) {
         ASSERT_TRUE(dispatchCommand(shell.state(), CommandId::ToggleCodeColouring));

@@ -89,6 +89,8 @@ std::vector<KeyCase> keyCases() {
                                   {Key::T, M::Ctrl, CommandId::AddToClipArea},
                                   {Key::F, M::Ctrl, CommandId::OpenFind},
                                   {Key::F, M::Ctrl | M::Alt, std::nullopt},
+                                  {Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
+                                  {Key::H, M::None, std::nullopt},
                                   {Key::Up, M::Shift, CommandId::MoveNodeUp},
                                   {Key::Down, M::Shift, CommandId::MoveNodeDown},
                                   {Key::Left, M::Shift, CommandId::MoveNodeLeft},

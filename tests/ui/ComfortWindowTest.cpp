@@ -65,7 +65,7 @@ class ComfortWindowTest : public ::testing::Test {
     }
     QTreeWidget* tree() { return m_window->findChild<QTreeWidget*>(QStringLiteral("树型框")); }
     QAction* colouringItem() {
-        return m_window->findChild<QAction*>(QStringLiteral("&H.代码着色"));
+        return m_window->findChild<QAction*>(QStringLiteral("&H.代码着色       Ctrl + H"));
     }
     std::string storedCode(int index) {
         auto& records = state().store.records();
@@ -77,9 +77,10 @@ class ComfortWindowTest : public ::testing::Test {
     std::unique_ptr<MainWindow> m_window;
 };
 
-// The menu item is checkable, starts checked and is remembered across a restart; the text is
-// never touched by it. A text with a non-breaking blank would come back from the box with a
-// plain blank in its place, so any echo of the recolouring would change what is stored.
+// The menu item is checkable, starts checked and is remembered across a restart, and Ctrl+H in
+// the tree does the same; the text is never touched by it. A text with a non-breaking blank would
+// come back from the box with a plain blank in its place, so any echo of the recolouring would
+// change what is stored.
 TEST_F(ComfortWindowTest, TheMenuItemSwitchesTheColoursAndTheTextStaysAsItIs) {
     open("@+(A=x ＝ “a\u00A0b” ' 备注,B=y)");
     state().tree.setSelected(1);
@@ -106,6 +107,10 @@ TEST_F(ComfortWindowTest, TheMenuItemSwitchesTheColoursAndTheTextStaysAsItIs) {
     EXPECT_FALSE(colouringItem()->isChecked());
     state().tree.setSelected(1);
     EXPECT_FALSE(hasColours(*editBox()));
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_H, Qt::ControlModifier);  // the same from the keyboard
+    EXPECT_TRUE(colouringItem()->isChecked());
+    EXPECT_TRUE(hasColours(*editBox()));
 }
 
 TEST_F(ComfortWindowTest, FindNextSelectsAHitInTheCodeAndScrollsItIntoView) {

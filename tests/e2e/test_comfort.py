@@ -1,0 +1,107 @@
+"""Working comfort as a user meets it: code pasted and typed into the text page is coloured as the
+page colours it, the tree's menu switches the colours off for good (a restart keeps them off), and
+F3 shows a hit in the code selected and scrolled into view."""
+
+import os
+import subprocess
+import unittest
+
+from harness import wait_until
+from scenario import Scenario
+
+TEXT_PAGE = (200, 62, 780, 555)  # the edit box of a 1000 × 640 window, window-relative
+CODE = (".版本 2\n\n.子程序 计算, 整数型, , 算一下\n.局部变量 甲, 整数型\n\n"
+        ".如果真 (甲 ＞ 1)\n    信息框 (“大于一”, 0, )  ' 一个备注\n.如果真结束\n")
+SELECTION = (0x30, 0x8C, 0xC6)  # the toolkit's highlight behind selected text
+
+
+def pixel_colours(path):
+    """How many pixels of a screenshot show each colour of the code, and the selection's."""
+    out = subprocess.run(["convert", path, "-depth", "8", "txt:-"], capture_output=True, text=True).stdout
+    counts = {"blue": 0, "teal": 0, "green": 0, "selection": 0}
+    for line in out.splitlines()[1:]:
+        try:
+            r, g, b = (int(v) for v in line.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
+        except (IndexError, ValueError):
+            continue
+        if r < 90 and g < 90 and b > 160:
+            counts["blue"] += 1
+        elif r < 80 and g > 90 and b > 90 and abs(g - b) < 30:
+            counts["teal"] += 1
+        elif r < 80 and g > 90 and b < 80:
+            counts["green"] += 1
+        elif max(abs(r - SELECTION[0]), abs(g - SELECTION[1]), abs(b - SELECTION[2])) < 12:
+            counts["selection"] += 1
+    return counts
+
+
+def write_settings(app, text):
+    with open(os.path.join(app.dir, "Tavrine.ini"), "w", encoding="gb18030", newline="") as f:
+        f.write(text)
+
+
+class Comfort(Scenario):
+    def start_large(self, directory=None):
+        app = self.app(directory).start()
+        app.xdotool("windowsize", app.window, "1000", "640")
+        app.xdotool("windowmove", app.window, "40", "40")
+        wait_until(lambda: app.window_geometry()[2] == 1000, 5)
+        app.focus()
+        return app
+
+    def colours(self, app, shot):
+        return pixel_colours(app.screenshot_region(shot, *TEXT_PAGE))
+
+    def test_code_is_coloured_as_typed_and_the_menu_switches_it_for_good(self):
+        app = self.start_large()
+        app.key("2"); app.type("Calc"); app.key("Return")            # a code node under the root
+        app.click(500, 250)                                          # into the text page
+        app.set_clipboard(CODE)
+        before = app.page_stamp()
+        app.key("ctrl+v")
+        app.type("x = 1 ' typed")
+        app.wait_page_change(before, shot="comfort-typed")
+        shown = self.colours(app, "comfort-1-coloured")
+        for colour in ("blue", "teal", "green"):
+            app.check(shown[colour] > 20, f"no {colour} in the text page: {shown}", "comfort-1-coloured-window")
+
+        app.click(100, 500, button=3)                                # the tree's menu, below its items
+        app.key("h")                                                 # &H.代码着色
+        app.check(wait_until(lambda: sum(self.colours(app, "comfort-2-plain").values()) < 5, 5),
+                  f"colours stay after switching them off: {self.colours(app, 'comfort-2-plain')}",
+                  "comfort-2-plain-window")
+        app.close()
+        self.assertEqual(app.settings().get("显示", "代码着色"), "假")
+        stored = [r[4] for r in app.records() if r[1] == "Calc"]
+        self.assertEqual(stored, [CODE.replace("\n", "\r\n") + "x = 1 ' typed"])
+
+        again = self.start_large(app.dir)                            # the node is shown again, plain
+        again.check(sum(self.colours(again, "comfort-3-restarted").values()) < 5,
+                    "colours after a restart with them switched off", "comfort-3-restarted-window")
+        again.key("ctrl+h")                                          # the same from the keyboard
+        again.check(wait_until(lambda: self.colours(again, "comfort-4-on")["blue"] > 20, 5),
+                    "switching the colours on again", "comfort-4-on-window")
+        again.close()
+        self.assertEqual(again.settings().get("显示", "代码着色"), "真")
+
+    def test_find_next_shows_the_hit_selected_in_the_code(self):
+        app = self.app()
+        write_settings(app, "[查找]\r\n查找对象=1\r\n查找内容=needle\r\n")
+        app = self.start_large(app.dir)
+        lines = "".join(f"第{i}行 ＝ {i}\n" for i in range(80))
+        app.set_clipboard(".子程序 长\n" + lines + "找到 (needle)\n")
+        app.key("alt+0")                                             # pasted as a new node
+        app.key("ctrl+Return")                                       # back to the root
+        before = self.colours(app, "comfort-5-root")
+        app.check(before["selection"] == 0, f"a selection before the search: {before}", "comfort-5-root")
+        app.key("F3")
+        app.check(wait_until(lambda: self.colours(app, "comfort-6-found")["selection"] > 50, 5),
+                  f"no hit selected in view: {self.colours(app, 'comfort-6-found')}", "comfort-6-found-window")
+        app.key("F3")                                                # the tree kept the focus: on to the end
+        box = app.wait_window("^信息：$", shot="comfort-7-no-more")
+        app.answer(box, "Return")
+        app.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
