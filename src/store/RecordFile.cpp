@@ -601,11 +601,41 @@ bool RecordFile::prepareStatements() {
     return m_stmts->insertRow && m_stmts->insertMemo && m_stmts->markDeleted;
 }
 
+// One pass over the table in its own order, the rows then put into record order here: about
+// half the time of walking the record-number index and looking each row up. Numbers that are not
+// all integers are left to SQLite's order of mixed types.
 bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
-    Statement s(m_db, "SELECT id, deleted, recno" + columnsOf(m_fields, false) +
-                          " FROM rows ORDER BY recno, id");
-    if (!s) return false;
+    std::vector<RowPlace> places;
+    const std::string select = "SELECT id, deleted, recno" + columnsOf(m_fields, false) + " FROM rows";
+    bool integers = true;
+    if (!readRows(select, places, integers)) return false;
+    if (!integers && !readRows(select + " ORDER BY recno, id", places, integers)) return false;
+    const auto byNumber = [](const RowPlace& a, const RowPlace& b) {
+        return a.recno != b.recno ? a.recno < b.recno : a.id < b.id;
+    };
+    if (integers && !std::is_sorted(places.begin(), places.end(), byNumber)) {
+        std::sort(places.begin(), places.end(), byNumber);
+        putInOrder(places);
+    }
+    for (size_t k = 0; misnumbered && k < places.size(); ++k) {
+        const auto recno = static_cast<int>(k + 1);
+        if (!places[k].integer || places[k].recno != recno) misnumbered->push_back({places[k].id, recno, {}});
+    }
+    return true;
+}
+
+// Fills the mirror with the rows of `select` (id, deleted, recno and the small fields) as read,
+// and `places` with each one's stored number; `integers` tells whether every number is one.
+bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers) {
+    Statement s(m_db, select);
+    Statement count(m_db, "SELECT count(*) FROM rows");
+    if (!s || !count || sqlite3_step(count.get()) != SQLITE_ROW) return false;
     m_rows.clear();
+    places.clear();
+    // One allocation each: growing them step by step would copy the mirror over and over.
+    m_rows.reserve(static_cast<size_t>(sqlite3_column_int64(count.get(), 0)));
+    places.reserve(m_rows.capacity());
+    integers = true;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         Row row;
@@ -614,13 +644,31 @@ bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
         int col = 3;
         for (const auto& f : m_fields)
             if (f.type != FieldType::Memo) row.small.push_back(columnValue(s.get(), col++, f.type));
+        const bool integer = sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER;
+        integers = integers && integer;
+        places.push_back({sqlite3_column_int64(s.get(), 2), row.id, recordCount(), integer});
         m_rows.push_back(std::move(row));
-        const int recno = recordCount();
-        const bool numbered = sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER &&
-                              sqlite3_column_int64(s.get(), 2) == recno;
-        if (misnumbered && !numbered) misnumbered->push_back({m_rows.back().id, recno, {}});
     }
     return rc == SQLITE_DONE;
+}
+
+// Moves every row to its place in `places` (sorted; `read` names where each row is now), one
+// cycle of the permutation at a time, so no second copy of the mirror is needed.
+void RecordFile::putInOrder(std::vector<RowPlace>& places) {
+    constexpr int kPlaced = -1;
+    for (int start = 0; start < recordCount(); ++start) {
+        if (places[start].read == kPlaced) continue;
+        Row carried = std::move(m_rows[start]);
+        int at = start;
+        while (places[at].read != start) {
+            const int from = places[at].read;
+            m_rows[at] = std::move(m_rows[from]);
+            places[at].read = kPlaced;
+            at = from;
+        }
+        m_rows[at] = std::move(carried);
+        places[at].read = kPlaced;
+    }
 }
 
 bool RecordFile::isMemo(int fieldNo) const { return m_slotOfField[fieldNo - 1] < 0; }

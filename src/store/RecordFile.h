@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "store/SmallValues.h"
+
 struct sqlite3;
 struct sqlite3_session;
 struct sqlite3_backup;
@@ -22,9 +24,6 @@ struct FieldSpec {
     FieldType type = FieldType::Text;
     int width = 0;     // text fields: 1 to 1024 bytes
 };
-
-// A field value. Integers and reals are the numeric types; a write converts between them.
-using FieldValue = std::variant<std::string, std::int64_t, double, bool>;
 
 // A single-table file of numbered records (1, 2, …) on SQLite. Records marked deleted keep their
 // numbers until a purge. Every change is committed before the call returns, unless a Transaction
@@ -186,10 +185,11 @@ public:
     };
 
 private:
+    // 40 bytes a record for a short name and a few numbers.
     struct Row {
         std::int64_t id = 0;
+        SmallValues small;  // one per non-memo field, in field order
         bool deleted = false;
-        std::vector<FieldValue> small;  // one per non-memo field, in field order
     };
     // One record's new number and, when a field is rewritten with it, the field's new value.
     struct RowChange {
@@ -216,9 +216,19 @@ private:
     void closeLeavingNoLog();
     bool addMissingMemos();
     bool prepareStatements();
+    // Where a row read from the file belongs: its stored number (an integer or not) and id, and
+    // its index in the mirror as read.
+    struct RowPlace {
+        std::int64_t recno = 0;
+        std::int64_t id = 0;
+        int read = 0;
+        bool integer = false;
+    };
     // Loads the mirror in record order; `misnumbered`, when given, gets every record whose stored
     // number is not its place.
     bool loadRows(std::vector<RowChange>* misnumbered = nullptr);
+    bool readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers);
+    void putInOrder(std::vector<RowPlace>& places);
     bool isMemo(int fieldNo) const;
     int smallSlot(int fieldNo) const;
     bool exec(const char* sql);

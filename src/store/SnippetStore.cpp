@@ -70,9 +70,10 @@ RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {
 bool SnippetStore::LoadTree(NodeTree& tree) {
     NodeTreeBatch batch(tree);
     tree.clear();
+    const int n = m_records.recordCount();
+    tree.reserve(n + 1);
     tree.addItem(-1, rootItemText(), 0, 0, 0);
     std::vector<int> toExpand;
-    const int n = m_records.recordCount();
     for (int k = 1; k <= n; ++k) {
         // Only left by a purge that failed; a save keeps them behind every live record, so
         // skipping them shifts no index that a "上级" names.
