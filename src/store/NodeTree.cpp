@@ -221,6 +221,7 @@ void NodeTree::insertAt(int index, std::vector<Item>&& items) {
         m_idIndexValid = false;
     }
     m_shapeValid = false;
+    m_changedFrom = std::min(m_changedFrom, index);
     if (m_selected >= index) m_selected += added;
     if (announcing()) asRows ? m_observer->treeRowsInserted(rows) : m_observer->treeReset();
 }
@@ -254,6 +255,7 @@ void NodeTree::removeRange(int first, int end, const TreeRows& rows) {
     if (announcing()) m_observer->treeRowsAboutToBeRemoved(rows);
     for (int i = first; i < end; ++i) forgetText(m_items[i]);
     m_items.erase(m_items.begin() + first, m_items.begin() + end);
+    m_changedFrom = std::min(m_changedFrom, first);
     m_parentsValid = false;
     m_idIndexValid = false;
     m_shapeValid = false;
@@ -309,6 +311,7 @@ int NodeTree::moveBranch(int index, int newParent, int row) {
         m_selected += to > index ? -size : size;
     }
     for (int k = movedTo; k < movedTo + size; ++k) m_items[k].level += levelShift;
+    m_changedFrom = std::min({m_changedFrom, index, to});
     m_parentsValid = false;
     m_idIndexValid = false;
     m_shapeValid = false;
@@ -328,6 +331,7 @@ void NodeTree::clear() {
     m_indexOfId.clear();
     m_idIndexValid = true;
     m_shapeValid = false;
+    m_changedFrom = 0;
     m_selected = -1;
     if (announcing()) m_observer->treeReset();
 }

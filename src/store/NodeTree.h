@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -116,6 +117,12 @@ public:
     // Room for `items` items, so a load does not grow the tree step by step.
     void reserve(int items);
 
+    // The smallest index from which items may have moved, changed parent or come or gone since
+    // markUnchangedBefore last said that the items before its index were stored as they are
+    // (count() when nothing changed since): where a save of the structure has to start looking.
+    int changedFrom() const { return std::min(m_changedFrom, count()); }
+    void markUnchangedBefore(int index) { m_changedFrom = index; }
+
     // Change one item (an index that names no item is ignored). Text, picture and expand state
     // are reported to the observer; the value, which no view shows, is not.
     void setText(int index, const std::string& text);
@@ -186,6 +193,7 @@ private:
     mutable bool m_idIndexValid = true;
     mutable Shape m_shape;  // valid while m_shapeValid
     mutable bool m_shapeValid = false;
+    int m_changedFrom = 0;
     int m_selected = -1;
     std::function<void()> m_onSelectionChanged;
     std::function<void(std::span<const int>)> m_onExpand;

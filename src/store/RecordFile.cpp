@@ -928,50 +928,60 @@ bool RecordFile::clear() {
 }
 
 std::vector<int> RecordFile::renumber(const std::vector<int>& order) {
-    return renumberRows(order, 0, {});
+    return renumberRows(1, order, 0, {});
 }
 
 std::vector<int> RecordFile::renumber(const std::vector<int>& order, int fieldNo,
                                       const std::vector<FieldValue>& valuesByNewNumber) {
-    if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || isMemo(fieldNo) ||
-        valuesByNewNumber.size() > m_rows.size()) {
-        return {};
-    }
-    return renumberRows(order, fieldNo, valuesByNewNumber);
+    return renumberFrom(1, order, fieldNo, valuesByNewNumber);
 }
 
-// Old → new numbers for `order` (index 0 unused), the records not listed following in their old
-// order; empty when `order` names a record that does not exist or one twice.
-std::vector<int> RecordFile::numbering(const std::vector<int>& order) const {
+std::vector<int> RecordFile::renumberFrom(int first, const std::vector<int>& order, int fieldNo,
+                                          const std::vector<FieldValue>& valuesByNewNumber) {
+    const int n = recordCount();
+    if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || isMemo(fieldNo) ||
+        first < 1 || first > n + 1 || valuesByNewNumber.size() > static_cast<size_t>(n - first + 1)) {
+        return {};
+    }
+    return renumberRows(first, order, fieldNo, valuesByNewNumber);
+}
+
+// Old → new numbers for `order` from number `first` on (index 0 unused), the records from `first`
+// on that are not listed following in their old order; empty when `order` names a record before
+// `first` or past the last, or one twice.
+std::vector<int> RecordFile::numbering(int first, const std::vector<int>& order) const {
     const int n = recordCount();
     std::vector<int> oldToNew(static_cast<size_t>(n) + 1, 0);
-    int next = 1;
+    for (int old = 1; old < first && old <= n; ++old) oldToNew[old] = old;
+    int next = first;
     for (int old : order) {
-        if (old < 1 || old > n || oldToNew[old] != 0) return {};
+        if (old < first || old > n || oldToNew[old] != 0) return {};
         oldToNew[old] = next++;
     }
-    for (int old = 1; old <= n; ++old)
+    for (int old = first; old <= n; ++old)
         if (oldToNew[old] == 0) oldToNew[old] = next++;
     return oldToNew;
 }
 
-// The renumbering, with field `fieldNo` (0: none) set from `values` by new number, each value
-// converted as `write` does. A record that keeps its number is written only when its value
-// changes, and then without its number, which spares the update of the record-number index.
-std::vector<int> RecordFile::renumberRows(const std::vector<int>& order, int fieldNo,
+// The renumbering from record `first` on, with field `fieldNo` (0: none) set from `values` by
+// new number, each value converted as `write` does; the records before `first` are not looked
+// at. A record that keeps its number is written
+// only when its value changes, and then without its number, which spares the update of the
+// record-number index.
+std::vector<int> RecordFile::renumberRows(int first, const std::vector<int>& order, int fieldNo,
                                           const std::vector<FieldValue>& values) {
     if (!m_db) return {};
-    std::vector<int> oldToNew = numbering(order);
+    std::vector<int> oldToNew = numbering(first, order);
     if (oldToNew.empty()) return {};
     const int n = recordCount();
     const int slot = fieldNo > 0 ? smallSlot(fieldNo) : -1;
     std::vector<RowChange> moved, revalued;
-    for (int old = 1; old <= n; ++old) {
+    for (int old = first; old <= n; ++old) {
         const Row& row = m_rows[old - 1];
         const int recno = oldToNew[old];
-        const bool hasValue = slot >= 0 && recno <= static_cast<int>(values.size());
+        const bool hasValue = slot >= 0 && recno - first < static_cast<int>(values.size());
         FieldValue value;
-        if (hasValue && !convertForField(m_fields[fieldNo - 1], values[recno - 1], value)) return {};
+        if (hasValue && !convertForField(m_fields[fieldNo - 1], values[recno - first], value)) return {};
         if (!hasValue && slot >= 0 && recno != old) value = row.small[slot];
         if (recno != old) {
             moved.push_back({row.id, recno, std::move(value)});
@@ -985,7 +995,7 @@ std::vector<int> RecordFile::renumberRows(const std::vector<int>& order, int fie
         // The moved records take each other's places; the others stay where they are.
         std::vector<Row> taken;
         taken.reserve(moved.size());
-        for (int old = 1; old <= n; ++old)
+        for (int old = first; old <= n; ++old)
             if (oldToNew[old] != old) taken.push_back(std::move(m_rows[old - 1]));
         for (size_t k = 0; k < moved.size(); ++k) m_rows[moved[k].recno - 1] = std::move(taken[k]);
         for (auto* list : {&moved, &revalued}) {

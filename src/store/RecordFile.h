@@ -122,6 +122,13 @@ public:
     // or when a value does not fit the field (as `write` would refuse it).
     std::vector<int> renumber(const std::vector<int>& order, int fieldNo,
                               const std::vector<FieldValue>& valuesByNewNumber);
+    // Renumbers as above from record `first` on only: `order[j]` is the old number (`first` or
+    // later) of the record that becomes number first + j, the records from `first` on that are
+    // not listed follow in their old order, those before `first` keep their numbers, and field
+    // `fieldNo` of the record that becomes number first + j is set to `valuesByNewNumber[j]`.
+    // Its time follows the records from `first` on.
+    std::vector<int> renumberFrom(int first, const std::vector<int>& order, int fieldNo,
+                                  const std::vector<FieldValue>& valuesByNewNumber);
 
     // The changes of a group of writes, in a form that can take them back and do them again
     // (SQLite's session changeset); empty when nothing changed.
@@ -239,8 +246,8 @@ private:
     bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
     Statement& rowsUpdateStatement(bool setRecno, int fieldNo);
     bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
-    std::vector<int> numbering(const std::vector<int>& order) const;
-    std::vector<int> renumberRows(const std::vector<int>& order, int fieldNo,
+    std::vector<int> numbering(int first, const std::vector<int>& order) const;
+    std::vector<int> renumberRows(int first, const std::vector<int>& order, int fieldNo,
                                   const std::vector<FieldValue>& valuesByNewNumber);
     bool begin();
     bool end();

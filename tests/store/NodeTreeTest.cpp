@@ -294,24 +294,25 @@ TEST(NodeTree, EveryStructuralChangeIsToldAsTheRowsItChanges) {
         std::function<void(NodeTree&)> change;
         const char* after;
         int resets;
+        int changedFrom;  // where a save has to start looking
     };
     const std::vector<ItemSnapshot> branch = {{"X", 0, 0, 50, 4, false}, {"Y", 1, 1, 51, 5, false}};
     // Indices in "@(F(a,b),G(c),H)": @ 0, F 1, a 2, b 3, G 4, c 5, H 6.
     const Case cases[] = {
-        {"append under a parent", [](NodeTree& t) { t.addItem(1, "N", 1, 1, 9); }, "@(F(a,b,N),G(c),H)", 0},
-        {"add in the middle", [](NodeTree& t) { t.addItem(4, "N", 1, 1, 9); }, "@(F(a,b),G(c,N),H)", 0},
-        {"insert a branch", [&](NodeTree& t) { t.insertItems(6, 2, branch); }, "@(F(a,b),G(c),X(Y),H)", 0},
-        {"insert at the top", [](NodeTree& t) { t.insertItem(7, 1, "T", 1, 1, 9); }, "@(F(a,b),G(c),H),T", 0},
-        {"remove a branch", [](NodeTree& t) { t.removeItem(1); }, "@(G(c),H)", 0},
-        {"remove the children", [](NodeTree& t) { t.removeDescendants(1); }, "@(F:F,G(c),H)", 0},
-        {"move down", [](NodeTree& t) { t.moveBranch(1, 0, 1); }, "@(G(c),F(a,b),H)", 0},
-        {"move to the end", [](NodeTree& t) { t.moveBranch(1, 0, 2); }, "@(G(c),H,F(a,b))", 0},
-        {"move up", [](NodeTree& t) { t.moveBranch(6, 0, 0); }, "@(H,F(a,b),G(c))", 0},
-        {"move into a sibling", [](NodeTree& t) { t.moveBranch(4, 1, 1); }, "@(F(a,G(c),b),H)", 0},
-        {"move out to the top", [](NodeTree& t) { t.moveBranch(2, -1, 1); }, "@(F(b),G(c),H),a", 0},
-        {"move before its parent", [](NodeTree& t) { t.moveBranch(5, 0, 1); }, "@(F(a,b),c,F:G,H)", 0},
+        {"append under a parent", [](NodeTree& t) { t.addItem(1, "N", 1, 1, 9); }, "@(F(a,b,N),G(c),H)", 0, 4},
+        {"add in the middle", [](NodeTree& t) { t.addItem(4, "N", 1, 1, 9); }, "@(F(a,b),G(c,N),H)", 0, 6},
+        {"insert a branch", [&](NodeTree& t) { t.insertItems(6, 2, branch); }, "@(F(a,b),G(c),X(Y),H)", 0, 6},
+        {"insert at the top", [](NodeTree& t) { t.insertItem(7, 1, "T", 1, 1, 9); }, "@(F(a,b),G(c),H),T", 0, 7},
+        {"remove a branch", [](NodeTree& t) { t.removeItem(1); }, "@(G(c),H)", 0, 1},
+        {"remove the children", [](NodeTree& t) { t.removeDescendants(1); }, "@(F:F,G(c),H)", 0, 2},
+        {"move down", [](NodeTree& t) { t.moveBranch(1, 0, 1); }, "@(G(c),F(a,b),H)", 0, 1},
+        {"move to the end", [](NodeTree& t) { t.moveBranch(1, 0, 2); }, "@(G(c),H,F(a,b))", 0, 1},
+        {"move up", [](NodeTree& t) { t.moveBranch(6, 0, 0); }, "@(H,F(a,b),G(c))", 0, 1},
+        {"move into a sibling", [](NodeTree& t) { t.moveBranch(4, 1, 1); }, "@(F(a,G(c),b),H)", 0, 3},
+        {"move out to the top", [](NodeTree& t) { t.moveBranch(2, -1, 1); }, "@(F(b),G(c),H),a", 0, 2},
+        {"move before its parent", [](NodeTree& t) { t.moveBranch(5, 0, 1); }, "@(F(a,b),c,F:G,H)", 0, 4},
         {"a run that adopts what follows", [](NodeTree& t) { t.insertItem(2, 2, "N", 1, 1, 9); },
-         "@(F:F,C:N(a,b),G(c),H)", 1},
+         "@(F:F,C:N(a,b),G(c),H)", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,11 +320,13 @@ TEST(NodeTree, EveryStructuralChangeIsToldAsTheRowsItChanges) {
         ASSERT_TRUE(TreeNotation::buildTree(tree, "@(F(a,b),G(c),H)"));
         ShadowObserver observer(tree);
         tree.setObserver(&observer);
+        tree.markUnchangedBefore(tree.count());
         c.change(tree);
         EXPECT_EQ(TreeNotation::print(tree), c.after);
         EXPECT_TRUE(observer.matchesTree());
         EXPECT_EQ(observer.resets, c.resets);
         EXPECT_EQ(observer.announced, 1);
+        EXPECT_EQ(tree.changedFrom(), c.changedFrom);
     }
 }
 
