@@ -114,11 +114,21 @@ class App:
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def close(self, timeout=20):
-        """Closes the main window through its close box and waits for the program to end."""
-        self.focus()
-        self.xdotool("key", "--clearmodifiers", "alt+F4", check=False)
-        if not wait_until(lambda: not self.running(), timeout, 0.1):
+    def close(self, timeout=20, retry_after=5):
+        """Closes the main window as its close box does and waits for the program to end. On a
+        busy display the window manager may lose the key: it is sent again while the main window
+        is still the active one, never into a box the program opened."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.focus()
+            self.xdotool("key", "--clearmodifiers", "alt+F4", check=False)
+            wait = max(0.0, min(retry_after, deadline - time.monotonic()))
+            if wait_until(lambda: not self.running(), wait, 0.1):
+                return
+            active = self.xdotool("getactivewindow", check=False).strip()
+            if time.monotonic() >= deadline or active != self._find_window():
+                break
+        if not wait_until(lambda: not self.running(), max(0.0, deadline - time.monotonic()), 0.1):
             raise E2EFailure(self.fail_text("program did not end after closing its window"))
 
     def kill(self):

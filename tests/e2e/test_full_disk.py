@@ -24,7 +24,8 @@ def mount_small_disk(directory, size):
 def fill_disk(directory, leave):
     """Fills the file system of `directory` until `leave` bytes are free; returns the filler's path."""
     path = os.path.join(directory, "filler")
-    with open(path, "wb") as f:
+    # Unbuffered, so that no bytes are left over to fail again when the file is closed.
+    with open(path, "wb", buffering=0) as f:
         chunk = b"\0" * 65536
         try:
             while True:
