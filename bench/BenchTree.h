@@ -1,11 +1,13 @@
 #pragma once
 
-// The 100,000-node tree the command benchmarks work on, written straight into a store, and the
-// timing of one command.
+// The tree the command benchmarks work on (100,000 nodes unless told), written straight into a
+// store, and the timing of one command.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/AppState.h"
 #include "editing/CommandTable.h"
@@ -43,23 +45,43 @@ private:
     int m_next = 1;
 };
 
-// Root → F1 (45,000), G → P → {S1, X (10,000), S2}, F3 (the rest up to 100,000 nodes), loaded into
-// the tree; returns the index of X.
-inline int buildBranchTree(AppState& state, size_t codeBytes) {
-    int x = 0;
-    {
-        RecordFile::Transaction bulk(state.store.records());
-        TreeBuilder b(state.store, codeBytes);
-        b.addBranch(0, 45000);
-        const int g = b.add(0, 0);
-        const int p = b.add(g, 0);
-        b.add(p, 1);
-        x = b.addBranch(p, 10000);
-        b.add(p, 1);
-        b.addBranch(0, 100000 - b.count());
-    }
+// Writes Root → F1 (45 % of the nodes), G → P → {S1, X (10,000), S2}, F3 (the rest) into the open
+// store, each record in its tree's pre-order; returns the index (and record number) of X.
+inline int writeBranchTree(SnippetStore& store, size_t codeBytes, int nodes) {
+    RecordFile::Transaction bulk(store.records());
+    TreeBuilder b(store, codeBytes);
+    b.addBranch(0, nodes * 45 / 100);
+    const int g = b.add(0, 0);
+    const int p = b.add(g, 0);
+    b.add(p, 1);
+    const int x = b.addBranch(p, 10000);
+    b.add(p, 1);
+    b.addBranch(0, nodes - b.count());
+    return x;
+}
+
+// The same tree, loaded into the shell's tree.
+inline int buildBranchTree(AppState& state, size_t codeBytes, int nodes = 100000) {
+    const int x = writeBranchTree(state.store, codeBytes, nodes);
     state.store.LoadTree(state.tree);
     return x;
+}
+
+// The node counts given as `--nodes N…` (or `--nodes N,M`), else `fallback`.
+inline std::vector<int> nodeCounts(int argc, char** argv, std::vector<int> fallback) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--nodes") continue;
+        for (int k = i + 1; k < argc && argv[k][0] != '-'; ++k) {
+            std::string list = argv[k];
+            for (size_t at = 0; at < list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                counts.push_back(std::stoi(list.substr(at, comma - at)));
+                at = comma + 1;
+            }
+        }
+    }
+    return counts.empty() ? fallback : counts;
 }
 
 // An empty directory of that name in the temporary directory, for a benchmark's store.

@@ -1,8 +1,10 @@
-"""Start-up of the real program under Xvfb, with an empty store and with 100,000 nodes: the time
-to the first painted main window, to the first page file, and the peak memory; then the time from
-a keystroke in a 3,000-line snippet to the page file written. Prints figures, asserts nothing.
-    python3 bench/bench_startup.py BUILD_DIR"""
+"""Start-up of the real program under Xvfb for stores of the given sizes: the time to the first
+painted main window, to the first page file, the peak memory and the native windows the main
+window was given (one when it is mapped once); then the time from a keystroke in a 3,000-line
+snippet to the page file written. Prints figures, asserts nothing.
+    python3 bench/bench_startup.py [BUILD_DIR] [--nodes N ...] [--runs R] [--no-keystroke]"""
 
+import argparse
 import os
 import shutil
 import statistics
@@ -13,8 +15,6 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from harness import App, Display, wait_until  # noqa: E402
-
-RUNS = 3
 
 
 def children_rss_kb(pid):
@@ -45,25 +45,32 @@ def one_start(display, binary, make_store, nodes, lines=0):
     app.start(expect_window=False)
     wait_until(lambda: app._find_window() is not None, 120, 0.005)
     window = time.monotonic() - start
+    windows = {app._find_window()}
     wait_until(lambda: os.path.exists(app.page_path), 60, 0.005)
     page = time.monotonic() - start
-    time.sleep(2)
-    return app, window, page, app.peak_rss_kb(), children_rss_kb(app.proc.pid)
+    deadline = time.monotonic() + 2
+    while time.monotonic() < deadline:
+        windows.add(app._find_window())
+        time.sleep(0.05)
+    windows.discard(None)
+    return app, window, page, app.peak_rss_kb(), children_rss_kb(app.proc.pid), len(windows)
 
 
-def startup(display, binary, make_store, nodes):
+def startup(display, binary, make_store, nodes, runs):
     figures = []
-    for _ in range(RUNS):
-        app, window, page, rss, helpers = one_start(display, binary, make_store, nodes)
-        figures.append((window, page, rss, helpers))
-        app.close(timeout=60)
+    for _ in range(runs):
+        app, *measured = one_start(display, binary, make_store, nodes)
+        figures.append(measured)
+        app.close(timeout=120)
         shutil.rmtree(app.dir, ignore_errors=True)
     window = statistics.median(f[0] for f in figures)
     page = statistics.median(f[1] for f in figures)
     rss = max(f[2] for f in figures)
     helpers = max(f[3] for f in figures)
-    print(f"start-up, {nodes:>7,} nodes: window shown {window * 1000:7.0f} ms, first page {page * 1000:7.0f} ms, "
-          f"peak RSS {rss / 1024:6.1f} MiB (browser helpers {helpers / 1024:6.1f} MiB), median of {RUNS}")
+    native = max(f[4] for f in figures)
+    print(f"start-up, {nodes:>9,} nodes: window shown {window * 1000:7.0f} ms, first page {page * 1000:7.0f} ms, "
+          f"peak RSS {rss / 1024:6.1f} MiB (browser helpers {helpers / 1024:6.1f} MiB), "
+          f"native main windows {native}, median of {runs}", flush=True)
     return window
 
 
@@ -85,14 +92,22 @@ def keystroke(display, binary, make_store, lines):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    binary = os.path.join(build, "src", "ui", "tavrine")
-    make_store = os.path.join(build, "bench", "make_store")
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default="build")
+    parser.add_argument("--nodes", type=int, nargs="+", default=[0, 100_000, 1_000_000])
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--no-keystroke", action="store_true")
+    args = parser.parse_args()
+    binary = os.path.join(args.build, "src", "ui", "tavrine")
+    make_store = os.path.join(args.build, "bench", "make_store")
     with Display() as display:
-        empty = startup(display, binary, make_store, 0)
-        large = startup(display, binary, make_store, 100_000)
-        print(f"start-up ratio 100,000 nodes / empty store: {large / empty:.2f}")
-        keystroke(display, binary, make_store, 3000)
+        times = {nodes: startup(display, binary, make_store, nodes, args.runs) for nodes in args.nodes}
+        if 0 in times:
+            for nodes, seconds in times.items():
+                if nodes:
+                    print(f"start-up ratio {nodes:,} nodes / empty store: {seconds / times[0]:.2f}")
+        if not args.no_keystroke:
+            keystroke(display, binary, make_store, 3000)
 
 
 if __name__ == "__main__":

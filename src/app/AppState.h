@@ -11,7 +11,6 @@
 #include "app/SettingsFile.h"
 #include "clip/ClipArea.h"
 #include "editing/CommandDispatcher.h"
-#include "editing/MoveWorkLists.h"
 #include "editing/UndoHistory.h"
 #include "render/CodeViewRenderer.h"
 #include "search/FindSettings.h"
@@ -93,10 +92,8 @@ struct AppState {
     // The dialogs and progress of export and import (null while no desktop offers them).
     ExchangePort* exchange = nullptr;
 
-    // Node editing: the handlers of every command, registered by their modules, and the
-    // branches a move is working on.
+    // Node editing: the handlers of every command, registered by their modules.
     CommandDispatcher commands;
-    MoveWorkLists moves;
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
 

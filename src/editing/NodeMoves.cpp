@@ -10,9 +10,9 @@
 namespace tavrine {
 namespace {
 
-// Clears the selection before the selected branch is taken out of the tree. The selection
-// handler writes the text page into ShownRecord, the moved node's own record, and the tree then
-// changes without raising selection events against a view that has not yet seen the change.
+// Clears the selection before the selected branch moves. The selection handler writes the text
+// page into ShownRecord, the moved node's own record, and the branch then moves without raising
+// selection events against a view that has not yet seen the move.
 void releaseSelection(NodeTree& tree) {
     tree.setSelected(-1);
 }
@@ -30,38 +30,15 @@ void finishMove(AppState& state, int result) {
     saveTreeStructure(state);
 }
 
-// Exchanges two adjacent sibling branches: the branch at `later` ends up at `earlier`, the
-// branch at `earlier` directly after it. The top items swap their contents in place; the later
-// position is rebuilt first, so the earlier index stays valid.
-void exchangeSiblings(NodeTree& tree, int earlier, int later,
-                      std::vector<ItemSnapshot>& earlierBranch,
-                      std::vector<ItemSnapshot>& laterBranch) {
-    CollectBranch(tree, earlier, earlierBranch);
-    CollectBranch(tree, later, laterBranch);
-    ApplySnapshot(tree, earlier, laterBranch.front());
-    ApplySnapshot(tree, later, earlierBranch.front());
-    NodeTreeBatch batch(tree);
-    DeleteDescendants(tree, later);
-    RebuildBranch(tree, later, true, earlierBranch);
-    DeleteDescendants(tree, earlier);
-    RebuildBranch(tree, earlier, true, laterBranch);
+// Moves the selected branch to child `row` of `parentIndex`; returns its new index.
+int moveSelected(AppState& state, int selected, int parentIndex, int row) {
+    releaseSelection(state.tree);
+    return state.tree.moveBranch(selected, parentIndex, row);
 }
 
-// Takes the selected branch out and adds it again as the last child of `parentIndex`; returns
-// the index of its top item.
+// Appends the selected branch as the last child of `parentIndex` (−1: the top level).
 int reattachSelected(AppState& state, int selected, int parentIndex) {
-    NodeTree& tree = state.tree;
-    std::vector<ItemSnapshot>& branch = state.moves.SelectedBranch;
-    CollectBranch(tree, selected, branch);
-    releaseSelection(tree);
-    int result;
-    {
-        NodeTreeBatch batch(tree);
-        tree.removeItem(selected);
-        result = RebuildBranch(tree, parentIndex, false, branch);
-    }
-    branch = {};
-    return result;
+    return moveSelected(state, selected, parentIndex, state.tree.childCount(parentIndex));
 }
 
 }  // namespace
@@ -134,16 +111,8 @@ void MoveNodeDown(AppState& state) {
     const int s = tree.selected();
     if (s <= 0) return;
     StoreCommand command = moveCommand(state, "下移");
-    int result = s;
-    const int t = FindSibling(tree, s, SiblingDirection::Next);
-    if (t != -1) {
-        MoveWorkLists& lists = state.moves;
-        exchangeSiblings(tree, s, t, lists.SelectedBranch, lists.SiblingBranch);
-        result = s + static_cast<int>(lists.SiblingBranch.size());
-        lists.SelectedBranch = {};
-        lists.SiblingBranch = {};
-    }
-    finishMove(state, result);
+    const bool hasNext = FindSibling(tree, s, SiblingDirection::Next) != -1;
+    finishMove(state, hasNext ? moveSelected(state, s, tree.parent(s), tree.row(s) + 1) : s);
 }
 
 void MoveNodeUp(AppState& state) {
@@ -151,17 +120,9 @@ void MoveNodeUp(AppState& state) {
     const int s = tree.selected();
     if (s <= 1) return;
     StoreCommand command = moveCommand(state, "上移");
-    int result = s;
-    const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // A top-level node finds the root as its previous sibling; the root must stay first.
-    if (t > 0) {
-        MoveWorkLists& lists = state.moves;
-        exchangeSiblings(tree, t, s, lists.SiblingBranch, lists.SelectedBranch);
-        result = t;
-        lists.SelectedBranch = {};
-        lists.SiblingBranch = {};
-    }
-    finishMove(state, result);
+    const bool hasPrevious = FindSibling(tree, s, SiblingDirection::Previous) > 0;
+    finishMove(state, hasPrevious ? moveSelected(state, s, tree.parent(s), tree.row(s) - 1) : s);
 }
 
 void MoveNodeRight(AppState& state) {

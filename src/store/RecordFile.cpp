@@ -601,11 +601,41 @@ bool RecordFile::prepareStatements() {
     return m_stmts->insertRow && m_stmts->insertMemo && m_stmts->markDeleted;
 }
 
+// One pass over the table in its own order, the rows then put into record order here: about
+// half the time of walking the record-number index and looking each row up. Numbers that are not
+// all integers are left to SQLite's order of mixed types.
 bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
-    Statement s(m_db, "SELECT id, deleted, recno" + columnsOf(m_fields, false) +
-                          " FROM rows ORDER BY recno, id");
-    if (!s) return false;
+    std::vector<RowPlace> places;
+    const std::string select = "SELECT id, deleted, recno" + columnsOf(m_fields, false) + " FROM rows";
+    bool integers = true;
+    if (!readRows(select, places, integers)) return false;
+    if (!integers && !readRows(select + " ORDER BY recno, id", places, integers)) return false;
+    const auto byNumber = [](const RowPlace& a, const RowPlace& b) {
+        return a.recno != b.recno ? a.recno < b.recno : a.id < b.id;
+    };
+    if (integers && !std::is_sorted(places.begin(), places.end(), byNumber)) {
+        std::sort(places.begin(), places.end(), byNumber);
+        putInOrder(places);
+    }
+    for (size_t k = 0; misnumbered && k < places.size(); ++k) {
+        const auto recno = static_cast<int>(k + 1);
+        if (!places[k].integer || places[k].recno != recno) misnumbered->push_back({places[k].id, recno, {}});
+    }
+    return true;
+}
+
+// Fills the mirror with the rows of `select` (id, deleted, recno and the small fields) as read,
+// and `places` with each one's stored number; `integers` tells whether every number is one.
+bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers) {
+    Statement s(m_db, select);
+    Statement count(m_db, "SELECT count(*) FROM rows");
+    if (!s || !count || sqlite3_step(count.get()) != SQLITE_ROW) return false;
     m_rows.clear();
+    places.clear();
+    // One allocation each: growing them step by step would copy the mirror over and over.
+    m_rows.reserve(static_cast<size_t>(sqlite3_column_int64(count.get(), 0)));
+    places.reserve(m_rows.capacity());
+    integers = true;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         Row row;
@@ -614,13 +644,31 @@ bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
         int col = 3;
         for (const auto& f : m_fields)
             if (f.type != FieldType::Memo) row.small.push_back(columnValue(s.get(), col++, f.type));
+        const bool integer = sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER;
+        integers = integers && integer;
+        places.push_back({sqlite3_column_int64(s.get(), 2), row.id, recordCount(), integer});
         m_rows.push_back(std::move(row));
-        const int recno = recordCount();
-        const bool numbered = sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER &&
-                              sqlite3_column_int64(s.get(), 2) == recno;
-        if (misnumbered && !numbered) misnumbered->push_back({m_rows.back().id, recno, {}});
     }
     return rc == SQLITE_DONE;
+}
+
+// Moves every row to its place in `places` (sorted; `read` names where each row is now), one
+// cycle of the permutation at a time, so no second copy of the mirror is needed.
+void RecordFile::putInOrder(std::vector<RowPlace>& places) {
+    constexpr int kPlaced = -1;
+    for (int start = 0; start < recordCount(); ++start) {
+        if (places[start].read == kPlaced) continue;
+        Row carried = std::move(m_rows[start]);
+        int at = start;
+        while (places[at].read != start) {
+            const int from = places[at].read;
+            m_rows[at] = std::move(m_rows[from]);
+            places[at].read = kPlaced;
+            at = from;
+        }
+        m_rows[at] = std::move(carried);
+        places[at].read = kPlaced;
+    }
 }
 
 bool RecordFile::isMemo(int fieldNo) const { return m_slotOfField[fieldNo - 1] < 0; }
@@ -880,50 +928,60 @@ bool RecordFile::clear() {
 }
 
 std::vector<int> RecordFile::renumber(const std::vector<int>& order) {
-    return renumberRows(order, 0, {});
+    return renumberRows(1, order, 0, {});
 }
 
 std::vector<int> RecordFile::renumber(const std::vector<int>& order, int fieldNo,
                                       const std::vector<FieldValue>& valuesByNewNumber) {
-    if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || isMemo(fieldNo) ||
-        valuesByNewNumber.size() > m_rows.size()) {
-        return {};
-    }
-    return renumberRows(order, fieldNo, valuesByNewNumber);
+    return renumberFrom(1, order, fieldNo, valuesByNewNumber);
 }
 
-// Old → new numbers for `order` (index 0 unused), the records not listed following in their old
-// order; empty when `order` names a record that does not exist or one twice.
-std::vector<int> RecordFile::numbering(const std::vector<int>& order) const {
+std::vector<int> RecordFile::renumberFrom(int first, const std::vector<int>& order, int fieldNo,
+                                          const std::vector<FieldValue>& valuesByNewNumber) {
+    const int n = recordCount();
+    if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || isMemo(fieldNo) ||
+        first < 1 || first > n + 1 || valuesByNewNumber.size() > static_cast<size_t>(n - first + 1)) {
+        return {};
+    }
+    return renumberRows(first, order, fieldNo, valuesByNewNumber);
+}
+
+// Old → new numbers for `order` from number `first` on (index 0 unused), the records from `first`
+// on that are not listed following in their old order; empty when `order` names a record before
+// `first` or past the last, or one twice.
+std::vector<int> RecordFile::numbering(int first, const std::vector<int>& order) const {
     const int n = recordCount();
     std::vector<int> oldToNew(static_cast<size_t>(n) + 1, 0);
-    int next = 1;
+    for (int old = 1; old < first && old <= n; ++old) oldToNew[old] = old;
+    int next = first;
     for (int old : order) {
-        if (old < 1 || old > n || oldToNew[old] != 0) return {};
+        if (old < first || old > n || oldToNew[old] != 0) return {};
         oldToNew[old] = next++;
     }
-    for (int old = 1; old <= n; ++old)
+    for (int old = first; old <= n; ++old)
         if (oldToNew[old] == 0) oldToNew[old] = next++;
     return oldToNew;
 }
 
-// The renumbering, with field `fieldNo` (0: none) set from `values` by new number, each value
-// converted as `write` does. A record that keeps its number is written only when its value
-// changes, and then without its number, which spares the update of the record-number index.
-std::vector<int> RecordFile::renumberRows(const std::vector<int>& order, int fieldNo,
+// The renumbering from record `first` on, with field `fieldNo` (0: none) set from `values` by
+// new number, each value converted as `write` does; the records before `first` are not looked
+// at. A record that keeps its number is written
+// only when its value changes, and then without its number, which spares the update of the
+// record-number index.
+std::vector<int> RecordFile::renumberRows(int first, const std::vector<int>& order, int fieldNo,
                                           const std::vector<FieldValue>& values) {
     if (!m_db) return {};
-    std::vector<int> oldToNew = numbering(order);
+    std::vector<int> oldToNew = numbering(first, order);
     if (oldToNew.empty()) return {};
     const int n = recordCount();
     const int slot = fieldNo > 0 ? smallSlot(fieldNo) : -1;
     std::vector<RowChange> moved, revalued;
-    for (int old = 1; old <= n; ++old) {
+    for (int old = first; old <= n; ++old) {
         const Row& row = m_rows[old - 1];
         const int recno = oldToNew[old];
-        const bool hasValue = slot >= 0 && recno <= static_cast<int>(values.size());
+        const bool hasValue = slot >= 0 && recno - first < static_cast<int>(values.size());
         FieldValue value;
-        if (hasValue && !convertForField(m_fields[fieldNo - 1], values[recno - 1], value)) return {};
+        if (hasValue && !convertForField(m_fields[fieldNo - 1], values[recno - first], value)) return {};
         if (!hasValue && slot >= 0 && recno != old) value = row.small[slot];
         if (recno != old) {
             moved.push_back({row.id, recno, std::move(value)});
@@ -937,7 +995,7 @@ std::vector<int> RecordFile::renumberRows(const std::vector<int>& order, int fie
         // The moved records take each other's places; the others stay where they are.
         std::vector<Row> taken;
         taken.reserve(moved.size());
-        for (int old = 1; old <= n; ++old)
+        for (int old = first; old <= n; ++old)
             if (oldToNew[old] != old) taken.push_back(std::move(m_rows[old - 1]));
         for (size_t k = 0; k < moved.size(); ++k) m_rows[moved[k].recno - 1] = std::move(taken[k]);
         for (auto* list : {&moved, &revalued}) {

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "store/SmallValues.h"
+
 struct sqlite3;
 struct sqlite3_session;
 struct sqlite3_backup;
@@ -22,9 +24,6 @@ struct FieldSpec {
     FieldType type = FieldType::Text;
     int width = 0;     // text fields: 1 to 1024 bytes
 };
-
-// A field value. Integers and reals are the numeric types; a write converts between them.
-using FieldValue = std::variant<std::string, std::int64_t, double, bool>;
 
 // A single-table file of numbered records (1, 2, …) on SQLite. Records marked deleted keep their
 // numbers until a purge. Every change is committed before the call returns, unless a Transaction
@@ -123,6 +122,13 @@ public:
     // or when a value does not fit the field (as `write` would refuse it).
     std::vector<int> renumber(const std::vector<int>& order, int fieldNo,
                               const std::vector<FieldValue>& valuesByNewNumber);
+    // Renumbers as above from record `first` on only: `order[j]` is the old number (`first` or
+    // later) of the record that becomes number first + j, the records from `first` on that are
+    // not listed follow in their old order, those before `first` keep their numbers, and field
+    // `fieldNo` of the record that becomes number first + j is set to `valuesByNewNumber[j]`.
+    // Its time follows the records from `first` on.
+    std::vector<int> renumberFrom(int first, const std::vector<int>& order, int fieldNo,
+                                  const std::vector<FieldValue>& valuesByNewNumber);
 
     // The changes of a group of writes, in a form that can take them back and do them again
     // (SQLite's session changeset); empty when nothing changed.
@@ -186,10 +192,11 @@ public:
     };
 
 private:
+    // 40 bytes a record for a short name and a few numbers.
     struct Row {
         std::int64_t id = 0;
+        SmallValues small;  // one per non-memo field, in field order
         bool deleted = false;
-        std::vector<FieldValue> small;  // one per non-memo field, in field order
     };
     // One record's new number and, when a field is rewritten with it, the field's new value.
     struct RowChange {
@@ -216,9 +223,19 @@ private:
     void closeLeavingNoLog();
     bool addMissingMemos();
     bool prepareStatements();
+    // Where a row read from the file belongs: its stored number (an integer or not) and id, and
+    // its index in the mirror as read.
+    struct RowPlace {
+        std::int64_t recno = 0;
+        std::int64_t id = 0;
+        int read = 0;
+        bool integer = false;
+    };
     // Loads the mirror in record order; `misnumbered`, when given, gets every record whose stored
     // number is not its place.
     bool loadRows(std::vector<RowChange>* misnumbered = nullptr);
+    bool readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers);
+    void putInOrder(std::vector<RowPlace>& places);
     bool isMemo(int fieldNo) const;
     int smallSlot(int fieldNo) const;
     bool exec(const char* sql);
@@ -229,8 +246,8 @@ private:
     bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
     Statement& rowsUpdateStatement(bool setRecno, int fieldNo);
     bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
-    std::vector<int> numbering(const std::vector<int>& order) const;
-    std::vector<int> renumberRows(const std::vector<int>& order, int fieldNo,
+    std::vector<int> numbering(int first, const std::vector<int>& order) const;
+    std::vector<int> renumberRows(int first, const std::vector<int>& order, int fieldNo,
                                   const std::vector<FieldValue>& valuesByNewNumber);
     bool begin();
     bool end();

@@ -1,5 +1,7 @@
 #include "store/SnippetStore.h"
 
+#include <algorithm>
+
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -70,9 +72,13 @@ RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {
 bool SnippetStore::LoadTree(NodeTree& tree) {
     NodeTreeBatch batch(tree);
     tree.clear();
+    const int n = m_records.recordCount();
+    tree.reserve(n + 1);
     tree.addItem(-1, rootItemText(), 0, 0, 0);
     std::vector<int> toExpand;
-    const int n = m_records.recordCount();
+    // From the first item that does not hold its own record with its own "上级" (one added
+    // before others moves them all) on, a save is needed before the store holds this tree.
+    int stored = n + 1;
     for (int k = 1; k <= n; ++k) {
         // Only left by a purge that failed; a save keeps them behind every live record, so
         // skipping them shifts no index that a "上级" names.
@@ -82,27 +88,32 @@ bool SnippetStore::LoadTree(NodeTree& tree) {
         const int icon = static_cast<int>(m_records.readInteger(field::Icon));
         const int index = tree.addItem(parent < tree.count() ? parent : -1,
                                        m_records.readText(field::Name), icon, icon, k);
+        if (index < stored && (index != k || tree.parent(index) != parent)) stored = index;
         if (m_records.readLogical(field::Expanded)) toExpand.push_back(index);
     }
     tree.setExpanded(0, true);
     for (int index : toExpand) tree.setExpanded(index, true);
+    tree.markUnchangedBefore(stored);
     return true;
 }
 
 std::vector<int> SnippetStore::SaveTreeStructure(NodeTree& tree) {
     if (!m_records.isOpen()) return {};
+    // The items before the first change hold their records, in order, with their parents.
+    const int first = std::max(1, tree.changedFrom());
     std::vector<int> order;
     std::vector<FieldValue> parents;
-    order.reserve(static_cast<size_t>(tree.count()));
-    parents.reserve(static_cast<size_t>(tree.count()));
-    for (int i = 1; i < tree.count(); ++i) {
+    order.reserve(static_cast<size_t>(std::max(0, tree.count() - first)));
+    parents.reserve(order.capacity());
+    for (int i = first; i < tree.count(); ++i) {
         order.push_back(tree.value(i));
         parents.emplace_back(std::int64_t{tree.parent(i)});
     }
-    std::vector<int> oldToNew = m_records.renumber(order, field::Parent, parents);
+    std::vector<int> oldToNew = m_records.renumberFrom(first, order, field::Parent, parents);
     // The items keep their old record numbers unless the file really holds the new ones.
     if (oldToNew.empty()) return {};
-    for (int i = 1; i < tree.count(); ++i) tree.setValue(i, i);
+    for (int i = first; i < tree.count(); ++i) tree.setValue(i, i);
+    tree.markUnchangedBefore(tree.count());
     return oldToNew;
 }
 

@@ -94,7 +94,6 @@ void MainWindow::createControls() {
     m_statusBar = new StatusBarWidget(this);
 
     m_tree = new NodeTreeView(m_shell->state().tree, m_pictures, this);
-    m_tree->treeStructureChanged();
 
     m_splitter = new SplitterBar(this);
     connect(m_splitter, &SplitterBar::dragged, this, [this](int left) {

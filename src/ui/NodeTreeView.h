@@ -1,19 +1,21 @@
 #pragma once
 
-#include <QTreeWidget>
+#include <QPersistentModelIndex>
+#include <QTreeView>
 
 #include <vector>
 
 #include "store/NodeTree.h"
 
 class QIcon;
+class NodeTreeModel;
 
-// The tree view "树型框": a mirror of the core's NodeTree. Structural changes rebuild the items;
-// what the user does is reported by pre-order index through the signals, never acted on here.
-// The toolkit lays out each open level on the stack, so the view opens items no deeper than
-// kDeepestOpenLevel: deeper expanded items stay closed on screen, a selection below them is shown
-// by its nearest item on screen, and the navigation commands still reach it.
-class NodeTreeView : public QTreeWidget, public tavrine::NodeTreeObserver {
+// The tree view "树型框" over the core's NodeTree, through NodeTreeModel. It shows the core's
+// expand states and selection; what the user does is reported by pre-order index through the
+// signals, never acted on here. Items deeper than kDeepestOpenLevel stay closed on screen, a
+// selection below them is shown by its nearest item on screen, and the navigation commands still
+// reach it.
+class NodeTreeView : public QTreeView {
     Q_OBJECT
 public:
     static constexpr int kDeepestOpenLevel = 999;
@@ -21,21 +23,14 @@ public:
     NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
     ~NodeTreeView() override;
 
+    using QTreeView::edit;
+    NodeTreeModel& nodeModel() const { return *m_model; }
     void setLabelEditAllowed(bool allowed);
     void beginLabelEdit(int index);
     // Ends an open in-place edit as Enter would, so a command never overtakes the typed name.
     void finishLabelEdit();
-    int indexOf(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* itemAt(int index) const;
-
-    void treeStructureChanged() override;
-    void treeItemChanged(int index) override;
-    void treeItemExpandChanged(int index) override;
-    void treeSelectionChanged(int index) override;
-
-    // Scrolls to `index`, or to its nearest ancestor on screen when it lies deeper than the view
-    // opens; never opens more levels than that.
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // The tree index of the item at a point of the viewport, −1 for none.
+    int treeIndexAt(const QPoint& point) const;
 
 signals:
     void selectionChangedByUser(int index);
@@ -50,6 +45,7 @@ signals:
     void itemDoubleClickedAt(int index);
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,19 +53,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QTreeWidgetItem* makeItem(int index) const;
-    void applyItem(QTreeWidgetItem* item, int index) const;
-    bool opensOnScreen(int index) const;
+    bool reportsUser() const;
     void showExpanded(int index);
-    void onItemExpanded(QTreeWidgetItem* item);
-    int nearestOnScreen(int index) const;
-    void deleteItems();
+    void showAddedItems(int first, int end);
+    void showWholeTree();
     void revealSelected();
 
     tavrine::NodeTree& m_tree;
-    const std::vector<QIcon>& m_pictures;
-    std::vector<QTreeWidgetItem*> m_items;  // by pre-order index
-    bool m_mirroring = false;                // true while the view follows the core
-    bool m_rebuilding = false;               // true while the items are made anew
-    int m_editingIndex = -1;
+    NodeTreeModel* m_model;
+    QPersistentModelIndex m_editing;  // the item of the open in-place editor
+    bool m_mirroring = false;         // true while the view follows the core
 };

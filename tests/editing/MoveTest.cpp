@@ -150,14 +150,6 @@ TEST(MoveNodeUp, ExpandedStateGoesWithTheNodes) {
     EXPECT_FALSE(f.tree().isExpanded(5));  // B
 }
 
-TEST(MoveNodeDown, WorkListsAreEmptyAfterwards) {
-    testing::MoveFixture f;
-    f.start("A(B(F:B1),C(F:C1))", 2);
-    MoveNodeDown(f.state());
-    EXPECT_TRUE(f.state().moves.SelectedBranch.empty());
-    EXPECT_TRUE(f.state().moves.SiblingBranch.empty());
-}
-
 struct SiblingCase {
     int index;
     SiblingDirection direction;

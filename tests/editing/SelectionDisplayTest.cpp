@@ -271,12 +271,9 @@ TEST_F(DeepChain, AStartWithTheEndOfA100000DeepChainSelectedOpensEveryAncestor) 
 class FailCommitsPartWay : public NodeTreeObserver {
 public:
     FailCommitsPartWay(RecordFile& records, int after) : m_records(records), m_after(after) {}
-    void treeStructureChanged() override {}
-    void treeItemChanged(int) override {}
     void treeItemExpandChanged(int) override {
         if (++m_opened == m_after) m_records.failCommitsForTesting(true);
     }
-    void treeSelectionChanged(int) override {}
 
 private:
     RecordFile& m_records;

@@ -524,6 +524,24 @@ TEST_F(RecordFileTest, RenumberReversesManyRecords) {
     }
 }
 
+// Records whose ids no longer follow their numbers (every renumbering leaves them so) open in
+// record order, long names and short ones alike.
+TEST_F(RecordFileTest, RecordsOpenInTheirOrderWhateverTheOrderOfTheirIds) {
+    constexpr int n = 300;
+    {
+        RecordFile::Transaction t(m_file);
+        for (int k = 1; k <= n; ++k) m_file.addRecord({std::string(k % 3 ? "r" : "longer") + std::to_string(k), std::int64_t{k}});
+    }
+    std::vector<int> order;
+    for (int k = 1; k <= n; ++k) order.push_back((k * 7) % n + 1);  // cycles of several lengths
+    ASSERT_FALSE(m_file.renumber(order).empty());
+    const std::vector<std::string> expected = names();
+    const std::vector<std::int64_t> numbersBefore = numbers(m_file);
+    reopen();
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(numbers(m_file), numbersBefore);
+}
+
 // The rows written are those the file reports to the test's watch.
 TEST_F(RecordFileTest, RenumberWritesOnlyTheRecordsWhoseNumberOrValueChanges) {
     addNamed({"a", "b", "c", "d", "e"});

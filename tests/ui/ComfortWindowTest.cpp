@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ class ComfortWindowTest : public ::testing::Test {
     QPlainTextEdit* editBox() {
         return m_window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
     }
-    QTreeWidget* tree() { return m_window->findChild<QTreeWidget*>(QStringLiteral("树型框")); }
+    QTreeView* tree() { return m_window->findChild<QTreeView*>(QStringLiteral("树型框")); }
     QAction* colouringItem() {
         return m_window->findChild<QAction*>(QStringLiteral("&H.代码着色       Ctrl + H"));
     }

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ protected:
     // Creates a code node with the "2" key and types `name` into its in-place editor, which stays
     // open.
     void startNamingNewNode(const QString& name) {
-        auto* tree = child<QTreeWidget>("树型框");
+        auto* tree = child<QTreeView>("树型框");
         tree->setFocus();
         QTest::keyClick(tree, Qt::Key_2);
         QWidget* editor = QApplication::focusWidget();
@@ -80,9 +80,9 @@ TEST_F(MainWindowTest, ShowsEveryControlWithItsName) {
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("文本显示"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("网页显示"));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("剪辑区"));
-    auto* tree = child<QTreeWidget>("树型框");
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("易语言代码"));
+    auto* tree = child<QTreeView>("树型框");
+    ASSERT_EQ(tree->model()->rowCount(), 1);
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("易语言代码"));
     EXPECT_EQ(child<QListWidget>("列表框")->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(child<QWidget>("分隔条")->width(), 2);
     EXPECT_TRUE(child<QPlainTextEdit>("编辑框")->toPlainText().startsWith(QStringLiteral("本工具是专为管理易语言代码")));
@@ -185,7 +185,7 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
 
 TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
     open();
-    auto* tree = child<QTreeWidget>("树型框");
+    auto* tree = child<QTreeView>("树型框");
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_2);  // "新建代码" opens the new name for editing
     QWidget* editor = QApplication::focusWidget();
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
 
 TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     open();
-    auto* tree = child<QTreeWidget>("树型框");
+    auto* tree = child<QTreeView>("树型框");
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_1);  // a folder under the root
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -247,18 +247,18 @@ TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
         records.goTo(state().tree.value(1));
         return records.readLogical(tavrine::field::Expanded);
     };
-    QTreeWidgetItem* folder = tree->topLevelItem(0)->child(0);
-    ASSERT_NE(folder, nullptr);
+    const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    ASSERT_TRUE(folder.isValid());
     EXPECT_TRUE(expandedFlag());
-    folder->setExpanded(false);
+    tree->collapse(folder);
     EXPECT_FALSE(expandedFlag());
-    folder->setExpanded(true);
+    tree->expand(folder);
     EXPECT_TRUE(expandedFlag());
 }
 
 TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     open();
-    auto* tree = child<QTreeWidget>("树型框");
+    auto* tree = child<QTreeView>("树型框");
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -266,12 +266,12 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     QTest::keyClick(tree, Qt::Key_2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QTreeWidgetItem* folder = tree->topLevelItem(0)->child(0);
-    folder->setExpanded(false);
+    const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
+    tree->collapse(folder);
     state().tree.setSelected(0);
     tavrine::dispatchCommand(state(), CommandId::GoToLast);  // the snippet inside the folder
     EXPECT_EQ(state().tree.selected(), 2);
-    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_TRUE(tree->isExpanded(folder));
     EXPECT_TRUE(state().tree.isExpanded(1));
     auto& records = state().store.records();
     records.goTo(state().tree.value(1));
@@ -281,7 +281,7 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
 TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
     open();
     QGuiApplication::clipboard()->setText(QStringLiteral(".版本 2\n\n.程序集 窗口程序集_主窗口\n"));
-    auto* tree = child<QTreeWidget>("树型框");
+    auto* tree = child<QTreeView>("树型框");
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_0, Qt::AltModifier);
     ASSERT_EQ(state().tree.count(), 2);

@@ -1,16 +1,23 @@
 #include "ui/NodeTreeView.h"
 
+#include <QAbstractItemModelTester>
 #include <QIcon>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+
+#include "support/TreeNotation.h"
+#include "ui/NodeTreeModel.h"
 
 namespace {
 
 using tavrine::NodeTree;
+using tavrine::testing::TreeNotation;
 
 // A chain far deeper than the toolkit can lay out with every level open: each item the only
 // child of the one before, item i at level i + 1.
@@ -23,14 +30,14 @@ protected:
         m_tree.addItem(-1, "root", 0, 0, 0);
         for (int i = 1; i < kChainLength; ++i) m_tree.addItem(i - 1, "n" + std::to_string(i), 0, 0, i);
         m_view = std::make_unique<NodeTreeView>(m_tree, m_pictures, nullptr);
-        m_view->treeStructureChanged();
         m_view->resize(300, 400);
         m_view->show();
     }
 
-    QTreeWidgetItem* item(int index) { return m_view->itemAt(index); }
-    // Laid out on screen: the toolkit gives no rectangle to an item under a closed one.
-    bool laidOut(int index) { return !m_view->visualItemRect(item(index)).isEmpty(); }
+    QModelIndex item(int index) { return m_view->nodeModel().indexOf(index); }
+    // Laid out on screen: the toolkit gives no rectangle to an item under a closed one (the row
+    // of a deep item is narrower than its indentation, but has its height).
+    bool laidOut(int index) { return m_view->visualRect(item(index)).height() > 0; }
 
     NodeTree m_tree;
     std::vector<QIcon> m_pictures;
@@ -39,15 +46,16 @@ protected:
 
 TEST_F(DeepChain, SelectingTheEndOpensNoMoreLevelsThanTheViewLaysOut) {
     m_tree.setSelected(kChainLength - 1);
-    EXPECT_EQ(m_view->currentItem(), item(kChainLength - 1));
     EXPECT_TRUE(m_tree.isExpanded(kChainLength - 2));  // the core keeps every level open
-    EXPECT_TRUE(item(kDeepestOpen)->isExpanded());
-    EXPECT_FALSE(item(kDeepestOpen + 1)->isExpanded());
-    EXPECT_FALSE(item(kChainLength - 2)->isExpanded());
-    // The deepest item on screen stands for the selection: the view has scrolled to it.
+    EXPECT_TRUE(m_view->isExpanded(item(kDeepestOpen)));
+    EXPECT_FALSE(m_view->isExpanded(item(kDeepestOpen + 1)));
+    EXPECT_FALSE(item(kChainLength - 1).isValid());  // below the deepest item on screen
+    // No item on screen looks selected, and the deepest one, which stands for the selection, has
+    // been scrolled to.
+    EXPECT_FALSE(m_view->currentIndex().isValid());
     ASSERT_TRUE(laidOut(kDeepestOpen + 1));
     EXPECT_FALSE(laidOut(kDeepestOpen + 2));
-    const QRect shown = m_view->visualItemRect(item(kDeepestOpen + 1));
+    const QRect shown = m_view->visualRect(item(kDeepestOpen + 1));
     EXPECT_GE(shown.top(), 0);
     EXPECT_LE(shown.bottom(), m_view->viewport()->height());
     EXPECT_GT(m_view->verticalScrollBar()->value(), 0);
@@ -56,22 +64,147 @@ TEST_F(DeepChain, SelectingTheEndOpensNoMoreLevelsThanTheViewLaysOut) {
 TEST_F(DeepChain, TheToolkitCannotOpenAnItemBelowTheDeepestOpenLevel) {
     m_tree.setSelected(kDeepestOpen + 1);
     QSignalSpy expanded(m_view.get(), &NodeTreeView::expandedByUser);
-    item(kDeepestOpen + 1)->setExpanded(true);  // as a double click or the open-all key would
-    EXPECT_FALSE(item(kDeepestOpen + 1)->isExpanded());
+    m_view->expand(item(kDeepestOpen + 1));  // as a double click or the open-all key would
+    EXPECT_FALSE(m_view->isExpanded(item(kDeepestOpen + 1)));
     EXPECT_EQ(expanded.count(), 0);
-    EXPECT_EQ(item(kDeepestOpen + 1)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
-    EXPECT_NE(item(kDeepestOpen)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    EXPECT_TRUE(item(kDeepestOpen + 1).flags().testFlag(Qt::ItemNeverHasChildren));
+    EXPECT_FALSE(item(kDeepestOpen).flags().testFlag(Qt::ItemNeverHasChildren));
     // Above that level the user opens and closes items as always.
-    item(kDeepestOpen)->setExpanded(false);
-    item(kDeepestOpen)->setExpanded(true);
+    m_view->collapse(item(kDeepestOpen));
+    m_view->expand(item(kDeepestOpen));
     EXPECT_EQ(expanded.count(), 1);
 }
 
-TEST_F(DeepChain, ARebuildAndTheViewsEndDropTheWholeChain) {
+TEST_F(DeepChain, AResetAndTheViewsEndDropTheWholeChain) {
     m_tree.setSelected(kChainLength - 1);
-    m_view->treeStructureChanged();
-    EXPECT_EQ(m_view->currentItem(), item(kChainLength - 1));
+    {
+        tavrine::NodeTreeBatch reload(m_tree);
+        m_tree.removeItem(kChainLength - 1);
+        m_tree.addItem(kChainLength - 2, "again", 0, 0, kChainLength);
+    }
+    EXPECT_TRUE(m_view->isExpanded(item(kDeepestOpen)));
+    EXPECT_FALSE(m_view->currentIndex().isValid());
     m_view.reset();
+}
+
+// A tree of 40 folders of 20 snippets each, every folder open: far taller than the view.
+class Following : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string notation = "@+(";
+        for (int f = 0; f < 40; ++f) {
+            notation += (f ? ",F" : "F") + std::to_string(f) + "+(";
+            for (int k = 0; k < 20; ++k) notation += (k ? ",s" : "s") + std::to_string(f) + "_" + std::to_string(k);
+            notation += ")";
+        }
+        ASSERT_TRUE(TreeNotation::buildTree(m_tree, notation + ")"));
+        m_view = std::make_unique<NodeTreeView>(m_tree, m_pictures, nullptr);
+        m_view->resize(300, 400);
+        m_view->show();
+        QCoreApplication::processEvents();
+    }
+    int indexNamed(const std::string& name) {
+        for (int i = 0; i < m_tree.count(); ++i)
+            if (m_tree.text(i) == name) return i;
+        return -1;
+    }
+    QModelIndex item(const std::string& name) { return m_view->nodeModel().indexOf(indexNamed(name)); }
+
+    NodeTree m_tree;
+    std::vector<QIcon> m_pictures;
+    std::unique_ptr<NodeTreeView> m_view;
+};
+
+// Items come, go and move below and above what is on screen: the view keeps its scroll position,
+// its open and closed branches and the name being typed.
+TEST_F(Following, ChangesElsewhereKeepTheScrollPositionTheOpenBranchesAndTheEditor) {
+    m_view->scrollTo(item("s20_0"), QAbstractItemView::PositionAtTop);
+    m_view->collapse(item("F22"));
+    m_tree.setExpanded(indexNamed("F22"), false);
+    m_tree.setSelected(indexNamed("s21_3"));
+    m_view->beginLabelEdit(indexNamed("s21_3"));
+    auto* editor = qobject_cast<QLineEdit*>(m_view->indexWidget(item("s21_3")));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("typed"));
+    QCoreApplication::processEvents();
+    const int top = m_view->verticalScrollBar()->value();
+    const QPersistentModelIndex topItem = m_view->indexAt(QPoint(5, 2));
+
+    m_tree.addItem(indexNamed("F30"), "below", 1, 1, 900);
+    m_tree.removeItem(indexNamed("F35"));
+    m_tree.moveBranch(indexNamed("F38"), indexNamed("F36"), 0);
+    // Above the screen, with as many rows above it as before.
+    m_tree.moveBranch(indexNamed("s3_4"), indexNamed("F2"), 0);
+    m_tree.moveBranch(indexNamed("F1"), 0, 6);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view->verticalScrollBar()->value(), top);
+    EXPECT_EQ(m_view->indexAt(QPoint(5, 2)), topItem);
+    m_tree.addItem(indexNamed("F5"), "above", 1, 1, 901);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view->verticalScrollBar()->value(), top);
+
+    EXPECT_FALSE(m_view->isExpanded(item("F22")));
+    EXPECT_TRUE(m_view->isExpanded(item("F21")));
+    EXPECT_TRUE(m_view->isExpanded(item("F36")));
+    EXPECT_TRUE(m_view->isExpanded(item("F38")));
+    EXPECT_EQ(m_view->indexWidget(item("s21_3")), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("typed"));
+    QSignalSpy ended(m_view.get(), &NodeTreeView::labelEditEnded);
+    m_view->finishLabelEdit();
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended[0][0].toInt(), indexNamed("s21_3"));
+    EXPECT_EQ(ended[0][1].toString(), QStringLiteral("typed"));
+    EXPECT_EQ(m_view->currentIndex(), item("s21_3"));
+}
+
+// A change of the core that moves or removes the current row is no click of the user.
+TEST_F(Following, TheCoresChangesAreNotReportedAsTheUsers) {
+    m_tree.setSelected(indexNamed("s4_2"));
+    QSignalSpy selected(m_view.get(), &NodeTreeView::selectionChangedByUser);
+    QSignalSpy opened(m_view.get(), &NodeTreeView::expandedByUser);
+    QSignalSpy closed(m_view.get(), &NodeTreeView::collapsedByUser);
+    m_tree.moveBranch(indexNamed("F4"), 0, 0);
+    m_tree.setExpanded(indexNamed("F7"), false);
+    m_tree.setExpanded(indexNamed("F7"), true);
+    m_tree.removeItem(indexNamed("F4"));  // the selection goes with it
+    EXPECT_EQ(m_view->currentIndex(), m_view->nodeModel().indexOf(m_tree.selected()));
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_EQ(closed.count(), 0);
+    m_view->setCurrentIndex(item("s9_9"));  // as a click does
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(selected[0][0].toInt(), indexNamed("s9_9"));
+}
+
+// The toolkit's own checks of a model, on every signal, through random changes of the core.
+TEST(NodeTreeModel, PassesTheToolkitsModelChecksThroughRandomChanges) {
+    NodeTree tree;
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@+(F+(a,b(b1,b2)),G(c),H)"));
+    std::vector<QIcon> pictures;
+    NodeTreeModel model(tree, pictures, nullptr);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::mt19937 rng(5);
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 300; ++step) {
+        const int n = tree.count();
+        switch (pick(5)) {
+            case 0: tree.addItem(pick(n + 1) - 1, "n", 1, 1, step); break;
+            case 1: tree.setText(pick(n), "renamed"); break;
+            case 2:
+                if (n > 3) tree.removeItem(1 + pick(n - 1));
+                break;
+            case 3: {
+                tavrine::NodeTreeBatch reload(tree);
+                tree.addItem(0, "reloaded", 1, 1, step);
+                break;
+            }
+            default: {
+                const int parent = pick(n + 1) - 1;
+                tree.moveBranch(pick(n), parent, pick(tree.childCount(parent) + 1));
+            }
+        }
+        ASSERT_EQ(model.rowCount(), tree.childCount(-1));
+    }
 }
 
 }  // namespace

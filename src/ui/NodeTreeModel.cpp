@@ -1,0 +1,177 @@
+#include "ui/NodeTreeModel.h"
+
+#include "ui/QtText.h"
+
+using tavrine::TreeRows;
+
+namespace {
+// The internal id of a top-level item's index; stable ids start at 1.
+constexpr quintptr kTopLevel = 0;
+}  // namespace
+
+NodeTreeModel::NodeTreeModel(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures,
+                             QObject* parent)
+    : QAbstractItemModel(parent), m_tree(tree), m_pictures(pictures) {
+    m_tree.setObserver(this);
+}
+
+NodeTreeModel::~NodeTreeModel() { m_tree.setObserver(nullptr); }
+
+bool NodeTreeModel::opensOnScreen(int index) const {
+    return m_tree.isValid(index) && m_tree.level(index) <= kDeepestOpenLevel;
+}
+
+bool NodeTreeModel::isShown(int index) const {
+    return m_tree.isValid(index) && m_tree.level(index) <= kDeepestOpenLevel + 1;
+}
+
+int NodeTreeModel::nearestShown(int index) const {
+    while (m_tree.isValid(index) && !isShown(index)) index = m_tree.parent(index);
+    return index;
+}
+
+QModelIndex NodeTreeModel::indexOf(int index) const {
+    if (!isShown(index)) return {};
+    const int p = m_tree.parent(index);
+    return createIndex(m_tree.row(index), 0, p < 0 ? kTopLevel : quintptr{m_tree.idOf(p)});
+}
+
+// The tree index a parent model index stands for: −1 for the top level and for an index whose
+// parent is gone, −2 when the index itself names no item.
+int NodeTreeModel::parentOf(const QModelIndex& parent) const {
+    if (!parent.isValid()) return -1;
+    const int index = treeIndexOf(parent);
+    return index >= 0 ? index : -2;
+}
+
+int NodeTreeModel::treeIndexOf(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != this) return -1;
+    const quintptr id = index.internalId();
+    const int p = id == kTopLevel ? -1 : m_tree.indexOfId(static_cast<std::uint32_t>(id));
+    if (id != kTopLevel && p < 0) return -1;
+    return m_tree.child(p, index.row());
+}
+
+QModelIndex NodeTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    const int p = parentOf(parent);
+    if (column != 0 || p == -2 || row < 0 || row >= rowCount(parent)) return {};
+    return createIndex(row, 0, p < 0 ? kTopLevel : quintptr{m_tree.idOf(p)});
+}
+
+QModelIndex NodeTreeModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() == kTopLevel) return {};
+    return indexOf(m_tree.indexOfId(static_cast<std::uint32_t>(child.internalId())));
+}
+
+int NodeTreeModel::rowCount(const QModelIndex& parent) const {
+    if (parent.column() > 0) return 0;
+    const int p = parentOf(parent);
+    if (p == -2 || isHiddenParent(p)) return 0;
+    return m_tree.childCount(p);
+}
+
+int NodeTreeModel::columnCount(const QModelIndex&) const { return 1; }
+
+QVariant NodeTreeModel::data(const QModelIndex& index, int role) const {
+    const int i = treeIndexOf(index);
+    if (i < 0) return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return tavrine::toQString(std::string(m_tree.textView(i)));
+    if (role == Qt::DecorationRole) {
+        const int picture = m_tree.picture(i);
+        if (picture >= 0 && picture < static_cast<int>(m_pictures.size())) return m_pictures[picture];
+    }
+    return {};
+}
+
+Qt::ItemFlags NodeTreeModel::flags(const QModelIndex& index) const {
+    const int i = treeIndexOf(index);
+    if (i < 0) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    // An item the view never opens offers no button to open it.
+    if (!opensOnScreen(i)) flags |= Qt::ItemNeverHasChildren;
+    return flags;
+}
+
+bool NodeTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || treeIndexOf(index) < 0) return false;
+    m_editedText = value.toString();
+    return true;
+}
+
+void NodeTreeModel::treeRowsAboutToBeInserted(const TreeRows& rows) {
+    if (isHiddenParent(rows.parent)) return;
+    begin(Pending::Insert);
+    beginInsertRows(indexOf(rows.parent), rows.row, rows.row + rows.count - 1);
+}
+
+void NodeTreeModel::treeRowsInserted(const TreeRows& rows) {
+    if (m_pending != Pending::Insert) return;
+    endInsertRows();
+    end();
+    const int first = m_tree.child(rows.parent, rows.row);
+    emit itemsAdded(first, m_tree.branchEnd(m_tree.child(rows.parent, rows.row + rows.count - 1)));
+}
+
+void NodeTreeModel::treeRowsAboutToBeRemoved(const TreeRows& rows) {
+    if (isHiddenParent(rows.parent)) return;
+    begin(Pending::Remove);
+    beginRemoveRows(indexOf(rows.parent), rows.row, rows.row + rows.count - 1);
+}
+
+void NodeTreeModel::treeRowsRemoved() {
+    if (m_pending != Pending::Remove) return;
+    endRemoveRows();
+    end();
+}
+
+// Whether the moved branch has items on both sides of the deepest open level, before or after
+// the move: its rows then differ from what the view knows, which a move cannot tell it.
+bool NodeTreeModel::movedBranchCrossesDeepestLevel(const TreeRows& from, int toParent) const {
+    const int moved = m_tree.child(from.parent, from.row);
+    const int end = m_tree.branchEnd(moved);
+    int deepest = 0;
+    for (int i = moved; i < end; ++i) deepest = std::max(deepest, m_tree.level(i));
+    const int shift = (toParent < 0 ? 1 : m_tree.level(toParent) + 1) - m_tree.level(moved);
+    return deepest > kDeepestOpenLevel || deepest + shift > kDeepestOpenLevel;
+}
+
+void NodeTreeModel::treeRowsAboutToBeMoved(const TreeRows& from, int toParent, int toRow) {
+    if (movedBranchCrossesDeepestLevel(from, toParent)) {
+        begin(Pending::Reset);
+        beginResetModel();
+        return;
+    }
+    begin(Pending::Move);
+    beginMoveRows(indexOf(from.parent), from.row, from.row + from.count - 1, indexOf(toParent), toRow);
+}
+
+void NodeTreeModel::treeRowsMoved(int) {
+    if (m_pending == Pending::Reset) {
+        treeReset();
+        return;
+    }
+    if (m_pending != Pending::Move) return;
+    endMoveRows();
+    end();
+}
+
+void NodeTreeModel::treeAboutToBeReset() {
+    begin(Pending::Reset);
+    beginResetModel();
+}
+
+void NodeTreeModel::treeReset() {
+    if (m_pending != Pending::Reset) return;
+    endResetModel();
+    end();
+    emit rebuilt();
+}
+
+void NodeTreeModel::treeItemChanged(int index) {
+    const QModelIndex changed = indexOf(index);
+    if (changed.isValid()) emit dataChanged(changed, changed);
+}
+
+void NodeTreeModel::treeItemExpandChanged(int index) { emit expandChanged(index); }
+
+void NodeTreeModel::treeSelectionChanged(int index) { emit selectionChanged(index); }
