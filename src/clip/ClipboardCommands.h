@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/AppState.h"
 
 namespace tavrine {
@@ -16,6 +18,11 @@ void pasteCode(AppState& state);
 // declaration. The node goes into the selected folder or beside the selected snippet, is
 // selected and shown, and the store is left in the tree's order. A refusal goes to status part 2.
 void pasteAsNewNode(AppState& state, int kind);
+
+// Text dropped on the tree from another program: it becomes a new node as a paste as a new node
+// does, of the kind its declaration gives, in the folder dropped on or beside the snippet dropped
+// on (under the root for −1). Empty text adds nothing.
+void dropTextAsNewNode(AppState& state, const std::string& code, int target);
 
 class CommandDispatcher;
 // Registers copy, paste and the paste-as-new-node commands.

@@ -26,10 +26,13 @@ std::string creationLabel(const std::string& name) {
 
 // Keeps the invariant that only folders have children: a new node goes into a folder or the
 // root, and beside any other node.
-int parentForNewNode(const NodeTree& tree) {
-    const int selected = tree.selected();
-    const int p = selected >= 0 ? selected : 0;
+int parentForNewNodeAt(const NodeTree& tree, int item) {
+    const int p = tree.isValid(item) ? item : 0;
     return tree.picture(p) == static_cast<int>(NodeKind::Folder) ? p : tree.parent(p);
+}
+
+int parentForNewNode(const NodeTree& tree) {
+    return parentForNewNodeAt(tree, tree.selected());
 }
 
 void CreateNode(AppState& state, int kindNumber) {
@@ -37,7 +40,8 @@ void CreateNode(AppState& state, int kindNumber) {
     const int kind = kindNumber - 1;
     const int p = parentForNewNode(state.tree);
     RecordFile& records = state.store.records();
-    StoreCommand command(state, StoreCommand::Scope::Structure, creationLabel(defaultNodeName(kind)));
+    StoreCommand command(state, StoreCommand::Scope::Structure,
+                         creationLabel(defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
     command.createsNode(records.currentRecord());
@@ -63,8 +67,8 @@ void ConvertNode(AppState& state, NodeKind kind) {
         return;
     }
     StoreCommand command(state, StoreCommand::Scope::Structure,
-                         text::utf8ToGbk("将") + quotedName(state.tree.text(s)) + text::utf8ToGbk("转为") +
-                             kindTerm(k));
+                         text::utf8ToGbk("将") + quotedName(state.tree.text(s)) +
+                             text::utf8ToGbk("转为") + kindTerm(k));
     state.tree.setPicture(s, k, k);
     RecordFile& records = state.store.records();
     if (records.goTo(state.tree.value(s))) records.write(field::Icon, std::int64_t{k});

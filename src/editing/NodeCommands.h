@@ -8,6 +8,8 @@ namespace tavrine {
 // Where a new node goes: the selected folder, the root when nothing is selected, or else the
 // parent of the selected node, so that only folders ever get children.
 int parentForNewNode(const NodeTree& tree);
+// The same for a new node placed at `item` rather than at the selection.
+int parentForNewNodeAt(const NodeTree& tree, int item);
 
 // The new-node commands, kind number 1 to 8 ("新建父夹" … "新建类型"; other numbers do nothing):
 // adds a node with the kind's default name inside the selected folder (or the root), or beside

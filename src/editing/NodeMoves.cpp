@@ -17,10 +17,15 @@ void releaseSelection(NodeTree& tree) {
     tree.setSelected(-1);
 }
 
-// A move of the selected node as one step named `verbUtf8` and the node.
-StoreCommand moveCommand(AppState& state, const char* verbUtf8) {
+// A move of item `index` as one step named `verbUtf8` and the node.
+StoreCommand moveCommand(AppState& state, const char* verbUtf8, int index) {
     return StoreCommand(state, StoreCommand::Scope::Structure,
-                        text::utf8ToGbk(verbUtf8) + quotedName(state.tree.text(state.tree.selected())));
+                        text::utf8ToGbk(verbUtf8) + quotedName(state.tree.text(index)));
+}
+
+// A move of the selected node.
+StoreCommand moveCommand(AppState& state, const char* verbUtf8) {
+    return moveCommand(state, verbUtf8, state.tree.selected());
 }
 
 // Selects the moved node, which shows it (after writing the text page back), and stores the new
@@ -30,15 +35,22 @@ void finishMove(AppState& state, int result) {
     saveTreeStructure(state);
 }
 
-// Moves the selected branch to child `row` of `parentIndex`; returns its new index.
-int moveSelected(AppState& state, int selected, int parentIndex, int row) {
+// Moves the branch of `index` to child `row` of `parentIndex`, counted once it has left; returns
+// its new index.
+int relocateBranch(AppState& state, int index, int parentIndex, int row) {
     releaseSelection(state.tree);
-    return state.tree.moveBranch(selected, parentIndex, row);
+    return state.tree.moveBranch(index, parentIndex, row);
+}
+
+// A move that ends under `parent` makes it a folder, so that only folders have children.
+void finishMoveInto(AppState& state, int result) {
+    MarkAsFolder(state, state.tree.parent(result));
+    finishMove(state, result);
 }
 
 // Appends the selected branch as the last child of `parentIndex` (−1: the top level).
 int reattachSelected(AppState& state, int selected, int parentIndex) {
-    return moveSelected(state, selected, parentIndex, state.tree.childCount(parentIndex));
+    return relocateBranch(state, selected, parentIndex, state.tree.childCount(parentIndex));
 }
 
 }  // namespace
@@ -112,7 +124,7 @@ void MoveNodeDown(AppState& state) {
     if (s <= 0) return;
     StoreCommand command = moveCommand(state, "下移");
     const bool hasNext = FindSibling(tree, s, SiblingDirection::Next) != -1;
-    finishMove(state, hasNext ? moveSelected(state, s, tree.parent(s), tree.row(s) + 1) : s);
+    finishMove(state, hasNext ? relocateBranch(state, s, tree.parent(s), tree.row(s) + 1) : s);
 }
 
 void MoveNodeUp(AppState& state) {
@@ -122,7 +134,7 @@ void MoveNodeUp(AppState& state) {
     StoreCommand command = moveCommand(state, "上移");
     // A top-level node finds the root as its previous sibling; the root must stay first.
     const bool hasPrevious = FindSibling(tree, s, SiblingDirection::Previous) > 0;
-    finishMove(state, hasPrevious ? moveSelected(state, s, tree.parent(s), tree.row(s) - 1) : s);
+    finishMove(state, hasPrevious ? relocateBranch(state, s, tree.parent(s), tree.row(s) - 1) : s);
 }
 
 void MoveNodeRight(AppState& state) {
@@ -132,9 +144,7 @@ void MoveNodeRight(AppState& state) {
     StoreCommand command = moveCommand(state, "右移");
     const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // Appended as the last child of its previous sibling, the branch lands where it was.
-    const int result = t == -1 ? s : reattachSelected(state, s, t);
-    MarkAsFolder(state, tree.parent(result));
-    finishMove(state, result);
+    finishMoveInto(state, t == -1 ? s : reattachSelected(state, s, t));
 }
 
 void MoveNodeLeft(AppState& state) {
@@ -143,9 +153,24 @@ void MoveNodeLeft(AppState& state) {
     const int g = tree.parent(tree.parent(s));
     if (g <= 0) return;
     StoreCommand command = moveCommand(state, "左移");
-    const int result = reattachSelected(state, s, tree.parent(g));
-    MarkAsFolder(state, tree.parent(result));
-    finishMove(state, result);
+    finishMoveInto(state, reattachSelected(state, s, tree.parent(g)));
+}
+
+bool CanMoveBranchTo(const NodeTree& tree, int index, BranchPlace place) {
+    if (index <= 0 || !tree.isValid(index) || !tree.isValid(place.parent)) return false;
+    const bool intoOwnBranch = place.parent >= index && place.parent < tree.branchEnd(index);
+    return !intoOwnBranch && place.row >= 0 && place.row <= tree.childCount(place.parent);
+}
+
+void MoveBranchTo(AppState& state, int index, BranchPlace place) {
+    NodeTree& tree = state.tree;
+    if (!CanMoveBranchTo(tree, index, place)) return;
+    // The tree counts the new row among the children that stay once the branch has left.
+    const bool sameParent = place.parent == tree.parent(index);
+    const int row = sameParent && place.row > tree.row(index) ? place.row - 1 : place.row;
+    if (sameParent && row == tree.row(index)) return;
+    StoreCommand command = moveCommand(state, "移动", index);
+    finishMoveInto(state, relocateBranch(state, index, place.parent, row));
 }
 
 void registerMoveCommands(CommandDispatcher& commands) {

@@ -44,6 +44,21 @@ void MoveNodeRight(AppState& state);
 // Becomes the last sibling of its parent's parent: two levels up.
 void MoveNodeLeft(AppState& state);
 
+// A place for a branch: before child `row` of item `parent`, counted among the children the
+// parent has while the branch is still where it was; the child count is after the last child.
+struct BranchPlace {
+    int parent = 0;
+    int row = 0;
+};
+
+// Whether item `index` with its branch may go to `place`: the root never moves, nothing goes into
+// its own branch, and the top level, where the root stands first, takes nothing new.
+bool CanMoveBranchTo(const NodeTree& tree, int index, BranchPlace place);
+// Moves item `index` with its branch to `place` as one step, as the commands above do: a snippet
+// that receives it becomes a folder, the moved node is selected and shown, and the structure is
+// stored. A place that is refused, or where the branch already stands, changes nothing.
+void MoveBranchTo(AppState& state, int index, BranchPlace place);
+
 class CommandDispatcher;
 // Registers the four move commands.
 void registerMoveCommands(CommandDispatcher& commands);

@@ -46,6 +46,39 @@ const std::array<ShownByte, 256>& shownBytes() {
     return table;
 }
 
+// A font tag as a row writes it, with room for 32 bytes so that writing one is a single copy of
+// fixed size; the longest tag has 20.
+struct FontTag {
+    char text[32];
+    std::size_t length;
+};
+
+FontTag fontTag(const std::string& text) {
+    FontTag tag{};
+    tag.length = text.copy(tag.text, sizeof tag.text);
+    return tag;
+}
+
+// The tags that begin each colour and the tag that ends one, as the page writes them.
+struct FontTags {
+    std::array<FontTag, kColourCount> openings;
+    FontTag end;
+};
+
+const FontTags& fontTags() {
+    static const FontTags tags = [] {
+        FontTags t{};
+        for (int c = 0; c < kColourCount; ++c) {
+            const std::string_view code = colourCode(static_cast<Colour>(c));
+            t.openings[static_cast<std::size_t>(c)] =
+                fontTag("<font color=" + std::string(code) + ">");
+        }
+        t.end = fontTag(pageTexts().fontEnd);
+        return t;
+    }();
+    return tags;
+}
+
 // The high bit of each byte of `chunk` below 0x40, as the blank and the angle brackets are (text
 // in Chinese characters has none), and maybe of bytes above such a byte: nonzero exactly when one
 // is there.
@@ -106,6 +139,12 @@ class RowWriter {
 
     void text(const std::string& piece) { append(piece.data(), piece.size()); }
 
+    void tag(const FontTag& tag) {
+        makeRoom(sizeof tag.text);
+        std::memcpy(m_end, tag.text, sizeof tag.text);
+        m_end += tag.length;
+    }
+
   private:
     static constexpr std::size_t kChunk = sizeof(std::uint64_t);
     static constexpr std::size_t kLongRun = 256;
@@ -136,18 +175,6 @@ class RowWriter {
     char m_buffer[kBufferSize];
     char* m_end = m_buffer;
 };
-
-// The font tag that begins a colour, as the page writes it.
-const std::string& fontOpening(Colour colour) {
-    static const std::array<std::string, kColourCount> openings = [] {
-        std::array<std::string, kColourCount> tags;
-        for (int c = 0; c < kColourCount; ++c)
-            tags[static_cast<std::size_t>(c)] =
-                "<font color=" + std::string(colourCode(static_cast<Colour>(c))) + ">";
-        return tags;
-    }();
-    return openings[static_cast<std::size_t>(colour)];
-}
 
 }  // namespace
 
@@ -187,6 +214,7 @@ void CodeViewRenderer::addBlankLine() {
 
 void CodeViewRenderer::appendCodeRow(std::string_view line) {
     const PageTexts& p = pageTexts();
+    const FontTags& tags = fontTags();
     RowWriter row(m_body);
     row.text(p.codeRowStart);
     std::size_t done = 0;  // the bytes of the line written so far
@@ -194,10 +222,10 @@ void CodeViewRenderer::appendCodeRow(std::string_view line) {
         row.shown(line, done, mark.at);
         done = mark.at;
         if (!mark.begins) {
-            row.text(p.fontEnd);
+            row.tag(tags.end);
             continue;
         }
-        row.text(fontOpening(mark.colour));
+        row.tag(tags.openings[static_cast<std::size_t>(mark.colour)]);
         if (mark.colour == Colour::FlowKeyword) ++done;  // the page shows a keyword without its dot
     }
     row.shown(line, done, line.size());

@@ -192,7 +192,13 @@ std::string_view colourCode(Colour colour) {
 }
 
 LineClassifier::LineClassifier()
-    : m_flowKeywords(builtInFlowKeywords()), m_libraries(builtInSupportLibraries()) {}
+    : m_flowKeywords(builtInFlowKeywords()), m_libraries(builtInSupportLibraries()) {
+    for (std::size_t i = 0; i < m_libraries.size(); ++i) m_librariesByName.push_back(i);
+    std::stable_sort(m_librariesByName.begin(), m_librariesByName.end(),
+                     [this](std::size_t a, std::size_t b) {
+                         return m_libraries[a].fileName < m_libraries[b].fileName;
+                     });
+}
 
 LineKind LineClassifier::classify(std::string_view line) const {
     if (line.empty()) return LineKind::Empty;
@@ -270,9 +276,12 @@ std::size_t LineClassifier::flowKeywordAt(std::string_view line, std::size_t i) 
 }
 
 const SupportLibrary* LineClassifier::supportLibrary(std::string_view name) const {
-    for (const SupportLibrary& library : m_libraries)
-        if (library.fileName == name) return &library;
-    return nullptr;
+    const auto at = std::lower_bound(m_librariesByName.begin(), m_librariesByName.end(), name,
+                                     [this](std::size_t library, std::string_view n) {
+                                         return m_libraries[library].fileName < n;
+                                     });
+    if (at == m_librariesByName.end() || m_libraries[*at].fileName != name) return nullptr;
+    return &m_libraries[*at];
 }
 
 // A dot never belongs to a longer character, so every dot begins one.
@@ -294,8 +303,9 @@ void LineClassifier::markCode(std::string_view line, bool keywords, bool remark,
                               std::vector<ColourMark>& marks) const {
     const std::size_t apostrophe = remark ? line.rfind('\'') : kNone;
     // Each text constant, from an opening mark through the first closing mark after it, is
-    // coloured once; an opening mark without a closing one ends the colouring for the line.
-    bool constantsLeft = true;
+    // coloured once; an opening mark without a closing one ends the colouring for the line. A
+    // line without the marks' lead byte has none.
+    bool constantsLeft = line.find(kQuoteLead) != kNone;
     std::size_t constantClose = kNone;  // the closing mark of the constant being coloured
     std::size_t i = 0;
     // Without keywords nothing but the remark is left to find once the constants are done, and

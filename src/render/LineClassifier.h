@@ -102,6 +102,8 @@ class LineClassifier {
 
     std::vector<std::string> m_flowKeywords;
     std::vector<SupportLibrary> m_libraries;
+    // The libraries' places in the table, ordered by file name (by place among equal names).
+    std::vector<std::size_t> m_librariesByName;
 };
 
 // The flat spans of a line of `size` bytes from its marks: each byte takes the colour begun last

@@ -15,7 +15,9 @@
 #include <utility>
 
 #include "clip/ClipCommands.h"
+#include "clip/ClipboardCommands.h"
 #include "editing/CommandTable.h"
+#include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "ui/ClipListAdapter.h"
@@ -23,6 +25,7 @@
 #include "ui/CommandWidgets.h"
 #include "ui/FindWindow.h"
 #include "ui/GbkPositions.h"
+#include "ui/NodeTreeModel.h"
 #include "ui/NodeTreeView.h"
 #include "ui/PageView.h"
 #include "ui/QtText.h"
@@ -96,9 +99,8 @@ void MainWindow::createControls() {
     m_tree = new NodeTreeView(m_shell->state().tree, m_pictures, this);
 
     m_splitter = new SplitterBar(this);
-    connect(m_splitter, &SplitterBar::dragged, this, [this](int left) {
-        tavrine::OnSplitterDragged(m_shell->state().layout, *this, left);
-    });
+    connect(m_splitter, &SplitterBar::dragged, this,
+            [this](int left) { tavrine::OnSplitterDragged(m_shell->state().layout, *this, left); });
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("选择夹"));
@@ -129,7 +131,8 @@ void MainWindow::createControls() {
     // after the first show, it had the window made anew, which dropped a restored maximized
     // state. With the engine in place the window is made once, of the right kind.
     m_page->createEngine();
-    connect(m_page, &PageView::renderDue, this, [this] { tavrine::OnPageRenderDue(m_shell->state()); });
+    connect(m_page, &PageView::renderDue, this,
+            [this] { tavrine::OnPageRenderDue(m_shell->state()); });
     connect(m_tabs, &QTabWidget::currentChanged, this,
             [this](int index) { tavrine::OnTabShown(m_shell->state(), index); });
 
@@ -167,6 +170,31 @@ void MainWindow::connectTree() {
             [&s] { tavrine::OnTreeRightButtonUp(s); });
     connect(m_tree, &NodeTreeView::itemDoubleClickedAt, this,
             [&s](int) { tavrine::OnItemDoubleClick(s); });
+    connectDrops();
+}
+
+// A drop is made once the toolkit's drag has ended, so that nothing the command shows (a message
+// box of a failed write) opens inside the drag; until then its items are held by their stable
+// ids, which nothing else can shift.
+void MainWindow::connectDrops() {
+    AppState& s = m_shell->state();
+    const auto later = [this](auto&& action) {
+        QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
+    };
+    connect(
+        &m_tree->nodeModel(), &NodeTreeModel::branchDropped, this,
+        [&s, later](int index, tavrine::BranchPlace place) {
+            later([&s, moved = s.tree.idOf(index), parent = s.tree.idOf(place.parent),
+                   row = place.row] {
+                tavrine::MoveBranchTo(s, s.tree.indexOfId(moved), {s.tree.indexOfId(parent), row});
+            });
+        });
+    connect(&m_tree->nodeModel(), &NodeTreeModel::textDropped, this,
+            [&s, later](const QString& text, int target) {
+                later([&s, code = tavrine::codeFromDesktop(text), target = s.tree.idOf(target)] {
+                    tavrine::dropTextAsNewNode(s, code, s.tree.indexOfId(target));
+                });
+            });
 }
 
 void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
@@ -233,10 +261,18 @@ void MainWindow::setCurrentTab(int index) {
     if (m_tabs) m_tabs->setCurrentIndex(index);
 }
 
-int MainWindow::clientWidth() { return width(); }
-int MainWindow::clientHeight() { return height(); }
-int MainWindow::toolbarHeight() { return m_toolbar ? m_toolbar->sizeHint().height() : 0; }
-int MainWindow::statusBarHeight() { return m_statusBar ? m_statusBar->sizeHint().height() : 0; }
+int MainWindow::clientWidth() {
+    return width();
+}
+int MainWindow::clientHeight() {
+    return height();
+}
+int MainWindow::toolbarHeight() {
+    return m_toolbar ? m_toolbar->sizeHint().height() : 0;
+}
+int MainWindow::statusBarHeight() {
+    return m_statusBar ? m_statusBar->sizeHint().height() : 0;
+}
 
 void MainWindow::setToolbarVisible(bool visible) {
     if (m_toolbar) m_toolbar->setVisible(visible);
@@ -305,9 +341,15 @@ tavrine::WindowState MainWindow::windowState() {
 
 void MainWindow::setWindowState(tavrine::WindowState state) {
     switch (state) {
-        case tavrine::WindowState::Normal: QWidget::setWindowState(Qt::WindowNoState); break;
-        case tavrine::WindowState::Minimized: QWidget::setWindowState(Qt::WindowMinimized); break;
-        case tavrine::WindowState::Maximized: QWidget::setWindowState(Qt::WindowMaximized); break;
+        case tavrine::WindowState::Normal:
+            QWidget::setWindowState(Qt::WindowNoState);
+            break;
+        case tavrine::WindowState::Minimized:
+            QWidget::setWindowState(Qt::WindowMinimized);
+            break;
+        case tavrine::WindowState::Maximized:
+            QWidget::setWindowState(Qt::WindowMaximized);
+            break;
     }
 }
 
@@ -333,12 +375,20 @@ void MainWindow::popupMenu(tavrine::MenuId menu, int x, int y) {
     if (it != m_menus.end()) it->second->exec(QPoint(x, y));
 }
 
-int MainWindow::cursorX() { return QCursor::pos().x(); }
-int MainWindow::cursorY() { return QCursor::pos().y(); }
+int MainWindow::cursorX() {
+    return QCursor::pos().x();
+}
+int MainWindow::cursorY() {
+    return QCursor::pos().y();
+}
 
-void MainWindow::destroyWindow() { close(); }
+void MainWindow::destroyWindow() {
+    close();
+}
 
-void MainWindow::openFindWindow(bool modal) { FindWindow::open(m_shell->state(), this, modal); }
+void MainWindow::openFindWindow(bool modal) {
+    FindWindow::open(m_shell->state(), this, modal);
+}
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

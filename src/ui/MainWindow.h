@@ -27,7 +27,7 @@ class StatusBarWidget;
 // port the core uses. It shows core state and forwards what the user does; nothing more.
 class MainWindow : public QWidget, public tavrine::MainWindowPort {
     Q_OBJECT
-public:
+  public:
     // `programDirectory` holds the store, the settings file and the page file.
     explicit MainWindow(const QString& programDirectory, QWidget* parent = nullptr);
     explicit MainWindow(const tavrine::LibraryFiles& files, QWidget* parent = nullptr);
@@ -68,18 +68,19 @@ public:
     void destroyWindow() override;
     void openFindWindow(bool modal) override;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void loadPictures();
     void createControls();
     void connectTree();
     void createCommands();
     void onTreeKey(QKeyEvent* event, bool* handled);
+    void connectDrops();
     void onTabBarPressed(const QMouseEvent* event);
     void placeBars();
     void placePageControls();

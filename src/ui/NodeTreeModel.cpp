@@ -1,5 +1,8 @@
 #include "ui/NodeTreeModel.h"
 
+#include <QCoreApplication>
+#include <QMimeData>
+
 #include "ui/QtText.h"
 
 using tavrine::TreeRows;
@@ -7,6 +10,13 @@ using tavrine::TreeRows;
 namespace {
 // The internal id of a top-level item's index; stable ids start at 1.
 constexpr quintptr kTopLevel = 0;
+// A dragged branch: this process and the item's stable id, so that a branch dragged from
+// another instance of the program is never taken for one of ours.
+const QString kBranchMimeType = QStringLiteral("application/x-tavrine-branch");
+
+QByteArray branchMimeData(std::uint32_t id) {
+    return QByteArray::number(QCoreApplication::applicationPid()) + ' ' + QByteArray::number(id);
+}
 }  // namespace
 
 NodeTreeModel::NodeTreeModel(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures,
@@ -15,7 +25,9 @@ NodeTreeModel::NodeTreeModel(tavrine::NodeTree& tree, const std::vector<QIcon>& 
     m_tree.setObserver(this);
 }
 
-NodeTreeModel::~NodeTreeModel() { m_tree.setObserver(nullptr); }
+NodeTreeModel::~NodeTreeModel() {
+    m_tree.setObserver(nullptr);
+}
 
 bool NodeTreeModel::opensOnScreen(int index) const {
     return m_tree.isValid(index) && m_tree.level(index) <= kDeepestOpenLevel;
@@ -70,23 +82,29 @@ int NodeTreeModel::rowCount(const QModelIndex& parent) const {
     return m_tree.childCount(p);
 }
 
-int NodeTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int NodeTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
 
 QVariant NodeTreeModel::data(const QModelIndex& index, int role) const {
     const int i = treeIndexOf(index);
     if (i < 0) return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return tavrine::toQString(std::string(m_tree.textView(i)));
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return tavrine::toQString(std::string(m_tree.textView(i)));
     if (role == Qt::DecorationRole) {
         const int picture = m_tree.picture(i);
-        if (picture >= 0 && picture < static_cast<int>(m_pictures.size())) return m_pictures[picture];
+        if (picture >= 0 && picture < static_cast<int>(m_pictures.size()))
+            return m_pictures[picture];
     }
     return {};
 }
 
 Qt::ItemFlags NodeTreeModel::flags(const QModelIndex& index) const {
     const int i = treeIndexOf(index);
-    if (i < 0) return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    if (i < 0) return index.isValid() ? Qt::NoItemFlags : Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags =
+        Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDropEnabled;
+    if (i > 0) flags |= Qt::ItemIsDragEnabled;
     // An item the view never opens offers no button to open it.
     if (!opensOnScreen(i)) flags |= Qt::ItemNeverHasChildren;
     return flags;
@@ -95,6 +113,62 @@ Qt::ItemFlags NodeTreeModel::flags(const QModelIndex& index) const {
 bool NodeTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || treeIndexOf(index) < 0) return false;
     m_editedText = value.toString();
+    return true;
+}
+
+QStringList NodeTreeModel::mimeTypes() const {
+    return {kBranchMimeType, QStringLiteral("text/plain")};
+}
+
+QMimeData* NodeTreeModel::mimeData(const QModelIndexList& indexes) const {
+    const int dragged = indexes.isEmpty() ? -1 : treeIndexOf(indexes.first());
+    if (dragged <= 0) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(kBranchMimeType, branchMimeData(m_tree.idOf(dragged)));
+    return data;
+}
+
+// The item a drag of ours carries; −1 for any other data.
+int NodeTreeModel::draggedItem(const QMimeData* data) const {
+    const QList<QByteArray> fields = data->data(kBranchMimeType).split(' ');
+    if (fields.size() != 2 || fields[0] != QByteArray::number(QCoreApplication::applicationPid()))
+        return -1;
+    bool ok = false;
+    const uint id = fields[1].toUInt(&ok);
+    return ok ? m_tree.indexOfId(id) : -1;
+}
+
+// The toolkit's drop row, −1 for onto the item itself, as a place in the core: onto an item is
+// after its last child.
+tavrine::BranchPlace NodeTreeModel::dropPlace(int row, const QModelIndex& parent) const {
+    const int p = parentOf(parent);
+    return {p, row < 0 ? m_tree.childCount(p) : row};
+}
+
+bool NodeTreeModel::carriesBranch(const QMimeData* data) {
+    return data->hasFormat(kBranchMimeType);
+}
+
+bool NodeTreeModel::carriesText(const QMimeData* data) {
+    return data->hasText() && !data->text().isEmpty();
+}
+
+bool NodeTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                    const QModelIndex& parent) const {
+    if (carriesBranch(data)) {
+        return action == Qt::MoveAction &&
+               tavrine::CanMoveBranchTo(m_tree, draggedItem(data), dropPlace(row, parent));
+    }
+    return carriesText(data) && parentOf(parent) != -2;
+}
+
+bool NodeTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent)) return false;
+    if (carriesBranch(data))
+        emit branchDropped(draggedItem(data), dropPlace(row, parent));
+    else
+        emit textDropped(data->text(), parentOf(parent));
     return true;
 }
 
@@ -142,7 +216,8 @@ void NodeTreeModel::treeRowsAboutToBeMoved(const TreeRows& from, int toParent, i
         return;
     }
     begin(Pending::Move);
-    beginMoveRows(indexOf(from.parent), from.row, from.row + from.count - 1, indexOf(toParent), toRow);
+    beginMoveRows(indexOf(from.parent), from.row, from.row + from.count - 1, indexOf(toParent),
+                  toRow);
 }
 
 void NodeTreeModel::treeRowsMoved(int) {
@@ -172,6 +247,10 @@ void NodeTreeModel::treeItemChanged(int index) {
     if (changed.isValid()) emit dataChanged(changed, changed);
 }
 
-void NodeTreeModel::treeItemExpandChanged(int index) { emit expandChanged(index); }
+void NodeTreeModel::treeItemExpandChanged(int index) {
+    emit expandChanged(index);
+}
 
-void NodeTreeModel::treeSelectionChanged(int index) { emit selectionChanged(index); }
+void NodeTreeModel::treeSelectionChanged(int index) {
+    emit selectionChanged(index);
+}

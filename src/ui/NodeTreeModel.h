@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "editing/NodeMoves.h"
 #include "store/NodeTree.h"
 
 // The core's NodeTree as a Qt item model: one column, each core item a row under its parent, the
@@ -19,7 +20,7 @@
 // no rows: they show without a button to open them, and what lies below them is not in the model.
 class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserver {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDeepestOpenLevel = 999;
 
     NodeTreeModel(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QObject* parent);
@@ -49,6 +50,20 @@ public:
     // An edit in place keeps the typed text for the view to report; the core decides the name.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // Dragging: an item other than the root is dragged with its branch, as a move; text from
+    // another program is dropped as a copy. The core decides which places take a branch; a drop
+    // is only reported, through branchDropped and textDropped, and the core makes it.
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+    Qt::DropActions supportedDropActions() const override {
+        return Qt::MoveAction | Qt::CopyAction;
+    }
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
     void treeRowsAboutToBeInserted(const tavrine::TreeRows& rows) override;
     void treeRowsInserted(const tavrine::TreeRows& rows) override;
     void treeRowsAboutToBeRemoved(const tavrine::TreeRows& rows) override;
@@ -61,23 +76,40 @@ public:
     void treeItemExpandChanged(int index) override;
     void treeSelectionChanged(int index) override;
 
-signals:
+  signals:
     // Items [first, end) were added to the model; some may be expanded in the core.
     void itemsAdded(int first, int end);
     // The model was rebuilt from the core.
     void rebuilt();
     void expandChanged(int index);
     void selectionChanged(int index);
+    // Item `index` with its branch was dropped at `place`; `text` was dropped at item `target`
+    // (−1: below every item).
+    void branchDropped(int index, tavrine::BranchPlace place);
+    void textDropped(const QString& text, int target);
 
-private:
+  private:
     // What a structural notice began, so its end closes the same.
     enum class Pending { None, Insert, Remove, Move, Reset };
 
     int parentOf(const QModelIndex& parent) const;
     bool isHiddenParent(int index) const { return index >= 0 && !opensOnScreen(index); }
     bool movedBranchCrossesDeepestLevel(const tavrine::TreeRows& from, int toParent) const;
-    void begin(Pending pending) { m_pending = pending; m_following = true; }
-    void end() { m_pending = Pending::None; m_following = false; }
+    int draggedItem(const QMimeData* data) const;
+    tavrine::BranchPlace dropPlace(int row, const QModelIndex& parent) const;
+    static bool carriesText(const QMimeData* data);
+
+  public:
+    // Whether a drag carries a branch of the tree rather than text.
+    static bool carriesBranch(const QMimeData* data);
+    void begin(Pending pending) {
+        m_pending = pending;
+        m_following = true;
+    }
+    void end() {
+        m_pending = Pending::None;
+        m_following = false;
+    }
 
     tavrine::NodeTree& m_tree;
     const std::vector<QIcon>& m_pictures;

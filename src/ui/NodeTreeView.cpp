@@ -1,5 +1,6 @@
 #include "ui/NodeTreeView.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,11 +13,11 @@ using tavrine::toQString;
 namespace {
 // Runs a change of the view from the core without echoing it back as a user action.
 class Mirroring {
-public:
+  public:
     explicit Mirroring(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
     ~Mirroring() { m_flag = m_old; }
 
-private:
+  private:
     bool& m_flag;
     bool m_old;
 };
@@ -35,10 +36,16 @@ NodeTreeView::NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pi
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setFont(QFont(QStringLiteral("宋体"), 9));
     setModel(m_model);
+    // Branches are dragged to move them; a closed folder opens when a drag rests on it.
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    setAutoExpandDelay(800);
 
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (reportsUser()) emit selectionChangedByUser(m_model->treeIndexOf(current));
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (reportsUser()) emit selectionChangedByUser(m_model->treeIndexOf(current));
+            });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (reportsUser()) emit expandedByUser(m_model->treeIndexOf(index));
     });
@@ -57,9 +64,13 @@ NodeTreeView::~NodeTreeView() {
     delete m_model;
 }
 
-bool NodeTreeView::reportsUser() const { return !m_mirroring && !m_model->followingCore(); }
+bool NodeTreeView::reportsUser() const {
+    return !m_mirroring && !m_model->followingCore();
+}
 
-int NodeTreeView::treeIndexAt(const QPoint& point) const { return m_model->treeIndexOf(QTreeView::indexAt(point)); }
+int NodeTreeView::treeIndexAt(const QPoint& point) const {
+    return m_model->treeIndexOf(QTreeView::indexAt(point));
+}
 
 bool NodeTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool editing = QTreeView::edit(index, trigger, event);
@@ -97,7 +108,8 @@ void NodeTreeView::showExpanded(int index) {
 void NodeTreeView::showAddedItems(int first, int end) {
     Mirroring guard(m_mirroring);
     for (int i = first; i < end; ++i)
-        if (m_tree.isExpanded(i) && m_model->opensOnScreen(i)) setExpanded(m_model->indexOf(i), true);
+        if (m_tree.isExpanded(i) && m_model->opensOnScreen(i))
+            setExpanded(m_model->indexOf(i), true);
 }
 
 void NodeTreeView::showWholeTree() {
@@ -125,8 +137,9 @@ void NodeTreeView::revealSelected() {
 }
 
 void NodeTreeView::setLabelEditAllowed(bool allowed) {
-    setEditTriggers(allowed ? (QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
-                            : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(allowed
+                        ? (QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
+                        : QAbstractItemView::NoEditTriggers);
 }
 
 void NodeTreeView::beginLabelEdit(int index) {
@@ -169,4 +182,22 @@ void NodeTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     const int item = treeIndexAt(event->position().toPoint());
     QTreeView::mouseDoubleClickEvent(event);
     if (item >= 0 && event->button() == Qt::LeftButton) emit itemDoubleClickedAt(item);
+}
+
+// Text from elsewhere is always taken as a copy: a move would let its source, another program or
+// the text page, delete what it gave.
+void NodeTreeView::takeTextAsCopy(QDropEvent* event) {
+    if (!event->isAccepted() || NodeTreeModel::carriesBranch(event->mimeData())) return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void NodeTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeView::dragMoveEvent(event);
+    takeTextAsCopy(event);
+}
+
+void NodeTreeView::dropEvent(QDropEvent* event) {
+    QTreeView::dropEvent(event);
+    takeTextAsCopy(event);
 }

@@ -17,7 +17,7 @@ class NodeTreeModel;
 // reach it.
 class NodeTreeView : public QTreeView {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDeepestOpenLevel = 999;
 
     NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
@@ -32,7 +32,7 @@ public:
     // The tree index of the item at a point of the viewport, −1 for none.
     int treeIndexAt(const QPoint& point) const;
 
-signals:
+  signals:
     void selectionChangedByUser(int index);
     void expandedByUser(int index);
     void collapsedByUser(int index);
@@ -44,16 +44,19 @@ signals:
     void rightButtonReleased();
     void itemDoubleClickedAt(int index);
 
-protected:
+  protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     bool reportsUser() const;
+    static void takeTextAsCopy(QDropEvent* event);
     void showExpanded(int index);
     void showAddedItems(int first, int end);
     void showWholeTree();

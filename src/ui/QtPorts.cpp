@@ -4,12 +4,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QRegularExpression>
 
 #include "ui/QtMessageBoxes.h"
 #include "ui/QtText.h"
 
-using tavrine::toGbk;
+using tavrine::codeFromDesktop;
 using tavrine::toQString;
 
 using tavrine::MessageAnswer;
@@ -31,10 +30,7 @@ MessageAnswer QtMessagePort::showMessage(const std::string& text, MessageButtons
 }
 
 std::string QtClipboardPort::readText() {
-    QString text = QGuiApplication::clipboard()->text();
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    text.replace(lineBreak, QStringLiteral("\r\n"));
-    return toGbk(text);
+    return codeFromDesktop(QGuiApplication::clipboard()->text());
 }
 
 void QtClipboardPort::writeText(const std::string& text) {

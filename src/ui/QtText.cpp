@@ -1,6 +1,7 @@
 #include "ui/QtText.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -15,6 +16,12 @@ std::string toGbk(const QString& text) {
     QStringEncoder encoder("GB18030");
     const QByteArray bytes = encoder(text);
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+std::string codeFromDesktop(QString text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    text.replace(lineBreak, QStringLiteral("\r\n"));
+    return toGbk(text);
 }
 
 }  // namespace tavrine

@@ -17,7 +17,7 @@ const char* const kEmptyClipboard = "剪辑板为空，不能粘贴为新建项�
 const char* const kBadFormat = "剪辑板格式不正确，粘贴不成立！";
 
 class ClipboardCommandsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { start(); }
 
     void start() {
@@ -31,7 +31,8 @@ protected:
     }
     AppState& state() { return m_shell->state(); }
     void build(const std::string& notation) {
-        ASSERT_TRUE(testing::TreeNotation::fillStore(state().store, state().tree, notation)) << notation;
+        ASSERT_TRUE(testing::TreeNotation::fillStore(state().store, state().tree, notation))
+            << notation;
     }
     std::string statusLine() const { return utf8(m_desktop.status[2].text); }
     std::string codeOf(int index) {
@@ -84,7 +85,8 @@ struct KindCase {
     const char* expectedName;
 };
 
-class PasteKindTest : public ClipboardCommandsTest, public ::testing::WithParamInterface<KindCase> {};
+class PasteKindTest : public ClipboardCommandsTest,
+                      public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(PasteKindTest, NamesAndKindsTheNewNode) {
     const KindCase& c = GetParam();
@@ -107,9 +109,11 @@ const char* const kProgramSet = ".程序集 窗口程序集1, , 公开\r\n.子�
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PasteKindTest,
     ::testing::Values(
-        KindCase{"ProgramSetDetectsCodeAndOnlyTheFirstDeclarationCounts", -1, kProgramSet, 1, "窗口程序集1"},
+        KindCase{"ProgramSetDetectsCodeAndOnlyTheFirstDeclarationCounts", -1, kProgramSet, 1,
+                 "窗口程序集1"},
         KindCase{"SubroutineDetectsCommand", -1, ".子程序 取和, 整数型", 2, "取和"},
-        KindCase{"DllCommandDetectsInterface", -1, ".DLL命令 信息框, 整数型, \"user32\"", 3, "信息框"},
+        KindCase{"DllCommandDetectsInterface", -1, ".DLL命令 信息框, 整数型, \"user32\"", 3,
+                 "信息框"},
         KindCase{"LowerCaseDllMatchesButIsCode", -1, ".dll命令 信息框, 整数型", 1, "信息框"},
         KindCase{"DataTypeDetectsType", -1, ".数据类型 坐标, 公开", 7, "坐标"},
         KindCase{"ConstantDetectsConstant", -1, ".常量 最大值, \"100\"", 6, "最大值"},
@@ -124,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ChosenType", 7, ".子程序 取和", 7, "取和"},
         KindCase{"SecondSpaceBeginsTheName", -1, ".子程序  取和, 整数型", 2, " 取和"},
         KindCase{"CommaRightAfterTheSpaceGivesAnEmptyName", -1, ".子程序 , 整数型", 2, ""},
-        KindCase{"NameWithoutCommaLosesTheCarriageReturn", -1, ".数据类型 坐标\r\n.成员 横, 整数型", 7, "坐标"}),
+        KindCase{"NameWithoutCommaLosesTheCarriageReturn", -1, ".数据类型 坐标\r\n.成员 横, 整数型",
+                 7, "坐标"}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.label); });
 
 TEST_F(ClipboardCommandsTest, EmptyClipboardAddsNothing) {
@@ -154,7 +159,8 @@ struct ParentCase {
     int expectedIndex;
 };
 
-class PasteParentTest : public ClipboardCommandsTest, public ::testing::WithParamInterface<ParentCase> {};
+class PasteParentTest : public ClipboardCommandsTest,
+                        public ::testing::WithParamInterface<ParentCase> {};
 
 TEST_P(PasteParentTest, LandsInTheSelectedFolderOrBesideTheSelectedSnippet) {
     const ParentCase& c = GetParam();
@@ -167,15 +173,44 @@ TEST_P(PasteParentTest, LandsInTheSelectedFolderOrBesideTheSelectedSnippet) {
     EXPECT_EQ(utf8(state().tree.text(state().tree.selected())), "新");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Parents, PasteParentTest,
-    ::testing::Values(ParentCase{"F(A,B),C", -1, "F(A,B),C,M:新", 5},
-                      ParentCase{"F(A,B),C", 0, "F(A,B),C,M:新", 5},
-                      ParentCase{"F(A,B),C", 1, "F(A,B,M:新),C", 4},
-                      ParentCase{"F(A,B),C", 2, "F(A,B,M:新),C", 4},
-                      ParentCase{"F(A,G(X),B),C", 2, "F(A,G(X),B,M:新),C", 6},
-                      ParentCase{"F(A,B),C", 4, "F(A,B),C,M:新", 5},
-                      ParentCase{"F(F:E),C", 2, "F(E(M:新)),C", 3}));
+INSTANTIATE_TEST_SUITE_P(Parents, PasteParentTest,
+                         ::testing::Values(ParentCase{"F(A,B),C", -1, "F(A,B),C,M:新", 5},
+                                           ParentCase{"F(A,B),C", 0, "F(A,B),C,M:新", 5},
+                                           ParentCase{"F(A,B),C", 1, "F(A,B,M:新),C", 4},
+                                           ParentCase{"F(A,B),C", 2, "F(A,B,M:新),C", 4},
+                                           ParentCase{"F(A,G(X),B),C", 2, "F(A,G(X),B,M:新),C", 6},
+                                           ParentCase{"F(A,B),C", 4, "F(A,B),C,M:新", 5},
+                                           ParentCase{"F(F:E),C", 2, "F(E(M:新)),C", 3}));
+
+// Dropped text lands where it was dropped, by the rule of the selection for a paste; the
+// selection itself plays no part.
+class DropTextTest : public ClipboardCommandsTest,
+                     public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(DropTextTest, LandsInTheFolderDroppedOnOrBesideTheSnippetDroppedOn) {
+    const ParentCase& c = GetParam();
+    build(c.tree);
+    state().tree.setSelected(4);
+    dropTextAsNewNode(state(), gbk(".子程序 新, 整数型"), c.selected);
+    EXPECT_EQ(testing::TreeNotation::printItems(state().tree), c.expected);
+    EXPECT_EQ(state().tree.selected(), c.expectedIndex);
+    EXPECT_EQ(codeOf(c.expectedIndex), gbk(".子程序 新, 整数型"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DropTextTest,
+                         ::testing::Values(ParentCase{"F(A,B),C", -1, "F(A,B),C,M:新", 5},
+                                           ParentCase{"F(A,B),C", 1, "F(A,B,M:新),C", 4},
+                                           ParentCase{"F(A,B),C", 2, "F(A,B,M:新),C", 4},
+                                           ParentCase{"F(A,B),C", 4, "F(A,B),C,M:新", 5}));
+
+TEST_F(ClipboardCommandsTest, DroppedTextWithoutDeclarationOrEmptyAddsNothing) {
+    build("F(A,B),C");
+    dropTextAsNewNode(state(), gbk("返回 (1)"), 1);
+    EXPECT_EQ(statusLine(), "拖入的文本格式不正确，不能新建节点！");
+    dropTextAsNewNode(state(), "", 1);
+    EXPECT_EQ(state().tree.count(), 5);
+    EXPECT_EQ(state().history.undoable(), nullptr);
+}
 
 TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
     build("F(A,B),C");

@@ -160,16 +160,20 @@ class App:
         self.xdotool("click", *(["--repeat", "2"] if double else []), str(button))
         time.sleep(settle)
 
-    def drag(self, x, y, dx, steps=4):
-        """Drags with the left button from window-relative (x, y) by dx pixels to the right, in
-        steps, as a hand would: a press, motion with the button held, a release."""
+    def drag(self, x, y, dx, dy=0, steps=4, cancel=False):
+        """Drags with the left button from window-relative (x, y) by (dx, dy) pixels, in steps, as
+        a hand would: a press, motion with the button held, a release; with `cancel`, Escape is
+        pressed before the release."""
         self.xdotool("mousemove", "--window", self.window, str(x), str(y))
         time.sleep(0.2)
         self.xdotool("mousedown", "1")
         time.sleep(0.2)
         for _ in range(steps):
-            self.xdotool("mousemove_relative", "--", str(dx // steps), "0")
+            self.xdotool("mousemove_relative", "--", str(dx // steps), str(dy // steps))
             time.sleep(0.1)
+        if cancel:
+            self.xdotool("key", "Escape")
+            time.sleep(0.2)
         self.xdotool("mouseup", "1")
         time.sleep(0.3)
 

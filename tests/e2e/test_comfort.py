@@ -1,6 +1,6 @@
 """Working comfort as a user meets it: code pasted and typed into the text page is coloured as the
-page colours it, the tree's menu switches the colours off for good (a restart keeps them off), and
-F3 shows a hit in the code selected and scrolled into view."""
+page colours it, the tree's menu switches the colours off for good (a restart keeps them off), F3
+shows a hit in the code selected and scrolled into view, and nodes are moved by dragging them."""
 
 import os
 import subprocess
@@ -13,6 +13,17 @@ TEXT_PAGE = (200, 62, 780, 555)  # the edit box of a 1000 × 640 window, window-
 CODE = (".版本 2\n\n.子程序 计算, 整数型, , 算一下\n.局部变量 甲, 整数型\n\n"
         ".如果真 (甲 ＞ 1)\n    信息框 (“大于一”, 0, )  ' 一个备注\n.如果真结束\n")
 SELECTION = (0x30, 0x8C, 0xC6)  # the toolkit's highlight behind selected text
+TREE = (0, 30, 192, 200)  # the top of the tree's part of the window, window-relative
+ROW_X, FIRST_ROW_Y, ROW_HEIGHT = 80, 38, 18  # where the tree's rows are, window-relative
+
+
+def row_y(row):
+    return FIRST_ROW_Y + row * ROW_HEIGHT
+
+
+def live_tree(records):
+    """Name, parent and kind of each record that is not deleted, in record order."""
+    return [(r[1], r[2], r[3]) for r in records if not r[7]]
 
 
 def pixel_colours(path):
@@ -101,6 +112,37 @@ class Comfort(Scenario):
         box = app.wait_window("^信息：$", shot="comfort-7-no-more")
         app.answer(box, "Return")
         app.close()
+
+    def test_nodes_are_moved_by_dragging_and_a_drop_into_its_own_branch_is_refused(self):
+        app = self.start_large()
+        app.key("1"); app.type("Folder"); app.key("Return")          # root → Folder → Inner, Snip
+        app.key("2"); app.type("Inner"); app.key("Return")
+        app.key("ctrl+Return", "ctrl+Return")
+        app.key("2"); app.type("Snip"); app.key("Return")
+        before = app.records_as_left()
+        self.assertEqual(live_tree(before), [("Folder", 0, 0), ("Inner", 1, 1), ("Snip", 0, 1)])
+        app.screenshot_region("drag-1-before", *TREE)
+
+        app.drag(ROW_X, row_y(1), 0, row_y(2) - row_y(1), cancel=True)  # Escape: nothing moves
+        app.drag(ROW_X, row_y(1), 0, row_y(2) - row_y(1))              # Folder onto Inner, its own
+        app.check(app.records_as_left() == before, f"a refused drop moved: {app.records_as_left()}",
+                  "drag-2-refused")
+
+        app.drag(ROW_X, row_y(3), 0, row_y(2) - row_y(3))              # Snip onto Inner, a snippet
+        app.check(wait_until(lambda: live_tree(app.records_as_left()) ==
+                             [("Folder", 0, 0), ("Inner", 1, 0), ("Snip", 2, 1)], 5),
+                  f"the drop left {live_tree(app.records_as_left())}", "drag-3-dropped")
+        app.screenshot_region("drag-3-dropped", *TREE)
+        app.key("ctrl+z")
+        app.check(wait_until(lambda: app.records_as_left() == before, 5),
+                  f"undo of the drop left {app.records_as_left()}", "drag-4-undone")
+        app.key("ctrl+y")
+        app.close()
+        self.assertEqual(live_tree(app.records()), [("Folder", 0, 0), ("Inner", 1, 0), ("Snip", 2, 1)])
+
+        again = self.start_large(app.dir)                            # the selected node, after the move
+        self.assertEqual(again.selected_index(), 3)
+        again.close()
 
 
 if __name__ == "__main__":

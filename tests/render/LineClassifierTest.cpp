@@ -249,6 +249,21 @@ TEST_F(LineClassifierTest, OnlyAnUnlistedSupportLibraryIsMarked) {
     EXPECT_EQ(tablesOf(listed).find(unlistedNote), std::string::npos);
 }
 
+// Each listed library is found by its exact file name, the first of the table where two share one.
+TEST_F(LineClassifierTest, FindsEveryListedLibraryByItsFileName) {
+    const std::vector<SupportLibrary> libraries = builtInSupportLibraries();
+    for (const SupportLibrary& library : libraries) {
+        const SupportLibrary* found = m_classifier.supportLibrary(library.fileName);
+        ASSERT_NE(found, nullptr) << library.fileName;
+        const auto first = std::find_if(libraries.begin(), libraries.end(), [&](const auto& l) {
+            return l.fileName == library.fileName;
+        });
+        EXPECT_EQ(found->displayName, first->displayName) << library.fileName;
+    }
+    for (const char* name : {"", "krnl", "krnlnx", "KRNLN", "zzz"})
+        EXPECT_EQ(m_classifier.supportLibrary(name), nullptr) << name;
+}
+
 // Lines the page does not colour, or cannot place, get no colour in the text page either.
 TEST_F(LineClassifierTest, LinesWithoutColoursGetNoSpans) {
     for (const char* line : {"", "   ", ".版本 2", ".全局变量 g, 整数型", "a ＝ b"})

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -14,6 +15,8 @@
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 #include "ui/MainWindow.h"
+#include "ui/NodeTreeModel.h"
+#include "ui/NodeTreeView.h"
 #include "ui/QtText.h"
 
 // The code colouring and the find hits in the real main window, on the offscreen platform.
@@ -66,6 +69,31 @@ class ComfortWindowTest : public ::testing::Test {
     QTreeView* tree() { return m_window->findChild<QTreeView*>(QStringLiteral("树型框")); }
     QAction* colouringItem() {
         return m_window->findChild<QAction*>(QStringLiteral("&H.代码着色       Ctrl + H"));
+    }
+    NodeTreeModel& model() { return m_window->findChild<NodeTreeView*>()->nodeModel(); }
+    // Where a drag over item `index` is: its middle is onto it, its top edge before it.
+    QPoint onItem(int index) { return tree()->visualRect(model().indexOf(index)).center(); }
+    QPoint beforeItem(int index) {
+        return tree()->visualRect(model().indexOf(index)).topLeft() + QPoint(20, 1);
+    }
+    // A drag of `data` that enters the tree at `at` and rests there, dropped when `drop`; what the
+    // tree answered, and the action it took (IgnoreAction when it refused). The drop is made
+    // once the events after it have run, as after the toolkit's own drag.
+    Qt::DropAction drag(const QMimeData& data, QPoint at, Qt::DropActions offered, bool drop) {
+        QWidget* viewport = tree()->viewport();
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        if (!move.isAccepted()) return Qt::IgnoreAction;
+        if (!drop) return move.dropAction();
+        QDropEvent dropped(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &dropped);
+        QApplication::processEvents();
+        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+    }
+    std::unique_ptr<QMimeData> branchOf(int index) {
+        return std::unique_ptr<QMimeData>(model().mimeData({model().indexOf(index)}));
     }
     std::string storedCode(int index) {
         auto& records = state().store.records();
@@ -133,6 +161,48 @@ TEST_F(ComfortWindowTest, FindNextSelectsAHitInTheCodeAndScrollsItIntoView) {
     QTest::keyClick(tree(), Qt::Key_F3);
     ASSERT_EQ(state().tree.selected(), 2);
     EXPECT_FALSE(box->textCursor().hasSelection());
+}
+
+// Root 0 → {目标 1, B 2 → B1 3}.
+TEST_F(ComfortWindowTest, ABranchDraggedOntoAFolderMovesIntoItAndIsThereAfterARestart) {
+    open("@+(F:目标,B+(F:B1))");
+    EXPECT_EQ(branchOf(0), nullptr);  // the root is never dragged
+    EXPECT_EQ(drag(*branchOf(2), onItem(3), Qt::MoveAction, false), Qt::IgnoreAction);
+    EXPECT_EQ(drag(*branchOf(2), beforeItem(0), Qt::MoveAction, false), Qt::IgnoreAction);
+
+    EXPECT_EQ(drag(*branchOf(2), onItem(1), Qt::MoveAction, true), Qt::MoveAction);
+    const tavrine::NodeTree& t = state().tree;
+    ASSERT_EQ(t.count(), 4);
+    EXPECT_EQ(t.parent(2), 1);
+    EXPECT_EQ(t.text(2), "B");
+    EXPECT_EQ(t.selected(), 2);
+    EXPECT_TRUE(t.isExpanded(2));
+    EXPECT_EQ(model().treeIndexOf(tree()->currentIndex()), 2);
+
+    EXPECT_EQ(drag(*branchOf(3), beforeItem(1), Qt::MoveAction, true), Qt::MoveAction);
+    EXPECT_EQ(t.text(1), "B1");
+    reopen();
+    EXPECT_EQ(state().tree.text(1), "B1");
+    EXPECT_EQ(state().tree.text(3), "B");
+    EXPECT_EQ(state().tree.parent(3), 2);
+}
+
+// Text offered for a move, as an editor offers its selection, is taken as a copy, so its source
+// keeps it.
+TEST_F(ComfortWindowTest, TextDroppedFromAnotherProgramBecomesANewNodeAndStaysWithItsSource) {
+    open("@+(F:目标,A)");
+    QMimeData text;
+    text.setText(QStringLiteral(".子程序 拖入\n返回 (1)"));
+    EXPECT_EQ(drag(text, onItem(1), Qt::CopyAction | Qt::MoveAction, true), Qt::CopyAction);
+    const tavrine::NodeTree& t = state().tree;
+    ASSERT_EQ(t.count(), 4);
+    EXPECT_EQ(t.parent(2), 1);
+    EXPECT_EQ(t.text(2), gbk("拖入"));
+    EXPECT_EQ(storedCode(2), gbk(".子程序 拖入\r\n返回 (1)"));
+
+    QMimeData empty;
+    empty.setText(QString());
+    EXPECT_EQ(drag(empty, onItem(1), Qt::CopyAction, false), Qt::IgnoreAction);
 }
 
 }  // namespace
