@@ -10,6 +10,7 @@
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "editing/UndoCommands.h"
+#include "platform/Files.h"
 #include "search/FindCommands.h"
 #include "text/Gbk.h"
 
@@ -94,7 +95,7 @@ void Shell::OnMainWindowDestroying() {
     saveTreeStructure(m_state);
     m_state.store.records().purge();
     m_state.store.close();
-    std::remove(m_state.PagePath.c_str());
+    platform::removeFile(m_state.PagePath);
     SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
 }
 

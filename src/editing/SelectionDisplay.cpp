@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "editing/StoreCommand.h"
+#include "platform/Files.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -93,7 +94,7 @@ void OnCodeTextChanged(AppState& state) {
     state.renderer.renderText(state.codeText, RenderOptions{});
     const std::string page = state.renderer.assemblePage(false, true);
     {
-        std::ofstream out(state.PagePath, std::ios::binary | std::ios::trunc);
+        std::ofstream out(platform::toPath(state.PagePath), std::ios::binary | std::ios::trunc);
         out.write(page.data(), static_cast<std::streamsize>(page.size()));
     }
     state.ports.window.showPage(state.PagePath);

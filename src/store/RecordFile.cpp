@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/Files.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -114,9 +115,9 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 // without a write-ahead log, whose frames may still have to extend the file after a crash.
 bool isTruncatedDatabase(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::file_size(path + "-wal", ec) > 0 && !ec) return false;
+    if (std::filesystem::file_size(platform::toPath(path + "-wal"), ec) > 0 && !ec) return false;
     unsigned char header[100];
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = platform::openFile(path, "rb");
     if (!f) return false;
     const size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
@@ -124,7 +125,7 @@ bool isTruncatedDatabase(const std::string& path) {
     const std::uint32_t pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
     const std::uint32_t pages = bigEndian32(header + 28);
     const bool sizeValid = pages != 0 && bigEndian32(header + 24) == bigEndian32(header + 92);
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(platform::toPath(path), ec);
     return sizeValid && !ec && size < std::uint64_t{pageSize} * pages;
 }
 
@@ -201,12 +202,12 @@ RecordFile::~RecordFile() { close(); }
 
 bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& fields) {
     std::error_code ec;
-    if (!isValidFieldList(fields) || std::filesystem::exists(path, ec)) return false;
+    if (!isValidFieldList(fields) || std::filesystem::exists(platform::toPath(path), ec)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         sqlite3_close(db);
-        std::filesystem::remove(path, ec);
+        std::filesystem::remove(platform::toPath(path), ec);
         return false;
     }
     std::string smallCols, memoCols, viewCols = "r.recno AS recno";
@@ -252,9 +253,9 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (!ok) {
-        std::filesystem::remove(path, ec);
-        std::filesystem::remove(path + "-wal", ec);
-        std::filesystem::remove(path + "-shm", ec);
+        std::filesystem::remove(platform::toPath(path), ec);
+        std::filesystem::remove(platform::toPath(path + "-wal"), ec);
+        std::filesystem::remove(platform::toPath(path + "-shm"), ec);
     }
     return ok;
 }
@@ -262,12 +263,12 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
 RecordFile::OpenResult RecordFile::open(const std::string& path) {
     close();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return std::filesystem::exists(path, ec) ? OpenResult::NotAStore : OpenResult::Missing;
+    if (!std::filesystem::is_regular_file(platform::toPath(path), ec)) {
+        return std::filesystem::exists(platform::toPath(path), ec) ? OpenResult::NotAStore : OpenResult::Missing;
     }
     // An empty file would be taken for an empty database and written to; it is not a store. A
     // cut-off file would open and lose records silently.
-    if (std::filesystem::file_size(path, ec) == 0 || isTruncatedDatabase(path)) return OpenResult::NotAStore;
+    if (std::filesystem::file_size(platform::toPath(path), ec) == 0 || isTruncatedDatabase(path)) return OpenResult::NotAStore;
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         close();
         return OpenResult::NotAStore;

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "app/Shell.h"
+#include "platform/Files.h"
 #include "store/SnippetStore.h"
+#include "support/ChildProcess.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -39,7 +39,7 @@ void truncatedStore(const std::string& path) {
         for (int k = 0; k < 300; ++k) store.addNode({"node" + std::to_string(k), 0, 1, std::string(2000, 'c'), false, {}});
     }
     store.close();
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 3 * 4096);
+    std::filesystem::resize_file(platform::toPath(path), std::filesystem::file_size(platform::toPath(path)) - 3 * 4096);
 }
 
 void randomBytes(const std::string& path) {
@@ -52,7 +52,7 @@ void randomBytes(const std::string& path) {
 // The files SQLite could leave beside a store, and whether each exists.
 std::vector<bool> sideFiles(const std::string& path) {
     std::vector<bool> out;
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) out.push_back(std::filesystem::exists(path + suffix));
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) out.push_back(std::filesystem::exists(platform::toPath(path + suffix)));
     return out;
 }
 
@@ -89,9 +89,10 @@ TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
     }
 }
 
+// The message names the store by its path, which is UTF-8 and shown as GBK like every text.
 std::string unopenableMessage(const std::string& path) {
-    return testing::gbk("数据库文件“") + path +
-           testing::gbk("”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
+    return testing::gbk("数据库文件“" + path +
+                        "”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
                         "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
 }
 
@@ -144,41 +145,34 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     EXPECT_EQ(TreeNotation::print(other), "@+(A,B2)");
 }
 
-// Runs `child` in a forked process; its exit status is its result.
-pid_t forkChild(const std::function<int()>& child) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(child());
-    return pid;
+// The child: holds the store (arguments: store, ready file, release file) open until the test
+// releases it, then checks that it is still its own. Its exit code says how far it got.
+int holdStoreUntilReleased(const std::vector<std::string>& arguments) {
+    const std::string& path = arguments.at(0);
+    SnippetStore store(path);
+    NodeTree tree;
+    if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
+    if (!platform::writeFile(arguments.at(1), "ready")) return 2;
+    if (!testing::waitUntil([&] { return platform::fileExists(arguments.at(2)); })) return 2;
+    // Still ours after the other process's attempts.
+    if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
+    store.records().goTo(1);
+    return store.records().readText(field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
 }
-
-int exitStatus(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+const bool kHolderRegistered = testing::addChildRole("hold-store", holdStoreUntilReleased);
 
 // Another process holds the store open: the open is refused as Locked, a plain SQLite connection
 // can neither read nor write it, the program runs without it, and the holder's data is whole.
 TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
+    ASSERT_TRUE(kHolderRegistered);
     testing::TempDir dir;
     const std::string path = dir.file("Tavrine.edb");
+    const std::string ready = dir.file("ready"), release = dir.file("release");
     ASSERT_TRUE(TreeNotation::writeStore(path, "@+(A)"));
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t pid = forkChild([&] {
-        SnippetStore store(path);
-        NodeTree tree;
-        if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
-        char c = 'r';
-        if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) != 1) return 2;
-        // Still ours after the other process's attempts.
-        if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
-        store.records().goTo(1);
-        return store.records().readText(field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
-    });
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    testing::ChildProcess holder = testing::ChildProcess::ofRole("hold-store", {path, ready, release});
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(testing::waitUntil([&] { return platform::fileExists(ready); }))
+        << "the holder never opened the store";
 
     SnippetStore second(path);
     NodeTree tree;
@@ -190,11 +184,10 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
     sqlite3_close(db);
     expectShellRunsWithoutTheStore(dir.path().string(), path);
 
-    ASSERT_EQ(write(release[1], &c, 1), 1);
-    EXPECT_EQ(exitStatus(pid), 0);
+    ASSERT_TRUE(platform::writeFile(release, "go"));
+    EXPECT_EQ(holder.wait(), 0);
     ASSERT_EQ(second.OpenStore(tree), RecordFile::OpenResult::Opened);
     EXPECT_EQ(TreeNotation::print(tree), "@+(A,B)");
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 }  // namespace

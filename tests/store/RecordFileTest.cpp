@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -88,7 +89,7 @@ TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
     for (size_t i = 0; i < invalid.size(); ++i) {
         const std::string path = dir.file("invalid" + std::to_string(i));
         EXPECT_FALSE(RecordFile::create(path, invalid[i])) << i;
-        EXPECT_FALSE(std::filesystem::exists(path)) << i;
+        EXPECT_FALSE(std::filesystem::exists(platform::toPath(path))) << i;
     }
     EXPECT_TRUE(RecordFile::create(dir.file("widths"), {{"a", FieldType::Text, 1}, {"b", FieldType::Text, 1024}}));
 }
@@ -98,7 +99,7 @@ TEST(RecordFileOpen, MissingFileIsMissing) {
     RecordFile file;
     EXPECT_EQ(file.open(dir.file("none.edb")), RecordFile::OpenResult::Missing);
     EXPECT_FALSE(file.isOpen());
-    EXPECT_FALSE(std::filesystem::exists(dir.file("none.edb")));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(dir.file("none.edb"))));
 }
 
 TEST_F(RecordFileTest, NewFileIsEmptyWithItsFields) {
