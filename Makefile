@@ -2,8 +2,14 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The core, tavrine-render and the core's tests cross-built for Windows, and the libraries they
+# link, built once from Debian's sources and kept (see scripts/build-windows-deps.sh).
+WINDOWS_BUILD_DIR ?= $(BUILD_DIR)/windows
+WINDOWS_DEPS_DIR ?= $(BUILD_DIR)/windows-deps
+WERROR ?=
 
-.PHONY: deps configure build run test bench fuzz format clean
+.PHONY: deps configure build run test bench fuzz format clean windows-deps windows-build \
+	test-windows
 
 deps:
 	@scripts/install-deps.sh
@@ -19,6 +25,22 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-windows
+
+windows-deps: deps
+	@JOBS=$(JOBS) scripts/build-windows-deps.sh $(WINDOWS_DEPS_DIR)
+
+windows-build: windows-deps
+	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_GUI=OFF -DTAVRINE_BUILD_BENCH=OFF \
+	    $(if $(WERROR),-DTAVRINE_WERROR=$(WERROR)) >/dev/null
+	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+
+# Under Wine, with fresh prefixes, also from a directory with Chinese characters in its name;
+# tavrine-render.exe's pages are compared with those of the Linux build.
+test-windows: build windows-build
+	@JOBS=$(JOBS) scripts/run-windows-tests.sh $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/tavrine-render
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
