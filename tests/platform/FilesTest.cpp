@@ -30,8 +30,9 @@ TEST_P(FilesByName, AFileIsWrittenFoundReadAndRemovedUnderItsName) {
     EXPECT_TRUE(mayWrite(m_path));
     EXPECT_EQ(readFile(m_path), std::string("a\r\nb\0c", 6));
     // The name on disk is the name given, not a name mangled by a code page.
-    EXPECT_TRUE(std::filesystem::exists(toPath(m_path)));
-    EXPECT_EQ(toUtf8(toPath(m_path)), toUtf8(toPath(toUtf8(toPath(m_path)))));
+    EXPECT_TRUE(std::filesystem::exists(
+        m_dir.path() /
+        std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(GetParam())))));
     EXPECT_TRUE(removeFile(m_path));
     EXPECT_FALSE(fileExists(m_path));
     EXPECT_FALSE(removeFile(m_path));
