@@ -6,26 +6,64 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # link, built once from Debian's sources and kept (see scripts/build-windows-deps.sh).
 WINDOWS_BUILD_DIR ?= $(BUILD_DIR)/windows
 WINDOWS_DEPS_DIR ?= $(BUILD_DIR)/windows-deps
+# WERROR=ON makes warnings errors in every configuration (CI does so); left empty, each build
+# directory keeps what it was configured with.
 WERROR ?=
+WERROR_FLAG = $(if $(WERROR),-DTAVRINE_WERROR=$(WERROR))
 
-.PHONY: deps configure build run test bench fuzz format clean windows-deps windows-build \
-	test-windows
+# $(call timed,STAGE,COMMAND): runs COMMAND and reports how long the stage took, keeping its status.
+timed = start=$$(date +%s); $(2); status=$$?; \
+	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
+
+.PHONY: deps configure build run test test-unit test-e2e sanitize test-sanitize release \
+	test-release windows-deps windows-build test-windows test-windows-run bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@$(call timed,main build,cmake --build $(BUILD_DIR) -j $(JOBS))
 
-run: build
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tavrine
 	@$(BUILD_DIR)/src/ui/tavrine
 
-test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-windows
+# Every configuration is built once, one after the other with all cores; then the unit and GUI
+# tests of the three Linux configurations and the Windows tests under Wine run side by side, and
+# the end-to-end tests, which must run alone, last. Every suite runs even when an earlier one
+# failed.
+test: build sanitize release windows-build
+	@status=0; \
+	$(MAKE) --no-print-directory -j 4 --output-sync=target \
+	    test-unit test-sanitize test-release test-windows-run || status=1; \
+	$(MAKE) --no-print-directory test-e2e || status=1; \
+	exit $$status
+
+test-unit:
+	@$(call timed,unit and GUI tests,cd $(BUILD_DIR) && ctest -LE e2e --output-on-failure -j $(JOBS))
+
+test-e2e:
+	@$(call timed,end-to-end tests,cd $(BUILD_DIR) && ctest -L e2e --output-on-failure)
+
+# The sanitizer and Release configurations are the presets of the same names (build-asan/,
+# build-release/), without benchmarks: AddressSanitizer and UndefinedBehaviorSanitizer in a Debug
+# build, and the optimised program.
+sanitize: deps
+	@cmake --preset asan $(WERROR_FLAG) >/dev/null
+	@$(call timed,sanitizer build,cmake --build --preset asan -j $(JOBS))
+
+test-sanitize:
+	@$(call timed,sanitizer unit and GUI tests,ctest --preset asan -j $(JOBS))
+
+release: deps
+	@cmake --preset release $(WERROR_FLAG) >/dev/null
+	@$(call timed,Release build,cmake --build --preset release -j $(JOBS))
+
+test-release:
+	@$(call timed,Release unit and GUI tests,ctest --preset release -j $(JOBS))
 
 windows-deps: deps
 	@JOBS=$(JOBS) scripts/build-windows-deps.sh $(WINDOWS_DEPS_DIR)
@@ -34,13 +72,17 @@ windows-build: windows-deps
 	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_GUI=OFF -DTAVRINE_BUILD_BENCH=OFF \
-	    $(if $(WERROR),-DTAVRINE_WERROR=$(WERROR)) >/dev/null
-	@cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS)
+	    $(WERROR_FLAG) >/dev/null
+	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
 
 # Under Wine, with fresh prefixes, also from a directory with Chinese characters in its name;
 # tavrine-render.exe's pages are compared with those of the Linux build.
 test-windows: build windows-build
-	@JOBS=$(JOBS) scripts/run-windows-tests.sh $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/tavrine-render
+	@$(MAKE) --no-print-directory test-windows-run
+
+test-windows-run:
+	@$(call timed,Windows tests under Wine,JOBS=$(JOBS) scripts/run-windows-tests.sh \
+	    $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/tavrine-render)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
@@ -61,4 +103,4 @@ format:
 	@find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) build-fuzz
+	@rm -rf $(BUILD_DIR) build-asan build-release build-fuzz

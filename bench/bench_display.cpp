@@ -1,5 +1,6 @@
-// The display path on a keystroke: a 3,000-line snippet is shown, then each typed character
-// re-renders the whole text and rewrites the page file, as the edit box does.
+// The display path on a keystroke: a snippet is shown, then each typed character goes through the
+// edit box's handler, which re-renders the whole text and rewrites the page file (a text page over
+// 1 MB only asks for a render once typing pauses; that render is timed on its own).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,28 +25,57 @@ std::string firstLines(const std::string& text, int lines) {
     return text.substr(0, end == std::string::npos ? text.size() : end + 2);
 }
 
-}  // namespace
+template <class Work>
+double millisecondsOf(Work&& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
-int main() {
+struct Figures {
+    double median, worst;
+};
+
+Figures ofRuns(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+// Types `keys` characters into the middle of `snippet`, one handler call each.
+Figures typeInto(AppState& state, std::string text, int keys) {
+    std::vector<double> ms;
+    for (int key = 0; key < keys; ++key) {
+        text.insert(text.size() / 2, 1, static_cast<char>('a' + key % 26));
+        ms.push_back(millisecondsOf([&] { OnUserEditedText(state, text); }));
+    }
+    return ofRuns(std::move(ms));
+}
+
+void measure(const char* name, const std::string& snippet, int keys) {
     testing::TempDir dir;
     testing::FakeDesktop desktop;
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     AppState& state = shell.state();
     CreateNode(state, 2);
-    const std::string snippet = firstLines(bench::realisticSnippet(400'000), 3000);
     setCodeText(state, snippet);
-
-    std::vector<double> ms;
-    std::string text = snippet;
-    for (int key = 0; key < 60; ++key) {
-        text.insert(text.size() / 2, 1, static_cast<char>('a' + key % 26));
-        const auto start = Clock::now();
-        OnUserEditedText(state, text);  // render, write the page file, point the view at it
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    OnPageRenderDue(state);
+    const Figures typed = typeInto(state, snippet, keys);
+    std::printf("keystroke in %s (%zu KB): median %.2f ms, worst %.2f ms over %d keys\n", name,
+                snippet.size() / 1024, typed.median, typed.worst, keys);
+    if (!state.PageStale) return;
+    std::vector<double> renders;
+    for (int pause = 0; pause < 5; ++pause) {
+        OnUserEditedText(state, state.codeText + "a");
+        renders.push_back(millisecondsOf([&] { OnPageRenderDue(state); }));
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("keystroke in a 3,000-line snippet (%zu KB): median %.2f ms, worst %.2f ms over %zu keys\n",
-                snippet.size() / 1024, ms[ms.size() / 2], ms.back(), ms.size());
+    std::printf("  its render once typing pauses: median %.0f ms\n", ofRuns(std::move(renders)).median);
+}
+
+}  // namespace
+
+int main() {
+    measure("a 3,000-line snippet", firstLines(bench::realisticSnippet(400'000), 3000), 60);
+    measure("a 10 MB snippet", bench::realisticSnippet(10'000'000), 10);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "app/FileLocations.h"
@@ -11,6 +12,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/MoveWorkLists.h"
 #include "editing/UndoHistory.h"
+#include "platform/Files.h"
 #include "render/CodeViewRenderer.h"
 #include "search/FindSettings.h"
 #include "search/PatternMatcher.h"
@@ -63,6 +65,10 @@ struct AppState {
     // named after the edit).
     std::string codeText;
     std::string textPageStepLabel;
+    // The page file: stale while a large text page waits for its deferred render; the stamp of
+    // the file this instance last put at PagePath (none: another's, or none at all).
+    bool PageStale = false;
+    std::optional<platform::FileVersion> PageWritten;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
 
@@ -75,6 +81,8 @@ struct AppState {
     // is attached). Record numbers in it are remapped by saveTreeStructure.
     ClipArea clipArea;
     ClipListPort* clipListView = nullptr;
+    // The dialogs and progress of export and import (null while no desktop offers them).
+    ExchangePort* exchange = nullptr;
 
     // Node editing: the handlers of every command, registered by their modules, and the
     // branches a move is working on.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
 };
 
 // The pop-up menus of the main window.
-enum class MenuId { File, ConvertTo, PasteAs, GoTo, MoveNode, ComponentDisplay, Clip };
+enum class MenuId { File, ConvertTo, PasteAs, GoTo, MoveNode, ComponentDisplay, Clip, Exchange };
 
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
@@ -83,6 +84,9 @@ public:
     virtual void showCodeText(const std::string& text) = 0;
     // The HTML view "网页框" loads the file at `path`.
     virtual void showPage(const std::string& path) = 0;
+    // Calls OnPageRenderDue once `delayMs` milliseconds pass without another request; each
+    // request starts the wait anew.
+    virtual void renderPageLater(int delayMs) = 0;
     // Status bar part `part` (0 to 2): its picture (−1 keeps it), text and width.
     virtual void showStatusPart(int part, int picture, const std::string& text) = 0;
     virtual void setStatusPartWidth(int part, int width) = 0;
@@ -134,6 +138,33 @@ public:
 
     // Destroys the main window at once; its will-be-destroyed handler runs.
     virtual void destroyWindow() = 0;
+};
+
+// The encoding of the code files an export writes.
+enum class CodeEncoding { Utf8, Gbk };
+
+// Export and import of plain files: the dialogs that pick a directory or a file, and the progress
+// of a long run with its cancel button. Paths are UTF-8; other texts GBK.
+class ExchangePort {
+public:
+    struct ExportChoice {
+        std::string directory;
+        CodeEncoding encoding = CodeEncoding::Utf8;
+    };
+
+    virtual ~ExchangePort() = default;
+    // The directory to export the branch `branchName` into, with the code files' encoding;
+    // nothing when the user cancelled.
+    virtual std::optional<ExportChoice> chooseExportDirectory(const std::string& branchName) = 0;
+    // The directory to import; nothing when the user cancelled.
+    virtual std::optional<std::string> chooseImportDirectory() = 0;
+    // The file to save the page of node `nodeName` in; nothing when the user cancelled.
+    virtual std::optional<std::string> choosePageFile(const std::string& nodeName) = 0;
+    // A run of `total` steps begins, described by `text`; each showProgress tells how many are
+    // done and answers false once the user has cancelled; endProgress closes the indication.
+    virtual void beginProgress(const std::string& text, int total) = 0;
+    virtual bool showProgress(int done) = 0;
+    virtual void endProgress() = 0;
 };
 
 }  // namespace tavrine

@@ -1,6 +1,6 @@
 #include "app/Shell.h"
 
-#include <cstdio>
+#include <ctime>
 
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
@@ -10,7 +10,7 @@
 #include "editing/RemarkCommands.h"
 #include "editing/SelectionDisplay.h"
 #include "editing/UndoCommands.h"
-#include "platform/Files.h"
+#include "exchange/ExchangeCommands.h"
 #include "search/FindCommands.h"
 #include "text/Gbk.h"
 
@@ -28,6 +28,13 @@ std::string unopenableStoreMessage(const std::string& path) {
                            "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
 }
 
+// The question that offers the newest good snapshot in the place of a store that cannot be opened.
+std::string recoveryQuestion(const std::string& path, const SnapshotFile& snapshot) {
+    return text::utf8ToGbk("数据库文件“" + path + "”无法打开，它可能已损坏。是否用 " +
+                           snapshotTimeText(snapshot.taken) +
+                           " 的快照恢复？原文件不会删除，将改名保留在它的旁边。");
+}
+
 }  // namespace
 
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
@@ -35,7 +42,7 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
 
 Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, ports) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
-    m_state.tree.setExpandHandler([this](int index) { OnItemExpanding(m_state, index); });
+    m_state.tree.setExpandHandler([this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
     registerShellCommands(m_state.commands);
@@ -46,6 +53,7 @@ Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, por
     registerClipboardCommands(m_state.commands);
     registerFindCommands(m_state.commands);
     registerUndoCommands(m_state.commands);
+    registerExchangeCommands(m_state.commands);
 }
 
 void Shell::openOrCreateStore() {
@@ -53,6 +61,8 @@ void Shell::openOrCreateStore() {
     const Result first = m_state.store.OpenStore(m_state.tree);
     if (first == Result::Opened) return;
     if (first != Result::Missing) {
+        // A store another instance holds is not damaged; one that is may come back from a snapshot.
+        if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
         m_state.ports.messages.showMessage(unopenableStoreMessage(m_state.StorePath),
                                            MessageButtons::Ok, MessageIcon::Warning);
@@ -65,6 +75,21 @@ void Shell::openOrCreateStore() {
     if (m_state.store.OpenStore(m_state.tree) != Result::Opened) {
         warn(m_state, "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
     }
+}
+
+// Offers the newest good snapshot; true when the user took it and the store opened from it. A
+// user who declines runs without a store, having been told why.
+bool Shell::restoreFromSnapshot() {
+    const auto snapshot = newestGoodSnapshot(snapshotDirectory(m_state.StorePath));
+    if (!snapshot) return false;
+    const MessageAnswer answer = m_state.ports.messages.showMessage(
+        recoveryQuestion(m_state.StorePath, *snapshot), MessageButtons::YesNo, MessageIcon::Question);
+    if (answer != MessageAnswer::Yes) return true;
+    if (!restoreSnapshot(m_state.StorePath, *snapshot, std::time(nullptr)) ||
+        m_state.store.OpenStore(m_state.tree) != RecordFile::OpenResult::Opened) {
+        warn(m_state, "快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。");
+    }
+    return true;
 }
 
 void Shell::restoreSelection() {
@@ -90,12 +115,24 @@ void Shell::OnMainWindowCreated() {
     RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
 }
 
+void Shell::OnMainWindowShown() {
+    if (!m_state.store.isOpen()) return;
+    m_snapshot = std::make_unique<SnapshotJob>(m_state.store.records(),
+                                               snapshotDirectory(m_state.StorePath), std::time(nullptr));
+}
+
+bool Shell::OnIdle() {
+    if (m_snapshot && !m_snapshot->step()) m_snapshot.reset();
+    return m_snapshot != nullptr;
+}
+
 void Shell::OnMainWindowDestroying() {
+    m_snapshot.reset();
     writeBackShownText(m_state);  // the last edit is kept even without a later selection
     saveTreeStructure(m_state);
     m_state.store.records().purge();
     m_state.store.close();
-    platform::removeFile(m_state.PagePath);
+    removeOwnPageFile(m_state);
     SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
 }
 

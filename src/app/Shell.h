@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/AppState.h"
+#include "store/Snapshots.h"
 
 namespace tavrine {
 
@@ -20,15 +22,22 @@ public:
     // Opens or creates the store (telling the user when that fails), restores the tab page, the
     // selection and the find settings, then the layout unless Ctrl is held.
     void OnMainWindowCreated();
+    // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
+    void OnMainWindowShown();
+    // Does a bounded piece of the work that waits for the window to be idle; false when none
+    // is left.
+    bool OnIdle();
     // Writes the text page back, saves the tree structure, purges deleted records, closes the
-    // store, deletes the page file and saves the layout.
+    // store, deletes the page file and saves the layout. An unfinished snapshot is abandoned.
     void OnMainWindowDestroying();
 
 private:
     void openOrCreateStore();
+    bool restoreFromSnapshot();
     void restoreSelection();
 
     AppState m_state;
+    std::unique_ptr<SnapshotJob> m_snapshot;
 };
 
 // Shows AboutText in a message box with an OK button and no icon.

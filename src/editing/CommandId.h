@@ -57,9 +57,12 @@ enum class CommandId {
     Exit,
     Undo,
     Redo,
+    ExportBranch,
+    ImportDirectory,
+    SavePage,
 };
 
-inline constexpr int kCommandCount = static_cast<int>(CommandId::Redo) + 1;
+inline constexpr int kCommandCount = static_cast<int>(CommandId::SavePage) + 1;
 
 // The commands with an argument, by argument: kind number 1 to 8, NodeKind 0 to 7.
 constexpr CommandId createNodeCommand(int kindNumber) {

@@ -1,6 +1,8 @@
 #include "editing/CommandTable.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 #include "store/NodeRecord.h"
 #include "text/Gbk.h"
@@ -44,21 +46,30 @@ std::string digit(int n) {
     return std::string(1, static_cast<char>('0' + n));
 }
 
+// The pieces appended in order. Menu texts are built this way, not with `"…" + std::string`,
+// because g++ 12 reports a false overlap (-Wrestrict) when a literal is inserted before a
+// temporary string at -O3.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view piece : pieces) out += piece;
+    return out;
+}
+
 // "&1.新建父夹       1 键" … "&8.新建类型       8 键".
 void addNewNodeItems(std::vector<MenuItem>& items) {
     for (int k = 1; k <= kNodeKindCount; ++k) {
-        items.push_back(commandItem("&" + digit(k) + "." + text::utf8ToGbk("新建") +
-                                        kindTerm(k - 1) + "       " + digit(k) +
-                                        text::utf8ToGbk(" 键"),
-                                    createNodeCommand(k)));
+        items.push_back(
+            commandItem(joined({"&", digit(k), ".", text::utf8ToGbk("新建"), kindTerm(k - 1),
+                                "       ", digit(k), text::utf8ToGbk(" 键")}),
+                        createNodeCommand(k)));
     }
 }
 
 // "&1.父夹   Ctrl + 1" … for the eight kinds 0 to 7, with the given modifier name.
 void addKindItems(std::vector<MenuItem>& items, const char* modifier, CommandId (*command)(int)) {
     for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        items.push_back(commandItem("&" + digit(kind + 1) + "." + kindTerm(kind) + "   " +
-                                        modifier + " + " + digit(kind + 1),
+        items.push_back(commandItem(joined({"&", digit(kind + 1), ".", kindTerm(kind), "   ",
+                                            modifier, " + ", digit(kind + 1)}),
                                     command(kind)));
     }
 }
@@ -92,6 +103,8 @@ Menu fileMenu() {
     items.push_back(separatorItem());
     items.push_back(commandItem("&U.撤销           Ctrl + Z", CommandId::Undo));
     items.push_back(commandItem("&R.重做           Ctrl + Y", CommandId::Redo));
+    items.push_back(separatorItem());
+    items.push_back(submenuItem("&E.导出导入", MenuId::Exchange));
     return m;
 }
 
@@ -137,9 +150,18 @@ Menu componentDisplayMenu() {
                  commandItem("&Z.状态栏", CommandId::ToggleStatusBar)}};
 }
 
+Menu exchangeMenu() {
+    return Menu{MenuId::Exchange,
+                text::utf8ToGbk("&E.导出导入"),
+                {commandItem("&E.导出分支...", CommandId::ExportBranch),
+                 commandItem("&I.导入目录...", CommandId::ImportDirectory),
+                 commandItem("&S.保存网页...", CommandId::SavePage)}};
+}
+
 const std::vector<Menu>& menus() {
-    static const std::vector<Menu> all = {fileMenu(), convertToMenu(), pasteAsMenu(),
-                                          goToMenu(), moveNodeMenu(),  componentDisplayMenu()};
+    static const std::vector<Menu> all = {fileMenu(),    convertToMenu(), pasteAsMenu(),
+                                          goToMenu(),    moveNodeMenu(),  componentDisplayMenu(),
+                                          exchangeMenu()};
     return all;
 }
 

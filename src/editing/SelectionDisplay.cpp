@@ -1,14 +1,21 @@
 #include "editing/SelectionDisplay.h"
 
-#include <fstream>
 #include <utility>
 
+#include "editing/RemarkCommands.h"
 #include "editing/StoreCommand.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
 namespace {
+
+// A text page larger than this takes longer to render, write and load than a keystroke may, so it
+// is rendered once the changes pause.
+constexpr size_t kLargeTextPage = size_t{1} << 20;
+constexpr int kRenderPauseMs = 200;
+constexpr int kPageTab = 1;  // "网页显示"
 
 const std::string& rootRemarkText() {
     static const std::string text = text::utf8ToGbk("这是一个顶级父节点，其他所有节点均建立在其下。");
@@ -30,6 +37,37 @@ void showNode(AppState& state, int index) {
     setCodeText(state, hasRecord ? records.readText(field::Code) : std::string());
     state.ShownRecord = hasRecord ? recno : 0;
     setStatusPart(state, 1, -1, hasRecord ? records.readText(field::Remark) : std::string());
+}
+
+// Renames `from` to `to`, whatever is at `to` (a link included) replaced. The old file is removed
+// first: renaming over an existing file makes ext4 start writing the new one out at once, a guard
+// for replaced files that costs each keystroke more than a scratch page is worth.
+bool moveIntoPlace(const std::string& from, const std::string& to) {
+    platform::removeFile(to);
+    return platform::replaceFile(from, to);
+}
+
+// Written whole beside the page file and renamed into its place: a link there is replaced, never
+// followed, and the HTML view never reads half a page. A failed write leaves the old page.
+void writePageFile(AppState& state, const std::string& page) {
+    const std::string temp = state.PagePath + ".tmp" + std::to_string(platform::processId());
+    if (!platform::writeFile(temp, page)) {
+        platform::removeFile(temp);
+        return;
+    }
+    const std::optional<platform::FileVersion> written = platform::versionOf(temp);
+    if (!written || !moveIntoPlace(temp, state.PagePath)) {
+        platform::removeFile(temp);
+        return;
+    }
+    state.PageWritten = written;
+}
+
+void renderPage(AppState& state) {
+    state.PageStale = false;
+    state.renderer.renderText(state.codeText, RenderOptions{});
+    writePageFile(state, state.renderer.assemblePage(false, true));
+    state.ports.window.showPage(state.PagePath);
 }
 
 void showRoot(AppState& state) {
@@ -79,6 +117,12 @@ void OnSelectionChanged(AppState& state) {
     state.ports.window.focusTree();
 }
 
+void OnAncestorsExpanding(AppState& state, std::span<const int> items) {
+    // One commit for all of them: a deep selection opens thousands.
+    StoreCommand oneCommit(state, StoreCommand::Scope::Record);
+    for (int index : items) OnItemExpanding(state, index);
+}
+
 void setCodeText(AppState& state, const std::string& text) {
     state.codeText = text;
     state.ports.window.showCodeText(text);
@@ -91,18 +135,33 @@ void OnUserEditedText(AppState& state, const std::string& text) {
 }
 
 void OnCodeTextChanged(AppState& state) {
-    state.renderer.renderText(state.codeText, RenderOptions{});
-    const std::string page = state.renderer.assemblePage(false, true);
-    {
-        std::ofstream out(platform::toPath(state.PagePath), std::ios::binary | std::ios::trunc);
-        out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    if (state.codeText.size() > kLargeTextPage && state.currentTab != kPageTab) {
+        state.PageStale = true;
+        state.ports.window.renderPageLater(kRenderPauseMs);
+        return;
     }
-    state.ports.window.showPage(state.PagePath);
+    renderPage(state);
+}
+
+void OnPageRenderDue(AppState& state) {
+    if (state.PageStale) renderPage(state);
 }
 
 void OnTabClicked(AppState& state, int index) {
     state.currentTab = index;
     state.settings.write(selectionKeys().tabSection, selectionKeys().current, std::to_string(index));
+}
+
+void OnTabShown(AppState& state, int index) {
+    state.currentTab = index;
+    if (index == kPageTab) OnPageRenderDue(state);
+}
+
+void removeOwnPageFile(AppState& state) {
+    state.PageStale = false;
+    if (state.PageWritten && platform::versionOf(state.PagePath) == state.PageWritten)
+        platform::removeFile(state.PagePath);
+    state.PageWritten.reset();
 }
 
 void setStatusText(AppState& state, int part, const std::string& text) {

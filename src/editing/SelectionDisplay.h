@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "app/AppState.h"
@@ -10,6 +11,10 @@ namespace tavrine {
 // ShownRecord (unless SuppressWriteBack), shows the new node's code and status, and stores the
 // selected index in the settings file.
 void OnSelectionChanged(AppState& state);
+
+// Selecting an item opens its collapsed ancestors `items` (outermost first): each is expanded and
+// its "展开" stored as OnItemExpanding does, all in one commit, however deep the item lies.
+void OnAncestorsExpanding(AppState& state, std::span<const int> items);
 
 // The settings keys of the current tab page and the selected tree item (GBK).
 struct SelectionKeys {
@@ -27,11 +32,21 @@ void writeBackShownText(AppState& state);
 void setCodeText(AppState& state, const std::string& text);
 // The user changed the text page (typing, pasting in the edit box).
 void OnUserEditedText(AppState& state, const std::string& text);
-// The text page changed: renders it, writes the page file and points the HTML view at it.
+// The text page changed: renders it, writes the page file and points the HTML view at it. A text
+// page over 1 MB, while "网页显示" is not shown, is only marked stale and rendered once changes
+// pause for 200 ms (through the window's renderPageLater) or the page is shown.
 void OnCodeTextChanged(AppState& state);
+// The deferred render is due: renders a stale page; nothing when the page is up to date.
+void OnPageRenderDue(AppState& state);
 
 // The user clicked the tab control, which now shows page `index`.
 void OnTabClicked(AppState& state, int index);
+// Tab page `index` has become the shown one, by whatever means; "网页显示" is brought up to date.
+void OnTabShown(AppState& state, int index);
+
+// Deletes the page file at shut-down when the one at PagePath is the last this instance wrote,
+// so another instance's page stays; no render happens after this.
+void removeOwnPageFile(AppState& state);
 
 // Puts a text into status bar part `part` (the picture unchanged).
 void setStatusText(AppState& state, int part, const std::string& text);

@@ -42,6 +42,21 @@ void StoreCommand::namesNode(int recno, std::string creationLabel) {
     m_creationLabel = std::move(creationLabel);
 }
 
+void StoreCommand::relabel(std::string label) {
+    if (m_outermost) m_step.label = std::move(label);
+}
+
+void StoreCommand::cancel() {
+    if (m_finished) return;
+    m_finished = true;
+    m_succeeded = false;
+    --m_state.openStoreCommands;
+    m_transaction.rollback();
+    if (!m_outermost) return;
+    m_state.store.records().stopRecording();
+    if (m_scope == Scope::Structure) restore();
+}
+
 bool StoreCommand::finish() {
     if (m_finished) return m_succeeded;
     m_finished = true;

@@ -38,9 +38,15 @@ class StoreCommand {
     // that node and awaits its name, this joins it, which then takes `creationLabel`.
     void namesNode(int recno, std::string creationLabel);
 
+    // Names the step anew, for a command that knows what it did only at its end.
+    void relabel(std::string label);
+
     // Commits now, or puts everything back and reports the failure. True when the changes are in
     // the store (or there is no store to hold them); an inner command answers for its part only.
     bool finish();
+    // Gives the command up, as the user asked: everything is put back as after a failed commit,
+    // without a message. An inner command gives up its whole outermost command.
+    void cancel();
 
   private:
     std::int64_t selectedId() const;

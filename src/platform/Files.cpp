@@ -8,12 +8,52 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace tavrine::platform {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+std::uint64_t joined(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
+
+// What the system knows of the file at the path (of a link itself unless `followLinks`).
+std::optional<FileVersion> lookUp(std::string_view path, bool followLinks) {
+    // No access asked for: the attributes only, whoever holds the file open.
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE file = CreateFileW(toPath(path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known) return std::nullopt;
+    const std::uint64_t written = joined(info.ftLastWriteTime.dwHighDateTime,
+                                         info.ftLastWriteTime.dwLowDateTime);
+    return FileVersion{{info.dwVolumeSerialNumber, joined(info.nFileIndexHigh, info.nFileIndexLow)},
+                       joined(info.nFileSizeHigh, info.nFileSizeLow),
+                       static_cast<std::int64_t>(written) * 100};
+}
+#else
+std::optional<FileVersion> lookUp(std::string_view path, bool followLinks) {
+    struct stat info {};
+    const fs::path native = toPath(path);
+    if ((followLinks ? ::stat(native.c_str(), &info) : ::lstat(native.c_str(), &info)) != 0)
+        return std::nullopt;
+    return FileVersion{{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+                       static_cast<std::uint64_t>(info.st_size),
+                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                           info.st_mtim.tv_nsec};
+}
+#endif
+
+}  // namespace
 
 fs::path toPath(std::string_view utf8) {
     fs::path path(std::u8string(utf8.begin(), utf8.end()));
@@ -89,5 +129,28 @@ std::FILE* openFile(std::string_view path, const char* mode) {
     return std::fopen(toPath(path).c_str(), mode);
 #endif
 }
+
+bool createNewFile(std::string_view path) {
+#ifdef _WIN32
+    const HANDLE file = CreateFileW(toPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+#else
+    const int file = ::open(toPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0) return false;
+    ::close(file);
+    return true;
+#endif
+}
+
+std::optional<FileIdentity> identityOf(std::string_view path) {
+    const std::optional<FileVersion> version = lookUp(path, true);
+    if (!version) return std::nullopt;
+    return version->identity;
+}
+
+std::optional<FileVersion> versionOf(std::string_view path) { return lookUp(path, false); }
 
 }  // namespace tavrine::platform

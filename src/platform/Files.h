@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -34,5 +35,25 @@ bool fileExists(std::string_view path);
 bool mayWrite(std::string_view path);
 // The file opened with a std::fopen mode; nullptr when it cannot be. The caller closes it.
 std::FILE* openFile(std::string_view path, const char* mode);
+// Creates the file, empty; false when anything (a dangling link too) is at the path already.
+bool createNewFile(std::string_view path);
+
+// What tells one file from another: the volume it is on and its number there.
+struct FileIdentity {
+    std::uint64_t volume = 0, file = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of the file at the path, a link followed; nothing when there is none.
+std::optional<FileIdentity> identityOf(std::string_view path);
+
+// What tells one written copy of a file from any other put at the same path later.
+struct FileVersion {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // since the system's own epoch
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+// The version of the file at the path itself, a link not followed; nothing when there is none.
+std::optional<FileVersion> versionOf(std::string_view path);
 
 }  // namespace tavrine::platform

@@ -1,5 +1,6 @@
 #include "store/NodeTree.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace tavrine {
@@ -176,9 +177,12 @@ void NodeTree::revealAncestors(int index) {
     std::vector<int> collapsed;
     for (int a = parent(index); a >= 0; a = parent(a))
         if (!isExpanded(a)) collapsed.push_back(a);
-    for (auto a = collapsed.rbegin(); a != collapsed.rend(); ++a) {
-        if (m_onExpand) m_onExpand(*a);
-        else setExpanded(*a, true);
+    if (collapsed.empty()) return;
+    std::reverse(collapsed.begin(), collapsed.end());
+    if (m_onExpand) {
+        m_onExpand(collapsed);
+    } else {
+        for (int a : collapsed) setExpanded(a, true);
     }
 }
 

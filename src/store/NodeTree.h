@@ -79,13 +79,14 @@ public:
 
     // The selected index, −1 for none.
     int selected() const { return m_selected; }
-    // Selects `index` (−1 clears) and makes it visible: each collapsed ancestor, outermost first,
-    // is expanded through the expand handler as if the user had opened it. When the selection
-    // changes, the selection-changed handler runs to its end before this returns.
+    // Selects `index` (−1 clears) and makes it visible: its collapsed ancestors are expanded
+    // through the expand handler as if the user had opened them. When the selection changes, the
+    // selection-changed handler runs to its end before this returns.
     void setSelected(int index);
     void setSelectionHandler(std::function<void()> handler) { m_onSelectionChanged = std::move(handler); }
-    // Called with an item's index when selecting opens it; without a handler it is just expanded.
-    void setExpandHandler(std::function<void(int)> handler) { m_onExpand = std::move(handler); }
+    // Called once per selection that opens items, with all of them, outermost first, so that
+    // their states can be stored together; without a handler they are just expanded.
+    void setExpandHandler(std::function<void(std::span<const int>)> handler) { m_onExpand = std::move(handler); }
 
     // The view that mirrors the tree (null: none); not owned, it must outlive its attachment.
     void setObserver(NodeTreeObserver* observer) { m_observer = observer; }
@@ -109,7 +110,7 @@ private:
     mutable bool m_parentsValid = true;
     int m_selected = -1;
     std::function<void()> m_onSelectionChanged;
-    std::function<void(int)> m_onExpand;
+    std::function<void(std::span<const int>)> m_onExpand;
     NodeTreeObserver* m_observer = nullptr;
     int m_batchDepth = 0;
     bool m_batchChanged = false;

@@ -11,6 +11,8 @@
 #include <map>
 
 #include "platform/Files.h"
+#include "store/ChangeApplier.h"
+#include "store/QuickCheck.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -30,6 +32,14 @@ std::string sqlIdentifier(const std::string& gbkName) {
         out += c;
     }
     return out + "\"";
+}
+
+// ", a, b" for the memo fields (or the other fields) of the list, as SQL identifiers.
+std::string columnsOf(const std::vector<FieldSpec>& fields, bool memo) {
+    std::string columns;
+    for (const auto& f : fields)
+        if ((f.type == FieldType::Memo) == memo) columns += ", " + sqlIdentifier(f.name);
+    return columns;
 }
 
 const char* typeName(FieldType t) {
@@ -111,11 +121,18 @@ std::uint32_t bigEndian32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
-// True when the file's own header says it holds more pages than it does. Only meaningful
-// without a write-ahead log, whose frames may still have to extend the file after a crash.
-bool isTruncatedDatabase(const std::string& path) {
+// Whether the log beside a database holds anything.
+bool hasLog(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::file_size(platform::toPath(path + "-wal"), ec) > 0 && !ec) return false;
+    const auto size = std::filesystem::file_size(platform::toPath(path + "-wal"), ec);
+    return !ec && size > 0;
+}
+
+// Whether the file is whole as far as its header tells: an SQLite file that holds at least its
+// first page and, without a log whose frames may still have to extend it after a crash, every
+// page the header counts. A cut-off file would open and lose records silently, and SQLite takes
+// a file shorter than a page for an empty database and deletes the log beside it.
+bool isWholeDatabase(const std::string& path, bool withLog) {
     unsigned char header[100];
     FILE* f = platform::openFile(path, "rb");
     if (!f) return false;
@@ -123,10 +140,13 @@ bool isTruncatedDatabase(const std::string& path) {
     std::fclose(f);
     if (got != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
     const std::uint32_t pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
-    const std::uint32_t pages = bigEndian32(header + 28);
-    const bool sizeValid = pages != 0 && bigEndian32(header + 24) == bigEndian32(header + 92);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return false;
+    std::error_code ec;
     const auto size = std::filesystem::file_size(platform::toPath(path), ec);
-    return sizeValid && !ec && size < std::uint64_t{pageSize} * pages;
+    if (ec || size < pageSize) return false;
+    const std::uint32_t pages = bigEndian32(header + 28);
+    const bool countValid = pages != 0 && bigEndian32(header + 24) == bigEndian32(header + 92);
+    return withLog || !countValid || size >= std::uint64_t{pageSize} * pages;
 }
 
 FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
@@ -135,6 +155,79 @@ FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
         case FieldType::Logical: return sqlite3_column_int(s, col) != 0;
         default: return columnText(s, col);
     }
+}
+
+// The objects of a record file's schema as "type name on table", sorted; a file with any other
+// (a trigger, another view or table) is not a record file, since its code would run with ours.
+const std::vector<std::string>& storeSchemaObjects() {
+    static const std::vector<std::string> objects = {
+        "index rows_by_recno on rows", "index sqlite_autoindex_meta_1 on meta",
+        "table fields on fields",      "table memos on memos",
+        "table meta on meta",          "table rows on rows",
+        "view records on records",
+    };
+    return objects;
+}
+
+bool isBusy(int code) {
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// A URI that opens `path` as unchangeable: no lock is taken and no log or journal is read or
+// written, so looking at a file cannot alter it or what lies beside it. Empty when the path has
+// no absolute form.
+std::string unchangeableUri(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::toPath(path), ec);
+    if (ec) return {};
+    const std::u8string generic = absolute.generic_u8string();
+    // A Windows path begins with its drive ("C:/..."), and a URI's path with a slash.
+    std::string uri = generic.starts_with(u8'/') ? "file://" : "file:///";
+    for (const char8_t c : generic) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || std::strchr("/-._~", c) != nullptr;
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+using Deadline = std::chrono::steady_clock::time_point;
+constexpr auto kQueryTimeLimit = std::chrono::seconds(1);
+constexpr int kStepsPerClockLook = 10000;
+
+// While set, a statement on `db` that runs for longer than kQueryTimeLimit is interrupted: a file
+// made to keep a query running forever must not hold up the start. The clock restarts with every
+// statement.
+void limitQueryTime(sqlite3* db, Deadline* deadline) {
+    *deadline = std::chrono::steady_clock::now() + kQueryTimeLimit;
+    int (*restart)(unsigned, void*, void*, void*) = [](unsigned, void* d, void*, void*) {
+        *static_cast<Deadline*>(d) = std::chrono::steady_clock::now() + kQueryTimeLimit;
+        return 0;
+    };
+    int (*expired)(void*) = [](void* d) {
+        return std::chrono::steady_clock::now() > *static_cast<Deadline*>(d) ? 1 : 0;
+    };
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, restart, deadline);
+    sqlite3_progress_handler(db, kStepsPerClockLook, expired, deadline);
+}
+
+void unlimitQueryTime(sqlite3* db) {
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+}
+
+// Settings for a connection to a file not yet known to be a store: nothing in its schema runs
+// with more than plain rights, no query runs unbounded, and closing never copies a log into it.
+void guardConnection(sqlite3* db, Deadline* deadline) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    limitQueryTime(db, deadline);
 }
 
 }  // namespace
@@ -169,9 +262,9 @@ public:
     void bindInt(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
     // UTF-8 text when the conversion gives the same bytes back, else the raw bytes as a blob.
     void bindText(int i, const std::string& gbk) {
-        const std::string utf8 = text::gbkToUtf8(gbk);
-        if (utf8.size() == gbk.size() || text::utf8ToGbk(utf8) == gbk) {
-            sqlite3_bind_text(m_stmt, i, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        if (const std::optional<std::string> utf8 = text::exactUtf8(gbk)) {
+            sqlite3_bind_text(m_stmt, i, utf8->data(), static_cast<int>(utf8->size()),
+                              SQLITE_TRANSIENT);
         } else {
             sqlite3_bind_blob(m_stmt, i, gbk.data(), static_cast<int>(gbk.size()), SQLITE_TRANSIENT);
         }
@@ -201,15 +294,12 @@ RecordFile::RecordFile() = default;
 RecordFile::~RecordFile() { close(); }
 
 bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& fields) {
-    std::error_code ec;
-    if (!isValidFieldList(fields) || std::filesystem::exists(platform::toPath(path), ec)) return false;
+    if (!isValidFieldList(fields)) return false;
+    // Made exclusively, so that nothing already at the path (a dangling link too) is used or
+    // removed: a failure removes only the file made here and what SQLite made beside it.
+    if (!platform::createNewFile(path)) return false;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        std::filesystem::remove(platform::toPath(path), ec);
-        return false;
-    }
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     std::string smallCols, memoCols, viewCols = "r.recno AS recno";
     for (const auto& f : fields) {
         const std::string col = sqlIdentifier(f.name);
@@ -239,8 +329,8 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
         " FROM rows r JOIN memos m ON m.id = r.id ORDER BY r.recno;";
     sql += "INSERT INTO meta VALUES('format', '" + std::string(kFormatName) + "');";
     sql += "INSERT INTO meta VALUES('version', '" + std::to_string(kSchemaVersion) + "');";
-    bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    {
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok) {
         Statement insertField(db, "INSERT INTO fields VALUES(?, ?, ?, ?)");
         for (size_t i = 0; ok && i < fields.size(); ++i) {
             insertField.bindInt(1, static_cast<std::int64_t>(i + 1));
@@ -253,69 +343,208 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (!ok) {
-        std::filesystem::remove(platform::toPath(path), ec);
-        std::filesystem::remove(platform::toPath(path + "-wal"), ec);
-        std::filesystem::remove(platform::toPath(path + "-shm"), ec);
+            for (const char* suffix : {"", "-wal", "-shm"}) platform::removeFile(path + suffix);
     }
     return ok;
 }
 
-RecordFile::OpenResult RecordFile::open(const std::string& path) {
+// What opening `db` would give: Opened for a record file (exactly its schema objects, its format
+// named in meta, a field list that `acceptFields` takes and that its tables carry), Locked when
+// another connection holds the file, else NotAStore. The objects are checked before any query
+// touches a table or view, so nothing of a foreign schema runs. `fields` gets the field list.
+RecordFile::OpenResult RecordFile::inspect(sqlite3* db, const FieldCheck& acceptFields,
+                                           std::vector<FieldSpec>& fields) {
+    const auto failure = [db](int code) {
+        return isBusy(code) || isBusy(sqlite3_errcode(db)) ? OpenResult::Locked
+                                                           : OpenResult::NotAStore;
+    };
+    Statement objects(db, "SELECT type, name, tbl_name FROM sqlite_master");
+    if (!objects) return failure(SQLITE_ERROR);
+    std::vector<std::string> found;
+    int rc;
+    while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
+        found.push_back(columnText(objects.get(), 0) + " " + columnText(objects.get(), 1) + " on " +
+                        columnText(objects.get(), 2));
+    }
+    if (rc != SQLITE_DONE) return failure(rc);
+    std::sort(found.begin(), found.end());
+    if (found != storeSchemaObjects()) return OpenResult::NotAStore;
+    Statement format(db, "SELECT value FROM meta WHERE key = 'format'");
+    if (!format) return failure(SQLITE_ERROR);
+    rc = sqlite3_step(format.get());
+    if (rc != SQLITE_ROW || columnText(format.get(), 0) != kFormatName) return failure(rc);
+    const OpenResult read = readFields(db, fields);
+    if (read != OpenResult::Opened) return read;
+    if (acceptFields && !acceptFields(fields)) return OpenResult::NotAStore;
+    return hasFieldColumns(db, fields) ? OpenResult::Opened : OpenResult::NotAStore;
+}
+
+RecordFile::OpenResult RecordFile::readFields(sqlite3* db, std::vector<FieldSpec>& fields) {
+    fields.clear();
+    Statement s(db, "SELECT name, type, width FROM fields ORDER BY no");
+    if (!s) return OpenResult::NotAStore;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+        FieldSpec f;
+        f.name = columnText(s.get(), 0);
+        if (!parseType(columnText(s.get(), 1), f.type)) return OpenResult::NotAStore;
+        f.width = sqlite3_column_int(s.get(), 2);
+        fields.push_back(std::move(f));
+    }
+    if (rc != SQLITE_DONE) return isBusy(rc) ? OpenResult::Locked : OpenResult::NotAStore;
+    return fields.empty() ? OpenResult::NotAStore : OpenResult::Opened;
+}
+
+// Whether the tables have a column for every field.
+bool RecordFile::hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields) {
+    return Statement(db, "SELECT id, recno, deleted" + columnsOf(fields, false) + " FROM rows") &&
+           Statement(db, "SELECT id" + columnsOf(fields, true) + " FROM memos");
+}
+
+// A first look at the file alone, without its log and without a lock: whatever it is, neither
+// it nor anything beside it can change.
+bool RecordFile::looksLikeStore(const std::string& path, const FieldCheck& acceptFields) {
+    const std::string uri = unchangeableUri(path);
+    Deadline deadline;
+    sqlite3* db = nullptr;
+    bool store = false;
+    if (!uri.empty() && sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                        nullptr) == SQLITE_OK) {
+        guardConnection(db, &deadline);
+        std::vector<FieldSpec> fields;
+        store = inspect(db, acceptFields, fields) == OpenResult::Opened;
+    }
+    sqlite3_close(db);
+    return store;
+}
+
+RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldCheck& acceptFields,
+                                        const RecordCheck& acceptRecords) {
     close();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(platform::toPath(path), ec)) {
         return std::filesystem::exists(platform::toPath(path), ec) ? OpenResult::NotAStore : OpenResult::Missing;
     }
-    // An empty file would be taken for an empty database and written to; it is not a store. A
-    // cut-off file would open and lose records silently.
-    if (std::filesystem::file_size(platform::toPath(path), ec) == 0 || isTruncatedDatabase(path)) return OpenResult::NotAStore;
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const bool withLog = hasLog(path);
+    if (!isWholeDatabase(path, withLog)) return OpenResult::NotAStore;
+    // Without a log the file alone is the whole truth, and a look that cannot change it decides
+    // (a foreign file's rollback journal, which a connection would play back, included). With a
+    // log the file alone may be half-way through a checkpoint; the guarded connection decides.
+    if (!withLog && !looksLikeStore(path, acceptFields)) return OpenResult::NotAStore;
+    const bool logBefore = platform::fileExists(path + "-wal");
+    const OpenResult result = take(path, acceptFields, acceptRecords);
+    if (result != OpenResult::Opened) {
         close();
+        // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none.
+        if (!logBefore && !hasLog(path)) platform::removeFile(path + "-wal");
+        return result;
+    }
+    unlimitQueryTime(m_db);
+    return result;
+}
+
+// Opens the file and checks it through its log, which holds what a killed session committed
+// last, or may not be the file's own. Reading writes nothing, and until the file is claimed a
+// close neither copies the log into the file nor removes it.
+RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldCheck& acceptFields,
+                                        const RecordCheck& acceptRecords) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         return OpenResult::NotAStore;
     }
+    m_path = path;
+    guardConnection(m_db, &m_queryDeadline);
     sqlite3_busy_timeout(m_db, 0);
     // Exclusive locking before the first access: the lock is held until close, so a second
     // instance cannot open the same store, and WAL runs without shared memory.
     exec("PRAGMA locking_mode=EXCLUSIVE");
-    Statement format(m_db, "SELECT value FROM meta WHERE key = 'format'");
-    if (!format) {
-        const int code = sqlite3_errcode(m_db);
-        close();
-        return (code == SQLITE_BUSY || code == SQLITE_LOCKED) ? OpenResult::Locked
-                                                              : OpenResult::NotAStore;
-    }
-    const int rc = sqlite3_step(format.get());
-    const bool isStore = rc == SQLITE_ROW && columnText(format.get(), 0) == kFormatName;
-    const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-    format = Statement();
-    if (!isStore) {
-        close();
-        return busy ? OpenResult::Locked : OpenResult::NotAStore;
-    }
-    // Taking the write lock now makes it ours until close.
+    const OpenResult found = inspect(m_db, acceptFields, m_fields);
+    if (found != OpenResult::Opened) return found;
+    // The schema is exactly a store's, with no view or trigger that could run without end; what
+    // is left takes as long as the store is large, which a time limit must not mistake for harm.
+    unlimitQueryTime(m_db);
+    // A damaged file is never loaded half-broken.
+    if (!passesQuickCheck(m_db)) return OpenResult::NotAStore;
+    std::vector<RowChange> misnumbered;
+    if (!prepareStatements() || !loadRows(&misnumbered)) return OpenResult::NotAStore;
+    if (acceptRecords && !acceptRecords(*this)) return OpenResult::NotAStore;
+    return claim(misnumbered) ? OpenResult::Opened : OpenResult::Locked;
+}
+
+// Takes the write lock, which stays ours until close, and repairs the records in the same commit:
+// numbers that another tool left with gaps, twins or none would put new records among the old
+// ones, and a record without its memo row would drop what is written to its memos. From here on
+// the file is ours: closing copies the log into it.
+bool RecordFile::claim(const std::vector<RowChange>& misnumbered) {
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
-        !exec("BEGIN EXCLUSIVE") || !exec("COMMIT")) {
-        close();
-        return OpenResult::Locked;
+        !exec("BEGIN EXCLUSIVE")) {
+        return false;
     }
-    if (!loadSchema() || !loadRows()) {
-        close();
-        return OpenResult::NotAStore;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    m_log = platform::identityOf(m_path + "-wal");
+    if (storeRows(misnumbered, true, 0) && addMissingMemos() && exec("COMMIT")) return true;
+    exec("ROLLBACK");
+    return false;
+}
+
+// Gives every record without a memo row an empty one. The records are found by walking the
+// mirror's ids and the memo rows in id order, which costs a fraction of a lookup per record.
+bool RecordFile::addMissingMemos() {
+    std::vector<std::int64_t> ids;
+    ids.reserve(m_rows.size());
+    for (const Row& row : m_rows) ids.push_back(row.id);
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::int64_t> missing;
+    {
+        Statement memos(m_db, "SELECT id FROM memos ORDER BY id");
+        if (!memos) return false;
+        int rc = sqlite3_step(memos.get());
+        for (std::int64_t id : ids) {
+            while (rc == SQLITE_ROW && sqlite3_column_int64(memos.get(), 0) < id)
+                rc = sqlite3_step(memos.get());
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+            if (rc == SQLITE_DONE || sqlite3_column_int64(memos.get(), 0) != id) missing.push_back(id);
+        }
     }
-    return OpenResult::Opened;
+    for (std::int64_t id : missing) {
+        m_stmts->insertMemo.bindInt(1, id);
+        if (!m_stmts->insertMemo.run()) return false;
+    }
+    return true;
 }
 
 void RecordFile::close() {
     stopRecording();
     m_stmts.reset();
-    if (m_db) sqlite3_close(m_db);
+    if (m_log) {
+        closeLeavingNoLog();
+    } else {
+        sqlite3_close(m_db);
+    }
     m_db = nullptr;
+    m_path.clear();
+    m_log.reset();
+    m_rowWatch = nullptr;
     m_fields.clear();
     m_slotOfField.clear();
     m_rows.clear();
     m_current = 0;
     m_transactionDepth = 0;
     m_transactionFailed = false;
+}
+
+// Copies the log into the file and leaves none behind: nothing of this session may be replayed
+// into whatever file is at the path next time. SQLite removes the log at close only while the
+// file is still at its path; when another file has come there (ours was moved away or renamed
+// over), the log there is removed here, and only if it is still ours.
+void RecordFile::closeLeavingNoLog() {
+    sqlite3_commit_hook(m_db, nullptr, nullptr);
+    if (m_transactionDepth > 0) exec("ROLLBACK");
+    int moved = 0;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_close(m_db);
+    const std::string log = m_path + "-wal";
+    if (moved && platform::identityOf(log) == m_log) platform::removeFile(log);
 }
 
 void RecordFile::failCommitsForTesting(bool fail) {
@@ -325,42 +554,45 @@ void RecordFile::failCommitsForTesting(bool fail) {
     sqlite3_commit_hook(m_db, fail ? refuse : nullptr, nullptr);
 }
 
+void RecordFile::watchRowWritesForTesting(
+    std::function<void(const std::string&, std::int64_t)> watch) {
+    if (!m_db) return;
+    m_rowWatch = std::move(watch);
+    void (*report)(void*, int, const char*, const char*, sqlite3_int64) =
+        [](void* self, int, const char*, const char* table, sqlite3_int64 id) {
+            static_cast<RecordFile*>(self)->m_rowWatch(table, id);
+        };
+    sqlite3_update_hook(m_db, m_rowWatch ? report : nullptr, this);
+}
+
 bool RecordFile::exec(const char* sql) {
     return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool RecordFile::loadSchema() {
-    Statement s(m_db, "SELECT name, type, width FROM fields ORDER BY no");
-    if (!s) return false;
+// Whether the last statement changed exactly `count` rows: an update that reaches no row has
+// stored nothing and must fail like any other write.
+bool RecordFile::changedRows(std::int64_t count) const {
+    return sqlite3_changes64(m_db) == count;
+}
+
+bool RecordFile::prepareStatements() {
     int slots = 0;
-    while (sqlite3_step(s.get()) == SQLITE_ROW) {
-        FieldSpec f;
-        f.name = columnText(s.get(), 0);
-        if (!parseType(columnText(s.get(), 1), f.type)) return false;
-        f.width = sqlite3_column_int(s.get(), 2);
+    for (const auto& f : m_fields)
         m_slotOfField.push_back(f.type == FieldType::Memo ? -1 : slots++);
-        m_fields.push_back(std::move(f));
-    }
-    if (m_fields.empty()) return false;
+    std::string marks;
+    for (int k = 0; k < slots; ++k) marks += ", ?";
     m_stmts = std::make_unique<Statements>();
-    std::string cols, marks;
-    for (const auto& f : m_fields) {
-        if (f.type == FieldType::Memo) continue;
-        cols += ", " + sqlIdentifier(f.name);
-        marks += ", ?";
-    }
-    m_stmts->insertRow = Statement(m_db, "INSERT INTO rows(recno, deleted" + cols +
-                                             ") VALUES(?, 0" + marks + ")");
+    m_stmts->insertRow =
+        Statement(m_db, "INSERT INTO rows(recno, deleted" + columnsOf(m_fields, false) +
+                            ") VALUES(?, 0" + marks + ")");
     m_stmts->insertMemo = Statement(m_db, "INSERT INTO memos(id) VALUES(?)");
     m_stmts->markDeleted = Statement(m_db, "UPDATE rows SET deleted = 1 WHERE id = ?");
     return m_stmts->insertRow && m_stmts->insertMemo && m_stmts->markDeleted;
 }
 
-bool RecordFile::loadRows() {
-    std::string cols;
-    for (const auto& f : m_fields)
-        if (f.type != FieldType::Memo) cols += ", " + sqlIdentifier(f.name);
-    Statement s(m_db, "SELECT id, deleted" + cols + " FROM rows ORDER BY recno, id");
+bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
+    Statement s(m_db, "SELECT id, deleted, recno" + columnsOf(m_fields, false) +
+                          " FROM rows ORDER BY recno, id");
     if (!s) return false;
     m_rows.clear();
     int rc;
@@ -368,10 +600,14 @@ bool RecordFile::loadRows() {
         Row row;
         row.id = sqlite3_column_int64(s.get(), 0);
         row.deleted = sqlite3_column_int(s.get(), 1) != 0;
-        int col = 2;
+        int col = 3;
         for (const auto& f : m_fields)
             if (f.type != FieldType::Memo) row.small.push_back(columnValue(s.get(), col++, f.type));
         m_rows.push_back(std::move(row));
+        const int recno = recordCount();
+        const bool numbered = sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER &&
+                              sqlite3_column_int64(s.get(), 2) == recno;
+        if (misnumbered && !numbered) misnumbered->push_back({m_rows.back().id, recno, {}});
     }
     return rc == SQLITE_DONE;
 }
@@ -482,7 +718,7 @@ bool RecordFile::storeValue(int fieldNo, std::int64_t id, const FieldValue& valu
     Statement& stmt = updateStatement(fieldNo);
     stmt.bind(1, value);
     stmt.bindInt(2, id);
-    return stmt.run();
+    return stmt.run() && changedRows(1);
 }
 
 // Updates up to kRowsPerUpdate rows, each matched by id to a row of the bound list; list rows
@@ -522,7 +758,7 @@ bool RecordFile::storeRows(const std::vector<RowChange>& changes, bool setRecno,
             if (setRecno) stmt.bindInt(param++, changes[k].recno);
             if (fieldNo > 0) stmt.bind(param++, changes[k].value);
         }
-        if (!stmt.run()) return false;
+        if (!stmt.run() || !changedRows(static_cast<std::int64_t>(end - first))) return false;
     }
     return true;
 }
@@ -580,10 +816,17 @@ bool RecordFile::markDeleted() {
     Row& row = m_rows[m_current - 1];
     return commitChange([&] {
         m_stmts->markDeleted.bindInt(1, row.id);
-        if (!m_stmts->markDeleted.run()) return false;
+        if (!m_stmts->markDeleted.run() || !changedRows(1)) return false;
         row.deleted = true;
         return true;
     });
+}
+
+FieldValue RecordFile::valueAt(int recno, int fieldNo) const {
+    if (recno < 1 || recno > recordCount() || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()))
+        return std::string();
+    if (isMemo(fieldNo)) return emptyValue(m_fields[fieldNo - 1].type);
+    return m_rows[recno - 1].small[smallSlot(fieldNo)];
 }
 
 bool RecordFile::isDeleted(int recno) const {
@@ -726,6 +969,40 @@ void RecordFile::reloadAfterFailure() {
     m_transactionFailed = false;
 }
 
+std::unique_ptr<RecordFile::Copy> RecordFile::startCopy(const std::string& target) {
+    if (!m_db || platform::fileExists(target)) return nullptr;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // A small cache makes the copy write out as it goes, not all at its end, and the checks
+    // after it make it durable.
+    sqlite3_exec(db, "PRAGMA cache_size=-256; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* backup = sqlite3_backup_init(db, "main", m_db, "main");
+    if (!backup) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return std::unique_ptr<Copy>(new Copy(db, backup));
+}
+
+RecordFile::Copy::~Copy() {
+    sqlite3_backup_finish(m_backup);
+    sqlite3_close(m_target);
+}
+
+RecordFile::Copy::Progress RecordFile::Copy::step(int pages) {
+    switch (sqlite3_backup_step(m_backup, pages)) {
+        case SQLITE_OK:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return Progress::More;
+        case SQLITE_DONE: return Progress::Done;
+        default: return Progress::Failed;
+    }
+}
+
 bool RecordFile::startRecording() {
     if (!m_db || m_recording) return false;
     if (sqlite3session_create(m_db, "main", &m_recording) != SQLITE_OK) {
@@ -755,17 +1032,6 @@ RecordFile::ChangeSet RecordFile::stopRecording() {
 
 namespace {
 
-// Writes outside any recorded group (an expand state, say) may have changed a value the set
-// expects; the set's own value wins, and a record that is gone stays gone.
-int resolveConflict(void*, int conflict, sqlite3_changeset_iter*) {
-    switch (conflict) {
-        case SQLITE_CHANGESET_DATA:
-        case SQLITE_CHANGESET_CONFLICT: return SQLITE_CHANGESET_REPLACE;
-        case SQLITE_CHANGESET_NOTFOUND: return SQLITE_CHANGESET_OMIT;
-        default: return SQLITE_CHANGESET_ABORT;
-    }
-}
-
 // The set itself, or the set that takes it back; empty when `changes` is no change set.
 RecordFile::ChangeSet directed(const RecordFile::ChangeSet& changes, bool backwards) {
     if (!backwards) return changes;
@@ -786,10 +1052,7 @@ bool RecordFile::applyChanges(const ChangeSet& changes, bool backwards) {
     if (!m_db || m_recording) return false;
     ChangeSet applied = directed(changes, backwards);
     if (applied.empty()) return false;
-    const bool ok = commitChange([&] {
-        return sqlite3changeset_apply(m_db, static_cast<int>(applied.size()), applied.data(),
-                                      nullptr, resolveConflict, nullptr) == SQLITE_OK;
-    });
+    const bool ok = commitChange([&] { return applyChangeSet(m_db, applied); });
     // A failure has reloaded the mirror already.
     if (ok) loadRows();
     m_current = 0;
@@ -827,6 +1090,15 @@ bool RecordFile::Transaction::commit() {
     if (m_open) m_committed = m_file.end();
     m_open = false;
     return m_committed;
+}
+
+void RecordFile::Transaction::rollback() {
+    if (m_open) {
+        m_file.m_transactionFailed = true;
+        m_file.end();
+    }
+    m_open = false;
+    m_committed = false;
 }
 
 }  // namespace tavrine

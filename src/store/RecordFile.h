@@ -1,14 +1,19 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/Files.h"
+
 struct sqlite3;
 struct sqlite3_session;
+struct sqlite3_backup;
 
 namespace tavrine {
 
@@ -29,29 +34,46 @@ using FieldValue = std::variant<std::string, std::int64_t, double, bool>;
 // memory, so reads of them and record positioning cost no query; memo fields are read on demand.
 // Texts are GBK bytes in the interface and UTF-8 in the file; a text that UTF-8 cannot carry
 // unchanged (bytes that are no valid GBK) is kept as its raw bytes, so every text reads back as
-// it was written.
+// it was written. While open, changes go to a write-ahead log beside the file; none is left
+// there after close.
 class RecordFile {
 public:
     enum class OpenResult { Opened, Missing, NotAStore, Locked };
+    // Whether a file with this field list is one the caller can use.
+    using FieldCheck = std::function<bool(const std::vector<FieldSpec>&)>;
+    // Whether the records of a file make sense to the caller; they can be read (valueAt,
+    // isDeleted) but not changed.
+    using RecordCheck = std::function<bool(const RecordFile&)>;
 
     RecordFile();
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // Creates a new, empty file with these fields. Fails (and touches nothing) when a file
-    // already exists at `path` or the field list is invalid.
+    // Creates a new, empty file with these fields. Fails (and touches nothing) when anything
+    // already exists at `path`, a dangling symbolic link included, or the field list is invalid.
     static bool create(const std::string& path, const std::vector<FieldSpec>& fields);
 
     // Opens the file as the current store and takes an exclusive lock on it for as long as it is
-    // open. A file that is damaged, foreign or locked is not changed in any way.
-    OpenResult open(const std::string& path);
-    // Releases the file and its lock; an open transaction's changes are rolled back.
+    // open. A file that is damaged, foreign or locked is not changed in any way, nor its log.
+    // Foreign is anything whose schema holds more than a record file's tables, index and view
+    // (a trigger, another view or table), and a record file whose field list `acceptFields`
+    // refuses. Damaged is a file that fails SQLite's quick check or whose records
+    // `acceptRecords` refuses. Record numbers that are not 1..n in the file become 1..n in their
+    // order, and a record without its memo row gets an empty one.
+    OpenResult open(const std::string& path, const FieldCheck& acceptFields = {},
+                    const RecordCheck& acceptRecords = {});
+    // Releases the file and its lock, with the log copied into the file and removed; an open
+    // transaction's changes are rolled back.
     void close();
     bool isOpen() const { return m_db != nullptr; }
     // Test seam: while on, every commit fails as on a full disk and its changes are rolled back,
     // file and mirror. Applies to the open file only; close() turns it off.
     void failCommitsForTesting(bool fail);
+    // Test seam: while set, `watch(table, id)` learns of every row written to the open file, an
+    // empty function ends it. close() ends it too.
+    void watchRowWritesForTesting(
+        std::function<void(const std::string& table, std::int64_t id)> watch);
     // The field list of the open file (empty while closed).
     const std::vector<FieldSpec>& fields() const { return m_fields; }
 
@@ -77,7 +99,7 @@ public:
 
     // Stores `value` into the current record. A numeric value for an integer field is converted
     // (a real truncated toward zero); one outside the 32-bit range and any other type mismatch
-    // are refused: false, nothing written.
+    // are refused: false, nothing written. False too when the record is no longer in the file.
     bool write(int fieldNo, const FieldValue& value);
 
     // Appends a record with values for fields 1, 2, … (fewer allowed; the rest empty, 0 or
@@ -86,6 +108,9 @@ public:
     // Marks the current record deleted.
     bool markDeleted();
     bool isDeleted(int recno) const;
+    // Small field `fieldNo` of record `recno` without making it current; empty text, 0 or false
+    // for no such record or a memo field.
+    FieldValue valueAt(int recno, int fieldNo) const;
     // Removes the marked records and numbers the rest 1, 2, … in their order.
     bool purge();
     // Removes every record.
@@ -119,6 +144,27 @@ public:
     std::int64_t idOf(int recno) const;
     int recnoOf(std::int64_t id) const;
 
+    // A copy of the open file written to a new file a few pages at a time (SQLite's online
+    // backup), so a large store is copied without holding up the program; changes made through
+    // this record file meanwhile are carried into the copy. It must end before the file closes.
+    class Copy {
+    public:
+        enum class Progress { More, Done, Failed };
+        ~Copy();
+        Copy(const Copy&) = delete;
+        Copy& operator=(const Copy&) = delete;
+        // Copies up to `pages` more pages.
+        Progress step(int pages);
+
+    private:
+        friend class RecordFile;
+        Copy(sqlite3* target, sqlite3_backup* backup) : m_target(target), m_backup(backup) {}
+        sqlite3* m_target;
+        sqlite3_backup* m_backup;
+    };
+    // Starts a copy into `target`, which must not exist; null when it cannot start.
+    std::unique_ptr<Copy> startCopy(const std::string& target);
+
     // Groups changes into one commit; nested transactions join the outermost one. A failed
     // statement inside rolls the whole group back when the outermost transaction ends.
     class Transaction {
@@ -131,6 +177,9 @@ public:
         // Ends the group now (the destructor then does nothing). True when no change in it
         // failed and, for the outermost transaction, the commit reached the file.
         bool commit();
+        // Ends the group now, taking back every change in it (all of the outermost group, for a
+        // nested one), file and mirror.
+        void rollback();
 
     private:
         RecordFile& m_file;
@@ -152,12 +201,24 @@ private:
     };
     class Statement;
     struct Statements;
-
-    bool loadSchema();
-    bool loadRows();
+    static OpenResult inspect(sqlite3* db, const FieldCheck& acceptFields,
+                              std::vector<FieldSpec>& fields);
+    static OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields);
+    static bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields);
+    static bool looksLikeStore(const std::string& path, const FieldCheck& acceptFields);
+    OpenResult take(const std::string& path, const FieldCheck& acceptFields,
+                    const RecordCheck& acceptRecords);
+    bool claim(const std::vector<RowChange>& misnumbered);
+    void closeLeavingNoLog();
+    bool addMissingMemos();
+    bool prepareStatements();
+    // Loads the mirror in record order; `misnumbered`, when given, gets every record whose stored
+    // number is not its place.
+    bool loadRows(std::vector<RowChange>* misnumbered = nullptr);
     bool isMemo(int fieldNo) const;
     int smallSlot(int fieldNo) const;
     bool exec(const char* sql);
+    bool changedRows(std::int64_t count) const;
     template <class Change>
     bool commitChange(Change&& change);
     Statement& updateStatement(int fieldNo);
@@ -173,12 +234,16 @@ private:
     static bool convertForField(const FieldSpec& field, const FieldValue& in, FieldValue& out);
 
     sqlite3* m_db = nullptr;
+    std::string m_path;
+    std::optional<platform::FileIdentity> m_log;  // the file's own write-ahead log, once the file is ours
+    std::chrono::steady_clock::time_point m_queryDeadline;
     sqlite3_session* m_recording = nullptr;
     std::unique_ptr<Statements> m_stmts;
     std::vector<FieldSpec> m_fields;
     std::vector<int> m_slotOfField;  // index into Row::small, −1 for memo fields
     std::vector<Row> m_rows;         // m_rows[recno - 1]
     int m_current = 0;
+    std::function<void(const std::string&, std::int64_t)> m_rowWatch;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
 };

@@ -36,18 +36,32 @@ bool hasNodeRecordFields(const std::vector<FieldSpec>& fields) {
     return true;
 }
 
+// Every node's parent comes before it in pre-order ("上级" is the tree index of an earlier item,
+// or −1 and below for the top level) and its kind is one of the eight; the loader could not build
+// the tree of anything else.
+bool hasNodeStructure(const RecordFile& records) {
+    int index = 0;
+    for (int k = 1; k <= records.recordCount(); ++k) {
+        if (records.isDeleted(k)) continue;
+        ++index;
+        const FieldValue parent = records.valueAt(k, field::Parent);
+        const FieldValue kind = records.valueAt(k, field::Icon);
+        const auto* p = std::get_if<std::int64_t>(&parent);
+        const auto* i = std::get_if<std::int64_t>(&kind);
+        if (!p || !i || *p >= index || *i < 0 || *i >= kNodeKindCount) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool SnippetStore::CreateStore() { return RecordFile::create(m_path, nodeRecordFields()); }
 
 RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {
-    const auto result = m_records.open(m_path);
+    // A record file of another layout is not a snippet store; it is refused before anything in
+    // it could change.
+    const auto result = m_records.open(m_path, hasNodeRecordFields, hasNodeStructure);
     if (result != RecordFile::OpenResult::Opened) return result;
-    // A record file of another layout is not a snippet store; it is left as it is.
-    if (!hasNodeRecordFields(m_records.fields())) {
-        m_records.close();
-        return RecordFile::OpenResult::NotAStore;
-    }
     m_records.purge();
     LoadTree(tree);
     return result;

@@ -252,6 +252,12 @@ std::string utf8ToGbk(std::string_view utf8) {
     });
 }
 
+std::optional<std::string> exactUtf8(std::string_view gbk) {
+    std::string utf8 = gbkToUtf8(gbk);
+    if (utf8ToGbk(utf8) != gbk) return std::nullopt;
+    return utf8;
+}
+
 std::string cutToBytes(std::string_view gbk, size_t maxBytes) {
     if (gbk.size() <= maxBytes) return std::string(gbk);
     size_t end = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ std::string gbkToUtf8(std::string_view gbk);
 // UTF-8 to GBK (GB18030) bytes. An invalid UTF-8 byte is converted as U+FFFD, and so is a
 // character that GB18030 has no code for (a few private-use ones).
 std::string utf8ToGbk(std::string_view utf8);
+
+// The UTF-8 form of `gbk` when converting it back gives exactly these bytes again; nothing when
+// they hold bytes that are no valid GB18030, which the conversion would replace.
+std::optional<std::string> exactUtf8(std::string_view gbk);
 
 // The byte length of the character that starts at `pos` (< gbk.size()): 2 for a lead byte (0x81
 // to 0xFE) followed by a GBK second byte (0x40 to 0xFE but 0x7F), 4 for a GB18030 four-byte

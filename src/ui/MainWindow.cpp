@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
+#include <utility>
 
 #include "clip/ClipCommands.h"
 #include "editing/CommandTable.h"
@@ -60,6 +62,7 @@ MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QW
     m_textEntry = std::make_unique<tavrine::QtTextEntryPort>(this);
     m_shell = std::make_unique<tavrine::Shell>(
         files, tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
+    m_shell->state().exchange = &m_exchange;
     createControls();
     createCommands();
     connectTree();
@@ -123,6 +126,9 @@ void MainWindow::createControls() {
     // after the first show, it had the window made anew, which dropped a restored maximized
     // state. With the engine in place the window is made once, of the right kind.
     m_page->createEngine();
+    connect(m_page, &PageView::renderDue, this, [this] { tavrine::OnPageRenderDue(m_shell->state()); });
+    connect(m_tabs, &QTabWidget::currentChanged, this,
+            [this](int index) { tavrine::OnTabShown(m_shell->state(), index); });
 
     m_clipList = new QListWidget(pages[2]);
     m_clipList->setObjectName(QStringLiteral("列表框"));
@@ -181,6 +187,10 @@ void MainWindow::showCodeText(const std::string& text) {
 
 void MainWindow::showPage(const std::string& path) {
     if (m_page) m_page->showFile(QString::fromStdString(path));
+}
+
+void MainWindow::renderPageLater(int delayMs) {
+    if (m_page) m_page->renderLater(delayMs);
 }
 
 void MainWindow::showStatusPart(int part, int picture, const std::string& text) {
@@ -336,6 +346,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && m_tabs && page && m_tabs->indexOf(page) >= 0)
         placePageControls();
     return QWidget::eventFilter(watched, event);
+}
+
+// The work that waits for the window (a snapshot of the store) starts once it is on screen and
+// runs a step at a time between the user's events.
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(m_shown, true)) return;
+    QTimer::singleShot(0, this, [this] {
+        m_shell->OnMainWindowShown();
+        auto* idle = new QTimer(this);
+        connect(idle, &QTimer::timeout, this, [this, idle] {
+            if (!m_shell->OnIdle()) idle->deleteLater();
+        });
+        idle->start(5);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 
 #include "app/Ports.h"
 #include "app/Shell.h"
+#include "ui/ExchangeDialogs.h"
 #include "ui/QtPorts.h"
 
 class QListWidget;
@@ -37,6 +38,7 @@ public:
     // MainWindowPort
     void showCodeText(const std::string& text) override;
     void showPage(const std::string& path) override;
+    void renderPageLater(int delayMs) override;
     void showStatusPart(int part, int picture, const std::string& text) override;
     void setStatusPartWidth(int part, int width) override;
     void setLabelEditAllowed(bool allowed) override;
@@ -66,6 +68,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -97,8 +100,10 @@ private:
     QtMessagePort m_messages{this};
     QtClipboardPort m_clipboard;
     QtKeyStatePort m_keys;
+    QtExchangePort m_exchange{this};
     std::unique_ptr<tavrine::TextEntryPort> m_textEntry;
     std::unique_ptr<tavrine::Shell> m_shell;
     bool m_showingText = false;
     bool m_destroyed = false;
+    bool m_shown = false;
 };

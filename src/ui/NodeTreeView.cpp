@@ -40,9 +40,7 @@ NodeTreeView::NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pi
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (!m_mirroring) emit selectionChangedByUser(indexOf(current));
     });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-        if (!m_mirroring) emit expandedByUser(indexOf(item));
-    });
+    connect(this, &QTreeWidget::itemExpanded, this, &NodeTreeView::onItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (!m_mirroring) emit collapsedByUser(indexOf(item));
     });
@@ -68,7 +66,10 @@ void NodeTreeView::finishLabelEdit() {
     }
 }
 
-NodeTreeView::~NodeTreeView() { m_tree.setObserver(nullptr); }
+NodeTreeView::~NodeTreeView() {
+    m_tree.setObserver(nullptr);
+    deleteItems();
+}
 
 int NodeTreeView::indexOf(QTreeWidgetItem* item) const {
     return item ? item->data(0, kIndexRole).toInt() : -1;
@@ -82,6 +83,47 @@ void NodeTreeView::applyItem(QTreeWidgetItem* item, int index) const {
     item->setText(0, toQString(m_tree.text(index)));
     const int picture = m_tree.picture(index);
     if (picture >= 0 && picture < static_cast<int>(m_pictures.size())) item->setIcon(0, m_pictures[picture]);
+    // An item the view never opens offers no button to open it.
+    if (!opensOnScreen(index)) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+}
+
+bool NodeTreeView::opensOnScreen(int index) const { return m_tree.level(index) <= kDeepestOpenLevel; }
+
+void NodeTreeView::showExpanded(int index) {
+    m_items[index]->setExpanded(m_tree.isExpanded(index) && opensOnScreen(index));
+}
+
+void NodeTreeView::onItemExpanded(QTreeWidgetItem* item) {
+    const int index = indexOf(item);
+    if (!opensOnScreen(index)) {
+        // Opened by the toolkit itself (a double click, the key that opens a whole branch): shut
+        // again before it is laid out, and nothing is reported.
+        Mirroring guard(m_mirroring);
+        item->setExpanded(false);
+        return;
+    }
+    if (!m_mirroring) emit expandedByUser(index);
+}
+
+int NodeTreeView::nearestOnScreen(int index) const {
+    while (m_tree.level(index) > kDeepestOpenLevel + 1) index = m_tree.parent(index);
+    return index;
+}
+
+void NodeTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTreeWidgetItem* item = itemAt(nearestOnScreen(indexOf(itemFromIndex(index))));
+    QTreeWidget::scrollTo(item ? indexFromItem(item) : index, hint);
+}
+
+void NodeTreeView::deleteItems() {
+    // Deleting an item deletes its branch recursively, one stack frame per level, which a deep
+    // enough branch overflows. Out of the view, the items are emptied from the last in pre-order
+    // to the first: each one's children have then no children left.
+    Mirroring guard(m_mirroring);
+    const QList<QTreeWidgetItem*> topLevel = invisibleRootItem()->takeChildren();
+    for (auto item = m_items.rbegin(); item != m_items.rend(); ++item) qDeleteAll((*item)->takeChildren());
+    qDeleteAll(topLevel);
+    m_items.clear();
 }
 
 QTreeWidgetItem* NodeTreeView::makeItem(int index) const {
@@ -99,7 +141,7 @@ void NodeTreeView::treeStructureChanged() {
     m_editingIndex = -1;
     m_rebuilding = true;
     setUpdatesEnabled(false);
-    clear();
+    deleteItems();
     m_items.assign(static_cast<size_t>(m_tree.count()), nullptr);
     QList<QTreeWidgetItem*> topLevel;
     for (int i = 0; i < m_tree.count(); ++i) {
@@ -111,7 +153,7 @@ void NodeTreeView::treeStructureChanged() {
     }
     addTopLevelItems(topLevel);
     for (int i = 0; i < m_tree.count(); ++i)
-        if (m_tree.isExpanded(i)) m_items[i]->setExpanded(true);
+        if (m_tree.isExpanded(i)) showExpanded(i);
     revealSelected();
     setUpdatesEnabled(true);
     m_rebuilding = false;
@@ -124,7 +166,7 @@ void NodeTreeView::treeItemChanged(int index) {
 
 void NodeTreeView::treeItemExpandChanged(int index) {
     Mirroring guard(m_mirroring);
-    if (QTreeWidgetItem* item = itemAt(index)) item->setExpanded(m_tree.isExpanded(index));
+    if (itemAt(index)) showExpanded(index);
 }
 
 void NodeTreeView::treeSelectionChanged(int) {

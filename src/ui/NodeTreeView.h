@@ -10,9 +10,14 @@ class QIcon;
 
 // The tree view "树型框": a mirror of the core's NodeTree. Structural changes rebuild the items;
 // what the user does is reported by pre-order index through the signals, never acted on here.
+// The toolkit lays out each open level on the stack, so the view opens items no deeper than
+// kDeepestOpenLevel: deeper expanded items stay closed on screen, a selection below them is shown
+// by its nearest item on screen, and the navigation commands still reach it.
 class NodeTreeView : public QTreeWidget, public tavrine::NodeTreeObserver {
     Q_OBJECT
 public:
+    static constexpr int kDeepestOpenLevel = 999;
+
     NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
     ~NodeTreeView() override;
 
@@ -27,6 +32,10 @@ public:
     void treeItemChanged(int index) override;
     void treeItemExpandChanged(int index) override;
     void treeSelectionChanged(int index) override;
+
+    // Scrolls to `index`, or to its nearest ancestor on screen when it lies deeper than the view
+    // opens; never opens more levels than that.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 signals:
     void selectionChangedByUser(int index);
@@ -50,6 +59,11 @@ protected:
 private:
     QTreeWidgetItem* makeItem(int index) const;
     void applyItem(QTreeWidgetItem* item, int index) const;
+    bool opensOnScreen(int index) const;
+    void showExpanded(int index);
+    void onItemExpanded(QTreeWidgetItem* item);
+    int nearestOnScreen(int index) const;
+    void deleteItems();
     void revealSelected();
 
     tavrine::NodeTree& m_tree;

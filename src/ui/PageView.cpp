@@ -23,10 +23,14 @@ public:
 
 }  // namespace
 
-PageView::PageView(QWidget* parent) : QWidget(parent) {
+PageView::PageView(QWidget* parent) : QWidget(parent), m_renderTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("网页框"));
+    m_renderTimer->setSingleShot(true);
+    connect(m_renderTimer, &QTimer::timeout, this, &PageView::renderDue);
     QTimer::singleShot(0, this, &PageView::createEngine);
 }
+
+void PageView::renderLater(int delayMs) { m_renderTimer->start(delayMs); }
 
 void PageView::createEngine() {
     if (m_view) return;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QTimer;
 class QWebEngineView;
 
 // The HTML view "网页框". The browser engine is created after the window is first shown, so it
@@ -18,14 +19,18 @@ public:
     void createEngine();
     QWebEngineView* engine() const { return m_view; }
     QString address() const { return m_path; }
+    // Emits renderDue once `delayMs` milliseconds pass without another call.
+    void renderLater(int delayMs);
 
 signals:
     void pageLoaded(bool ok);
+    void renderDue();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWebEngineView* m_view = nullptr;
+    QTimer* m_renderTimer = nullptr;
     QString m_path = QStringLiteral("about:blank");
 };

@@ -60,7 +60,7 @@ class Installed(unittest.TestCase):
         shutil.rmtree(cls.prefix, ignore_errors=True)
 
     def test_programs_entry_icons_and_metainfo_are_in_place(self):
-        for program in ("tavrine", "tavrine-render"):
+        for program in ("tavrine", "tavrine-render", "tavrine-store"):
             self.assertTrue(os.access(os.path.join(self.prefix, "bin", program), os.X_OK), program)
         icons = os.path.join(self.share, "icons", "hicolor")
         self.assertTrue(os.path.isfile(os.path.join(icons, "scalable", "apps", APP_ID + ".svg")))
@@ -171,7 +171,7 @@ class WhereTheFilesLive(unittest.TestCase):
         log = run.stop()
         self.assertTrue(shown, f"no library in {library}: {os.listdir(self.data_home)}\n{log}")
         self.assertTrue(is_tavrine_store(os.path.join(library, "Tavrine.edb")))
-        self.assertEqual(sorted(os.listdir(self.bin)), ["tavrine", "tavrine-render"])
+        self.assertEqual(sorted(os.listdir(self.bin)), ["tavrine", "tavrine-render", "tavrine-store"])
 
     def test_a_writable_program_directory_keeps_the_library_beside_the_program(self):
         run = self.start()

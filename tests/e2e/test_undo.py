@@ -23,9 +23,9 @@ class UndoRedo(Scenario):
         app.key("ctrl+Return")          # the root
         app.key("1"); app.type("Beta"); app.key("Return")
         created = app.records_as_left()
+        app.key("alt+Up", "Down")       # Alpha
         tree_before = app.screenshot_region("undo-1-before", *TREE)
 
-        app.key("alt+Up", "Down")       # Alpha
         app.key("Delete")
         box = app.wait_window("^信息：$", shot="undo-no-question")
         app.answer(box, "y")

@@ -1,5 +1,7 @@
 #include "editing/SelectionDisplay.h"
 
+#include <filesystem>
+
 #include "EditingFixture.h"
 
 namespace tavrine::testing {
@@ -112,6 +114,185 @@ TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
     EXPECT_EQ(CountDescendants(tree(), -1), -1);
     EXPECT_EQ(CountDescendants(tree(), 0), 1);
     EXPECT_EQ(CountDescendants(tree(), 1), 0);
+}
+
+// The page file as it stands; empty when there is none.
+std::string pageFile(const AppState& s) {
+    return std::filesystem::exists(s.PagePath) ? readFile(s.PagePath) : std::string();
+}
+
+// Code of exactly `bytes` bytes (at least 30): a method named `mark` and one long line.
+std::string textOfSize(const std::string& mark, size_t bytes) {
+    std::string text = gbk(".版本 2\r\n\r\n.子程序 ") + mark + "\r\n";
+    text.resize(bytes, 'x');
+    return text;
+}
+
+constexpr size_t kOneMegabyte = size_t{1} << 20;
+constexpr int kPageTab = 1;
+
+struct TypingCase {
+    size_t bytes;
+    int shownTab;
+    bool renderedAtOnce;
+};
+
+std::ostream& operator<<(std::ostream& out, const TypingCase& c) {
+    return out << c.bytes << " bytes, tab " << c.shownTab;
+}
+
+class Typing : public EditingFixture, public ::testing::WithParamInterface<TypingCase> {};
+
+// Up to 1 MB every change is rendered as it happens; above, only while the page is in view.
+TEST_P(Typing, ALargeTextPageIsRenderedOnlyWhenItsPageIsInView) {
+    start("A");
+    select("A");
+    OnTabShown(state(), GetParam().shownTab);
+    const int loads = m_desktop.pageLoads;
+    OnUserEditedText(state(), textOfSize("typedMark", GetParam().bytes));
+    EXPECT_EQ(pageFile(state()).find("typedMark") != std::string::npos, GetParam().renderedAtOnce);
+    EXPECT_EQ(m_desktop.pageLoads, loads + (GetParam().renderedAtOnce ? 1 : 0));
+    EXPECT_EQ(m_desktop.renderRequests,
+              GetParam().renderedAtOnce ? std::vector<int>{} : std::vector<int>{200});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Typing,
+                         ::testing::Values(TypingCase{1000, 0, true},
+                                           TypingCase{kOneMegabyte, 0, true},
+                                           TypingCase{kOneMegabyte + 1, 0, false},
+                                           TypingCase{kOneMegabyte + 1, 2, false},
+                                           TypingCase{kOneMegabyte + 1, kPageTab, true}));
+
+TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShown) {
+    start("A,B");
+    select("A");
+    OnUserEditedText(state(), textOfSize("smallMark", 100));
+    const int loads = m_desktop.pageLoads;
+    OnUserEditedText(state(), textOfSize("firstMark", kOneMegabyte + 1));
+    OnUserEditedText(state(), textOfSize("secondMark", kOneMegabyte + 1));
+    EXPECT_NE(pageFile(state()).find("smallMark"), std::string::npos);
+    OnPageRenderDue(state());
+    EXPECT_NE(pageFile(state()).find("secondMark"), std::string::npos);
+    EXPECT_EQ(m_desktop.pageLoads, loads + 1);
+    OnPageRenderDue(state());  // nothing changed since
+    EXPECT_EQ(m_desktop.pageLoads, loads + 1);
+
+    setCodeText(state(), textOfSize("thirdMark", 2 * kOneMegabyte));
+    OnTabShown(state(), 2);
+    EXPECT_EQ(pageFile(state()).find("thirdMark"), std::string::npos);
+    OnTabShown(state(), kPageTab);
+    EXPECT_NE(pageFile(state()).find("thirdMark"), std::string::npos);
+    OnPageRenderDue(state());
+    EXPECT_EQ(m_desktop.pageLoads, loads + 2);
+}
+
+TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
+    start("A");
+    select("A");
+    OnUserEditedText(state(), textOfSize("pendingMark", kOneMegabyte + 1));
+    m_shell->OnMainWindowDestroying();
+    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+    OnPageRenderDue(state());  // a timer that fires while the window goes away
+    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+    restartWithoutShutdown();
+    EXPECT_TRUE(stored("A", field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));
+}
+
+TEST_F(SelectionDisplay, ALinkAtThePageFilesPlaceIsReplacedNotFollowed) {
+    TempDir outside;
+    const std::string target = outside.file("elsewhere.html");
+    writeFile(target, "not ours");
+    std::filesystem::create_symlink(target, m_dir.file("$ide.Html"));
+    start("A");
+    select("A");
+    EXPECT_EQ(readFile(target), "not ours");
+    EXPECT_FALSE(std::filesystem::is_symlink(state().PagePath));
+    EXPECT_EQ(pageFile(state()).rfind("<table", 0), 0u);
+    m_shell->OnMainWindowDestroying();
+    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+    EXPECT_EQ(readFile(target), "not ours");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()),
+                            std::filesystem::directory_iterator()),
+              2) << "only the store and the settings file stay";
+}
+
+TEST_F(SelectionDisplay, ShutDownDeletesOnlyAPageFileThisInstanceWrote) {
+    start("A");
+    select("A");
+    FakeDesktop secondDesktop;
+    Shell second(m_dir.path().string(), secondDesktop.ports());
+    second.OnMainWindowCreated();  // the store is taken: it runs without one, showing the root
+    ASSERT_FALSE(second.state().store.isOpen());
+    OnUserEditedText(state(), textOfSize("latestMark", 100));
+    second.OnMainWindowDestroying();
+    EXPECT_NE(pageFile(state()).find("latestMark"), std::string::npos);
+    m_shell->OnMainWindowDestroying();
+    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+}
+
+// A chain below the root, each node the only child of the one before: n1 at index 1, n2 at 2, …
+class DeepChain : public EditingFixture {
+protected:
+    // Starts on a store holding the chain, with item `selected` saved as the selection.
+    void startOnChain(int length, int selected) {
+        start("");
+        {
+            RecordFile::Transaction oneCommit(state().store.records());
+            for (int i = 1; i <= length; ++i)
+                state().store.addNode(NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
+        }
+        writeFile(m_dir.file("Tavrine.ini"),
+                  gbk("[树型框]\r\n现行选中项=" + std::to_string(selected) + "\r\n"));
+        restartWithoutShutdown();
+    }
+    // How many records the store holds with "展开" true.
+    int storedOpen() {
+        RecordFile& records = state().store.records();
+        int open = 0;
+        for (int recno = 1; recno <= records.recordCount(); ++recno)
+            if (records.goTo(recno) && records.readLogical(field::Expanded)) ++open;
+        return open;
+    }
+};
+
+TEST_F(DeepChain, AStartWithTheEndOfA100000DeepChainSelectedOpensEveryAncestor) {
+    constexpr int kLength = 100'000;
+    startOnChain(kLength, kLength);
+    EXPECT_EQ(tree().selected(), kLength);
+    EXPECT_EQ(status(0), "n100000");
+    EXPECT_TRUE(tree().isExpanded(kLength - 1));
+    EXPECT_EQ(storedOpen(), kLength - 1);
+    restartWithoutShutdown();
+    EXPECT_EQ(tree().selected(), kLength);
+    EXPECT_TRUE(tree().isExpanded(1));
+}
+
+// Turns every commit of the store into a failure once `after` items have been opened.
+class FailCommitsPartWay : public NodeTreeObserver {
+public:
+    FailCommitsPartWay(RecordFile& records, int after) : m_records(records), m_after(after) {}
+    void treeStructureChanged() override {}
+    void treeItemChanged(int) override {}
+    void treeItemExpandChanged(int) override {
+        if (++m_opened == m_after) m_records.failCommitsForTesting(true);
+    }
+    void treeSelectionChanged(int) override {}
+
+private:
+    RecordFile& m_records;
+    int m_after;
+    int m_opened = 0;
+};
+
+TEST_F(DeepChain, TheAncestorsASelectionOpensAreStoredInOneCommit) {
+    startOnChain(200, 0);
+    FailCommitsPartWay failing(state().store.records(), 100);
+    tree().setObserver(&failing);
+    tree().setSelected(200);  // opens n1 to n199; the commit fails from n100 on
+    tree().setObserver(nullptr);
+    state().store.records().failCommitsForTesting(false);
+    EXPECT_EQ(storedOpen(), 0) << "some ancestors were committed on their own";
+    EXPECT_TRUE(tree().isExpanded(199));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ using testing::TreeNotation;
 void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
     RecordFile& records = store.records();
     RecordFile::Transaction transaction(records);
-    const std::string name = "s" + std::to_string(step);
+    std::string name = "s";  // appended: `"s" + std::to_string(…)` draws g++ 12's false -Wrestrict
+    name += std::to_string(step);
     const int parent = static_cast<int>(rng() % static_cast<unsigned>(tree.count()));
     const std::string code(1000 + rng() % 20000, static_cast<char>('a' + step % 26));
     const int recno = store.addNode({name, parent, 1, name + code, false, {}});
@@ -70,7 +71,8 @@ std::string contents(SnippetStore& store, const NodeTree& tree) {
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
         store.records().goTo(tree.value(i));
-        out += " " + store.records().readText(field::Code).substr(0, tree.text(i).size() + 1);
+        out += ' ';
+        out += store.records().readText(field::Code).substr(0, tree.text(i).size() + 1);
     }
     return out;
 }

@@ -147,16 +147,22 @@ TEST(NodeTree, SelectingOpensTheCollapsedAncestorsOutermostFirst) {
     NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A(B+(c)),D)"));
     std::vector<int> opened;
-    tree.setExpandHandler([&](int index) {
-        opened.push_back(index);
-        tree.setExpanded(index, true);
+    int calls = 0;
+    tree.setExpandHandler([&](std::span<const int> items) {
+        ++calls;
+        for (int index : items) {
+            opened.push_back(index);
+            tree.setExpanded(index, true);
+        }
     });
     tree.setSelected(3);
     EXPECT_EQ(opened, (std::vector<int>{0, 1}));
+    EXPECT_EQ(calls, 1);  // all at once, so the program stores them in one commit
     EXPECT_EQ(TreeNotation::print(tree), "@+(A+(B+(c)),D)");
     opened.clear();
     tree.setSelected(4);  // D's parent, the root, is open already
     EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(calls, 1);
 }
 
 class CountingObserver : public NodeTreeObserver {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "platform/Files.h"
@@ -29,12 +31,36 @@ const std::vector<FieldSpec>& testFields() {
     return fields;
 }
 
-// Runs SQL on the file through a connection of its own (to plant triggers).
+// Runs SQL on the closed file through a connection of its own, as another tool would.
 void runSql(const std::string& path, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+// The values of a query's first column, one per row, as text ("NULL" for none), read from the
+// closed file (a path or a URI) without changing it.
+std::vector<std::string> queryColumn(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            out.emplace_back(text ? text : "NULL");
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+std::string queryText(const std::string& path, const std::string& sql) {
+    const std::vector<std::string> column = queryColumn(path, sql);
+    return column.empty() ? std::string() : column.front();
 }
 
 class RecordFileTest : public ::testing::Test {
@@ -85,6 +111,7 @@ TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
         {{"t", FieldType::Text, 0}},
         {{"t", FieldType::Text, 1025}},
         {{"same", FieldType::Integer, 0}, {"same", FieldType::Memo, 0}},
+        {{"deleted", FieldType::Integer, 0}},  // the file's own column: refused only by SQLite
     };
     for (size_t i = 0; i < invalid.size(); ++i) {
         const std::string path = dir.file("invalid" + std::to_string(i));
@@ -94,12 +121,60 @@ TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
     EXPECT_TRUE(RecordFile::create(dir.file("widths"), {{"a", FieldType::Text, 1}, {"b", FieldType::Text, 1024}}));
 }
 
+// A symbolic link at the path is something there: creation leaves it, and whatever it points
+// to, as it was.
+TEST(RecordFileCreate, LeavesADanglingLinkAlone) {
+    testing::TempDir dir;
+    const std::string targets[] = {dir.file("missing directory/t.edb"), dir.file("missing.edb")};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        const std::string link = dir.file("link.edb");
+        std::filesystem::create_symlink(target, link);
+        EXPECT_FALSE(RecordFile::create(link, testFields()));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(std::filesystem::read_symlink(link), target);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        std::filesystem::remove(link);
+    }
+}
+
+// A store is whole in its file after close, with no log beside it, whether the file was left in
+// WAL mode as made or in rollback-journal mode by another tool.
+TEST(RecordFileClose, LeavesTheStoreWholeWithNoLogBeside) {
+    const char* const modes[] = {"PRAGMA user_version = 0;", "PRAGMA journal_mode=DELETE;"};
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        testing::TempDir dir;
+        const std::string path = dir.file("t.edb");
+        ASSERT_TRUE(RecordFile::create(path, testFields()));
+        runSql(path, mode);
+        RecordFile file;
+        ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+        ASSERT_TRUE(file.addRecord({std::string("kept"), std::int64_t{1}, std::string("memo")}));
+        file.close();
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(path + side)) << side;
+        EXPECT_EQ(queryText("file:" + path + "?immutable=1", "SELECT name FROM rows"), "kept");
+    }
+}
+
 TEST(RecordFileOpen, MissingFileIsMissing) {
     testing::TempDir dir;
     RecordFile file;
     EXPECT_EQ(file.open(dir.file("none.edb")), RecordFile::OpenResult::Missing);
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(dir.file("none.edb"))));
+}
+
+TEST(RecordFileOpen, OpensAPathWithCharactersThatMeanSomethingInAnAddress) {
+    testing::TempDir dir;
+    const std::filesystem::path folder = dir.path() / "a?b#c%41 d";
+    std::filesystem::create_directory(folder);
+    const std::string path = (folder / "t.edb").string();
+    ASSERT_TRUE(RecordFile::create(path, testFields()));
+    RecordFile file;
+    ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+    EXPECT_TRUE(file.addRecord({std::string("a")}));
 }
 
 TEST_F(RecordFileTest, NewFileIsEmptyWithItsFields) {
@@ -201,10 +276,11 @@ TEST_F(RecordFileTest, TextsKeepTheirBytes) {
         std::string("\xFF\xFE\x80 half \xD2"),
         std::string("nul\0inside", 10),
         "\xEF\xBB\xBF utf-8 read as gbk \xE6\x98\x93",
+        "\x80\x81\x30\x81\x30",  // as long in UTF-8, yet its first byte is no GB18030
     };
     for (const auto& t : texts) ASSERT_TRUE(m_file.addRecord({std::string("\xFF\xFE"), std::int64_t{0}, t}));
     reopen();
-    for (int k = 1; k <= 5; ++k) {
+    for (int k = 1; k <= static_cast<int>(std::size(texts)); ++k) {
         m_file.goTo(k);
         EXPECT_EQ(m_file.readText(kMemo), texts[k - 1]) << k;
         EXPECT_EQ(m_file.readText(kName), "\xFF\xFE") << k;
@@ -243,6 +319,95 @@ TEST_F(RecordFileTest, ClearRemovesEveryRecord) {
     EXPECT_EQ(m_file.recordCount(), 0);
     addNamed({"c"});
     EXPECT_EQ(recordValues(1)[2], FieldValue(std::string("memo c")));
+}
+
+// Numbers another tool left that are not 1..n: the order they give is kept and becomes 1..n
+// at open, so a new record goes last and an edit does not shuffle the records again.
+TEST_F(RecordFileTest, RecordNumbersBecomeOneToNAtOpen) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> numbering;  // each on a connection of its own
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {"gaps", {"UPDATE rows SET recno = recno * 10;"}, {"a", "b", "c", "d"}},
+        {"none below 5", {"UPDATE rows SET recno = recno + 4;"}, {"a", "b", "c", "d"}},
+        {"duplicates, in the order of their rows",
+         {"UPDATE rows SET recno = CASE name WHEN 'c' THEN 1 WHEN 'd' THEN 1 ELSE 2 END;"},
+         {"c", "d", "a", "b"}},
+        {"no number",
+         {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+          "replace(sql, 'recno INTEGER NOT NULL', 'recno INTEGER') WHERE name = 'rows';",
+          "UPDATE rows SET recno = NULL WHERE name = 'c';"},
+         {"c", "a", "b", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file.clear();
+        addNamed({"a", "b", "c", "d"});
+        m_file.close();
+        for (const char* sql : c.numbering) runSql(m_path, sql);
+        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+        EXPECT_EQ(names(), c.order);
+        addNamed({"e"});
+        EXPECT_EQ(m_file.currentRecord(), 5);
+        std::vector<std::string> expected = c.order;
+        std::swap(expected[0], expected[1]);
+        expected.push_back("e");
+        EXPECT_FALSE(m_file.renumber({2, 1}).empty());
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(names(), expected);
+            reopen();
+        }
+        m_file.close();
+        EXPECT_EQ(queryColumn(m_path, "SELECT recno FROM rows ORDER BY recno"),
+                  (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    }
+}
+
+// A record whose memo row another tool deleted gets an empty one at open, so what is written to
+// its memo is kept.
+TEST_F(RecordFileTest, ARecordWithoutItsMemoRowKeepsWhatIsWrittenToIt) {
+    addNamed({"a", "b"});
+    m_file.close();
+    runSql(m_path, "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE name = 'a');");
+    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    m_file.goTo(1);
+    EXPECT_EQ(m_file.readText(kMemo), "");
+    EXPECT_TRUE(m_file.write(kMemo, std::string("kept")));
+    reopen();
+    EXPECT_EQ(recordValues(1),
+              (Values{std::string("a"), std::int64_t{0}, std::string("kept"), false}));
+    EXPECT_EQ(recordValues(2)[2], FieldValue(std::string("memo b")));
+}
+
+// A deleted mark of 0.5 counts as deleted for the purge's SQL but not for the record read: the
+// purge removes the record from the file while it stays readable. A write to it then reaches no
+// row and must say so; what is read afterwards is the file as it is.
+TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
+    const std::function<bool(RecordFile&)> writes[] = {
+        [](RecordFile& f) { return f.write(kName, std::string("lost")); },
+        [](RecordFile& f) { return f.write(kMemo, std::string("lost")); },
+        [](RecordFile& f) { return f.markDeleted(); },
+    };
+    for (const auto& write : writes) {
+        m_file.clear();
+        addNamed({"ghost", "b", "gone"});
+        m_file.close();
+        runSql(m_path,
+               "UPDATE rows SET deleted = 0.5 WHERE name = 'ghost'; UPDATE rows SET deleted = 1 "
+               "WHERE name = 'gone';");
+        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+        ASSERT_TRUE(m_file.purge());
+        ASSERT_TRUE(m_file.goTo(1));
+        ASSERT_EQ(m_file.readText(kName), "ghost");
+        EXPECT_FALSE(write(m_file));
+        EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+        reopen();
+        EXPECT_EQ(recordValues(1),
+                  (Values{std::string("b"), std::int64_t{0}, std::string("memo b"), false}));
+    }
 }
 
 TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
@@ -360,39 +525,34 @@ TEST_F(RecordFileTest, RenumberReversesManyRecords) {
     }
 }
 
-// The rows written are logged by a trigger planted in the file.
+// The rows written are those the file reports to the test's watch.
 TEST_F(RecordFileTest, RenumberWritesOnlyTheRecordsWhoseNumberOrValueChanges) {
     addNamed({"a", "b", "c", "d", "e"});
-    m_file.close();
-    runSql(m_path, "CREATE TABLE written(name TEXT);"
-                   "CREATE TRIGGER log AFTER UPDATE ON rows BEGIN INSERT INTO written VALUES(NEW.name); END;");
-    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    std::vector<std::int64_t> written;
+    m_file.watchRowWritesForTesting([&](const std::string& table, std::int64_t id) {
+        if (table == "rows") written.push_back(id);
+    });
     // c and d exchange places; b's value changes; a and e stay as they are.
     const Values values = {std::int64_t{0}, std::int64_t{7}, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}};
     ASSERT_FALSE(m_file.renumber({1, 2, 4, 3, 5}, kNumber, values).empty());
     m_file.close();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(m_path.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM written ORDER BY name", -1, &s, nullptr), SQLITE_OK);
-    std::vector<std::string> written;
-    while (sqlite3_step(s) == SQLITE_ROW) written.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    EXPECT_EQ(written, (std::vector<std::string>{"b", "c", "d"}));
+    std::vector<std::string> writtenNames;
+    for (std::int64_t id : written)
+        writtenNames.push_back(
+            queryText(m_path, "SELECT name FROM rows WHERE id = " + std::to_string(id)));
+    std::sort(writtenNames.begin(), writtenNames.end());
+    EXPECT_EQ(writtenNames, (std::vector<std::string>{"b", "c", "d"}));
 }
 
-// A value the file refuses in the middle of the renumbering leaves numbers and values as they
-// were, in the file and in what the record file reads.
+// A renumbering the file refuses leaves numbers and values as they were, in the file and in
+// what the record file reads.
 TEST_F(RecordFileTest, ARefusedRenumberingChangesNothing) {
     addNamed({"a", "b", "c"});
-    m_file.close();
-    runSql(m_path, "CREATE TRIGGER refuse BEFORE UPDATE OF num ON rows WHEN NEW.num = 666 "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
     m_file.goTo(2);
+    m_file.failCommitsForTesting(true);
     const Values values = {std::int64_t{1}, std::int64_t{666}, std::int64_t{3}};
     EXPECT_TRUE(m_file.renumber({3, 2, 1}, kNumber, values).empty());
+    m_file.failCommitsForTesting(false);
     EXPECT_EQ(m_file.currentRecord(), 2);
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
@@ -401,14 +561,10 @@ TEST_F(RecordFileTest, ARefusedRenumberingChangesNothing) {
     }
 }
 
-// A statement that fails inside a transaction takes every change of the group back, in the
-// file and in what the record file reads.
+// A group whose commit fails takes every change of the group back, those of nested groups too,
+// in the file and in what the record file reads.
 TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
     addNamed({"a", "b"});
-    m_file.close();
-    runSql(m_path, "CREATE TRIGGER refuse BEFORE UPDATE OF num ON rows WHEN NEW.num = 666 "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
     {
         RecordFile::Transaction outer(m_file);
         addNamed({"c"});
@@ -419,8 +575,10 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
         }
         m_file.goTo(2);
         EXPECT_TRUE(m_file.markDeleted());
-        EXPECT_FALSE(m_file.write(kNumber, std::int64_t{666}));
+        EXPECT_TRUE(m_file.write(kNumber, std::int64_t{666}));
+        m_file.failCommitsForTesting(true);
     }
+    m_file.failCommitsForTesting(false);
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(m_file.isDeleted(2));
     reopen();
@@ -428,7 +586,9 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
     EXPECT_FALSE(m_file.isDeleted(2));
     // The file is usable afterwards; a failing single write changes nothing.
     m_file.goTo(1);
+    m_file.failCommitsForTesting(true);
     EXPECT_FALSE(m_file.write(kNumber, std::int64_t{666}));
+    m_file.failCommitsForTesting(false);
     EXPECT_TRUE(m_file.write(kNumber, std::int64_t{3}));
     reopen();
     EXPECT_EQ(recordValues(1), (Values{std::string("a"), std::int64_t{3}, std::string("memo a"), false}));
@@ -436,10 +596,6 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
 
 TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
     addNamed({"a"});
-    m_file.close();
-    runSql(m_path, "CREATE TRIGGER refuse BEFORE UPDATE OF num ON rows WHEN NEW.num = 666 "
-                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
     m_file.goTo(1);
     {
         RecordFile::Transaction t(m_file);
@@ -449,7 +605,9 @@ TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
     {
         RecordFile::Transaction t(m_file);
         m_file.write(kNumber, std::int64_t{666});
+        m_file.failCommitsForTesting(true);
         EXPECT_FALSE(t.commit());
+        m_file.failCommitsForTesting(false);
     }
     EXPECT_EQ(m_file.readInteger(kNumber), 1);
 }

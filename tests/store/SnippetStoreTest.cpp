@@ -1,7 +1,6 @@
 #include "store/SnippetStore.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
@@ -205,17 +204,11 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
 
 TEST_F(SnippetStoreTest, AFailedSaveChangesNeitherTheFileNorTheTree) {
     ASSERT_TRUE(TreeNotation::fillStore(m_store, m_tree, "@+(A,F(B))"));  // records A1 F2 B3
-    m_store.close();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(m_store.path().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE UPDATE OF \"上级\" ON rows "
-                               "WHEN NEW.\"名称\" = 'A' BEGIN SELECT RAISE(ABORT, 'no'); END;",
-                           nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    ASSERT_EQ(m_store.OpenStore(m_tree), RecordFile::OpenResult::Opened);
     moveBranch(m_tree, 1, 3, 3);  // A after B inside F: renumbers all three, rewrites two parents
     ASSERT_EQ(TreeNotation::print(m_tree), "@+(F(B,A))");
+    m_store.records().failCommitsForTesting(true);
     EXPECT_TRUE(m_store.SaveTreeStructure(m_tree).empty());
+    m_store.records().failCommitsForTesting(false);
     EXPECT_EQ(m_tree.value(1), 2);
     EXPECT_EQ(m_tree.value(2), 3);
     EXPECT_EQ(m_tree.value(3), 1);

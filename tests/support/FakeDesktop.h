@@ -70,6 +70,9 @@ public:
 
     void showCodeText(const std::string& text) override;
     void showPage(const std::string& path) override;
+    // Each deferred render asked for, by its delay; the test calls OnPageRenderDue itself.
+    std::vector<int> renderRequests;
+    void renderPageLater(int delayMs) override { renderRequests.push_back(delayMs); }
     void showStatusPart(int part, int picture, const std::string& text) override;
     void setStatusPartWidth(int part, int w) override { statusWidth[static_cast<size_t>(part)] = w; }
     void setLabelEditAllowed(bool allowed) override { labelEditAllowed = allowed; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tavrine::text;
 
 TEST(Gbk, RoundTripsGbkAndCharactersOutsideGbk) {
@@ -19,6 +21,28 @@ TEST(Gbk, InvalidBytesAreReplacedNotDropped) {
     EXPECT_EQ(gbkToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(gbkToUtf8("a\xD2"), "a\xEF\xBF\xBD");  // lead byte cut at the end
     EXPECT_EQ(gbkToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+// UTF-8 only when it gives the same bytes back; anything with a byte that GB18030 rejects keeps
+// its raw bytes, even where the replacement happens to be as long as the byte it stands for.
+TEST(Gbk, ExactUtf8OnlyForTextsThatConvertBack) {
+    struct Case {
+        std::string gbk;
+        std::optional<std::string> utf8;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain", "plain"},
+        {"\xD2\xD7\xD3\xEF\xD1\xD4", "易语言"},
+        {"\x94\x39\xFC\x36", "😀"},
+        {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
+        {"\x80\x81\x30\x81\x30", std::nullopt},
+        {"\xFF", std::nullopt},
+        {"a\xD2", std::nullopt},
+        {"\xEF\xBF\xBD", std::nullopt},  // UTF-8 bytes read as GBK end in a cut character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exactUtf8(c.gbk), c.utf8) << ::testing::PrintToString(c.gbk);
 }
 
 TEST(Gbk, RecognisesUtf8) {

@@ -54,6 +54,17 @@ protected:
         records.goTo(recno);
         return records.readText(tavrine::field::Name);
     }
+    // Creates a code node with the "2" key and types `name` into its in-place editor, which stays
+    // open.
+    void startNamingNewNode(const QString& name) {
+        auto* tree = child<QTreeWidget>("树型框");
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, tree);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, name);
+    }
 
     tavrine::testing::TempDir m_dir;
     std::unique_ptr<MainWindow> m_window;
@@ -200,13 +211,7 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
 
 TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
     MainWindow& w = open();
-    auto* tree = child<QTreeWidget>("树型框");
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, tree);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("typed"));
+    startNamingNewNode(QStringLiteral("typed"));
     w.findChild<QAction*>(QStringLiteral("工具条按钮1"))->trigger();  // "新建代码" while editing
     QCoreApplication::processEvents();
     ASSERT_EQ(state().tree.count(), 3);
@@ -218,13 +223,7 @@ TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
 // The close box ends the program as the exit command does, with the name being typed kept.
 TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
     MainWindow& w = open();
-    auto* tree = child<QTreeWidget>("树型框");
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_2);
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, tree);
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("typed"));
+    startNamingNewNode(QStringLiteral("typed"));
     w.close();
     m_window.reset();
     open();

@@ -1,0 +1,50 @@
+// Times a snapshot of a 100,000-node store: the whole job, and the longest single step, which is
+// how long the window's event loop can be held up while it runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "BenchTree.h"
+#include "app/Shell.h"
+#include "store/Snapshots.h"
+#include "support/FakeDesktop.h"
+
+int main() {
+    using namespace tavrine;
+    using Clock = std::chrono::steady_clock;
+    const auto dir = bench::freshDirectory("tavrine-bench-snapshot");
+    testing::FakeDesktop desktop;
+    {
+        Shell shell(dir.string(), desktop.ports());
+        shell.OnMainWindowCreated();
+        AppState& state = shell.state();
+        bench::buildBranchTree(state, 200);
+        const auto storeBytes = std::filesystem::file_size(state.StorePath) +
+                                std::filesystem::file_size(state.StorePath + "-wal");
+        double longest = 0;
+        int steps = 0;
+        const auto start = Clock::now();
+        SnapshotJob job(state.store.records(), snapshotDirectory(state.StorePath),
+                        std::time(nullptr));
+        for (bool more = true; more; ++steps) {
+            const auto before = Clock::now();
+            more = job.step();
+            longest = std::max(
+                longest, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
+        }
+        const double total =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::printf(
+            "%d nodes, store and journal %.1f MB: snapshot %s in %.0f ms, %d steps, longest step "
+            "%.2f ms\n",
+            state.tree.count() - 1, static_cast<double>(storeBytes) / 1e6,
+            job.outcome() == SnapshotJob::Outcome::Taken ? "taken" : "NOT taken", total, steps,
+            longest);
+        state.store.close();
+    }
+    std::filesystem::remove_all(dir);
+    std::printf("goal: the longest step under 50 ms\n");
+    return 0;
+}

@@ -1,0 +1,218 @@
+#include "exchange/Export.h"
+
+#include <fstream>
+#include <vector>
+
+#include "exchange/FileAccess.h"
+#include "exchange/Manifest.h"
+#include "exchange/SafeFileNames.h"
+#include "text/Gbk.h"
+
+namespace tavrine::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The manifest while it is written; it takes its name once the whole branch is out. The leading
+// dot keeps it apart from every node's file name.
+constexpr std::string_view kPartialManifestName = ".tavrine-export.json.partial";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The bytes of a code file and the encoding they are in: UTF-8 only when it gives the code back
+// exactly and does not begin as a byte-order mark would, which an import drops.
+std::string encodeCode(const std::string& code, CodeEncoding wanted, CodeEncoding& used) {
+    used = CodeEncoding::Gbk;
+    if (wanted != CodeEncoding::Utf8) return code;
+    std::string utf8 = text::gbkToUtf8(code);
+    if (utf8.starts_with(kUtf8Bom) || text::utf8ToGbk(utf8) != code) return code;
+    used = CodeEncoding::Utf8;
+    return utf8;
+}
+
+// One directory the export is writing into.
+struct Place {
+    int level;  // the tree level of the node it belongs to
+    fs::path path;
+    std::string relative;  // UTF-8, '/' separated; empty for the top
+    int position;          // the manifest position of its node, −1 for the top
+    DirectoryNames names;
+};
+
+// What is in a directory already may not be overwritten, so its names are taken.
+void reserveExistingEntries(const fs::path& dir, DirectoryNames& names) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        names.reserve(utf8FromPath(it->path().filename()));
+}
+
+class BranchWriter {
+  public:
+    BranchWriter(SnippetStore& store, const NodeTree& tree, const fs::path& dir,
+                 CodeEncoding encoding)
+        : m_records(store.records()),
+          m_tree(tree),
+          m_encoding(encoding),
+          m_manifestFile(dir / kPartialManifestName),
+          m_manifestStream(m_manifestFile, std::ios::binary | std::ios::trunc),
+          m_manifest(m_manifestStream) {
+        if (!m_manifestStream) m_result = failure(m_manifestFile);
+    }
+
+    ExportResult run(int first, int end, int baseLevel, const fs::path& dir,
+                     const Progress& progress) {
+        m_places.push_back(Place{baseLevel, dir, {}, -1, {}});
+        m_places.back().names.reserve(kManifestName);
+        reserveExistingEntries(dir, m_places.back().names);
+        for (int i = first; i < end && going(); ++i) {
+            writeNode(i, end);
+            if (going() && m_result.nodes % kProgressInterval == 0 && !progress(m_result.nodes))
+                m_result.outcome = ExportResult::Outcome::Cancelled;
+        }
+        return finish(dir);
+    }
+
+  private:
+    bool going() const { return m_result.outcome == ExportResult::Outcome::Done; }
+
+    ExportResult failure(const fs::path& path) const {
+        return ExportResult{ExportResult::Outcome::Failed, m_result.nodes, utf8FromPath(path)};
+    }
+
+    void writeNode(int index, int end) {
+        const int level = m_tree.level(index);
+        while (m_places.back().level >= level) m_places.pop_back();
+        Place& place = m_places.back();
+        m_records.goTo(m_tree.value(index));
+        ManifestNode node;
+        node.parent = place.position;
+        node.kind = static_cast<int>(m_records.readInteger(field::Icon));
+        node.name = m_records.readText(field::Name);
+        node.remark = m_records.readText(field::Remark);
+        node.expanded = m_records.readLogical(field::Expanded);
+        const std::string code = m_records.readText(field::Code);
+        const bool hasChildren = index + 1 < end && m_tree.level(index + 1) > level;
+        const bool directory = node.kind == static_cast<int>(NodeKind::Folder) || hasChildren;
+        const bool file = node.kind != static_cast<int>(NodeKind::Folder) || !code.empty();
+        const std::string base = place.names.allocate(node.name, directory, file);
+        const std::string relative = place.relative.empty() ? base : place.relative + "/" + base;
+        if (file) {
+            const std::string fileName = base + std::string(kCodeFileExtension);
+            node.file = relative + std::string(kCodeFileExtension);
+            const fs::path path = place.path / pathFromUtf8(fileName);
+            if (!writeWholeFile(path, encodeCode(code, m_encoding, node.encoding))) {
+                m_result = failure(path);
+                return;
+            }
+        }
+        if (directory) {
+            node.directory = relative;
+            if (!openDirectory(place, base, relative, level)) return;
+        }
+        m_manifest.add(node);
+        ++m_result.nodes;
+    }
+
+    // Makes the node's directory and the place its children go to.
+    bool openDirectory(const Place& parent, const std::string& base, const std::string& relative,
+                       int level) {
+        const fs::path path = parent.path / pathFromUtf8(base);
+        std::error_code ec;
+        const bool existed = !fs::create_directory(path, ec) && !ec;
+        if (ec) {
+            m_result = failure(path);
+            return false;
+        }
+        m_places.push_back(Place{level, path, relative, m_result.nodes, {}});
+        if (existed) reserveExistingEntries(path, m_places.back().names);
+        return true;
+    }
+
+    ExportResult finish(const fs::path& dir) {
+        std::error_code ec;
+        if (going()) {
+            if (!m_manifest.finish()) m_result = failure(m_manifestFile);
+            m_manifestStream.close();
+            if (going()) {
+                fs::rename(m_manifestFile, dir / kManifestName, ec);
+                if (ec) m_result = failure(dir / kManifestName);
+            }
+        }
+        if (!going()) {
+            m_manifestStream.close();
+            fs::remove(m_manifestFile, ec);
+        }
+        return m_result;
+    }
+
+    RecordFile& m_records;
+    const NodeTree& m_tree;
+    const CodeEncoding m_encoding;
+    const fs::path m_manifestFile;
+    std::ofstream m_manifestStream;
+    ManifestWriter m_manifest;
+    std::vector<Place> m_places;
+    ExportResult m_result;
+};
+
+}  // namespace
+
+TargetState inspectTarget(const fs::path& dir) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (status.type() == fs::file_type::not_found) return TargetState::Empty;
+    if (ec || status.type() != fs::file_type::directory) return TargetState::Unusable;
+    const bool empty = fs::is_empty(dir, ec);
+    if (ec) return TargetState::Unusable;
+    if (empty) return TargetState::Empty;
+    return fs::exists(dir / kManifestName, ec) ? TargetState::EarlierExport : TargetState::NotEmpty;
+}
+
+bool removeEarlierExport(const fs::path& dir, std::string& error) {
+    ReadFailure failure;
+    const std::optional<std::string> text = readWholeFile(dir / kManifestName, failure);
+    if (!text) {
+        error = "无法读取 " + std::string(kManifestName);
+        return false;
+    }
+    std::string reason;
+    const auto nodes = readManifest(*text, reason);
+    if (!nodes) {
+        error = std::string(kManifestName) + " 已损坏（" + reason + "）";
+        return false;
+    }
+    std::error_code ec;
+    for (const ManifestNode& node : *nodes) {
+        if (!node.file.empty() && !fs::remove(dir / pathFromUtf8(node.file), ec) && ec) {
+            error = "无法删除 " + node.file;
+            return false;
+        }
+    }
+    // Children before their parents; a directory that still holds the user's own files stays.
+    for (auto it = nodes->rbegin(); it != nodes->rend(); ++it)
+        if (!it->directory.empty() && fs::is_empty(dir / pathFromUtf8(it->directory), ec))
+            fs::remove(dir / pathFromUtf8(it->directory), ec);
+    if (!fs::remove(dir / kManifestName, ec)) {
+        error = "无法删除 " + std::string(kManifestName);
+        return false;
+    }
+    return true;
+}
+
+int exportedNodeCount(const NodeTree& tree, int index) {
+    if (!tree.isValid(index)) return 0;
+    return index == 0 ? tree.count() - 1 : tree.branchEnd(index) - index;
+}
+
+ExportResult exportBranch(SnippetStore& store, const NodeTree& tree, int index, const fs::path& dir,
+                          CodeEncoding encoding, const Progress& progress) {
+    std::error_code ec;
+    if (!tree.isValid(index) || (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec)))
+        return ExportResult{ExportResult::Outcome::Failed, 0, utf8FromPath(dir)};
+    BranchWriter writer(store, tree, dir, encoding);
+    // The root has no record: the whole tree is every item after it.
+    const int first = index == 0 ? 1 : index;
+    const int end = index == 0 ? tree.count() : tree.branchEnd(index);
+    return writer.run(first, end, index == 0 ? 0 : tree.level(index) - 1, dir, progress);
+}
+
+}  // namespace tavrine::exchange

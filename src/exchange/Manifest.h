@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Ports.h"
+
+// The manifest at the top of an exported directory: what file names cannot keep of each node.
+namespace tavrine::exchange {
+
+inline constexpr std::string_view kManifestName = "tavrine-export.json";
+inline constexpr std::string_view kManifestFormat = "tavrine-export";
+inline constexpr int kManifestVersion = 1;
+
+// One exported node. Paths are relative to the exported directory, UTF-8, separated by '/'.
+struct ManifestNode {
+    int parent = -1;  // the parent's position in the list, −1 at the top of the export
+    int kind = 0;
+    std::string name;    // GBK, exactly as stored
+    std::string remark;  // GBK
+    bool expanded = false;
+    std::string directory;  // the directory of the node's children; empty: none
+    std::string file;       // the file holding the node's code; empty: none
+    CodeEncoding encoding = CodeEncoding::Utf8;  // of `file`
+    friend bool operator==(const ManifestNode&, const ManifestNode&) = default;
+};
+
+// Writes a manifest to `out` as its nodes come, in pre-order, one node a line, so that a version
+// control system shows a change of one node as a change of one line.
+class ManifestWriter {
+  public:
+    explicit ManifestWriter(std::ostream& out);
+    void add(const ManifestNode& node);
+    // Ends the document; true when every byte reached the stream.
+    bool finish();
+
+  private:
+    std::ostream& m_out;
+    bool m_first = true;
+};
+
+// The nodes of a manifest, each parent before its children; nothing, with the reason and its line
+// in `error` (UTF-8), unless the text is a sound manifest of this version: strict JSON, known keys
+// only, kinds 0 to 7, parents before their children, relative paths that stay inside the directory,
+// no path used twice.
+std::optional<std::vector<ManifestNode>> readManifest(std::string_view text, std::string& error);
+
+// True when `path` is a relative path of plain components ('/' separated, none empty, "." or
+// "..", no backslash or zero byte), so it names something inside the directory.
+bool isInsidePath(std::string_view path);
+
+}  // namespace tavrine::exchange

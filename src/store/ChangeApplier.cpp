@@ -1,0 +1,181 @@
+#include "store/ChangeApplier.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace tavrine {
+namespace {
+
+constexpr std::size_t kRowsPerStatement = 100;
+
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+struct ValueFree {
+    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using Value = std::unique_ptr<sqlite3_value, ValueFree>;
+
+// The changes of one kind: the table, the operation and the columns it names (the key column
+// first), with one list of values per record.
+struct Kind {
+    std::string table;
+    int op = 0;
+    std::vector<int> columns;
+    bool operator<(const Kind& o) const {
+        return std::tie(table, op, columns) < std::tie(o.table, o.op, o.columns);
+    }
+};
+
+class Applier {
+  public:
+    explicit Applier(sqlite3* db) : m_db(db) {}
+
+    bool read(const std::string& changes) {
+        sqlite3_changeset_iter* it = nullptr;
+        if (sqlite3changeset_start(&it, static_cast<int>(changes.size()),
+                                   const_cast<char*>(changes.data())) != SQLITE_OK) {
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3changeset_next(it)) == SQLITE_ROW) {
+            if (!take(it)) break;
+        }
+        return sqlite3changeset_finalize(it) == SQLITE_OK && rc == SQLITE_DONE;
+    }
+
+    bool write() {
+        for (const auto& [kind, records] : m_changes) {
+            for (std::size_t first = 0; first < records.size(); first += kRowsPerStatement) {
+                const std::size_t count = std::min(kRowsPerStatement, records.size() - first);
+                if (!run(kind, records, first, count)) return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    // One change: an insert names every column, a deletion the key, an update the key and the
+    // columns it sets.
+    bool take(sqlite3_changeset_iter* it) {
+        const char* table = nullptr;
+        int columnCount = 0, op = 0, indirect = 0;
+        unsigned char* isKey = nullptr;
+        if (sqlite3changeset_op(it, &table, &columnCount, &op, &indirect) != SQLITE_OK ||
+            sqlite3changeset_pk(it, &isKey, nullptr) != SQLITE_OK || !isKey[0]) {
+            return false;
+        }
+        Kind kind{table, op, {0}};
+        std::vector<Value> values;
+        sqlite3_value* v = nullptr;
+        // The key as the record has it now: an insert's new one, else the old one.
+        const int got =
+            op == SQLITE_INSERT ? sqlite3changeset_new(it, 0, &v) : sqlite3changeset_old(it, 0, &v);
+        if (got != SQLITE_OK) return false;
+        values.emplace_back(sqlite3_value_dup(v));
+        for (int c = 1; op != SQLITE_DELETE && c < columnCount; ++c) {
+            if (sqlite3changeset_new(it, c, &v) != SQLITE_OK) return false;
+            if (!v) continue;  // a column the update leaves as it is
+            kind.columns.push_back(c);
+            values.emplace_back(sqlite3_value_dup(v));
+        }
+        m_changes[kind].push_back(std::move(values));
+        return true;
+    }
+
+    const std::vector<std::string>& columnNames(const std::string& table) {
+        auto& names = m_columns[table];
+        if (!names.empty()) return names;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, ("PRAGMA table_info(" + quoted(table) + ")").c_str(), -1, &s,
+                               nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW)
+                names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+        }
+        sqlite3_finalize(s);
+        return names;
+    }
+
+    std::string statementText(const Kind& kind, std::size_t count) {
+        const auto& names = columnNames(kind.table);
+        const std::string table = quoted(kind.table), key = quoted(names.at(0));
+        std::string marks = "(?";
+        for (std::size_t c = 1; c < kind.columns.size(); ++c) marks += ", ?";
+        marks += ")";
+        std::string list;
+        for (std::size_t k = 0; k < count; ++k)
+            list += (k ? ", " : "") + (kind.op == SQLITE_DELETE ? "?" : marks);
+        if (kind.op == SQLITE_DELETE)
+            return "DELETE FROM " + table + " WHERE " + key + " IN (" + list + ")";
+        std::string columns;
+        for (int c : kind.columns)
+            columns +=
+                (columns.empty() ? "" : ", ") + quoted(names.at(static_cast<std::size_t>(c)));
+        if (kind.op == SQLITE_INSERT)
+            return "INSERT OR REPLACE INTO " + table + "(" + columns + ") VALUES " + list;
+        std::string sets, aliases = "k";
+        for (std::size_t c = 1; c < kind.columns.size(); ++c) {
+            // Appended: `"c" + std::to_string(c)` draws a false -Wrestrict from g++ 12 at -O3.
+            std::string alias = "c";
+            alias += std::to_string(c);
+            aliases += ", " + alias;
+            sets += (c > 1 ? ", " : "") +
+                    quoted(names.at(static_cast<std::size_t>(kind.columns[c]))) + " = v." + alias;
+        }
+        return "WITH v(" + aliases + ") AS (VALUES " + list + ") UPDATE " + table + " SET " + sets +
+               " FROM v WHERE " + table + "." + key + " = v.k";
+    }
+
+    // The statement for `count` records of a kind, prepared once.
+    sqlite3_stmt* statement(const Kind& kind, std::size_t count) {
+        auto& stmt = m_statements[{kind, count}];
+        if (!stmt) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(m_db, statementText(kind, count).c_str(), -1, &s, nullptr) !=
+                SQLITE_OK)
+                return nullptr;
+            stmt.reset(s);
+        }
+        return stmt.get();
+    }
+
+    bool run(const Kind& kind, const std::vector<std::vector<Value>>& records, std::size_t first,
+             std::size_t count) {
+        sqlite3_stmt* s = statement(kind, count);
+        if (!s) return false;
+        int param = 1;
+        for (std::size_t r = first; r < first + count; ++r)
+            for (const Value& v : records[r]) sqlite3_bind_value(s, param++, v.get());
+        const bool done = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_reset(s);
+        return done;
+    }
+
+    sqlite3* m_db;
+    std::map<Kind, std::vector<std::vector<Value>>> m_changes;
+    std::map<std::string, std::vector<std::string>> m_columns;
+    struct StatementFree {
+        void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    };
+    std::map<std::pair<Kind, std::size_t>, std::unique_ptr<sqlite3_stmt, StatementFree>>
+        m_statements;
+};
+
+}  // namespace
+
+bool applyChangeSet(sqlite3* db, const std::string& changes) {
+    Applier applier(db);
+    return applier.read(changes) && applier.write();
+}
+
+}  // namespace tavrine

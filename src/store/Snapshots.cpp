@@ -1,0 +1,256 @@
+#include "store/Snapshots.h"
+
+#include "store/QuickCheck.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace tavrine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrefix = "Tavrine-";
+constexpr const char* kSuffix = ".edb";
+constexpr const char* kPartSuffix = ".part";
+constexpr std::size_t kKeepNewest = 10;
+constexpr int kKeepDays = 7;
+// Pages copied per step: about a quarter of a megabyte, well under a frame's time.
+constexpr int kPagesPerStep = 64;
+
+std::tm localTime(std::time_t t) {
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
+std::string formatted(std::time_t t, const char* format) {
+    const std::tm tm = localTime(t);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), format, &tm);
+    return text.data();
+}
+
+std::string stampText(std::time_t t) {
+    return formatted(t, "%Y%m%d-%H%M%S");
+}
+
+// The time in a snapshot's file name, if it is one.
+std::optional<std::time_t> timeOfName(const std::string& name) {
+    const std::string prefix = kPrefix, suffix = kSuffix;
+    if (name.size() != prefix.size() + 15 + suffix.size() || name.rfind(prefix, 0) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return std::nullopt;
+    }
+    const std::string stamp = name.substr(prefix.size(), 15);
+    std::tm tm{};
+    if (stamp[8] != '-' ||
+        std::sscanf(stamp.c_str(), "%4d%2d%2d-%2d%2d%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6) {
+        return std::nullopt;
+    }
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == -1 || stampText(t) != stamp) return std::nullopt;
+    return t;
+}
+
+int dayNumber(std::time_t t) {
+    const std::tm tm = localTime(t);
+    return (tm.tm_year + 1900) * 400 + tm.tm_yday;
+}
+
+// Two copies of one database hold the same pages; only the header's change counters and the
+// library version that wrote them may differ.
+bool sameDatabase(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return false;
+    std::array<char, 65536> ba{}, bb{};
+    for (std::size_t offset = 0;; offset += ba.size()) {
+        fa.read(ba.data(), ba.size());
+        fb.read(bb.data(), bb.size());
+        if (fa.gcount() != fb.gcount()) return false;
+        const auto n = static_cast<std::size_t>(fa.gcount());
+        if (offset == 0 && n >= 100) {
+            for (std::size_t k : {24, 25, 26, 27, 92, 93, 94, 95, 96, 97, 98, 99}) ba[k] = bb[k];
+        }
+        if (!std::equal(ba.begin(), ba.begin() + static_cast<std::ptrdiff_t>(n), bb.begin()))
+            return false;
+        if (n < ba.size()) return true;
+    }
+}
+
+// A copy takes the journal mode of its store; a snapshot is a file of its own, with no journal
+// beside it. Leaving the mode folds the copy's journal into it.
+bool withoutJournal(const std::string& path) {
+    sqlite3* db = nullptr;
+    const bool ok =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+}  // namespace
+
+std::string snapshotDirectory(const std::string& storePath) {
+    return (fs::path(storePath).parent_path() / "Tavrine.backup").string();
+}
+
+std::vector<SnapshotFile> listSnapshots(const std::string& directory) {
+    std::vector<SnapshotFile> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(directory, ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        if (const auto taken = timeOfName(entry.path().filename().string()))
+            found.push_back({entry.path().string(), *taken});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const SnapshotFile& a, const SnapshotFile& b) { return a.taken > b.taken; });
+    return found;
+}
+
+std::vector<SnapshotFile> expiredSnapshots(const std::vector<SnapshotFile>& newestFirst,
+                                           std::time_t now) {
+    const int today = dayNumber(now);
+    std::set<int> daysKept;
+    std::vector<SnapshotFile> expired;
+    for (std::size_t k = 0; k < newestFirst.size(); ++k) {
+        const int day = dayNumber(newestFirst[k].taken);
+        const bool recentDay = day <= today && today - day < kKeepDays;
+        const bool firstOfItsDay = recentDay && daysKept.insert(day).second;
+        if (k >= kKeepNewest && !firstOfItsDay) expired.push_back(newestFirst[k]);
+    }
+    return expired;
+}
+
+bool passesQuickCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    const bool whole = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                       passesQuickCheck(db);
+    sqlite3_close(db);
+    return whole;
+}
+
+std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory) {
+    for (const SnapshotFile& s : listSnapshots(directory))
+        if (passesQuickCheck(s.path)) return s;
+    return std::nullopt;
+}
+
+std::optional<std::string> restoreSnapshot(const std::string& storePath,
+                                           const SnapshotFile& snapshot, std::time_t now) {
+    const std::string damaged = storePath + ".damaged-" + stampText(now);
+    const std::string incoming = storePath + kPartSuffix;
+    std::error_code ec;
+    if (fs::exists(damaged, ec) || fs::exists(damaged + "-wal", ec)) return std::nullopt;
+    removeQuietly(incoming);
+    if (!fs::copy_file(snapshot.path, incoming, ec)) return std::nullopt;
+    fs::rename(storePath, damaged, ec);
+    if (ec) {
+        removeQuietly(incoming);
+        return std::nullopt;
+    }
+    // The journal beside the damaged file belongs to it, not to the snapshot.
+    if (fs::exists(storePath + "-wal", ec)) fs::rename(storePath + "-wal", damaged + "-wal", ec);
+    fs::rename(incoming, storePath, ec);
+    if (ec) {
+        fs::rename(damaged, storePath, ec);
+        return std::nullopt;
+    }
+    return damaged;
+}
+
+std::string snapshotTimeText(std::time_t taken) {
+    return formatted(taken, "%Y-%m-%d %H:%M:%S");
+}
+
+SnapshotJob::SnapshotJob(RecordFile& records, std::string directory, std::time_t now)
+    : m_directory(std::move(directory)), m_now(now) {
+    std::error_code ec;
+    fs::create_directories(m_directory, ec);
+    m_finalPath = (fs::path(m_directory) / (kPrefix + stampText(now) + kSuffix)).string();
+    m_partPath = m_finalPath + kPartSuffix;
+    // A copy a killed program left half-made is of no use.
+    removeQuietly(m_partPath);
+    if (!fs::exists(m_finalPath, ec)) m_copy = records.startCopy(m_partPath);
+    if (!m_copy) end(fs::exists(m_finalPath, ec) ? Outcome::Unchanged : Outcome::Failed);
+}
+
+SnapshotJob::~SnapshotJob() {
+    if (m_worker.joinable()) m_worker.join();
+    if (m_copy || m_outcome == Outcome::Running) {
+        m_copy.reset();
+        removeQuietly(m_partPath);
+    }
+}
+
+bool SnapshotJob::step() {
+    if (m_outcome != Outcome::Running) return false;
+    if (m_copy) {
+        switch (m_copy->step(kPagesPerStep)) {
+            case RecordFile::Copy::Progress::More:
+                return true;
+            case RecordFile::Copy::Progress::Failed:
+                m_copy.reset();
+                removeQuietly(m_partPath);
+                end(Outcome::Failed);
+                return false;
+            case RecordFile::Copy::Progress::Done:
+                m_copy.reset();
+                m_worker = std::thread([this] { finishOnWorker(); });
+                return true;
+        }
+    }
+    if (!m_workerDone) return true;
+    m_worker.join();
+    end(m_workerOutcome);
+    return false;
+}
+
+// Reads and checks whole files, which would hold up the window.
+void SnapshotJob::finishOnWorker() {
+    Outcome outcome = Outcome::Failed;
+    const std::vector<SnapshotFile> before = listSnapshots(m_directory);
+    if (!withoutJournal(m_partPath)) {
+        outcome = Outcome::Failed;
+    } else if (!before.empty() && sameDatabase(before.front().path, m_partPath)) {
+        outcome = Outcome::Unchanged;
+    } else if (passesQuickCheck(m_partPath)) {
+        std::error_code ec;
+        fs::rename(m_partPath, m_finalPath, ec);
+        if (!ec) {
+            outcome = Outcome::Taken;
+            // Only a good new snapshot lets an older one go.
+            for (const SnapshotFile& old : expiredSnapshots(listSnapshots(m_directory), m_now))
+                removeQuietly(old.path);
+        }
+    }
+    if (outcome != Outcome::Taken) removeQuietly(m_partPath);
+    m_workerOutcome = outcome;
+    m_workerDone = true;
+}
+
+void SnapshotJob::end(Outcome outcome) {
+    m_outcome = outcome;
+    if (outcome != Outcome::Taken) m_finalPath.clear();
+}
+
+}  // namespace tavrine

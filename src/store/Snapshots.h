@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "store/RecordFile.h"
+
+// Snapshots of the store: checked copies in a directory beside it, one per start of the program
+// when the store changed, thinned out as they age; and the way back to one of them when the store
+// is damaged.
+namespace tavrine {
+
+// One snapshot file, "Tavrine-YYYYMMDD-HHMMSS.edb", and the local time in its name.
+struct SnapshotFile {
+    std::string path;
+    std::time_t taken = 0;
+};
+
+// The snapshot directory of the store at `storePath`: "Tavrine.backup" beside it.
+std::string snapshotDirectory(const std::string& storePath);
+
+// The snapshots in `directory`, newest first; files of other names are no snapshots.
+std::vector<SnapshotFile> listSnapshots(const std::string& directory);
+
+// Of `newestFirst`, those to remove: all but the newest 10 and the newest of each of the 7 local
+// days up to the day of `now`.
+std::vector<SnapshotFile> expiredSnapshots(const std::vector<SnapshotFile>& newestFirst,
+                                           std::time_t now);
+
+// Whether the file opens read-only as an SQLite database that passes its quick check.
+bool passesQuickCheck(const std::string& path);
+
+// The newest snapshot in `directory` that passes its quick check.
+std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory);
+
+// Puts `snapshot` in the place of the store at `storePath`: the file there (and its journal) is
+// renamed beside itself to "<name>.damaged-YYYYMMDD-HHMMSS" with the local time `now`, never
+// removed or overwritten, and a copy of the snapshot takes its place. Returns the damaged file's
+// new path, or nothing (and no change) when either step is impossible.
+std::optional<std::string> restoreSnapshot(const std::string& storePath,
+                                           const SnapshotFile& snapshot, std::time_t now);
+
+// "YYYY-MM-DD HH:MM:SS", the local time as a message shows it.
+std::string snapshotTimeText(std::time_t taken);
+
+// Takes a snapshot of the open record file in steps, so the window stays responsive: the copy is
+// made a few pages per step; a worker thread then compares it with the newest snapshot (an equal
+// copy is dropped), checks it and, when it is good, gives it its name and removes the expired
+// snapshots. Destroying the job abandons it cleanly: only finished snapshots stay.
+class SnapshotJob {
+  public:
+    enum class Outcome { Running, Taken, Unchanged, Failed };
+
+    SnapshotJob(RecordFile& records, std::string directory, std::time_t now);
+    ~SnapshotJob();
+    SnapshotJob(const SnapshotJob&) = delete;
+    SnapshotJob& operator=(const SnapshotJob&) = delete;
+
+    // Does a bounded piece of the work; false once the job has ended.
+    bool step();
+    Outcome outcome() const { return m_outcome; }
+    // The snapshot taken (empty unless the outcome is Taken).
+    const std::string& takenPath() const { return m_finalPath; }
+
+  private:
+    void finishOnWorker();
+    void end(Outcome outcome);
+
+    std::string m_directory;
+    std::time_t m_now;
+    std::string m_partPath;
+    std::string m_finalPath;
+    std::unique_ptr<RecordFile::Copy> m_copy;
+    std::thread m_worker;
+    std::atomic<bool> m_workerDone{false};
+    std::atomic<Outcome> m_workerOutcome{Outcome::Running};
+    Outcome m_outcome = Outcome::Running;
+};
+
+}  // namespace tavrine

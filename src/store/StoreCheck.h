@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tavrine {
+
+// One way in which a store is damaged.
+struct StoreFinding {
+    enum class Problem {
+        Integrity,        // SQLite's own check found the file damaged; `detail` says how
+        Unreadable,       // a table of the schema is missing or cannot be read; `detail` says which
+        ParentNotBefore,  // the "上级" of record `recno` names itself or a record after it
+        KindOutOfRange,   // the "图标" of record `recno` is no kind 0 to 7
+        MissingMemo,      // record `recno` has no row of code and remark
+        RecordNumbers,    // the record numbers are not exactly 1 to n
+        Unfinished,       // the check took longer than it may and was stopped
+    };
+    Problem problem;
+    int recno = 0;
+    std::string detail;  // UTF-8
+    friend bool operator==(const StoreFinding&, const StoreFinding&) = default;
+};
+
+struct StoreCheckResult {
+    enum class Outcome { Sound, Damaged, Missing, Locked, NotAStore };
+    Outcome outcome = Outcome::Sound;
+    std::vector<StoreFinding> findings;  // for Damaged; the first kMaxFindings
+};
+
+// Checks the store file at `path`, which no program may be writing: SQLite's quick check and the
+// schema's invariants. Opens the file read-only and takes nothing away or adds anything beside it
+// (a shared-memory file that the read had to create is removed again). A file held by a running
+// program is Locked; one that is no SQLite database or has no store's format mark is NotAStore.
+// Stops once `budget` has run out, reporting Unfinished.
+StoreCheckResult checkStore(const std::string& path,
+                            std::chrono::milliseconds budget = std::chrono::seconds(60));
+
+// Findings listed at most; a store damaged all through has as many as it has records.
+inline constexpr std::size_t kMaxFindings = 100;
+
+// A finding as one line of Chinese text, UTF-8.
+std::string describeFinding(const StoreFinding& finding);
+
+}  // namespace tavrine

@@ -1,0 +1,346 @@
+// tavrine-store: a store that no running program holds, for scripts and the shell.
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editing/NodeCommands.h"
+#include "exchange/Export.h"
+#include "exchange/FileAccess.h"
+#include "exchange/Import.h"
+#include "exchange/StandalonePage.h"
+#include "store/SnippetStore.h"
+#include "store/StoreCheck.h"
+#include "text/Gbk.h"
+
+namespace {
+
+using namespace tavrine;
+using namespace tavrine::exchange;
+
+constexpr const char* kUsage =
+    "用法：\n"
+    "  tavrine-store ls [--tree] STORE\n"
+    "      列出节点，每行一个：序号、类型、名称；--tree 按层次缩进名称。\n"
+    "  tavrine-store cat STORE NODE\n"
+    "      输出节点的代码。\n"
+    "  tavrine-store export STORE [NODE] DIR [--gbk] [--replace]\n"
+    "      把节点及其下的一切（不给 NODE 时为整棵树）导出到目录 DIR：父夹为目录，其余节点为\n"
+    "      “名称.txt”，另有 tavrine-export.json 记下文件名记不下的一切。代码默认写成 UTF-8，\n"
+    "      --gbk 写成 GBK。DIR 须为空或不存在；--replace 替换 DIR 中上次导出的文件。\n"
+    "  tavrine-store import STORE DIR [--under NODE]\n"
+    "      把目录 DIR 导入到 NODE 之下（NODE 不是父夹时导入到它旁边；默认为根节点）。导出的\n"
+    "      目录原样恢复；其他目录的子目录成为父夹，.txt 文件成为节点，类型和名称从代码识别。\n"
+    "  tavrine-store check STORE\n"
+    "      检查数据库是否完好，列出发现的问题。\n"
+    "  tavrine-store render STORE NODE\n"
+    "      输出节点代码的网页：独立的 HTML 文件，UTF-8。\n"
+    "  tavrine-store --help\n"
+    "      显示本说明。\n"
+    "\n"
+    "STORE 是数据库文件（如 Tavrine.edb），不得正被运行中的程序使用。NODE 是 ls 列出的序号\n"
+    "（根节点为 0），或从顶层起以 / 分隔的名称，如 工具/取窗口句柄。输出均为 UTF-8。\n"
+    "\n"
+    "退出码：0 成功；1 数据库被占用、已损坏、不是数据库，找不到节点，写出失败，或检查发现问题；\n"
+    "2 参数有误。\n";
+
+constexpr int kFailed = 1;
+constexpr int kWrongArguments = 2;
+
+struct Arguments {
+    std::string command;
+    std::vector<std::string> positional;
+    std::set<std::string> flags;
+    std::optional<std::string> under;
+};
+
+int complain(const std::string& utf8) {
+    std::fprintf(stderr, "tavrine-store: %s\n", utf8.c_str());
+    return kFailed;
+}
+
+int wrongArguments(const std::string& utf8) {
+    std::fprintf(stderr, "tavrine-store: %s（见 --help）\n", utf8.c_str());
+    return kWrongArguments;
+}
+
+bool print(const std::string& utf8) {
+    return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
+}
+
+std::optional<Arguments> parseArguments(int argc, char** argv) {
+    Arguments args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--under") {
+            if (++i == argc) return std::nullopt;
+            args.under = argv[i];
+        } else if (arg.starts_with("--")) {
+            args.flags.insert(arg);
+        } else if (args.command.empty()) {
+            args.command = arg;
+        } else {
+            args.positional.push_back(arg);
+        }
+    }
+    return args;
+}
+
+// A store opened for one command; says why on standard error when it cannot be opened.
+class OpenedStore {
+  public:
+    explicit OpenedStore(const std::string& path) : m_store(path) {
+        const std::string shown = "“" + path + "”";
+        switch (m_store.OpenStore(m_tree)) {
+            case RecordFile::OpenResult::Opened:
+                m_opened = true;
+                return;
+            case RecordFile::OpenResult::Missing:
+                complain("找不到数据库" + shown);
+                return;
+            case RecordFile::OpenResult::Locked:
+                complain("数据库" + shown + "正被另一个程序使用（已锁定），未作任何改动");
+                return;
+            case RecordFile::OpenResult::NotAStore:
+                complain(shown + "不是 Tavrine 数据库，或已损坏，未作任何改动");
+                return;
+        }
+    }
+    bool opened() const { return m_opened; }
+    SnippetStore& store() { return m_store; }
+    NodeTree& tree() { return m_tree; }
+
+  private:
+    SnippetStore m_store;
+    NodeTree m_tree;
+    bool m_opened = false;
+};
+
+int childNamed(const NodeTree& tree, int parent, const std::string& gbkName) {
+    const int first = parent < 0 ? tree.branchEnd(0) : parent + 1;
+    const int end = parent < 0 ? tree.count() : tree.branchEnd(parent);
+    for (int i = first; i < end; i = tree.branchEnd(i))
+        if (tree.text(i) == gbkName) return i;
+    return -1;
+}
+
+// The tree index a NODE argument names: a number, or names from the top level separated by '/'
+// (a name at the root's level is looked for under the root first); −1 when it names none.
+int resolveNode(const NodeTree& tree, std::string_view arg) {
+    if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string_view::npos) {
+        const int index = arg.size() < 10 ? std::stoi(std::string(arg)) : -1;
+        return tree.isValid(index) ? index : -1;
+    }
+    if (arg.starts_with('/')) arg.remove_prefix(1);
+    int node = 0;
+    bool top = true;
+    while (!arg.empty()) {
+        const size_t slash = arg.find('/');
+        const std::string name = text::utf8ToGbk(arg.substr(0, slash));
+        int next = childNamed(tree, node, name);
+        if (next < 0 && top) next = childNamed(tree, -1, name);
+        if (next < 0) return -1;
+        node = next;
+        top = false;
+        arg = slash == std::string_view::npos ? std::string_view() : arg.substr(slash + 1);
+    }
+    return top ? -1 : node;
+}
+
+// The node a NODE argument names, or −1 after saying so.
+int nodeOrComplain(const NodeTree& tree, const std::string& arg) {
+    const int index = resolveNode(tree, arg);
+    if (index < 0) complain("找不到节点“" + arg + "”");
+    return index;
+}
+
+std::string kindWord(int kind) {
+    return kind >= 0 && kind < kNodeKindCount ? text::gbkToUtf8(kindTerm(kind))
+                                              : std::to_string(kind);
+}
+
+int listNodes(const Arguments& args) {
+    OpenedStore open(args.positional[0]);
+    if (!open.opened()) return kFailed;
+    const NodeTree& tree = open.tree();
+    const bool indented = args.flags.contains("--tree");
+    std::string out;
+    for (int i = 0; i < tree.count(); ++i) {
+        const std::string indent =
+            indented ? std::string(static_cast<size_t>(2 * (tree.level(i) - 1)), ' ') : "";
+        out += std::to_string(i) + "\t" + kindWord(tree.picture(i)) + "\t" + indent +
+               text::gbkToUtf8(tree.text(i)) + "\n";
+    }
+    return print(out) ? 0 : kFailed;
+}
+
+// The code (GBK) of the node at tree index `index`, or nothing after saying why.
+std::optional<std::string> codeAt(OpenedStore& open, int index) {
+    RecordFile& records = open.store().records();
+    if (index == 0 || !records.goTo(open.tree().value(index))) {
+        complain("根节点没有代码");
+        return std::nullopt;
+    }
+    return records.readText(field::Code);
+}
+
+// Runs `show` on the name and code of the node a NODE argument names.
+int withNodeCode(const Arguments& args,
+                 const std::function<std::string(const std::string&, const std::string&)>& show) {
+    OpenedStore open(args.positional[0]);
+    if (!open.opened()) return kFailed;
+    const int index = nodeOrComplain(open.tree(), args.positional[1]);
+    if (index < 0) return kFailed;
+    const std::optional<std::string> code = codeAt(open, index);
+    if (!code) return kFailed;
+    return print(show(open.tree().text(index), *code)) ? 0 : kFailed;
+}
+
+int showCode(const Arguments& args) {
+    return withNodeCode(
+        args, [](const std::string&, const std::string& code) { return text::gbkToUtf8(code); });
+}
+
+int renderPage(const Arguments& args) {
+    return withNodeCode(args, standalonePage);
+}
+
+bool mayExportInto(const std::filesystem::path& dir, bool replace) {
+    const std::string shown = "“" + utf8FromPath(dir) + "”";
+    switch (inspectTarget(dir)) {
+        case TargetState::Empty:
+            return true;
+        case TargetState::Unusable:
+            complain(shown + "不是可用的目录，未导出");
+            return false;
+        case TargetState::NotEmpty:
+            complain("目录" + shown + "不是空的，也不是导出的目录，未导出");
+            return false;
+        case TargetState::EarlierExport:
+            break;
+    }
+    if (!replace) {
+        complain("目录" + shown + "中已有导出的文件，未导出；加 --replace 可替换它们");
+        return false;
+    }
+    std::string error;
+    if (removeEarlierExport(dir, error)) return true;
+    complain("无法替换" + shown + "中的导出：" + error);
+    return false;
+}
+
+int exportNodes(const Arguments& args) {
+    OpenedStore open(args.positional[0]);
+    if (!open.opened()) return kFailed;
+    const bool named = args.positional.size() == 3;
+    const int index = named ? nodeOrComplain(open.tree(), args.positional[1]) : 0;
+    if (index < 0) return kFailed;
+    const std::filesystem::path dir = pathFromUtf8(args.positional.back());
+    if (!mayExportInto(dir, args.flags.contains("--replace"))) return kFailed;
+    const CodeEncoding encoding =
+        args.flags.contains("--gbk") ? CodeEncoding::Gbk : CodeEncoding::Utf8;
+    const ExportResult result =
+        exportBranch(open.store(), open.tree(), index, dir, encoding, [](int) { return true; });
+    if (result.outcome != ExportResult::Outcome::Done)
+        return complain("导出失败：无法写入“" + result.failedPath + "”；已写出的部分留在目录中");
+    return print("已导出 " + std::to_string(result.nodes) + " 个节点到“" + args.positional.back() +
+                 "”\n")
+               ? 0
+               : kFailed;
+}
+
+int importNodes(const Arguments& args) {
+    OpenedStore open(args.positional[0]);
+    if (!open.opened()) return kFailed;
+    NodeTree& tree = open.tree();
+    const int under = args.under ? nodeOrComplain(tree, *args.under) : 0;
+    if (under < 0) return kFailed;
+    tree.setSelected(under);
+    std::string error;
+    const std::optional<ImportPlan> plan = planImport(pathFromUtf8(args.positional[1]), error);
+    if (!plan)
+        return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
+    RecordFile::Transaction transaction(open.store().records());
+    const ImportResult result =
+        importPlan(open.store(), tree, parentForNewNode(tree), *plan, [](int) { return true; });
+    if (result.outcome != ImportResult::Outcome::Done ||
+        open.store().SaveTreeStructure(tree).empty() || !transaction.commit()) {
+        transaction.rollback();
+        return complain("数据库无法写入，未导入任何内容");
+    }
+    for (const SkippedFile& file : result.badFiles)
+        std::fprintf(stderr, "tavrine-store: 跳过“%s”：%s\n", file.path.c_str(),
+                     skipReasonText(file.reason));
+    return print("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
+                 std::to_string(result.skippedFiles) + " 个文件\n")
+               ? 0
+               : kFailed;
+}
+
+int checkOne(const Arguments& args) {
+    const std::string& path = args.positional[0];
+    const StoreCheckResult result = checkStore(path);
+    const std::string shown = "“" + path + "”";
+    switch (result.outcome) {
+        case StoreCheckResult::Outcome::Sound:
+            return print("数据库完好\n") ? 0 : kFailed;
+        case StoreCheckResult::Outcome::Missing:
+            return complain("找不到数据库" + shown);
+        case StoreCheckResult::Outcome::Locked:
+            return complain("数据库" + shown + "正被另一个程序使用（已锁定）");
+        case StoreCheckResult::Outcome::NotAStore:
+            return complain(shown + "不是 Tavrine 数据库");
+        case StoreCheckResult::Outcome::Damaged:
+            break;
+    }
+    std::string out;
+    for (const StoreFinding& finding : result.findings) out += describeFinding(finding) + "\n";
+    print(out);
+    return complain("数据库" + shown + "已损坏：发现 " + std::to_string(result.findings.size()) +
+                    " 个问题");
+}
+
+struct Command {
+    size_t minPositional, maxPositional;
+    std::set<std::string> flags;
+    bool under;
+    std::function<int(const Arguments&)> run;
+};
+
+const std::map<std::string, Command>& commands() {
+    static const std::map<std::string, Command> table = {
+        {"ls", {1, 1, {"--tree"}, false, listNodes}},
+        {"cat", {2, 2, {}, false, showCode}},
+        {"export", {2, 3, {"--gbk", "--replace"}, false, exportNodes}},
+        {"import", {2, 2, {}, true, importNodes}},
+        {"check", {1, 1, {}, false, checkOne}},
+        {"render", {2, 2, {}, false, renderPage}},
+    };
+    return table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Arguments> args = parseArguments(argc, argv);
+    if (!args) return wrongArguments("--under 后缺少节点");
+    if (args->flags.contains("--help")) return print(kUsage) ? 0 : kFailed;
+    if (args->command.empty()) return wrongArguments("缺少命令");
+    const auto it = commands().find(args->command);
+    if (it == commands().end()) return wrongArguments("未知的命令“" + args->command + "”");
+    const Command& command = it->second;
+    for (const std::string& flag : args->flags)
+        if (!command.flags.contains(flag))
+            return wrongArguments("命令 " + args->command + " 没有选项 " + flag);
+    if (args->under && !command.under)
+        return wrongArguments("命令 " + args->command + " 没有选项 --under");
+    const size_t n = args->positional.size();
+    if (n < command.minPositional || n > command.maxPositional)
+        return wrongArguments("命令 " + args->command + " 的参数个数不对");
+    const int status = command.run(*args);
+    return std::fflush(stdout) == 0 ? status : kFailed;
+}

@@ -1,0 +1,271 @@
+// The export, import and save-page commands of the tree's menu, as the running program does them.
+#include "exchange/ExchangeCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "ExchangeSupport.h"
+#include "editing/EditingFixture.h"
+#include "editing/UndoCommands.h"
+#include "exchange/Manifest.h"
+
+namespace tavrine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The dialogs answered from a script; the progress is cancelled once `cancelAt` steps are done.
+class FakeExchange : public ExchangePort {
+  public:
+    std::optional<ExportChoice> exportChoice;
+    std::optional<std::string> importDirectory, pageFile;
+    int cancelAt = -1;
+    std::vector<std::string> branchNames;
+    bool progressOpen = false;
+    int progressTotal = 0;
+
+    std::optional<ExportChoice> chooseExportDirectory(const std::string& branchName) override {
+        branchNames.push_back(branchName);
+        return exportChoice;
+    }
+    std::optional<std::string> chooseImportDirectory() override { return importDirectory; }
+    std::optional<std::string> choosePageFile(const std::string&) override { return pageFile; }
+    void beginProgress(const std::string&, int total) override {
+        progressOpen = true;
+        progressTotal = total;
+    }
+    bool showProgress(int done) override { return cancelAt < 0 || done < cancelAt; }
+    void endProgress() override { progressOpen = false; }
+};
+
+void write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    writeFile(path.string(), bytes);
+}
+
+class ExchangeCommands : public EditingFixture {
+  protected:
+    void start(const std::string& notation) {
+        EditingFixture::start(notation);
+        state().exchange = &exchange;
+    }
+    // Every record as "name|parent|kind|code|expanded|remark", in record order.
+    std::vector<std::string> records() {
+        std::vector<std::string> out;
+        RecordFile& r = state().store.records();
+        for (int k = 1; k <= r.recordCount(); ++k) {
+            r.goTo(k);
+            out.push_back(
+                utf8(r.readText(field::Name)) + "|" + std::to_string(r.readInteger(field::Parent)) +
+                "|" + std::to_string(r.readInteger(field::Icon)) + "|" +
+                utf8(r.readText(field::Code)) + "|" + (r.readLogical(field::Expanded) ? "+" : "-") +
+                "|" + utf8(r.readText(field::Remark)));
+        }
+        return out;
+    }
+    void importFrom(const fs::path& dir) {
+        exchange.importDirectory = dir.string();
+        ImportDirectory(state());
+    }
+    void exportTo(const fs::path& dir, CodeEncoding encoding = CodeEncoding::Utf8) {
+        exchange.exportChoice = ExchangePort::ExportChoice{dir.string(), encoding};
+        ExportBranch(state());
+    }
+    std::string lastMessage() {
+        return m_desktop.messages.empty() ? "" : utf8(m_desktop.messages.back().text);
+    }
+    void dispatch(CommandId id) { state().commands.dispatch(state(), id); }
+
+    FakeExchange exchange;
+    TempDir files;
+};
+
+TEST_F(ExchangeCommands, AnImportIsOneStepToUndoAndSelectsItsFirstNode) {
+    start("F(A),B");
+    const fs::path in = files.path() / "收藏";
+    write(in / "G/x.txt", "x");
+    write(in / "y.txt", ".常量 丙, 1\r\n");
+    write(in / "readme.md", "m");
+    select("F");
+    const std::vector<std::string> before = records();
+    importFrom(in);
+    EXPECT_EQ(printed(), "F(A,G(x),N:丙),B");
+    EXPECT_EQ(utf8(tree().text(tree().selected())), "G");
+    EXPECT_EQ(status(2), "已导入 3 个节点，跳过 1 个文件。");
+    EXPECT_FALSE(exchange.progressOpen);
+    EXPECT_EQ(exchange.progressTotal, 3);
+
+    dispatch(CommandId::Undo);
+    EXPECT_EQ(printed(), "F(A),B");
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(status(2), "已撤销：导入“收藏”（3 个节点）");
+    dispatch(CommandId::Redo);
+    EXPECT_EQ(printed(), "F(A,G(x),N:丙),B");
+    restart();
+    EXPECT_EQ(printed(), "F(A,G(x),N:丙),B");
+}
+
+struct PlaceCase {
+    std::string selected;
+    std::string expected;
+};
+
+class ImportPlace : public ExchangeCommands, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(ImportPlace, IsWhereANewNodeWouldGo) {
+    write(files.path() / "in/y.txt", "y");
+    start("F(A),B");
+    select(GetParam().selected);
+    importFrom(files.path() / "in");
+    EXPECT_EQ(printed(), GetParam().expected);
+    EXPECT_EQ(utf8(tree().text(tree().selected())), "y");
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, ImportPlace,
+                         ::testing::Values(PlaceCase{"F", "F(A,y),B"}, PlaceCase{"A", "F(A,y),B"},
+                                           PlaceCase{"B", "F(A),B,y"},
+                                           PlaceCase{"易语言代码", "F(A),B,y"}));
+
+TEST_F(ExchangeCommands, ACancelledImportChangesNothing) {
+    start("F(A),B");
+    for (int k = 0; k < 300; ++k)
+        write(files.path() / "in" / ("n" + std::to_string(k) + ".txt"), "x");
+    select("F");
+    const std::vector<std::string> before = records();
+    exchange.cancelAt = 256;
+    importFrom(files.path() / "in");
+    EXPECT_EQ(printed(), "F(A),B");
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(utf8(tree().text(tree().selected())), "F");
+    EXPECT_EQ(status(2), "导入已取消，未作任何改动。");
+    EXPECT_FALSE(exchange.progressOpen);
+    dispatch(CommandId::Undo);
+    EXPECT_EQ(status(2), "没有可撤销的操作。");
+    restartWithoutShutdown();
+    EXPECT_EQ(printed(), "F(A),B");
+}
+
+TEST_F(ExchangeCommands, AnImportTheStoreRefusesChangesNothingAndIsReported) {
+    start("F(A),B");
+    write(files.path() / "in/y.txt", "y");
+    select("A");
+    type("typed, not yet stored");
+    state().store.records().failCommitsForTesting(true);
+    importFrom(files.path() / "in");
+    EXPECT_EQ(printed(), "F(A),B");
+    EXPECT_EQ(lastMessage(),
+              "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
+    EXPECT_EQ(utf8(state().codeText), "typed, not yet stored");
+    state().store.records().failCommitsForTesting(false);
+    restartWithoutShutdown();
+    EXPECT_EQ(printed(), "F(A),B");
+}
+
+TEST_F(ExchangeCommands, ADamagedManifestIsReportedAndNothingIsImported) {
+    start("F(A),B");
+    write(files.path() / "in/tavrine-export.json",
+          "{\"format\": \"tavrine-export\", \"version\": 1, \"nodes\": [}");
+    write(files.path() / "in/y.txt", "y");
+    importFrom(files.path() / "in");
+    EXPECT_EQ(printed(), "F(A),B");
+    EXPECT_EQ(lastMessage(),
+              "无法导入“" + (files.path() / "in").string() +
+                  "”：tavrine-export.json 已损坏（第 1 行：应为“{”）；删除它即可作为普通目录导入。"
+                  "未导入任何内容。");
+}
+
+TEST_F(ExchangeCommands, BadFilesAreListedAndTheRestIsImported) {
+    start("F(A),B");
+    write(files.path() / "in/good.txt", "g");
+    write(files.path() / "in/binary.txt", std::string("\0\1", 2));
+    importFrom(files.path() / "in");
+    EXPECT_EQ(printed(), "F(A),B,good");
+    EXPECT_EQ(status(2), "已导入 1 个节点，跳过 1 个文件。");
+    EXPECT_EQ(lastMessage(), "以下文件未导入：\r\n" + (files.path() / "in/binary.txt").string() +
+                                 "（含有零字节，不是文本）");
+}
+
+TEST_F(ExchangeCommands, AnExportTakesTheTextPageAsTypedAndSaysWhereItWent) {
+    start("F(A),B");
+    select("A");
+    type("刚输入的代码");
+    exportTo(files.path() / "out", CodeEncoding::Gbk);
+    EXPECT_EQ(utf8(exchange.branchNames.at(0)), "A");
+    EXPECT_EQ(readFile((files.path() / "out/A.txt").string()), gbk("刚输入的代码"));
+    EXPECT_EQ(status(2), "已导出 1 个节点到“" + (files.path() / "out").string() + "”。");
+}
+
+TEST_F(ExchangeCommands, AnExportIntoADirectoryOfOtherFilesIsRefused) {
+    start("F(A),B");
+    write(files.path() / "out/mine.txt", "mine");
+    exportTo(files.path() / "out");
+    EXPECT_EQ(filesUnder(files.path() / "out").size(), 1u);
+    EXPECT_EQ(
+        lastMessage(),
+        "目录“" + (files.path() / "out").string() +
+            "”不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个空目录或新目录。");
+}
+
+TEST_F(ExchangeCommands, AnEarlierExportIsReplacedOnlyWhenTheUserSaysSo) {
+    start("F=(A),B");
+    const fs::path out = files.path() / "out";
+    select("B");
+    exportTo(out);
+    write(out / "mine.md", "mine");
+    select("F");
+    m_desktop.answers = {MessageAnswer::No};
+    exportTo(out);
+    const std::set<std::string> earlier = {"B.txt", "mine.md", "tavrine-export.json"};
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
+    EXPECT_EQ(names, earlier);
+    EXPECT_EQ(m_desktop.messages.back().buttons, MessageButtons::YesNo);
+
+    m_desktop.answers = {MessageAnswer::Yes};
+    exportTo(out);
+    names.clear();
+    for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"F/", "F/A.txt", "mine.md", "tavrine-export.json"}));
+}
+
+TEST_F(ExchangeCommands, ACancelledExportLeavesWhatItWroteWithoutAManifestAndSaysSo) {
+    std::string notation = "F=(";
+    for (int k = 0; k < 300; ++k) notation += (k ? ",n" : "n") + std::to_string(k);
+    start(notation + ")");
+    select("F");
+    exchange.cancelAt = 256;
+    exportTo(files.path() / "out");
+    const auto written = filesUnder(files.path() / "out");
+    EXPECT_EQ(written.size(), 256u);  // F/ and 255 of its children
+    EXPECT_FALSE(written.contains("tavrine-export.json"));
+    EXPECT_EQ(status(2), "导出已取消：“" + (files.path() / "out").string() +
+                             "”中留有已写出的 256 个节点，没有导出清单。");
+    EXPECT_FALSE(exchange.progressOpen);
+}
+
+TEST_F(ExchangeCommands, SavingThePageWritesAStandaloneFileAndAsksBeforeReplacingOne) {
+    start("F(A),B");
+    select("A");
+    type(".常量 圆周率, \"3.14\"");
+    const fs::path page = files.path() / "page.html";
+    exchange.pageFile = page.string();
+    dispatch(CommandId::SavePage);
+    const std::string saved = readFile(page.string());
+    EXPECT_NE(saved.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_NE(saved.find("圆周率"), std::string::npos);
+    EXPECT_EQ(status(2), "网页已保存到“" + page.string() + "”。");
+
+    type(".常量 其他常量, 1");
+    m_desktop.answers = {MessageAnswer::No};
+    dispatch(CommandId::SavePage);
+    EXPECT_EQ(readFile(page.string()), saved);
+    m_desktop.answers = {MessageAnswer::Yes};
+    dispatch(CommandId::SavePage);
+    EXPECT_NE(readFile(page.string()).find("其他常量"), std::string::npos);
+
+    exchange.pageFile = (files.path() / "missing/page.html").string();
+    dispatch(CommandId::SavePage);
+    EXPECT_EQ(lastMessage(), "无法写入“" + *exchange.pageFile + "”，网页未保存。");
+}
+
+}  // namespace
+}  // namespace tavrine::testing

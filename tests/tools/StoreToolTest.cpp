@@ -1,0 +1,224 @@
+// tavrine-store run as a script runs it: its output, its exit status, and a store it may not
+// use left exactly as it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "exchange/ExchangeSupport.h"
+#include "store/SnippetStore.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "support/TreeNotation.h"
+
+namespace tavrine::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exit = -1;
+    std::string out, err;
+};
+
+std::string shellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class StoreTool : public ::testing::Test {
+  protected:
+    ToolRun run(const std::vector<std::string>& args) {
+        std::string command = shellQuoted(TAVRINE_STORE_BINARY);
+        for (const std::string& a : args) command += " " + shellQuoted(a);
+        const std::string out = io.file("out"), err = io.file("err");
+        command += " >" + shellQuoted(out) + " 2>" + shellQuoted(err) + " </dev/null";
+        const int status = std::system(command.c_str());
+        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    }
+    std::string makeStore(const std::string& name, const std::string& notation) {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(TreeNotation::writeStore(path, notation));
+        return path;
+    }
+
+    TempDir dir, io;
+};
+
+TEST_F(StoreTool, HelpDocumentsEveryCommand) {
+    const ToolRun r = run({"--help"});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* usage :
+         {"tavrine-store ls [--tree] STORE", "tavrine-store cat STORE NODE",
+          "tavrine-store export STORE [NODE] DIR [--gbk] [--replace]",
+          "tavrine-store import STORE DIR [--under NODE]", "tavrine-store check STORE",
+          "tavrine-store render STORE NODE", "tavrine-store --help"})
+        EXPECT_NE(r.out.find(usage), std::string::npos) << usage;
+}
+
+TEST_F(StoreTool, WrongArgumentsAreRefusedWithOneLineAndStatusTwo) {
+    const std::string store = makeStore("Tavrine.edb", "A");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"frobnicate", store},
+                                               {"ls"},
+                                               {"ls", store, store},
+                                               {"cat", store},
+                                               {"ls", "--gbk", store},
+                                               {"import", store, dir.path().string(), "--under"},
+                                               {"check", "--tree", store},
+                                               {"ls", "--under", "1", store},
+                                               {"export", store, "1", "2", "3"}}) {
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.exit, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(StoreTool, ListsPrintsAndRendersNodesByIndexOrPath) {
+    const std::string store = makeStore("Tavrine.edb", "F(A=.程序集 窗口程序集),N:B");
+    EXPECT_EQ(run({"ls", store}).out, "0\t父夹\t易语言代码\n1\t父夹\tF\n2\t代码\tA\n3\t常量\tB\n");
+    EXPECT_EQ(run({"ls", "--tree", store}).out,
+              "0\t父夹\t易语言代码\n1\t父夹\t  F\n2\t代码\t    A\n3\t常量\t  B\n");
+    EXPECT_EQ(run({"cat", store, "2"}).out, ".程序集 窗口程序集");
+    EXPECT_EQ(run({"cat", store, "F/A"}).out, ".程序集 窗口程序集");
+    EXPECT_EQ(run({"cat", store, "/B"}).out, "code of B");
+    const ToolRun page = run({"render", store, "F/A"});
+    EXPECT_EQ(page.exit, 0);
+    EXPECT_TRUE(page.out.starts_with("<!DOCTYPE html>")) << page.out;
+    EXPECT_NE(page.out.find("<title>A</title>"), std::string::npos);
+    EXPECT_NE(page.out.find("窗口程序集"), std::string::npos);
+    for (const std::string node : {"0", "9", "F/X", "X", "/"}) {
+        const ToolRun missing = run({"cat", store, node});
+        EXPECT_EQ(missing.exit, 1) << node;
+        EXPECT_EQ(lineCount(missing.err), 1) << node;
+    }
+}
+
+TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
+    const std::string source = makeStore("source.edb", "F(A,B),C");
+    const std::string target = makeStore("target.edb", "G(D)");
+    const std::string out = io.file("export");
+    ToolRun r = run({"export", source, "F", out});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "已导出 3 个节点到“" + out + "”\n");
+    EXPECT_EQ(readFile(out + "/F/A.txt"), "code of A");
+
+    r = run({"import", target, out, "--under", "G/D"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "已导入 3 个节点，跳过 0 个文件\n");
+    EXPECT_EQ(run({"ls", "--tree", target}).out,
+              "0\t父夹\t易语言代码\n1\t父夹\t  G\n2\t代码\t    D\n3\t父夹\t    F\n4\t代码\t      "
+              "A\n5\t代码\t      B\n");
+    r = run({"check", target});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "数据库完好\n");
+
+    r = run({"export", source, out});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(lineCount(r.err), 1);
+    r = run({"export", source, out, "--replace", "--gbk"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(readFile(out + "/C.txt"), "code of C");
+}
+
+TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
+    const std::string store = makeStore("Tavrine.edb", "A");
+    const std::string in = io.file("in");
+    fs::create_directory(in);
+    writeFile(in + "/good.txt", "g");
+    writeFile(in + "/bad.txt", std::string("\0", 1));
+    const ToolRun r = run({"import", store, in});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "已导入 1 个节点，跳过 1 个文件\n");
+    EXPECT_EQ(r.err, "tavrine-store: 跳过“" + in + "/bad.txt”：含有零字节，不是文本\n");
+}
+
+// A store the tool may not use, and what makes it so.
+enum class Unusable { Locked, Truncated, Foreign, NotSqlite };
+
+class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unusable> {
+  protected:
+    void SetUp() override {
+        path = makeStore("Tavrine.edb", "F(A,B),C");
+        switch (GetParam()) {
+            case Unusable::Locked:
+                holder = std::make_unique<StoreHeldElsewhere>(path);
+                ASSERT_TRUE(holder->held());
+                break;
+            case Unusable::Truncated:
+                fs::resize_file(path, fs::file_size(path) / 2);
+                break;
+            case Unusable::Foreign: {
+                fs::remove(path);
+                sqlite3* db = nullptr;
+                sqlite3_open(path.c_str(), &db);
+                sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1)", nullptr,
+                             nullptr, nullptr);
+                sqlite3_close(db);
+                break;
+            }
+            case Unusable::NotSqlite:
+                writeFile(path, "name,value\nA,1\n");
+                break;
+        }
+    }
+    std::map<std::string, std::string> entries() {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            out[e.path().filename().string()] = readFile(e.path().string());
+        return out;
+    }
+
+    std::string path;
+    std::unique_ptr<StoreHeldElsewhere> holder;
+};
+
+TEST_P(UnusableStore, GivesOneLineOnStandardErrorAndIsLeftUntouched) {
+    const std::string in = io.file("in");
+    fs::create_directory(in);
+    writeFile(in + "/x.txt", "x");
+    const std::map<std::string, std::string> before = entries();
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"ls", path},
+                                               {"cat", path, "1"},
+                                               {"export", path, io.file("exported")},
+                                               {"import", path, in},
+                                               {"check", path},
+                                               {"render", path, "1"}}) {
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.exit, 1) << args[0];
+        EXPECT_EQ(lineCount(r.err), 1) << args[0] << ": " << r.err;
+        if (args[0] != "check") {
+            EXPECT_EQ(r.out, "") << args[0];
+        }
+        EXPECT_TRUE(entries() == before) << args[0];
+        EXPECT_FALSE(fs::exists(io.file("exported"))) << args[0];
+    }
+    if (GetParam() == Unusable::Locked) {
+        EXPECT_NE(run({"ls", path}).err.find("锁定"), std::string::npos);
+    }
+}
+
+std::string unusableName(const ::testing::TestParamInfo<Unusable>& info) {
+    static const char* const names[] = {"Locked", "Truncated", "Foreign", "NotSqlite"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UnusableStore,
+                         ::testing::Values(Unusable::Locked, Unusable::Truncated, Unusable::Foreign,
+                                           Unusable::NotSqlite),
+                         unusableName);
+
+}  // namespace
+}  // namespace tavrine::testing
