@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/Links.h"
 #include "support/TempDir.h"
 
 namespace tavrine::platform {
@@ -64,7 +65,58 @@ TEST_P(FilesByName, AFileOpensAsTheCLibraryOpensIt) {
     EXPECT_STREQ(buffer, "line\n");  // binary: no CR added
 }
 
+TEST_P(FilesByName, ANewFileIsMadeOnlyWhereNothingIs) {
+    ASSERT_TRUE(createNewFile(m_path));
+    EXPECT_EQ(readFile(m_path), "");
+    ASSERT_TRUE(writeFile(m_path, "kept"));
+    EXPECT_FALSE(createNewFile(m_path));
+    EXPECT_EQ(readFile(m_path), "kept");
+}
+
+// The store tells its own log from one put in its place, and the page file tells its own copy
+// from any other: by the file's identity, and for a copy by its size and last write too.
+TEST_P(FilesByName, AFileIsKnownByItsIdentityAndItsVersion) {
+    ASSERT_TRUE(writeFile(m_path, "one"));
+    const std::optional<FileIdentity> identity = identityOf(m_path);
+    const std::optional<FileVersion> version = versionOf(m_path);
+    ASSERT_TRUE(identity && version);
+    EXPECT_EQ(version->identity, *identity);
+    EXPECT_EQ(version->size, 3u);
+    EXPECT_EQ(identityOf(m_path), identity);
+    EXPECT_EQ(versionOf(m_path), version);
+
+    ASSERT_TRUE(writeFile(m_path, "longer"));
+    EXPECT_EQ(identityOf(m_path), identity);  // rewritten in place: the same file
+    EXPECT_NE(versionOf(m_path), version);
+
+    const std::string other = m_path + ".other";
+    ASSERT_TRUE(writeFile(other, "one"));
+    EXPECT_NE(identityOf(other), identity);
+    ASSERT_TRUE(replaceFile(other, m_path));
+    EXPECT_NE(identityOf(m_path), identity);  // another file at the same name
+    EXPECT_TRUE(removeFile(m_path));
+    EXPECT_EQ(identityOf(m_path), std::nullopt);
+    EXPECT_EQ(versionOf(m_path), std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, FilesByName, ::testing::ValuesIn(kNames));
+
+// A link's version is its own (the page file is never a link that leads elsewhere); its
+// identity is that of the file it leads to (a store may be opened through one).
+TEST(Files, AVersionIsTheLinksOwnAndAnIdentityTheTargets) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
+    testing::TempDir dir;
+    const std::string target = dir.file("目标.txt"), link = dir.file("链接.txt");
+    ASSERT_TRUE(writeFile(target, "target"));
+    std::filesystem::create_symlink(toPath(target), toPath(link));
+    EXPECT_EQ(identityOf(link), identityOf(target));
+    ASSERT_TRUE(versionOf(link));
+    EXPECT_NE(versionOf(link)->identity, *identityOf(target));
+    const std::string dangling = dir.file("悬空链接.txt");
+    std::filesystem::create_symlink(toPath(dir.file("不在.txt")), toPath(dangling));
+    EXPECT_FALSE(createNewFile(dangling));
+    EXPECT_FALSE(fileExists(dir.file("不在.txt")));
+}
 
 TEST(Files, WhatCannotBeDoneIsReportedAndChangesNothing) {
     testing::TempDir dir;

@@ -39,7 +39,7 @@ void sqlLeftInLog(const std::string& path, const std::string& statements) {
     ASSERT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
-    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    ASSERT_TRUE(std::filesystem::exists(platform::toPath(path + "-wal")));
 }
 
 // A record file with six fields, the first not the name of a snippet store, holding two records,
@@ -112,7 +112,7 @@ void randomBytes(const std::string& path) {
 
 // A file's bytes in short, so that a failure shows what changed: "none", or its size and a hash.
 std::string fingerprint(const std::string& path) {
-    if (!std::filesystem::exists(path)) return "none";
+    if (!std::filesystem::exists(platform::toPath(path))) return "none";
     const std::string bytes = readFile(path);
     return std::to_string(bytes.size()) + " bytes, hash " +
            std::to_string(std::hash<std::string>()(bytes));
@@ -135,7 +135,7 @@ void foreignFileWithItsLog(const std::string& path) {
 void foreignLogBeside(const std::string& path) {
     const std::string foreign = path + ".foreign";
     foreignFileWithItsLog(foreign);
-    std::filesystem::rename(foreign + "-wal", path + "-wal");
+    std::filesystem::rename(platform::toPath(foreign + "-wal"), platform::toPath(path + "-wal"));
 }
 
 const std::function<void(const std::string&)> kDamaged[] = {
@@ -262,7 +262,7 @@ TEST(DamagedStore, TheShellRunsWithoutItAndNeverRecreatesIt) {
         SCOPED_TRACE(kDamagedNames[i]);
         testing::TempDir dir;
         kDamaged[i](dir.file("Tavrine.edb"));
-        expectShellRunsWithoutTheStore(dir.path().string(), dir.file("Tavrine.edb"));
+        expectShellRunsWithoutTheStore(platform::toUtf8(dir.path()), dir.file("Tavrine.edb"));
     }
 }
 
@@ -324,8 +324,8 @@ void storeWithLog(const std::string& path) {
 
 void moveWithSideFiles(const std::string& from, const std::string& to) {
     for (const char* suffix : {"", "-wal", "-shm"})
-        if (std::filesystem::exists(from + suffix))
-            std::filesystem::rename(from + suffix, to + suffix);
+        if (std::filesystem::exists(platform::toPath(from + suffix)))
+            std::filesystem::rename(platform::toPath(from + suffix), platform::toPath(to + suffix));
 }
 
 // The store as its next open shows it: the tree, each item's code and remark.
@@ -358,12 +358,15 @@ std::string integrity(const std::string& path) {
 // The program's own log goes with it at close: nothing of its session may be replayed into the file
 // that is at the path next time, and a log that came with that file is that file's own.
 TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no one rename or replace a file that is open";
+#endif
     const Replacement replacements[] = {
         {"the store moved away", [](const std::string&, const std::string&) {}, false},
         {"another store renamed over it",
          [](const std::string& path, const std::string& elsewhere) {
              ASSERT_TRUE(TreeNotation::writeStore(elsewhere, "@+(X,Y)"));
-             std::filesystem::rename(elsewhere, path);
+             std::filesystem::rename(platform::toPath(elsewhere), platform::toPath(path));
          },
          false},
         {"another store with its log renamed over it",
@@ -382,7 +385,7 @@ TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
         NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(TreeNotation::fillStore(store, tree, "@+(A,B)"));
-        std::filesystem::rename(path, moved);
+        std::filesystem::rename(platform::toPath(path), platform::toPath(moved));
         r.arrive(path, dir.file("other.edb"));
         const auto sidesOfTheArrival = sideFiles(path);
         ASSERT_NE(store.addNode({"C", 0, 1, "code of C", false, {}}), 0);
@@ -392,7 +395,7 @@ TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
                   r.bringsItsLog ? sidesOfTheArrival : sideFiles(dir.file("none")));
         EXPECT_EQ(sideFiles(moved), sideFiles(dir.file("none")));
         EXPECT_EQ(contentsOf(moved), "@+(A,B,C) code of A/ code of B/ code of C/");
-        if (std::filesystem::exists(path)) {
+        if (std::filesystem::exists(platform::toPath(path))) {
             EXPECT_EQ(integrity(path), "ok");
             EXPECT_EQ(contentsOf(path),
                       r.bringsItsLog ? "@+(X,Y) code of X/only in the log code of Y/only in the log"
@@ -458,7 +461,7 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
     EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM rows", nullptr, nullptr, nullptr), SQLITE_BUSY);
     EXPECT_EQ(sqlite3_exec(db, "DELETE FROM rows", nullptr, nullptr, nullptr), SQLITE_BUSY);
     sqlite3_close(db);
-    expectShellRunsWithoutTheStore(dir.path().string(), path);
+    expectShellRunsWithoutTheStore(platform::toUtf8(dir.path()), path);
 
     ASSERT_TRUE(platform::writeFile(release, "go"));
     EXPECT_EQ(holder.wait(), 0);

@@ -11,6 +11,7 @@
 
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
+#include "support/Links.h"
 #include "support/TempDir.h"
 
 namespace tavrine {
@@ -124,6 +125,7 @@ TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
 // A symbolic link at the path is something there: creation leaves it, and whatever it points
 // to, as it was.
 TEST(RecordFileCreate, LeavesADanglingLinkAlone) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
     testing::TempDir dir;
     const std::string targets[] = {dir.file("missing directory/t.edb"), dir.file("missing.edb")};
     for (const std::string& target : targets) {
@@ -168,9 +170,14 @@ TEST(RecordFileOpen, MissingFileIsMissing) {
 
 TEST(RecordFileOpen, OpensAPathWithCharactersThatMeanSomethingInAnAddress) {
     testing::TempDir dir;
+#ifdef _WIN32
+    // A Windows file name cannot hold '?'.
+    const std::filesystem::path folder = dir.path() / "a#b%41 c";
+#else
     const std::filesystem::path folder = dir.path() / "a?b#c%41 d";
+#endif
     std::filesystem::create_directory(folder);
-    const std::string path = (folder / "t.edb").string();
+    const std::string path = platform::toUtf8(folder / "t.edb");
     ASSERT_TRUE(RecordFile::create(path, testFields()));
     RecordFile file;
     ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);

@@ -99,6 +99,13 @@ std::wstring quoted(const std::wstring& argument) {
     return out + L"\"";
 }
 
+// A file, created afresh, that the child writes one of its standard streams to.
+HANDLE createdForChild(const std::string& file) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    return CreateFileW(platform::toPath(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 }  // namespace
 
 std::string currentProgram() {
@@ -108,29 +115,29 @@ std::string currentProgram() {
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& outputFile) {
+                           const std::string& outputFile, const std::string& errorFile) {
     std::wstring commandLine = quoted(wide(program));
     for (const std::string& argument : arguments) commandLine += L" " + quoted(wide(argument));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    HANDLE output = INVALID_HANDLE_VALUE;
-    if (!outputFile.empty()) {
-        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-        output = CreateFileW(platform::toPath(outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                             &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (output == INVALID_HANDLE_VALUE) return;
+    const HANDLE output = outputFile.empty() ? nullptr : createdForChild(outputFile);
+    const HANDLE error = errorFile.empty() ? nullptr : createdForChild(errorFile);
+    const bool redirected = output != nullptr || error != nullptr;
+    if (redirected) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = output;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdOutput = output != nullptr ? output : GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = error != nullptr ? error : GetStdHandle(STD_ERROR_HANDLE);
     }
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(platform::toPath(program).c_str(), commandLine.data(), nullptr, nullptr,
-                       output != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (output != INVALID_HANDLE_VALUE && error != INVALID_HANDLE_VALUE &&
+        CreateProcessW(platform::toPath(program).c_str(), commandLine.data(), nullptr, nullptr,
+                       redirected, 0, nullptr, nullptr, &startup, &process)) {
         CloseHandle(process.hThread);
         m_process = process.hProcess;
     }
-    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    for (const HANDLE handle : {output, error})
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -165,7 +172,7 @@ std::string currentProgram() {
 }
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::string& outputFile) {
+                           const std::string& outputFile, const std::string& errorFile) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -173,9 +180,11 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!outputFile.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const auto& [descriptor, file] : {std::pair{1, &outputFile}, std::pair{2, &errorFile}}) {
+        if (!file->empty())
+            posix_spawn_file_actions_addopen(&actions, descriptor, file->c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     pid_t pid = -1;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
         m_pid = pid;

@@ -28,9 +28,10 @@ std::string currentProgram();
 // A running program. Ended at once (killed) when the object goes while it still runs.
 class ChildProcess {
   public:
-    // Starts `program` with `arguments`; with `outputFile`, its standard output goes to that file.
+    // Starts `program` with `arguments`; with `outputFile` (`errorFile`), its standard output
+    // (error) goes to that file.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::string& outputFile = {});
+                 const std::string& outputFile = {}, const std::string& errorFile = {});
     // A copy of this test program running the role `role`.
     static ChildProcess ofRole(const std::string& role, std::vector<std::string> arguments);
     ~ChildProcess();
