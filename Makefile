@@ -2,6 +2,10 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The core, tavrine-render and the core's tests cross-built for Windows, and the libraries they
+# link, built once from Debian's sources and kept (see scripts/build-windows-deps.sh).
+WINDOWS_BUILD_DIR ?= $(BUILD_DIR)/windows
+WINDOWS_DEPS_DIR ?= $(BUILD_DIR)/windows-deps
 # WERROR=ON makes warnings errors in every configuration (CI does so); left empty, each build
 # directory keeps what it was configured with.
 WERROR ?=
@@ -12,7 +16,7 @@ timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
 .PHONY: deps configure build run test test-unit test-e2e sanitize test-sanitize release \
-	test-release bench fuzz format clean
+	test-release windows-deps windows-build test-windows test-windows-run bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -28,12 +32,13 @@ run: configure
 	@$(BUILD_DIR)/src/ui/tavrine
 
 # Every configuration is built once, one after the other with all cores; then the unit and GUI
-# tests of the three configurations run side by side, and the end-to-end tests, which must run
-# alone, last. Every suite runs even when an earlier one failed.
-test: build sanitize release
+# tests of the three Linux configurations and the Windows tests under Wine run side by side, and
+# the end-to-end tests, which must run alone, last. Every suite runs even when an earlier one
+# failed.
+test: build sanitize release windows-build
 	@status=0; \
-	$(MAKE) --no-print-directory -j 3 --output-sync=target \
-	    test-unit test-sanitize test-release || status=1; \
+	$(MAKE) --no-print-directory -j 4 --output-sync=target \
+	    test-unit test-sanitize test-release test-windows-run || status=1; \
 	$(MAKE) --no-print-directory test-e2e || status=1; \
 	exit $$status
 
@@ -59,6 +64,25 @@ release: deps
 
 test-release:
 	@$(call timed,Release unit and GUI tests,ctest --preset release -j $(JOBS))
+
+windows-deps: deps
+	@JOBS=$(JOBS) scripts/build-windows-deps.sh $(WINDOWS_DEPS_DIR)
+
+windows-build: windows-deps
+	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_GUI=OFF -DTAVRINE_BUILD_BENCH=OFF \
+	    $(WERROR_FLAG) >/dev/null
+	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
+
+# Under Wine, with fresh prefixes, also from a directory with Chinese characters in its name;
+# tavrine-render.exe's pages are compared with those of the Linux build.
+test-windows: build windows-build
+	@$(MAKE) --no-print-directory test-windows-run
+
+test-windows-run:
+	@$(call timed,Windows tests under Wine,JOBS=$(JOBS) scripts/run-windows-tests.sh \
+	    $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/tavrine-render)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "store/SnippetStore.h"
 #include "text/Gbk.h"
 
@@ -140,11 +142,13 @@ int moveLastBranchToTheFront(NodeTree& tree) {
 }  // namespace
 
 int main() {
-    char dirTemplate[] = "/tmp/tavrine-bench-XXXXXX";
-    const std::string dir = mkdtemp(dirTemplate);
-    const std::string path = dir + "/Tavrine.edb";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("tavrine-bench-" + std::to_string(platform::processId()));
+    std::filesystem::create_directories(dir);
+    const std::string path = platform::joinPath(platform::toUtf8(dir), "Tavrine.edb");
     generate(path);
-    std::printf("store file %.1f MB\n", static_cast<double>(std::filesystem::file_size(path)) / 1e6);
+    std::printf("store file %.1f MB\n",
+                static_cast<double>(std::filesystem::file_size(platform::toPath(path))) / 1e6);
 
     const double bare = best([] {}, [&] { bareScan(path); });
     SnippetStore store(path);

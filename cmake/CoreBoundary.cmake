@@ -1,7 +1,8 @@
 # The core must never see Qt: fail the configure step if a core source includes a Qt header
 # or the core target links a Qt library.
 file(GLOB_RECURSE _core_sources
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/text/* ${CMAKE_CURRENT_SOURCE_DIR}/src/store/*
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/* ${CMAKE_CURRENT_SOURCE_DIR}/src/text/*
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/store/*
   ${CMAKE_CURRENT_SOURCE_DIR}/src/app/* ${CMAKE_CURRENT_SOURCE_DIR}/src/editing/*
   ${CMAKE_CURRENT_SOURCE_DIR}/src/clip/* ${CMAKE_CURRENT_SOURCE_DIR}/src/search/*
   ${CMAKE_CURRENT_SOURCE_DIR}/src/render/* ${CMAKE_CURRENT_SOURCE_DIR}/src/textentry/*

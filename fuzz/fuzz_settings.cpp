@@ -1,20 +1,19 @@
 // Arbitrary bytes as the settings file: every key reads without a crash, and a write keeps the
 // other keys readable.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <string>
 
 #include "app/SettingsFile.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/tavrine-fuzz-settings-" + std::to_string(getpid()) + ".ini";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const std::string path = tavrine::platform::joinPath(
+        tavrine::platform::toUtf8(std::filesystem::temp_directory_path()),
+        "tavrine-fuzz-settings-" + std::to_string(tavrine::platform::processId()) + ".ini");
+    tavrine::platform::writeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
     const tavrine::SettingsFile settings(path);
     const std::string half(reinterpret_cast<const char*>(data), size / 2);
     const std::string value = settings.read(half, half, "default");

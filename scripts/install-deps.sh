@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth xdotool xclip imagemagick x11-utils python3 openbox
   fonts-wqy-zenhei
   desktop-file-utils appstream
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev tcl xz-utils
 )
 
 SUDO=""

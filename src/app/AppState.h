@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "clip/ClipArea.h"
 #include "editing/CommandDispatcher.h"
 #include "editing/UndoHistory.h"
+#include "platform/Files.h"
 #include "render/CodeViewRenderer.h"
 #include "search/FindSettings.h"
 #include "search/PatternMatcher.h"
@@ -28,13 +28,6 @@ struct Ports {
     KeyStatePort& keys;
     MainWindowPort& window;
     TextEntryPort& textEntry;
-};
-
-// What tells one written copy of a file from any other put at the same path later.
-struct FileStamp {
-    std::uint64_t device = 0, inode = 0, size = 0;
-    std::int64_t modifiedNs = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 // One status bar part as the core last set it.
@@ -74,7 +67,7 @@ struct AppState {
     // The page file: stale while a large text page waits for its deferred render; the stamp of
     // the file this instance last put at PagePath (none: another's, or none at all).
     bool PageStale = false;
-    std::optional<FileStamp> PageWritten;
+    std::optional<platform::FileVersion> PageWritten;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
     // Whether the text page colours the code as the page does.

@@ -4,11 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/Files.h"
 
 namespace tavrine {
 namespace {
@@ -20,43 +16,26 @@ constexpr const char* kSettingsName = "Tavrine.ini";
 constexpr const char* kPageName = "$ide.Html";
 constexpr const char* kDataFolderName = "Tavrine";
 
-fs::path toPath(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string fromPath(const fs::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
 std::string withoutTrailingSeparators(std::string path) {
     while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
     return path;
 }
 
-bool mayWrite(const std::string& directory) {
-#ifdef _WIN32
-    return _access(directory.c_str(), 2) == 0;
-#else
-    return access(directory.c_str(), W_OK) == 0;
-#endif
-}
-
 }  // namespace
 
 LibraryFiles libraryInDirectory(const std::string& directory) {
-    const std::string prefix = directory + "/";
-    return {prefix + kStoreName, prefix + kSettingsName, prefix + kPageName};
+    using platform::joinPath;
+    return {joinPath(directory, kStoreName), joinPath(directory, kSettingsName),
+            joinPath(directory, kPageName)};
 }
 
 LibraryFiles libraryOfStore(const std::string& storePath) {
     std::error_code error;
-    fs::path store = fs::absolute(toPath(storePath), error);
-    if (error) store = toPath(storePath);
+    fs::path store = fs::absolute(platform::toPath(storePath), error);
+    if (error) store = platform::toPath(storePath);
     store = store.lexically_normal();
-    const std::string directory = fromPath(store.parent_path());
-    LibraryFiles files = libraryInDirectory(withoutTrailingSeparators(directory));
-    files.store = fromPath(store);
+    LibraryFiles files = libraryInDirectory(platform::toUtf8(store.parent_path()));
+    files.store = platform::toUtf8(store);
     return files;
 }
 
@@ -93,9 +72,8 @@ std::string userDataDirectory(const Environment& environment, Platform platform)
 }
 
 bool isPortableDirectory(const std::string& programDirectory) {
-    std::error_code error;
-    const fs::path store = toPath(libraryInDirectory(programDirectory).store);
-    return fs::exists(store, error) || mayWrite(programDirectory);
+    return platform::fileExists(libraryInDirectory(programDirectory).store) ||
+           platform::mayWrite(programDirectory);
 }
 
 LibraryFiles defaultLibrary(const std::string& programDirectory, const Environment& environment,
@@ -104,7 +82,7 @@ LibraryFiles defaultLibrary(const std::string& programDirectory, const Environme
     const std::string dataDirectory = userDataDirectory(environment, platform);
     if (dataDirectory.empty()) return libraryInDirectory(programDirectory);
     std::error_code error;  // a directory that cannot be made shows as the store's creation fault
-    fs::create_directories(toPath(dataDirectory), error);
+    fs::create_directories(platform::toPath(dataDirectory), error);
     return libraryInDirectory(dataDirectory);
 }
 

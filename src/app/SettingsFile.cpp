@@ -1,15 +1,12 @@
 #include "app/SettingsFile.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <vector>
 
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -34,8 +31,9 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> readLines(const std::string& path, bool& readable) {
-    std::ifstream in(path, std::ios::binary);
-    readable = static_cast<bool>(in);
+    const std::optional<std::string> bytes = platform::readFile(path);
+    readable = bytes.has_value();
+    std::istringstream in(bytes.value_or(std::string()));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
@@ -77,7 +75,8 @@ std::string SettingsFile::read(const std::string& section, const std::string& ke
             inSection = sameName(name, section);
         } else if (inSection && keyOf(line, k, v) && sameName(k, key)) {
             std::string value = trimBlanks(v);
-            if (value.size() > kReadBufferSize - 1) value = text::cutToBytes(value, kReadBufferSize - 1);
+            if (value.size() > kReadBufferSize - 1)
+                value = text::cutToBytes(value, kReadBufferSize - 1);
             return value;
         }
     }
@@ -88,11 +87,9 @@ bool SettingsFile::write(const std::string& section, const std::string& key,
                          const std::string& value) const {
     bool readable = false;
     auto lines = readLines(m_path, readable);
-    std::error_code ec;
     // Rewriting a file that exists but cannot be read would lose every other setting in it; one
     // that may not be written must stay as it is, although the rename below could replace it.
-    if (std::filesystem::exists(m_path, ec) && (!readable || access(m_path.c_str(), W_OK) != 0))
-        return false;
+    if (platform::fileExists(m_path) && (!readable || !platform::mayWrite(m_path))) return false;
     // A line break would end the entry and turn the rest of the value into lines of their own.
     const std::string entry = key + "=" + value.substr(0, value.find_first_of("\r\n"));
     int sectionLine = -1, lastKeyLine = -1, keyLine = -1;
@@ -116,20 +113,12 @@ bool SettingsFile::write(const std::string& section, const std::string& key,
         lines.push_back(entry);
     }
     // Written beside and renamed over the file, so a crash never leaves half a settings file.
-    const std::string temp = m_path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        for (const auto& line : lines) out << line << "\r\n";
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), m_path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    std::string content;
+    for (const auto& line : lines) content += line + "\r\n";
+    const std::string temp = m_path + ".tmp" + std::to_string(platform::processId());
+    if (platform::writeFile(temp, content) && platform::replaceFile(temp, m_path)) return true;
+    platform::removeFile(temp);
+    return false;
 }
 
 double leadingNumber(const std::string& text) {
@@ -148,14 +137,17 @@ double leadingNumber(const std::string& text) {
     }
     if (digits == 0) return 0.0;
     const double v = std::strtod(text.substr(start, i - start).c_str(), nullptr);
-    if (std::isinf(v)) return v > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+    if (std::isinf(v))
+        return v > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
     return v;
 }
 
 int leadingInteger(const std::string& text) {
     const double v = std::trunc(leadingNumber(text));
-    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (v >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
 
@@ -169,6 +161,8 @@ const std::string& falseText() {
     return f;
 }
 
-std::string logicalText(bool value) { return value ? trueText() : falseText(); }
+std::string logicalText(bool value) {
+    return value ? trueText() : falseText();
+}
 
 }  // namespace tavrine

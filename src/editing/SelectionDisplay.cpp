@@ -1,14 +1,11 @@
 #include "editing/SelectionDisplay.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <utility>
 
-#include "editing/StoreCommand.h"
 #include "editing/RemarkCommands.h"
+#include "editing/StoreCommand.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -19,15 +16,6 @@ namespace {
 constexpr size_t kLargeTextPage = size_t{1} << 20;
 constexpr int kRenderPauseMs = 200;
 constexpr int kPageTab = 1;  // "网页显示"
-
-// The stamp of the file at `path` itself (a link is not followed); none when there is no file.
-std::optional<FileStamp> stampOf(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                     static_cast<std::uint64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
 
 const std::string& rootRemarkText() {
     static const std::string text = text::utf8ToGbk("这是一个顶级父节点，其他所有节点均建立在其下。");
@@ -55,28 +43,24 @@ void showNode(AppState& state, int index) {
 // first: renaming over an existing file makes ext4 start writing the new one out at once, a guard
 // for replaced files that costs each keystroke more than a scratch page is worth.
 bool moveIntoPlace(const std::string& from, const std::string& to) {
-    std::remove(to.c_str());
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    platform::removeFile(to);
+    return platform::replaceFile(from, to);
 }
 
 // Written whole beside the page file and renamed into its place: a link there is replaced, never
 // followed, and the HTML view never reads half a page. A failed write leaves the old page.
 void writePageFile(AppState& state, const std::string& page) {
-    const std::string temp = state.PagePath + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(page.data(), static_cast<std::streamsize>(page.size()));
-        if (!out.flush()) {
-            std::remove(temp.c_str());
-            return;
-        }
-    }
-    const std::optional<FileStamp> stamp = stampOf(temp);
-    if (!stamp || !moveIntoPlace(temp, state.PagePath)) {
-        std::remove(temp.c_str());
+    const std::string temp = state.PagePath + ".tmp" + std::to_string(platform::processId());
+    if (!platform::writeFile(temp, page)) {
+        platform::removeFile(temp);
         return;
     }
-    state.PageWritten = stamp;
+    const std::optional<platform::FileVersion> written = platform::versionOf(temp);
+    if (!written || !moveIntoPlace(temp, state.PagePath)) {
+        platform::removeFile(temp);
+        return;
+    }
+    state.PageWritten = written;
 }
 
 void renderPage(AppState& state) {
@@ -175,8 +159,8 @@ void OnTabShown(AppState& state, int index) {
 
 void removeOwnPageFile(AppState& state) {
     state.PageStale = false;
-    if (state.PageWritten && stampOf(state.PagePath) == state.PageWritten)
-        std::remove(state.PagePath.c_str());
+    if (state.PageWritten && platform::versionOf(state.PagePath) == state.PageWritten)
+        platform::removeFile(state.PagePath);
     state.PageWritten.reset();
 }
 

@@ -3,16 +3,13 @@
 #include <array>
 #include <fstream>
 
+#include "platform/Files.h"
+
 namespace tavrine::exchange {
 
-std::filesystem::path pathFromUtf8(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+std::filesystem::path pathFromUtf8(std::string_view utf8) { return platform::toPath(utf8); }
 
-std::string utf8FromPath(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+std::string utf8FromPath(const std::filesystem::path& path) { return platform::toUtf8(path); }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, ReadFailure& failure) {
     failure = ReadFailure::Unreadable;

@@ -1,9 +1,6 @@
 #include "store/RecordFile.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +10,7 @@
 #include <limits>
 #include <map>
 
+#include "platform/Files.h"
 #include "store/ChangeApplier.h"
 #include "store/QuickCheck.h"
 #include "text/Gbk.h"
@@ -126,7 +124,7 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 // Whether the log beside a database holds anything.
 bool hasLog(const std::string& path) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path + "-wal", ec);
+    const auto size = std::filesystem::file_size(platform::toPath(path + "-wal"), ec);
     return !ec && size > 0;
 }
 
@@ -136,7 +134,7 @@ bool hasLog(const std::string& path) {
 // a file shorter than a page for an empty database and deletes the log beside it.
 bool isWholeDatabase(const std::string& path, bool withLog) {
     unsigned char header[100];
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = platform::openFile(path, "rb");
     if (!f) return false;
     const size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
@@ -144,7 +142,7 @@ bool isWholeDatabase(const std::string& path, bool withLog) {
     const std::uint32_t pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return false;
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(platform::toPath(path), ec);
     if (ec || size < pageSize) return false;
     const std::uint32_t pages = bigEndian32(header + 28);
     const bool countValid = pages != 0 && bigEndian32(header + 24) == bigEndian32(header + 92);
@@ -180,10 +178,12 @@ bool isBusy(int code) {
 // no absolute form.
 std::string unchangeableUri(const std::string& path) {
     std::error_code ec;
-    const std::string absolute = std::filesystem::absolute(path, ec).string();
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::toPath(path), ec);
     if (ec) return {};
-    std::string uri = "file://";
-    for (unsigned char c : absolute) {
+    const std::u8string generic = absolute.generic_u8string();
+    // A Windows path begins with its drive ("C:/..."), and a URI's path with a slash.
+    std::string uri = generic.starts_with(u8'/') ? "file://" : "file:///";
+    for (const char8_t c : generic) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || std::strchr("/-._~", c) != nullptr;
         if (plain) {
@@ -297,9 +297,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     if (!isValidFieldList(fields)) return false;
     // Made exclusively, so that nothing already at the path (a dangling link too) is used or
     // removed: a failure removes only the file made here and what SQLite made beside it.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    ::close(fd);
+    if (!platform::createNewFile(path)) return false;
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
     std::string smallCols, memoCols, viewCols = "r.recno AS recno";
@@ -345,17 +343,9 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (!ok) {
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ec);
+            for (const char* suffix : {"", "-wal", "-shm"}) platform::removeFile(path + suffix);
     }
     return ok;
-}
-
-std::optional<RecordFile::FileIdentity> RecordFile::identityOf(const std::string& path) {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // What opening `db` would give: Opened for a record file (exactly its schema objects, its format
@@ -432,8 +422,8 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
                                         const RecordCheck& acceptRecords) {
     close();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return std::filesystem::exists(path, ec) ? OpenResult::NotAStore : OpenResult::Missing;
+    if (!std::filesystem::is_regular_file(platform::toPath(path), ec)) {
+        return std::filesystem::exists(platform::toPath(path), ec) ? OpenResult::NotAStore : OpenResult::Missing;
     }
     const bool withLog = hasLog(path);
     if (!isWholeDatabase(path, withLog)) return OpenResult::NotAStore;
@@ -441,12 +431,12 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.
     if (!withLog && !looksLikeStore(path, acceptFields)) return OpenResult::NotAStore;
-    const bool logBefore = std::filesystem::exists(path + "-wal", ec);
+    const bool logBefore = platform::fileExists(path + "-wal");
     const OpenResult result = take(path, acceptFields, acceptRecords);
     if (result != OpenResult::Opened) {
         close();
         // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none.
-        if (!logBefore && !hasLog(path)) std::filesystem::remove(path + "-wal", ec);
+        if (!logBefore && !hasLog(path)) platform::removeFile(path + "-wal");
         return result;
     }
     unlimitQueryTime(m_db);
@@ -490,7 +480,7 @@ bool RecordFile::claim(const std::vector<RowChange>& misnumbered) {
         return false;
     }
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-    m_log = identityOf(m_path + "-wal");
+    m_log = platform::identityOf(m_path + "-wal");
     if (storeRows(misnumbered, true, 0) && addMissingMemos() && exec("COMMIT")) return true;
     exec("ROLLBACK");
     return false;
@@ -554,8 +544,7 @@ void RecordFile::closeLeavingNoLog() {
     exec("PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close(m_db);
     const std::string log = m_path + "-wal";
-    std::error_code ec;
-    if (moved && identityOf(log) == m_log) std::filesystem::remove(log, ec);
+    if (moved && platform::identityOf(log) == m_log) platform::removeFile(log);
 }
 
 void RecordFile::failCommitsForTesting(bool fail) {
@@ -1039,8 +1028,7 @@ void RecordFile::reloadAfterFailure() {
 }
 
 std::unique_ptr<RecordFile::Copy> RecordFile::startCopy(const std::string& target) {
-    std::error_code ec;
-    if (!m_db || std::filesystem::exists(target, ec)) return nullptr;
+    if (!m_db || platform::fileExists(target)) return nullptr;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {

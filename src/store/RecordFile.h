@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Files.h"
 #include "store/SmallValues.h"
 
 struct sqlite3;
@@ -206,12 +207,6 @@ private:
     };
     class Statement;
     struct Statements;
-    struct FileIdentity {
-        std::uint64_t device = 0, inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-
-    static std::optional<FileIdentity> identityOf(const std::string& path);
     static OpenResult inspect(sqlite3* db, const FieldCheck& acceptFields,
                               std::vector<FieldSpec>& fields);
     static OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields);
@@ -256,7 +251,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::string m_path;
-    std::optional<FileIdentity> m_log;  // the file's own write-ahead log, once the file is ours
+    std::optional<platform::FileIdentity> m_log;  // the file's own write-ahead log, once the file is ours
     std::chrono::steady_clock::time_point m_queryDeadline;
     sqlite3_session* m_recording = nullptr;
     std::unique_ptr<Statements> m_stmts;

@@ -1,5 +1,6 @@
 #include "store/Snapshots.h"
 
+#include "platform/Files.h"
 #include "store/QuickCheck.h"
 
 #include <sqlite3.h>
@@ -75,7 +76,7 @@ int dayNumber(std::time_t t) {
 // Two copies of one database hold the same pages; only the header's change counters and the
 // library version that wrote them may differ.
 bool sameDatabase(const std::string& a, const std::string& b) {
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    std::ifstream fa(platform::toPath(a), std::ios::binary), fb(platform::toPath(b), std::ios::binary);
     if (!fa || !fb) return false;
     std::array<char, 65536> ba{}, bb{};
     for (std::size_t offset = 0;; offset += ba.size()) {
@@ -103,24 +104,21 @@ bool withoutJournal(const std::string& path) {
     return ok;
 }
 
-void removeQuietly(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-}
+void removeQuietly(const std::string& path) { platform::removeFile(path); }
 
 }  // namespace
 
 std::string snapshotDirectory(const std::string& storePath) {
-    return (fs::path(storePath).parent_path() / "Tavrine.backup").string();
+    return platform::toUtf8(platform::toPath(storePath).parent_path() / "Tavrine.backup");
 }
 
 std::vector<SnapshotFile> listSnapshots(const std::string& directory) {
     std::vector<SnapshotFile> found;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(directory, ec)) {
+    for (const auto& entry : fs::directory_iterator(platform::toPath(directory), ec)) {
         if (!entry.is_regular_file(ec)) continue;
-        if (const auto taken = timeOfName(entry.path().filename().string()))
-            found.push_back({entry.path().string(), *taken});
+        if (const auto taken = timeOfName(platform::toUtf8(entry.path().filename())))
+            found.push_back({platform::toUtf8(entry.path()), *taken});
     }
     std::sort(found.begin(), found.end(),
               [](const SnapshotFile& a, const SnapshotFile& b) { return a.taken > b.taken; });
@@ -159,20 +157,19 @@ std::optional<std::string> restoreSnapshot(const std::string& storePath,
                                            const SnapshotFile& snapshot, std::time_t now) {
     const std::string damaged = storePath + ".damaged-" + stampText(now);
     const std::string incoming = storePath + kPartSuffix;
-    std::error_code ec;
-    if (fs::exists(damaged, ec) || fs::exists(damaged + "-wal", ec)) return std::nullopt;
+    if (platform::fileExists(damaged) || platform::fileExists(damaged + "-wal")) return std::nullopt;
     removeQuietly(incoming);
-    if (!fs::copy_file(snapshot.path, incoming, ec)) return std::nullopt;
-    fs::rename(storePath, damaged, ec);
-    if (ec) {
+    std::error_code ec;
+    if (!fs::copy_file(platform::toPath(snapshot.path), platform::toPath(incoming), ec))
+        return std::nullopt;
+    if (!platform::replaceFile(storePath, damaged)) {
         removeQuietly(incoming);
         return std::nullopt;
     }
     // The journal beside the damaged file belongs to it, not to the snapshot.
-    if (fs::exists(storePath + "-wal", ec)) fs::rename(storePath + "-wal", damaged + "-wal", ec);
-    fs::rename(incoming, storePath, ec);
-    if (ec) {
-        fs::rename(damaged, storePath, ec);
+    if (platform::fileExists(storePath + "-wal")) platform::replaceFile(storePath + "-wal", damaged + "-wal");
+    if (!platform::replaceFile(incoming, storePath)) {
+        platform::replaceFile(damaged, storePath);
         return std::nullopt;
     }
     return damaged;
@@ -185,13 +182,13 @@ std::string snapshotTimeText(std::time_t taken) {
 SnapshotJob::SnapshotJob(RecordFile& records, std::string directory, std::time_t now)
     : m_directory(std::move(directory)), m_now(now) {
     std::error_code ec;
-    fs::create_directories(m_directory, ec);
-    m_finalPath = (fs::path(m_directory) / (kPrefix + stampText(now) + kSuffix)).string();
+    fs::create_directories(platform::toPath(m_directory), ec);
+    m_finalPath = platform::joinPath(m_directory, kPrefix + stampText(now) + kSuffix);
     m_partPath = m_finalPath + kPartSuffix;
     // A copy a killed program left half-made is of no use.
     removeQuietly(m_partPath);
-    if (!fs::exists(m_finalPath, ec)) m_copy = records.startCopy(m_partPath);
-    if (!m_copy) end(fs::exists(m_finalPath, ec) ? Outcome::Unchanged : Outcome::Failed);
+    if (!platform::fileExists(m_finalPath)) m_copy = records.startCopy(m_partPath);
+    if (!m_copy) end(platform::fileExists(m_finalPath) ? Outcome::Unchanged : Outcome::Failed);
 }
 
 SnapshotJob::~SnapshotJob() {
@@ -234,9 +231,7 @@ void SnapshotJob::finishOnWorker() {
     } else if (!before.empty() && sameDatabase(before.front().path, m_partPath)) {
         outcome = Outcome::Unchanged;
     } else if (passesQuickCheck(m_partPath)) {
-        std::error_code ec;
-        fs::rename(m_partPath, m_finalPath, ec);
-        if (!ec) {
+        if (platform::replaceFile(m_partPath, m_finalPath)) {
             outcome = Outcome::Taken;
             // Only a good new snapshot lets an older one go.
             for (const SnapshotFile& old : expiredSnapshots(listSnapshots(m_directory), m_now))

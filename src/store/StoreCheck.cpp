@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/Files.h"
+
 namespace tavrine {
 namespace {
 
@@ -146,13 +148,13 @@ class Checker {
 }  // namespace
 
 StoreCheckResult checkStore(const std::string& path, std::chrono::milliseconds budget) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return {StoreCheckResult::Outcome::Missing, {}};
+    if (!platform::fileExists(path)) return {StoreCheckResult::Outcome::Missing, {}};
     // The file is not read but through SQLite: opening and closing it anywhere else in this
     // process would drop the locks the process holds on it.
-    if (!fs::is_regular_file(path, ec)) return {StoreCheckResult::Outcome::NotAStore, {}};
-    const bool hasLog = fs::exists(path + "-wal", ec);
-    const bool hadSharedMemory = fs::exists(path + "-shm", ec);
+    std::error_code ec;
+    if (!fs::is_regular_file(platform::toPath(path), ec)) return {StoreCheckResult::Outcome::NotAStore, {}};
+    const bool hasLog = platform::fileExists(path + "-wal");
+    const bool hadSharedMemory = platform::fileExists(path + "-shm");
     sqlite3* db = nullptr;
     StoreCheckResult result{StoreCheckResult::Outcome::NotAStore, {}};
     if (sqlite3_open_v2(readOnlyUri(path, hasLog).c_str(), &db,
@@ -160,7 +162,7 @@ StoreCheckResult checkStore(const std::string& path, std::chrono::milliseconds b
         result = Checker(db, budget).run();
     }
     sqlite3_close(db);
-    if (!hadSharedMemory) fs::remove(path + "-shm", ec);
+    if (!hadSharedMemory) platform::removeFile(path + "-shm");
     return result;
 }
 

@@ -6,14 +6,16 @@
 
 // Every text inside the core is a string of GBK bytes. These conversions use GB18030, which is
 // byte-identical to GBK for every GBK character and round-trips every other Unicode character as
-// a four-byte sequence, so nothing a user types or pastes is lost.
+// a four-byte sequence, so nothing a user types or pastes is lost. The mapping is the system
+// iconv's, kept as tables in the core (Gb18030Tables.h), so it is the same on every platform.
 namespace tavrine::text {
 
 // GBK (GB18030) bytes to UTF-8. A byte sequence that is not valid GB18030 becomes U+FFFD for
 // each offending byte; the rest of the text is converted normally.
 std::string gbkToUtf8(std::string_view gbk);
 
-// UTF-8 to GBK (GB18030) bytes. An invalid UTF-8 byte is converted as U+FFFD.
+// UTF-8 to GBK (GB18030) bytes. An invalid UTF-8 byte is converted as U+FFFD, and so is a
+// character that GB18030 has no code for (a few private-use ones).
 std::string utf8ToGbk(std::string_view utf8);
 
 // The UTF-8 form of `gbk` when converting it back gives exactly these bytes again; nothing when

@@ -1,8 +1,6 @@
 #include "textentry/TextEntryActions.h"
 
-#include <array>
-#include <fstream>
-
+#include "platform/Files.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -36,24 +34,13 @@ std::string decodeLoadedText(std::string_view bytes) {
 }
 
 std::optional<std::string> readTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // Read through the stream, not its buffer: a read error (a directory, a failing device)
-    // then sets the bad bit instead of throwing out of the buffer.
-    std::string bytes;
-    std::array<char, 65536> buffer;
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        bytes.append(buffer.data(), static_cast<size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    return decodeLoadedText(bytes);
+    const std::optional<std::string> bytes = platform::readFile(path);
+    if (!bytes) return std::nullopt;
+    return decodeLoadedText(*bytes);
 }
 
 bool writeTextFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    return platform::writeFile(path, text);
 }
 
 const std::string& saveReportText(bool written) {
@@ -63,8 +50,7 @@ const std::string& saveReportText(bool written) {
 }
 
 const std::string& discardQuestionText() {
-    static const std::string question =
-        text::utf8ToGbk("您已经对文档做了修改，请问真的要放弃吗？");
+    static const std::string question = text::utf8ToGbk("您已经对文档做了修改，请问真的要放弃吗？");
     return question;
 }
 

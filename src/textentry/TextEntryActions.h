@@ -6,7 +6,7 @@
 #include <vector>
 
 // The decisions of the text entry window's buttons and keys, apart from the widgets. Texts are
-// GBK; paths are the file system's own byte strings.
+// GBK; the paths of files to read and write are UTF-8, those appended to a text GBK.
 namespace tavrine {
 
 // True when closing by the close box must ask first: the text differs from the initial text,

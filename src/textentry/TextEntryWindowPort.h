@@ -29,12 +29,12 @@ struct FileDialogSpec {
 // script it.
 class TextEntryWindowPort : public MessagePort {
 public:
-    // One existing file to read, as the file system's path bytes; nothing when cancelled.
+    // One existing file to read, its path as UTF-8; nothing when cancelled.
     virtual std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) = 0;
     // Several existing files in the dialog's order, their full paths as GBK texts; empty when
     // cancelled.
     virtual std::vector<std::string> chooseFileNames(const FileDialogSpec& spec) = 0;
-    // The file to write, as the file system's path bytes; nothing when cancelled.
+    // The file to write, its path as UTF-8; nothing when cancelled.
     virtual std::optional<std::string> chooseFileToSave(const FileDialogSpec& spec) = 0;
 
     // Puts `text` (GBK) into the input box without raising an edit event; returns the text as the

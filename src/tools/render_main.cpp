@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/Files.h"
+#include "platform/Process.h"
 #include "render/CodeViewRenderer.h"
 #include "text/Gbk.h"
 
@@ -38,10 +41,9 @@ struct Arguments {
 };
 
 // The parsed arguments, or nothing after writing the reason to standard error.
-std::optional<Arguments> parseArguments(int argc, char** argv) {
+std::optional<Arguments> parseArguments(const std::vector<std::string>& arguments) {
     Arguments args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (const std::string& arg : arguments) {
         if (arg == "--declarations-only") {
             args.options.declarationsOnly = true;
         } else if (arg == "--footer") {
@@ -53,13 +55,13 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
         } else if (arg == "--help") {
             args.help = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "tavrine-render: unknown option %s (see --help)\n", argv[i]);
+            std::fprintf(stderr, "tavrine-render: unknown option %s (see --help)\n", arg.c_str());
             return std::nullopt;
         } else if (args.file) {
             std::fprintf(stderr, "tavrine-render: only one FILE may be given (see --help)\n");
             return std::nullopt;
         } else {
-            args.file = std::string(arg);
+            args.file = arg;
         }
     }
     return args;
@@ -77,7 +79,7 @@ std::optional<std::string> readAll(std::FILE* stream) {
 
 std::optional<std::string> readInput(const Arguments& args) {
     if (!args.file) return readAll(stdin);
-    std::FILE* stream = std::fopen(args.file->c_str(), "rb");
+    std::FILE* stream = tavrine::platform::openFile(*args.file, "rb");
     if (stream == nullptr) return std::nullopt;
     std::optional<std::string> bytes = readAll(stream);
     std::fclose(stream);
@@ -95,7 +97,10 @@ std::string utf8InputAsGbk(std::string_view input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Arguments> args = parseArguments(argc, argv);
+    // Pages and code are bytes: no line-end translation on the way in or out.
+    tavrine::platform::useBinaryStandardStreams();
+    const std::optional<Arguments> args =
+        parseArguments(tavrine::platform::programArguments(argc, argv));
     if (!args) return 2;
     if (args->help) {
         std::fputs(kUsage, stdout);

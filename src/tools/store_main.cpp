@@ -13,6 +13,7 @@
 #include "exchange/FileAccess.h"
 #include "exchange/Import.h"
 #include "exchange/StandalonePage.h"
+#include "platform/Process.h"
 #include "store/SnippetStore.h"
 #include "store/StoreCheck.h"
 #include "text/Gbk.h"
@@ -72,13 +73,13 @@ bool print(const std::string& utf8) {
     return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
 }
 
-std::optional<Arguments> parseArguments(int argc, char** argv) {
+std::optional<Arguments> parseArguments(const std::vector<std::string>& words) {
     Arguments args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& arg = words[i];
         if (arg == "--under") {
-            if (++i == argc) return std::nullopt;
-            args.under = argv[i];
+            if (++i == words.size()) return std::nullopt;
+            args.under = words[i];
         } else if (arg.starts_with("--")) {
             args.flags.insert(arg);
         } else if (args.command.empty()) {
@@ -326,7 +327,9 @@ const std::map<std::string, Command>& commands() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<Arguments> args = parseArguments(argc, argv);
+    tavrine::platform::useBinaryStandardStreams();
+    const std::optional<Arguments> args =
+        parseArguments(tavrine::platform::programArguments(argc, argv));
     if (!args) return wrongArguments("--under 后缺少节点");
     if (args->flags.contains("--help")) return print(kUsage) ? 0 : kFailed;
     if (args->command.empty()) return wrongArguments("缺少命令");

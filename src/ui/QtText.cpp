@@ -2,20 +2,21 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
+#include "text/Gbk.h"
+
+// Through the core's converter, so that the widgets, the clipboard and the core agree on every
+// byte, on every platform, whatever codecs the toolkit was built with.
 namespace tavrine {
 
 QString toQString(const std::string& gbk) {
-    QStringDecoder decoder("GB18030");
-    return decoder(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+    const std::string utf8 = text::gbkToUtf8(gbk);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 std::string toGbk(const QString& text) {
-    QStringEncoder encoder("GB18030");
-    const QByteArray bytes = encoder(text);
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const QByteArray utf8 = text.toUtf8();
+    return text::utf8ToGbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 std::string codeFromDesktop(QString text) {

@@ -1,6 +1,5 @@
 #include "ui/TextEntryWindow.h"
 
-#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +16,9 @@
 namespace tavrine {
 namespace {
 
-QRect toQRect(const Rect& rect) { return QRect(rect.left, rect.top, rect.width, rect.height); }
+QRect toQRect(const Rect& rect) {
+    return QRect(rect.left, rect.top, rect.width, rect.height);
+}
 
 // The prompt's height is estimated at 12 pixels a line: pick the largest font that fits it.
 QFont promptFont(QFont font) {
@@ -48,9 +49,11 @@ FileDialogRequest toDialogRequest(const FileDialogSpec& spec) {
     return request;
 }
 
-std::optional<std::string> nativePath(const QString& path) {
+// The core takes file names as UTF-8 on every platform (QFile::encodeName would give the ANSI
+// code page on Windows).
+std::optional<std::string> utf8Path(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
-    return QFile::encodeName(path).toStdString();
+    return path.toStdString();
 }
 
 }  // namespace
@@ -156,7 +159,7 @@ bool TextEntryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<std::string> TextEntryWindow::chooseFileToOpen(const FileDialogSpec& spec) {
-    return nativePath(m_dialogs.openFile(this, toDialogRequest(spec)));
+    return utf8Path(m_dialogs.openFile(this, toDialogRequest(spec)));
 }
 
 std::vector<std::string> TextEntryWindow::chooseFileNames(const FileDialogSpec& spec) {
@@ -167,7 +170,7 @@ std::vector<std::string> TextEntryWindow::chooseFileNames(const FileDialogSpec& 
 }
 
 std::optional<std::string> TextEntryWindow::chooseFileToSave(const FileDialogSpec& spec) {
-    return nativePath(m_dialogs.saveFile(this, toDialogRequest(spec)));
+    return utf8Path(m_dialogs.saveFile(this, toDialogRequest(spec)));
 }
 
 MessageAnswer TextEntryWindow::showMessage(const std::string& text, MessageButtons buttons,
@@ -182,7 +185,9 @@ std::string TextEntryWindow::showInputText(const std::string& text) {
     return inputText();
 }
 
-void TextEntryWindow::selectAllInput() { m_input->selectAll(); }
+void TextEntryWindow::selectAllInput() {
+    m_input->selectAll();
+}
 
 void TextEntryWindow::closeWindow() {
     done(m_session.accepted() ? QDialog::Accepted : QDialog::Rejected);

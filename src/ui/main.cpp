@@ -1,10 +1,10 @@
 #include <QApplication>
 
-#include <unistd.h>
 #include <cstdio>
 
 #include "app/CommandLine.h"
 #include "app/FileLocations.h"
+#include "platform/Process.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -21,13 +21,14 @@ tavrine::LibraryFiles chosenLibrary(const tavrine::CommandLine& command) {
 int main(int argc, char** argv) {
     // Read before the window toolkit starts, so --help and a mistyped option work without a
     // display; the toolkit then gets no arguments of its own to take.
-    const tavrine::CommandLine command = tavrine::parseCommandLine({argv + 1, argv + argc});
+    const tavrine::CommandLine command =
+        tavrine::parseCommandLine(tavrine::platform::programArguments(argc, argv));
     if (!command.runWindow) {
         std::fputs(command.reply.c_str(), command.exitCode == 0 ? stdout : stderr);
         return command.exitCode;
     }
     // The browser engine's sandbox cannot run as root; ordinary users keep it.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (tavrine::platform::isSuperUser()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     int toolkitArgumentCount = 1;
     QApplication app(toolkitArgumentCount, argv);
     MainWindow window(chosenLibrary(command));

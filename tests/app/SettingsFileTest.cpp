@@ -1,12 +1,13 @@
 #include "app/SettingsFile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <optional>
 
+#include "platform/Process.h"
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -84,25 +85,31 @@ TEST(SettingsFile, WritesCreatingAndKeepingWhatIsThere) {
 TEST(SettingsFile, AFileThatCannotBeWrittenOrReadIsLeftAlone) {
     testing::TempDir dir;
     EXPECT_FALSE(SettingsFile(dir.file("missing/Tavrine.ini")).write("s", "k", "v"));
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (platform::isSuperUser()) GTEST_SKIP() << "root reads every file";
     SettingsFile settings(dir.file("Tavrine.ini"));
     writeFile(settings.path(), "[s]\r\nother=keep\r\n");
-    std::filesystem::permissions(settings.path(), std::filesystem::perms::none);
+    std::filesystem::permissions(platform::toPath(settings.path()), std::filesystem::perms::none);
     EXPECT_FALSE(settings.write("s", "k", "v"));
-    std::filesystem::permissions(settings.path(), std::filesystem::perms::owner_read);
+    std::filesystem::permissions(platform::toPath(settings.path()), std::filesystem::perms::owner_read);
     EXPECT_EQ(readFile(settings.path()), "[s]\r\nother=keep\r\n");
 }
 
 TEST(SettingsFile, AReadOnlyFileIsReadButNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes every file";
+    if (platform::isSuperUser()) GTEST_SKIP() << "root writes every file";
     testing::TempDir dir;
     SettingsFile settings(dir.file("Tavrine.ini"));
     writeFile(settings.path(), "[s]\r\nk=old\r\n");
-    std::filesystem::permissions(settings.path(), std::filesystem::perms::owner_read);
+    std::filesystem::permissions(platform::toPath(settings.path()), std::filesystem::perms::owner_read);
     EXPECT_EQ(settings.read("s", "k"), "old");
     EXPECT_FALSE(settings.write("s", "k", "new"));
     EXPECT_EQ(readFile(settings.path()), "[s]\r\nk=old\r\n");
-    EXPECT_EQ(std::filesystem::status(settings.path()).permissions(), std::filesystem::perms::owner_read);
+#ifdef _WIN32
+    // Windows keeps one read-only mark for everyone.
+    EXPECT_EQ(std::filesystem::status(platform::toPath(settings.path())).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+#else
+    EXPECT_EQ(std::filesystem::status(platform::toPath(settings.path())).permissions(), std::filesystem::perms::owner_read);
+#endif
 }
 
 TEST(SettingsFile, NumbersAreTheLeadingDecimalNumberTruncatedTowardZero) {

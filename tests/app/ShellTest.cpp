@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "editing/SelectionDisplay.h"
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -32,12 +33,12 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
         EXPECT_EQ(s.tree.selected(), 0);
         EXPECT_EQ(desktop.codeText, AboutText());
         EXPECT_EQ(desktop.status[2].text, gbk("子节点数目：0"));
-        EXPECT_TRUE(std::filesystem::exists(s.PagePath));
+        EXPECT_TRUE(std::filesystem::exists(platform::toPath(s.PagePath)));
         shell.OnMainWindowDestroying();
-        EXPECT_FALSE(std::filesystem::exists(s.PagePath));
+        EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.PagePath)));
     }
-    EXPECT_TRUE(std::filesystem::exists(dir.file("Tavrine.edb")));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("Tavrine.ini")));
+    EXPECT_TRUE(std::filesystem::exists(platform::toPath(dir.file("Tavrine.edb"))));
+    EXPECT_TRUE(std::filesystem::exists(platform::toPath(dir.file("Tavrine.ini"))));
 }
 
 TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
@@ -120,10 +121,10 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         s.tree.removeItem(2);
         ASSERT_EQ(TreeNotation::print(s.tree), "@+(C,B)");
         ASSERT_EQ(s.tree.selected(), 2);
-        ASSERT_TRUE(std::filesystem::exists(s.PagePath));
+        ASSERT_TRUE(std::filesystem::exists(platform::toPath(s.PagePath)));
         shell.OnMainWindowDestroying();
         EXPECT_FALSE(s.store.isOpen());
-        EXPECT_FALSE(std::filesystem::exists(s.PagePath));
+        EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.PagePath)));
         EXPECT_EQ(s.settings.read(gbk("布局"), gbk("位置")), "0");
     }
     SnippetStore store(dir.file("Tavrine.edb"));

@@ -16,9 +16,11 @@ namespace tavrine::testing {
 // A running program on a store built from tree notation, with the scripted desktop.
 class EditingFixture : public ::testing::Test {
   protected:
-    // Writes the store holding `notation` and starts the program on it.
+    // Writes the store holding `notation` and starts the program on it. The program starts also
+    // when the store could not be written, so that the failure fails this test alone instead of
+    // leaving no program for the test's next line.
     void start(const std::string& notation) {
-        ASSERT_TRUE(TreeNotation::writeStore(m_dir.file("Tavrine.edb"), notation)) << notation;
+        EXPECT_TRUE(TreeNotation::writeStore(m_dir.file("Tavrine.edb"), notation)) << notation;
         launch();
     }
     // An orderly shut-down followed by a new start on the same directory.

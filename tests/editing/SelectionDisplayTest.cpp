@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "EditingFixture.h"
+#include "platform/Files.h"
+#include "support/Links.h"
 
 namespace tavrine::testing {
 namespace {
@@ -118,7 +120,7 @@ TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
 
 // The page file as it stands; empty when there is none.
 std::string pageFile(const AppState& s) {
-    return std::filesystem::exists(s.PagePath) ? readFile(s.PagePath) : std::string();
+    return std::filesystem::exists(platform::toPath(s.PagePath)) ? readFile(s.PagePath) : std::string();
 }
 
 // Code of exactly `bytes` bytes (at least 30): a method named `mark` and one long line.
@@ -191,14 +193,15 @@ TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     select("A");
     OnUserEditedText(state(), textOfSize("pendingMark", kOneMegabyte + 1));
     m_shell->OnMainWindowDestroying();
-    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
     OnPageRenderDue(state());  // a timer that fires while the window goes away
-    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
     restartWithoutShutdown();
     EXPECT_TRUE(stored("A", field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));
 }
 
 TEST_F(SelectionDisplay, ALinkAtThePageFilesPlaceIsReplacedNotFollowed) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
     TempDir outside;
     const std::string target = outside.file("elsewhere.html");
     writeFile(target, "not ours");
@@ -206,10 +209,10 @@ TEST_F(SelectionDisplay, ALinkAtThePageFilesPlaceIsReplacedNotFollowed) {
     start("A");
     select("A");
     EXPECT_EQ(readFile(target), "not ours");
-    EXPECT_FALSE(std::filesystem::is_symlink(state().PagePath));
+    EXPECT_FALSE(std::filesystem::is_symlink(platform::toPath(state().PagePath)));
     EXPECT_EQ(pageFile(state()).rfind("<table", 0), 0u);
     m_shell->OnMainWindowDestroying();
-    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
     EXPECT_EQ(readFile(target), "not ours");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()),
                             std::filesystem::directory_iterator()),
@@ -220,14 +223,14 @@ TEST_F(SelectionDisplay, ShutDownDeletesOnlyAPageFileThisInstanceWrote) {
     start("A");
     select("A");
     FakeDesktop secondDesktop;
-    Shell second(m_dir.path().string(), secondDesktop.ports());
+    Shell second(platform::toUtf8(m_dir.path()), secondDesktop.ports());
     second.OnMainWindowCreated();  // the store is taken: it runs without one, showing the root
     ASSERT_FALSE(second.state().store.isOpen());
     OnUserEditedText(state(), textOfSize("latestMark", 100));
     second.OnMainWindowDestroying();
     EXPECT_NE(pageFile(state()).find("latestMark"), std::string::npos);
     m_shell->OnMainWindowDestroying();
-    EXPECT_FALSE(std::filesystem::exists(state().PagePath));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
 }
 
 // A chain below the root, each node the only child of the one before: n1 at index 1, n2 at 2, …

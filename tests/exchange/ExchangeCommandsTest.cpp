@@ -5,6 +5,7 @@
 
 #include "ExchangeSupport.h"
 #include "editing/EditingFixture.h"
+#include "platform/Files.h"
 #include "editing/UndoCommands.h"
 #include "exchange/Manifest.h"
 
@@ -39,7 +40,7 @@ class FakeExchange : public ExchangePort {
 
 void write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    writeFile(path.string(), bytes);
+    writeFile(platform::toUtf8(path), bytes);
 }
 
 class ExchangeCommands : public EditingFixture {
@@ -63,11 +64,11 @@ class ExchangeCommands : public EditingFixture {
         return out;
     }
     void importFrom(const fs::path& dir) {
-        exchange.importDirectory = dir.string();
+        exchange.importDirectory = platform::toUtf8(dir);
         ImportDirectory(state());
     }
     void exportTo(const fs::path& dir, CodeEncoding encoding = CodeEncoding::Utf8) {
-        exchange.exportChoice = ExchangePort::ExportChoice{dir.string(), encoding};
+        exchange.exportChoice = ExchangePort::ExportChoice{platform::toUtf8(dir), encoding};
         ExportBranch(state());
     }
     std::string lastMessage() {
@@ -81,7 +82,7 @@ class ExchangeCommands : public EditingFixture {
 
 TEST_F(ExchangeCommands, AnImportIsOneStepToUndoAndSelectsItsFirstNode) {
     start("F(A),B");
-    const fs::path in = files.path() / "收藏";
+    const fs::path in = files.path() / platform::toPath("收藏");
     write(in / "G/x.txt", "x");
     write(in / "y.txt", ".常量 丙, 1\r\n");
     write(in / "readme.md", "m");
@@ -168,7 +169,7 @@ TEST_F(ExchangeCommands, ADamagedManifestIsReportedAndNothingIsImported) {
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B");
     EXPECT_EQ(lastMessage(),
-              "无法导入“" + (files.path() / "in").string() +
+              "无法导入“" + platform::toUtf8(files.path() / "in") +
                   "”：tavrine-export.json 已损坏（第 1 行：应为“{”）；删除它即可作为普通目录导入。"
                   "未导入任何内容。");
 }
@@ -180,7 +181,7 @@ TEST_F(ExchangeCommands, BadFilesAreListedAndTheRestIsImported) {
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B,good");
     EXPECT_EQ(status(2), "已导入 1 个节点，跳过 1 个文件。");
-    EXPECT_EQ(lastMessage(), "以下文件未导入：\r\n" + (files.path() / "in/binary.txt").string() +
+    EXPECT_EQ(lastMessage(), "以下文件未导入：\r\n" + platform::toUtf8(files.path() / platform::toPath("in/binary.txt")) +
                                  "（含有零字节，不是文本）");
 }
 
@@ -190,8 +191,8 @@ TEST_F(ExchangeCommands, AnExportTakesTheTextPageAsTypedAndSaysWhereItWent) {
     type("刚输入的代码");
     exportTo(files.path() / "out", CodeEncoding::Gbk);
     EXPECT_EQ(utf8(exchange.branchNames.at(0)), "A");
-    EXPECT_EQ(readFile((files.path() / "out/A.txt").string()), gbk("刚输入的代码"));
-    EXPECT_EQ(status(2), "已导出 1 个节点到“" + (files.path() / "out").string() + "”。");
+    EXPECT_EQ(readFile(platform::toUtf8(files.path() / "out/A.txt")), gbk("刚输入的代码"));
+    EXPECT_EQ(status(2), "已导出 1 个节点到“" + platform::toUtf8(files.path() / "out") + "”。");
 }
 
 TEST_F(ExchangeCommands, AnExportIntoADirectoryOfOtherFilesIsRefused) {
@@ -201,7 +202,7 @@ TEST_F(ExchangeCommands, AnExportIntoADirectoryOfOtherFilesIsRefused) {
     EXPECT_EQ(filesUnder(files.path() / "out").size(), 1u);
     EXPECT_EQ(
         lastMessage(),
-        "目录“" + (files.path() / "out").string() +
+        "目录“" + platform::toUtf8(files.path() / "out") +
             "”不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个空目录或新目录。");
 }
 
@@ -237,7 +238,7 @@ TEST_F(ExchangeCommands, ACancelledExportLeavesWhatItWroteWithoutAManifestAndSay
     const auto written = filesUnder(files.path() / "out");
     EXPECT_EQ(written.size(), 256u);  // F/ and 255 of its children
     EXPECT_FALSE(written.contains("tavrine-export.json"));
-    EXPECT_EQ(status(2), "导出已取消：“" + (files.path() / "out").string() +
+    EXPECT_EQ(status(2), "导出已取消：“" + platform::toUtf8(files.path() / "out") +
                              "”中留有已写出的 256 个节点，没有导出清单。");
     EXPECT_FALSE(exchange.progressOpen);
 }
@@ -247,22 +248,22 @@ TEST_F(ExchangeCommands, SavingThePageWritesAStandaloneFileAndAsksBeforeReplacin
     select("A");
     type(".常量 圆周率, \"3.14\"");
     const fs::path page = files.path() / "page.html";
-    exchange.pageFile = page.string();
+    exchange.pageFile = platform::toUtf8(page);
     dispatch(CommandId::SavePage);
-    const std::string saved = readFile(page.string());
+    const std::string saved = readFile(platform::toUtf8(page));
     EXPECT_NE(saved.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(saved.find("圆周率"), std::string::npos);
-    EXPECT_EQ(status(2), "网页已保存到“" + page.string() + "”。");
+    EXPECT_EQ(status(2), "网页已保存到“" + platform::toUtf8(page) + "”。");
 
     type(".常量 其他常量, 1");
     m_desktop.answers = {MessageAnswer::No};
     dispatch(CommandId::SavePage);
-    EXPECT_EQ(readFile(page.string()), saved);
+    EXPECT_EQ(readFile(platform::toUtf8(page)), saved);
     m_desktop.answers = {MessageAnswer::Yes};
     dispatch(CommandId::SavePage);
-    EXPECT_NE(readFile(page.string()).find("其他常量"), std::string::npos);
+    EXPECT_NE(readFile(platform::toUtf8(page)).find("其他常量"), std::string::npos);
 
-    exchange.pageFile = (files.path() / "missing/page.html").string();
+    exchange.pageFile = platform::toUtf8(files.path() / "missing/page.html");
     dispatch(CommandId::SavePage);
     EXPECT_EQ(lastMessage(), "无法写入“" + *exchange.pageFile + "”，网页未保存。");
 }

@@ -1,8 +1,6 @@
 #include "ExchangeSupport.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
 
 namespace tavrine::testing {
@@ -72,41 +70,44 @@ exchange::ImportResult StoreInDir::importFrom(const fs::path& source, int parent
     return result;
 }
 
-StoreHeldElsewhere::StoreHeldElsewhere(const std::string& path) {
-    int opened[2], release[2];
-    if (pipe(opened) != 0 || pipe(release) != 0) return;
-    m_pid = fork();
-    if (m_pid == 0) {
-        close(opened[0]);
-        close(release[1]);
-        SnippetStore store(path);
-        NodeTree tree;
-        const char held = store.OpenStore(tree) == RecordFile::OpenResult::Opened ? 1 : 0;
-        char ignored;
-        if (write(opened[1], &held, 1) == 1) (void)!read(release[0], &ignored, 1);
-        _exit(0);
-    }
-    close(opened[1]);
-    close(release[0]);
-    m_release = release[1];
-    char held = 0;
-    m_held = m_pid > 0 && read(opened[0], &held, 1) == 1 && held == 1;
-    close(opened[0]);
+namespace {
+
+// The child: opens the store (arguments: store, answer file, release file), answers whether it
+// holds it, and keeps it until the release file appears.
+int holdStore(const std::vector<std::string>& arguments) {
+    SnippetStore store(arguments.at(0));
+    NodeTree tree;
+    const bool held = store.OpenStore(tree) == RecordFile::OpenResult::Opened;
+    if (!platform::writeFile(arguments.at(1), held ? "held" : "refused")) return 1;
+    return waitUntil([&] { return platform::fileExists(arguments.at(2)); }) ? 0 : 1;
+}
+const bool kHolderRegistered = addChildRole("hold-store-elsewhere", holdStore);
+
+}  // namespace
+
+StoreHeldElsewhere::StoreHeldElsewhere(const std::string& path)
+    : m_holder(ChildProcess::ofRole(
+          "hold-store-elsewhere", {path, m_signals.file("answer"), m_signals.file("release")})) {
+    const std::string answer = m_signals.file("answer");
+    m_held = kHolderRegistered && m_holder.started() &&
+             waitUntil([&] { return platform::fileExists(answer); }) &&
+             platform::readFile(answer) == "held";
 }
 
 StoreHeldElsewhere::~StoreHeldElsewhere() {
-    if (m_release >= 0) close(m_release);
-    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    platform::writeFile(m_signals.file("release"), "go");
+    m_holder.wait();
 }
 
 std::map<std::string, std::string> filesUnder(const fs::path& dir) {
     std::map<std::string, std::string> out;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-        const std::string relative = fs::relative(e.path(), dir).generic_string();
+        const std::u8string generic = fs::relative(e.path(), dir).generic_u8string();
+        const std::string relative(generic.begin(), generic.end());
         if (e.is_directory()) {
             out[relative + "/"] = {};
         } else {
-            out[relative] = readFile(e.path().string());
+            out[relative] = readFile(platform::toUtf8(e.path()));
         }
     }
     return out;

@@ -11,6 +11,7 @@
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "store/SnippetStore.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace tavrine::testing {
@@ -61,8 +62,8 @@ class StoreHeldElsewhere {
     bool held() const { return m_held; }
 
   private:
-    int m_pid = -1;
-    int m_release = -1;  // closing it lets the other process end
+    TempDir m_signals;  // the files the two processes tell each other with
+    ChildProcess m_holder;
     bool m_held = false;
 };
 

@@ -1,13 +1,17 @@
 // Directories of plain text files come in as folders and snippets with detected kinds and names;
 // a bad file is left out and reported, never half imported.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include "ExchangeSupport.h"
 #include "exchange/FileAccess.h"
 #include "exchange/Manifest.h"
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
+#include "support/Links.h"
 
 namespace tavrine::testing {
 namespace {
@@ -17,7 +21,7 @@ using exchange::SkipReason;
 
 void write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
-    writeFile(path.string(), bytes);
+    writeFile(platform::toUtf8(path), bytes);
 }
 
 NodeSpec spec(int level, int kind, const std::string& utf8Name, const std::string& utf8Code = "") {
@@ -38,7 +42,7 @@ class PlainFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(PlainFile, BecomesASnippetOfTheKindAndNameItsCodeDeclares) {
     TempDir in;
-    write(in.path() / GetParam().fileName, GetParam().bytes);
+    write(in.path() / platform::toPath(GetParam().fileName), GetParam().bytes);
     StoreInDir store;
     const exchange::ImportResult result = store.importFrom(in.path());
     EXPECT_EQ(result.nodes, 1);
@@ -70,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                  spec(1, 6, std::string(100, 'n'), ".常量 " + std::string(120, 'n') + ", 1\r\n")}));
 
 TEST(PlainDirectory, DirectoriesBecomeFoldersInNameOrderAndOtherFilesAreCounted) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
     TempDir in;
     write(in.path() / "b/y.txt", "y");
     write(in.path() / "b/x.txt", "x");
@@ -91,19 +96,22 @@ TEST(PlainDirectory, DirectoriesBecomeFoldersInNameOrderAndOtherFilesAreCounted)
 }
 
 TEST(PlainDirectory, BadFilesAreLeftOutAndReportedAndTheRestComesIn) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
     TempDir in;
     write(in.path() / "good.txt", "good");
     write(in.path() / "binary.txt", std::string("MZ\0\0", 4));
     write(in.path() / "huge.txt", "");
     fs::resize_file(in.path() / "huge.txt", exchange::kMaxImportFileBytes + 1);
     fs::create_symlink(in.path() / "gone", in.path() / "dangling.txt");
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((in.path() / "pipe.txt").c_str(), 0600), 0);
+#endif
     StoreInDir store;
     const exchange::ImportResult result = store.importFrom(in.path());
     EXPECT_EQ(store.nodes(), std::vector<NodeSpec>{spec(1, 1, "good", "good")});
     EXPECT_EQ(result.skippedFiles, 4);
     std::map<std::string, SkipReason> reasons;
-    for (const auto& f : result.badFiles) reasons[fs::path(f.path).filename().string()] = f.reason;
+    for (const auto& f : result.badFiles) reasons[platform::toUtf8(platform::toPath(f.path).filename())] = f.reason;
     const std::map<std::string, SkipReason> expected = {{"binary.txt", SkipReason::Binary},
                                                         {"huge.txt", SkipReason::TooLarge},
                                                         {"dangling.txt", SkipReason::Unreadable},
@@ -132,7 +140,7 @@ class EditedExport : public ::testing::Test {
 };
 
 TEST_F(EditedExport, AnEditedFileBringsItsChangeWithTheNameAndKindOfTheManifest) {
-    write(out.path() / "F/常量表.txt", ".子程序 另一个名称\n改过的代码\n");
+    write(out.path() / platform::toPath("F/常量表.txt"), ".子程序 另一个名称\n改过的代码\n");
     StoreInDir target;
     target.importFrom(out.path());
     const std::vector<NodeSpec> expected = {

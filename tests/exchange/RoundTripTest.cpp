@@ -4,6 +4,7 @@
 
 #include "ExchangeSupport.h"
 #include "exchange/Manifest.h"
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
 
 namespace tavrine::testing {
@@ -149,7 +150,7 @@ TEST(Export, ManifestKeepsWhatFileNamesCannot) {
     store.fill({node(1, 0, "a/b", "", "说明\r\n", true), rawNode(2, 6, "x\xff", "c\xff")});
     TempDir out;
     store.exportTo(out.path());
-    EXPECT_EQ(readFile((out.path() / "tavrine-export.json").string()),
+    EXPECT_EQ(readFile(platform::toUtf8(out.path() / "tavrine-export.json")),
               "{\n"
               "  \"format\": \"tavrine-export\",\n"
               "  \"version\": 1,\n"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ExchangeSupport.h"
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -36,7 +37,7 @@ class StoreCheck : public ::testing::Test {
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(dir.path()))
-            out.push_back(e.path().filename().string());
+            out.push_back(platform::toUtf8(e.path().filename()));
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -132,7 +133,7 @@ TEST_F(StoreCheck, WhatIsNoStoreIsToldApart) {
     EXPECT_EQ(checkStore(dir.file("empty.edb")).outcome, Outcome::NotAStore);
     testing::writeFile(dir.file("text.edb"), "just some text, long enough to fill a header\n");
     EXPECT_EQ(checkStore(dir.file("text.edb")).outcome, Outcome::NotAStore);
-    EXPECT_EQ(checkStore(dir.path().string()).outcome, Outcome::NotAStore);
+    EXPECT_EQ(checkStore(platform::toUtf8(dir.path())).outcome, Outcome::NotAStore);
     damage("UPDATE meta SET value = 'other' WHERE key = 'format'");
     EXPECT_EQ(checkStore(path()).outcome, Outcome::NotAStore);
     damage("DROP TABLE meta");
@@ -159,7 +160,7 @@ TEST_F(StoreCheck, AStoreLeftByAKilledProgramIsReadWithItsLogAndLeftAsItWas) {
         store.records().goTo(2);
         ASSERT_TRUE(store.records().write(field::Icon, std::int64_t{9}));
         for (const char* suffix : {"", "-wal"})
-            fs::copy_file(path() + suffix, left.file(std::string("Tavrine.edb") + suffix));
+            fs::copy_file(platform::toPath(path() + suffix), platform::toPath(left.file(std::string("Tavrine.edb") + suffix)));
     }
     const std::string store = left.file("Tavrine.edb");
     const std::string before = readFile(store), logBefore = readFile(store + "-wal");
@@ -168,7 +169,7 @@ TEST_F(StoreCheck, AStoreLeftByAKilledProgramIsReadWithItsLogAndLeftAsItWas) {
     EXPECT_EQ(result.findings, (std::vector<StoreFinding>{{Problem::KindOutOfRange, 2, "9"}}));
     EXPECT_EQ(readFile(store), before);
     EXPECT_EQ(readFile(store + "-wal"), logBefore);
-    EXPECT_FALSE(fs::exists(store + "-shm"));
+    EXPECT_FALSE(fs::exists(platform::toPath(store + "-shm")));
 }
 
 TEST_F(StoreCheck, ACheckPastItsBudgetSaysItIsUnfinished) {

@@ -2,20 +2,16 @@
 // CR LF line ends (see .gitattributes); the test converts them to the GBK the renderer reads.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "RenderSupport.h"
+#include "platform/Files.h"
 
 namespace tavrine::test {
 namespace {
 
 std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(TAVRINE_RENDER_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return platform::readFile(platform::joinPath(TAVRINE_RENDER_FIXTURES, name)).value_or("");
 }
 
 class Fixtures : public ::testing::TestWithParam<const char*> {};

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "app/Shell.h"
+#include "platform/Files.h"
 #include "store/SnippetStore.h"
+#include "support/ChildProcess.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -39,7 +39,7 @@ void sqlLeftInLog(const std::string& path, const std::string& statements) {
     ASSERT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
         << sqlite3_errmsg(db);
     sqlite3_close(db);
-    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    ASSERT_TRUE(std::filesystem::exists(platform::toPath(path + "-wal")));
 }
 
 // A record file with six fields, the first not the name of a snippet store, holding two records,
@@ -100,7 +100,7 @@ void truncatedStore(const std::string& path) {
         for (int k = 0; k < 300; ++k) store.addNode({"node" + std::to_string(k), 0, 1, std::string(2000, 'c'), false, {}});
     }
     store.close();
-    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 3 * 4096);
+    std::filesystem::resize_file(platform::toPath(path), std::filesystem::file_size(platform::toPath(path)) - 3 * 4096);
 }
 
 void randomBytes(const std::string& path) {
@@ -112,7 +112,7 @@ void randomBytes(const std::string& path) {
 
 // A file's bytes in short, so that a failure shows what changed: "none", or its size and a hash.
 std::string fingerprint(const std::string& path) {
-    if (!std::filesystem::exists(path)) return "none";
+    if (!std::filesystem::exists(platform::toPath(path))) return "none";
     const std::string bytes = readFile(path);
     return std::to_string(bytes.size()) + " bytes, hash " +
            std::to_string(std::hash<std::string>()(bytes));
@@ -135,7 +135,7 @@ void foreignFileWithItsLog(const std::string& path) {
 void foreignLogBeside(const std::string& path) {
     const std::string foreign = path + ".foreign";
     foreignFileWithItsLog(foreign);
-    std::filesystem::rename(foreign + "-wal", path + "-wal");
+    std::filesystem::rename(platform::toPath(foreign + "-wal"), platform::toPath(path + "-wal"));
 }
 
 const std::function<void(const std::string&)> kDamaged[] = {
@@ -228,9 +228,10 @@ TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
     }
 }
 
+// The message names the store by its path, which is UTF-8 and shown as GBK like every text.
 std::string unopenableMessage(const std::string& path) {
-    return testing::gbk("数据库文件“") + path +
-           testing::gbk("”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
+    return testing::gbk("数据库文件“" + path +
+                        "”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
                         "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
 }
 
@@ -261,26 +262,25 @@ TEST(DamagedStore, TheShellRunsWithoutItAndNeverRecreatesIt) {
         SCOPED_TRACE(kDamagedNames[i]);
         testing::TempDir dir;
         kDamaged[i](dir.file("Tavrine.edb"));
-        expectShellRunsWithoutTheStore(dir.path().string(), dir.file("Tavrine.edb"));
+        expectShellRunsWithoutTheStore(platform::toUtf8(dir.path()), dir.file("Tavrine.edb"));
     }
 }
 
-// Runs `child` in a forked process; its exit status is its result.
-pid_t forkChild(const std::function<int()>& child) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(child());
-    return pid;
+// The child: opens the store at arguments[0], then writes arguments[1]. Its exit code says
+// whether the open refused the file as not a store.
+int openForeignFile(const std::vector<std::string>& arguments) {
+    SnippetStore store(arguments.at(0));
+    NodeTree tree;
+    const bool refused = store.OpenStore(tree) == RecordFile::OpenResult::NotAStore;
+    if (!platform::writeFile(arguments.at(1), "answered")) return 2;
+    return refused ? 0 : 1;
 }
-
-int exitStatus(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+const bool kOpenerRegistered = testing::addChildRole("open-foreign-file", openForeignFile);
 
 // A foreign file whose objects bear the store's names, made so that a query on them never ends:
 // the open still answers at once.
 TEST(DamagedStore, AnEndlessQueryInAForeignFileCannotHoldUpTheOpen) {
+    ASSERT_TRUE(kOpenerRegistered);
     const char* const endless =
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT ";
     const std::string schemas[] = {
@@ -297,14 +297,15 @@ TEST(DamagedStore, AnEndlessQueryInAForeignFileCannotHoldUpTheOpen) {
         const std::string path = dir.file("Tavrine.edb");
         sql(path, schema);
         const std::string before = fingerprint(path);
-        // A child that still runs after a while is stuck: it is ended and the case fails.
-        const pid_t pid = forkChild([&] {
-            alarm(20);
-            SnippetStore store(path);
-            NodeTree tree;
-            return store.OpenStore(tree) == RecordFile::OpenResult::NotAStore ? 0 : 1;
-        });
-        EXPECT_EQ(exitStatus(pid), 0);
+        // A child that has not answered after a while is stuck: it is ended and the case fails.
+        const std::string answered = dir.file("answered");
+        testing::ChildProcess opener =
+            testing::ChildProcess::ofRole("open-foreign-file", {path, answered});
+        ASSERT_TRUE(opener.started());
+        if (!testing::waitUntil([&] { return platform::fileExists(answered); },
+                                std::chrono::seconds(20)))
+            opener.kill();
+        EXPECT_EQ(opener.wait(), 0);
         EXPECT_EQ(fingerprint(path), before);
     }
 }
@@ -323,8 +324,8 @@ void storeWithLog(const std::string& path) {
 
 void moveWithSideFiles(const std::string& from, const std::string& to) {
     for (const char* suffix : {"", "-wal", "-shm"})
-        if (std::filesystem::exists(from + suffix))
-            std::filesystem::rename(from + suffix, to + suffix);
+        if (std::filesystem::exists(platform::toPath(from + suffix)))
+            std::filesystem::rename(platform::toPath(from + suffix), platform::toPath(to + suffix));
 }
 
 // The store as its next open shows it: the tree, each item's code and remark.
@@ -357,12 +358,15 @@ std::string integrity(const std::string& path) {
 // The program's own log goes with it at close: nothing of its session may be replayed into the file
 // that is at the path next time, and a log that came with that file is that file's own.
 TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets no one rename or replace a file that is open";
+#endif
     const Replacement replacements[] = {
         {"the store moved away", [](const std::string&, const std::string&) {}, false},
         {"another store renamed over it",
          [](const std::string& path, const std::string& elsewhere) {
              ASSERT_TRUE(TreeNotation::writeStore(elsewhere, "@+(X,Y)"));
-             std::filesystem::rename(elsewhere, path);
+             std::filesystem::rename(platform::toPath(elsewhere), platform::toPath(path));
          },
          false},
         {"another store with its log renamed over it",
@@ -381,7 +385,7 @@ TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
         NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(TreeNotation::fillStore(store, tree, "@+(A,B)"));
-        std::filesystem::rename(path, moved);
+        std::filesystem::rename(platform::toPath(path), platform::toPath(moved));
         r.arrive(path, dir.file("other.edb"));
         const auto sidesOfTheArrival = sideFiles(path);
         ASSERT_NE(store.addNode({"C", 0, 1, "code of C", false, {}}), 0);
@@ -391,7 +395,7 @@ TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
                   r.bringsItsLog ? sidesOfTheArrival : sideFiles(dir.file("none")));
         EXPECT_EQ(sideFiles(moved), sideFiles(dir.file("none")));
         EXPECT_EQ(contentsOf(moved), "@+(A,B,C) code of A/ code of B/ code of C/");
-        if (std::filesystem::exists(path)) {
+        if (std::filesystem::exists(platform::toPath(path))) {
             EXPECT_EQ(integrity(path), "ok");
             EXPECT_EQ(contentsOf(path),
                       r.bringsItsLog ? "@+(X,Y) code of X/only in the log code of Y/only in the log"
@@ -420,28 +424,34 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     EXPECT_EQ(TreeNotation::print(other), "@+(A,B2)");
 }
 
+// The child: holds the store (arguments: store, ready file, release file) open until the test
+// releases it, then checks that it is still its own. Its exit code says how far it got.
+int holdStoreUntilReleased(const std::vector<std::string>& arguments) {
+    const std::string& path = arguments.at(0);
+    SnippetStore store(path);
+    NodeTree tree;
+    if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
+    if (!platform::writeFile(arguments.at(1), "ready")) return 2;
+    if (!testing::waitUntil([&] { return platform::fileExists(arguments.at(2)); })) return 2;
+    // Still ours after the other process's attempts.
+    if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
+    store.records().goTo(1);
+    return store.records().readText(field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
+}
+const bool kHolderRegistered = testing::addChildRole("hold-store", holdStoreUntilReleased);
+
 // Another process holds the store open: the open is refused as Locked, a plain SQLite connection
 // can neither read nor write it, the program runs without it, and the holder's data is whole.
 TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
+    ASSERT_TRUE(kHolderRegistered);
     testing::TempDir dir;
     const std::string path = dir.file("Tavrine.edb");
+    const std::string ready = dir.file("ready"), release = dir.file("release");
     ASSERT_TRUE(TreeNotation::writeStore(path, "@+(A)"));
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t pid = forkChild([&] {
-        SnippetStore store(path);
-        NodeTree tree;
-        if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
-        char c = 'r';
-        if (write(ready[1], &c, 1) != 1 || read(release[0], &c, 1) != 1) return 2;
-        // Still ours after the other process's attempts.
-        if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
-        store.records().goTo(1);
-        return store.records().readText(field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
-    });
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    testing::ChildProcess holder = testing::ChildProcess::ofRole("hold-store", {path, ready, release});
+    ASSERT_TRUE(holder.started());
+    ASSERT_TRUE(testing::waitUntil([&] { return platform::fileExists(ready); }))
+        << "the holder never opened the store";
 
     SnippetStore second(path);
     NodeTree tree;
@@ -451,13 +461,12 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
     EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM rows", nullptr, nullptr, nullptr), SQLITE_BUSY);
     EXPECT_EQ(sqlite3_exec(db, "DELETE FROM rows", nullptr, nullptr, nullptr), SQLITE_BUSY);
     sqlite3_close(db);
-    expectShellRunsWithoutTheStore(dir.path().string(), path);
+    expectShellRunsWithoutTheStore(platform::toUtf8(dir.path()), path);
 
-    ASSERT_EQ(write(release[1], &c, 1), 1);
-    EXPECT_EQ(exitStatus(pid), 0);
+    ASSERT_TRUE(platform::writeFile(release, "go"));
+    EXPECT_EQ(holder.wait(), 0);
     ASSERT_EQ(second.OpenStore(tree), RecordFile::OpenResult::Opened);
     EXPECT_EQ(TreeNotation::print(tree), "@+(A,B)");
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <random>
+#include <sstream>
 #include <thread>
 
+#include "platform/Files.h"
 #include "store/SnippetStore.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 
@@ -92,44 +93,58 @@ std::vector<std::string> expectedContents(unsigned seed, int steps) {
     return out;
 }
 
+// The child: opens the store (arguments: store, report file, seed) and commits steps until it is
+// killed, appending each step's number to the report after its commit (0 once the store is open).
+int writeUntilKilled(const std::vector<std::string>& arguments) {
+    SnippetStore store(arguments.at(0));
+    NodeTree tree;
+    if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
+    std::FILE* report = platform::openFile(arguments.at(1), "ab");
+    if (report == nullptr) return 2;
+    std::mt19937 rng(static_cast<unsigned>(std::stoul(arguments.at(2))));
+    for (int step = 0;; ++step) {
+        if (step > 0) runStep(store, tree, rng, step);
+        if (std::fprintf(report, "%d\n", step) < 0 || std::fflush(report) != 0) return 3;
+    }
+}
+const bool kWriterRegistered = testing::addChildRole("write-until-killed", writeUntilKilled);
+
+// The last step the report names on a whole line; -1 when none.
+int lastReportedStep(const std::string& report) {
+    std::istringstream lines(report.substr(0, report.rfind('\n') + 1));
+    int last = -1;
+    for (int step; lines >> step;) last = step;
+    return last;
+}
+
 // A child commits steps in a loop and reports each one after its commit; it is killed at a
-// random moment. The store must open, holding the last reported step (or the one after it, whose
-// commit may have landed just before the kill).
+// random moment after it has opened the store. The store must open, holding the last reported
+// step (or the one after it, whose commit may have landed just before the kill).
 TEST(KilledWriter, EveryReportedStepSurvivesAKill) {
+    ASSERT_TRUE(kWriterRegistered);
     std::mt19937 delays(2024);
     for (unsigned round = 0; round < 6; ++round) {
         const unsigned seed = 100 + round;
         const auto delay = std::chrono::milliseconds(5 + delays() % 150);
-        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delay.count()) + " ms");
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " +
+                     std::to_string(delay.count()) + " ms");
         testing::TempDir dir;
         const std::string path = dir.file("Tavrine.edb");
+        const std::string reportPath = dir.file("report.txt");
         {
             SnippetStore store(path);
             ASSERT_TRUE(store.CreateStore());
         }
-        int report[2];
-        ASSERT_EQ(pipe(report), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(report[0]);
-            SnippetStore store(path);
-            NodeTree tree;
-            if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) _exit(1);
-            std::mt19937 rng(seed);
-            for (int step = 1;; ++step) {
-                runStep(store, tree, rng, step);
-                if (write(report[1], &step, sizeof step) != sizeof step) _exit(2);
-            }
-        }
-        close(report[1]);
+        testing::ChildProcess child = testing::ChildProcess::ofRole(
+            "write-until-killed", {path, reportPath, std::to_string(seed)});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return lastReportedStep(testing::readFile(reportPath)) >= 0;
+        })) << "the child never opened the store";
         std::this_thread::sleep_for(delay);
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        int last = 0, step = 0;
-        while (read(report[0], &step, sizeof step) == sizeof step) last = step;
-        close(report[0]);
+        child.kill();
+        EXPECT_EQ(child.wait(), std::nullopt) << "the child stopped writing before it was killed";
+        const int last = lastReportedStep(testing::readFile(reportPath));
 
         SnippetStore store(path);
         NodeTree tree;

@@ -9,7 +9,9 @@
 #include <functional>
 #include <limits>
 
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
+#include "support/Links.h"
 #include "support/TempDir.h"
 
 namespace tavrine {
@@ -115,7 +117,7 @@ TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
     for (size_t i = 0; i < invalid.size(); ++i) {
         const std::string path = dir.file("invalid" + std::to_string(i));
         EXPECT_FALSE(RecordFile::create(path, invalid[i])) << i;
-        EXPECT_FALSE(std::filesystem::exists(path)) << i;
+        EXPECT_FALSE(std::filesystem::exists(platform::toPath(path))) << i;
     }
     EXPECT_TRUE(RecordFile::create(dir.file("widths"), {{"a", FieldType::Text, 1}, {"b", FieldType::Text, 1024}}));
 }
@@ -123,6 +125,7 @@ TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
 // A symbolic link at the path is something there: creation leaves it, and whatever it points
 // to, as it was.
 TEST(RecordFileCreate, LeavesADanglingLinkAlone) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
     testing::TempDir dir;
     const std::string targets[] = {dir.file("missing directory/t.edb"), dir.file("missing.edb")};
     for (const std::string& target : targets) {
@@ -162,14 +165,19 @@ TEST(RecordFileOpen, MissingFileIsMissing) {
     RecordFile file;
     EXPECT_EQ(file.open(dir.file("none.edb")), RecordFile::OpenResult::Missing);
     EXPECT_FALSE(file.isOpen());
-    EXPECT_FALSE(std::filesystem::exists(dir.file("none.edb")));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(dir.file("none.edb"))));
 }
 
 TEST(RecordFileOpen, OpensAPathWithCharactersThatMeanSomethingInAnAddress) {
     testing::TempDir dir;
+#ifdef _WIN32
+    // A Windows file name cannot hold '?'.
+    const std::filesystem::path folder = dir.path() / "a#b%41 c";
+#else
     const std::filesystem::path folder = dir.path() / "a?b#c%41 d";
+#endif
     std::filesystem::create_directory(folder);
-    const std::string path = (folder / "t.edb").string();
+    const std::string path = platform::toUtf8(folder / "t.edb");
     ASSERT_TRUE(RecordFile::create(path, testFields()));
     RecordFile file;
     ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/Shell.h"
+#include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -47,13 +48,13 @@ class Snapshots : public ::testing::Test {
     std::vector<std::string> names() {
         std::vector<std::string> out;
         for (const SnapshotFile& s : listSnapshots(m_backups))
-            out.push_back(fs::path(s.path).filename().string());
+            out.push_back(platform::toUtf8(platform::toPath(s.path).filename()));
         return out;
     }
     std::vector<std::string> filesInBackups() {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(m_backups))
-            out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(platform::toPath(m_backups)))
+            out.push_back(platform::toUtf8(e.path().filename()));
         return out;
     }
 
@@ -107,16 +108,16 @@ TEST_F(Snapshots, AnAbandonedJobLeavesNothingBehind) {
 }
 
 TEST_F(Snapshots, OlderOnesAreThinnedOutOnlyAfterAGoodNewOne) {
-    fs::create_directories(m_backups);
+    fs::create_directories(platform::toPath(m_backups));
     // Twelve from today, and one from each of the nine days before.
     const auto place = [&](int day, int hour) {
         char name[64];
         std::snprintf(name, sizeof name, "/Tavrine-202612%02d-%02d0000.edb", day, hour);
-        fs::copy_file(m_store, m_backups + name);
+        fs::copy_file(platform::toPath(m_store), platform::toPath(m_backups + name));
     };
     for (int hour = 0; hour < 12; ++hour) place(24, hour);
     for (int day = 23; day >= 15; --day) place(day, 9);
-    fs::copy_file(m_store, m_backups + "/notes.txt");
+    fs::copy_file(platform::toPath(m_store), platform::toPath(m_backups + "/notes.txt"));
     m_records.goTo(1);
     ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
     ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
@@ -128,7 +129,7 @@ TEST_F(Snapshots, OlderOnesAreThinnedOutOnlyAfterAGoodNewOne) {
     EXPECT_EQ(kept[9], "Tavrine-20261224-030000.edb");
     EXPECT_EQ(kept[10], "Tavrine-20261223-090000.edb");
     EXPECT_EQ(kept.back(), "Tavrine-20261218-090000.edb");
-    EXPECT_TRUE(fs::exists(m_backups + "/notes.txt"));
+    EXPECT_TRUE(fs::exists(platform::toPath(m_backups + "/notes.txt")));
 }
 
 TEST(SnapshotExpiry, KeepsTheNewestTenAndOnePerRecentDay) {
@@ -168,14 +169,14 @@ class Recovery : public ::testing::Test {
         m_desktop.messages.clear();
     }
     void start() {
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        m_shell = std::make_unique<Shell>(platform::toUtf8(m_dir.path()), m_desktop.ports());
         m_shell->OnMainWindowCreated();
     }
     std::vector<std::string> damagedCopies() {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(m_dir.path()))
-            if (e.path().filename().string().rfind("Tavrine.edb.damaged-", 0) == 0)
-                out.push_back(e.path().string());
+            if (platform::toUtf8(e.path().filename()).rfind("Tavrine.edb.damaged-", 0) == 0)
+                out.push_back(platform::toUtf8(e.path()));
         return out;
     }
 

@@ -1,7 +1,6 @@
 #include "text/Gbk.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <optional>
 
@@ -54,51 +53,6 @@ TEST(Gbk, RecognisesUtf8) {
         {"\xF4\x90\x80\x80", false},
     };
     for (const auto& c : cases) EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
-}
-
-namespace {
-
-std::string utf8Of(unsigned int cp) {
-    std::string s;
-    if (cp < 0x800) {
-        s += static_cast<char>(0xC0 | (cp >> 6));
-    } else {
-        s += static_cast<char>(0xE0 | (cp >> 12));
-        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-    return s;
-}
-
-// The system converter's own answer for one character; empty when it has none.
-std::string iconvGb18030(const std::string& utf8) {
-    iconv_t cd = iconv_open("GB18030", "UTF-8");
-    char out[8];
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size(), outLeft = sizeof out;
-    char* outPtr = out;
-    const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
-    return ok ? std::string(out, sizeof out - outLeft) : std::string();
-}
-
-}  // namespace
-
-TEST(Gbk, EveryCharacterOfTheBasicPlaneConvertsAsTheSystemConverterDoes) {
-    std::string all, expected;
-    int mismatches = 0;
-    unsigned int first = 0;
-    for (unsigned int cp = 0x80; cp < 0x10000; ++cp) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        const std::string one = utf8Of(cp);
-        const std::string want = iconvGb18030(one);
-        if (want.empty()) continue;
-        all += one;
-        expected += want;
-        if (utf8ToGbk(one) != want && mismatches++ == 0) first = cp;
-    }
-    EXPECT_EQ(mismatches, 0) << "first at U+" << std::hex << first;
-    EXPECT_TRUE(utf8ToGbk(all) == expected);
 }
 
 TEST(Gbk, InvalidUtf8IsReplacedNotDropped) {

@@ -2,14 +2,14 @@
 // use left exactly as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "exchange/ExchangeSupport.h"
+#include "platform/Files.h"
 #include "store/SnippetStore.h"
+#include "support/ChildProcess.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -24,11 +24,12 @@ struct ToolRun {
     std::string out, err;
 };
 
-std::string shellQuoted(const std::string& s) {
-    std::string out = "'";
-    for (const char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+// Standard error is the console's text stream, which ends lines the system's way.
+#ifdef _WIN32
+const std::string kErrorLineEnd = "\r\n";
+#else
+const std::string kErrorLineEnd = "\n";
+#endif
 
 int lineCount(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
@@ -37,12 +38,10 @@ int lineCount(const std::string& text) {
 class StoreTool : public ::testing::Test {
   protected:
     ToolRun run(const std::vector<std::string>& args) {
-        std::string command = shellQuoted(TAVRINE_STORE_BINARY);
-        for (const std::string& a : args) command += " " + shellQuoted(a);
         const std::string out = io.file("out"), err = io.file("err");
-        command += " >" + shellQuoted(out) + " 2>" + shellQuoted(err) + " </dev/null";
-        const int status = std::system(command.c_str());
-        return ToolRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+        ChildProcess tool(TAVRINE_STORE_BINARY, args, out, err);
+        EXPECT_TRUE(tool.started());
+        return ToolRun{tool.wait().value_or(-1), readFile(out), readFile(err)};
     }
     std::string makeStore(const std::string& name, const std::string& notation) {
         const std::string path = dir.file(name);
@@ -74,7 +73,7 @@ TEST_F(StoreTool, WrongArgumentsAreRefusedWithOneLineAndStatusTwo) {
                                                {"ls", store, store},
                                                {"cat", store},
                                                {"ls", "--gbk", store},
-                                               {"import", store, dir.path().string(), "--under"},
+                                               {"import", store, platform::toUtf8(dir.path()), "--under"},
                                                {"check", "--tree", store},
                                                {"ls", "--under", "1", store},
                                                {"export", store, "1", "2", "3"}}) {
@@ -135,13 +134,14 @@ TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
 TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
     const std::string store = makeStore("Tavrine.edb", "A");
     const std::string in = io.file("in");
-    fs::create_directory(in);
+    fs::create_directory(platform::toPath(in));
     writeFile(in + "/good.txt", "g");
     writeFile(in + "/bad.txt", std::string("\0", 1));
     const ToolRun r = run({"import", store, in});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, "已导入 1 个节点，跳过 1 个文件\n");
-    EXPECT_EQ(r.err, "tavrine-store: 跳过“" + in + "/bad.txt”：含有零字节，不是文本\n");
+    EXPECT_EQ(r.err, "tavrine-store: 跳过“" + platform::joinPath(in, "bad.txt") +
+                         "”：含有零字节，不是文本" + kErrorLineEnd);
 }
 
 // A store the tool may not use, and what makes it so.
@@ -157,10 +157,10 @@ class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unu
                 ASSERT_TRUE(holder->held());
                 break;
             case Unusable::Truncated:
-                fs::resize_file(path, fs::file_size(path) / 2);
+                fs::resize_file(platform::toPath(path), fs::file_size(platform::toPath(path)) / 2);
                 break;
             case Unusable::Foreign: {
-                fs::remove(path);
+                fs::remove(platform::toPath(path));
                 sqlite3* db = nullptr;
                 sqlite3_open(path.c_str(), &db);
                 sqlite3_exec(db, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1)", nullptr,
@@ -176,7 +176,7 @@ class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unu
     std::map<std::string, std::string> entries() {
         std::map<std::string, std::string> out;
         for (const auto& e : fs::directory_iterator(dir.path()))
-            out[e.path().filename().string()] = readFile(e.path().string());
+            out[platform::toUtf8(e.path().filename())] = readFile(platform::toUtf8(e.path()));
         return out;
     }
 
@@ -186,7 +186,7 @@ class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unu
 
 TEST_P(UnusableStore, GivesOneLineOnStandardErrorAndIsLeftUntouched) {
     const std::string in = io.file("in");
-    fs::create_directory(in);
+    fs::create_directory(platform::toPath(in));
     writeFile(in + "/x.txt", "x");
     const std::map<std::string, std::string> before = entries();
     for (const std::vector<std::string>& args :
@@ -203,7 +203,7 @@ TEST_P(UnusableStore, GivesOneLineOnStandardErrorAndIsLeftUntouched) {
             EXPECT_EQ(r.out, "") << args[0];
         }
         EXPECT_TRUE(entries() == before) << args[0];
-        EXPECT_FALSE(fs::exists(io.file("exported"))) << args[0];
+        EXPECT_FALSE(fs::exists(platform::toPath(io.file("exported")))) << args[0];
     }
     if (GetParam() == Unusable::Locked) {
         EXPECT_NE(run({"ls", path}).err.find("锁定"), std::string::npos);

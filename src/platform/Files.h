@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Every file operation of the core, on paths held as UTF-8 text (as Qt hands them over and as
+// messages show them). A narrow file name is read in the ANSI code page on Windows, so a path
+// with Chinese characters would go astray there; these functions make each one a
+// std::filesystem::path from char8_t text, which reaches the system's wide file calls.
+namespace tavrine::platform {
+
+// The path that UTF-8 text names, with the platform's own separators.
+std::filesystem::path toPath(std::string_view utf8);
+// The UTF-8 text of a path.
+std::string toUtf8(const std::filesystem::path& path);
+// `name` inside `directory`, joined with the platform's separator.
+std::string joinPath(std::string_view directory, std::string_view name);
+
+// Every byte of the file; nothing when it cannot be opened or read to the end.
+std::optional<std::string> readFile(std::string_view path);
+// Creates or truncates the file and writes `bytes`; true only when every byte reached it.
+bool writeFile(std::string_view path, std::string_view bytes);
+// Renames `from` to `to`, replacing a file at `to` in one step (a plain rename does not on
+// Windows); false when it cannot, and then both files are as they were.
+bool replaceFile(std::string_view from, std::string_view to);
+// Removes the file; false when there was none or it cannot be removed.
+bool removeFile(std::string_view path);
+// True when something (a file or a directory) is at the path.
+bool fileExists(std::string_view path);
+// True when this process may write to the file or into the directory.
+bool mayWrite(std::string_view path);
+// The file opened with a std::fopen mode; nullptr when it cannot be. The caller closes it.
+std::FILE* openFile(std::string_view path, const char* mode);
+// Creates the file, empty; false when anything (a dangling link too) is at the path already.
+bool createNewFile(std::string_view path);
+
+// What tells one file from another: the volume it is on and its number there.
+struct FileIdentity {
+    std::uint64_t volume = 0, file = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+// The identity of the file at the path, a link followed; nothing when there is none.
+std::optional<FileIdentity> identityOf(std::string_view path);
+
+// What tells one written copy of a file from any other put at the same path later.
+struct FileVersion {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // since the system's own epoch
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+// The version of the file at the path itself, a link not followed; nothing when there is none.
+std::optional<FileVersion> versionOf(std::string_view path);
+
+}  // namespace tavrine::platform

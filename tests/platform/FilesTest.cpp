@@ -1,0 +1,148 @@
+#include "platform/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "support/Links.h"
+#include "support/TempDir.h"
+
+namespace tavrine::platform {
+namespace {
+
+// Names as users give them: Chinese, with blanks, and the file names of the program.
+const char* const kNames[] = {"易语言 代码.txt", "Tavrine.ini", "$ide.Html", "目录/数据库.edb"};
+
+class FilesByName : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_dir.path() / toPath("目录"));
+        m_path = m_dir.file(GetParam());
+    }
+    testing::TempDir m_dir;
+    std::string m_path;
+};
+
+TEST_P(FilesByName, AFileIsWrittenFoundReadAndRemovedUnderItsName) {
+    EXPECT_FALSE(fileExists(m_path));
+    ASSERT_TRUE(writeFile(m_path, std::string("a\r\nb\0c", 6)));
+    EXPECT_TRUE(fileExists(m_path));
+    EXPECT_TRUE(mayWrite(m_path));
+    EXPECT_EQ(readFile(m_path), std::string("a\r\nb\0c", 6));
+    // The name on disk is the name given, not a name mangled by a code page.
+    EXPECT_TRUE(std::filesystem::exists(
+        m_dir.path() /
+        std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(GetParam())))));
+    EXPECT_TRUE(removeFile(m_path));
+    EXPECT_FALSE(fileExists(m_path));
+    EXPECT_FALSE(removeFile(m_path));
+}
+
+TEST_P(FilesByName, AReplacementTakesTheNameOfAFileThatIsThere) {
+    const std::string temp = m_path + ".tmp";
+    ASSERT_TRUE(writeFile(m_path, "old"));
+    ASSERT_TRUE(writeFile(temp, "new"));
+    ASSERT_TRUE(replaceFile(temp, m_path));
+    EXPECT_EQ(readFile(m_path), "new");
+    EXPECT_FALSE(fileExists(temp));
+    // And again: each settings write replaces the file the last one left.
+    ASSERT_TRUE(writeFile(temp, "newer"));
+    ASSERT_TRUE(replaceFile(temp, m_path));
+    EXPECT_EQ(readFile(m_path), "newer");
+}
+
+TEST_P(FilesByName, AFileOpensAsTheCLibraryOpensIt) {
+    std::FILE* out = openFile(m_path, "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_GE(std::fputs("line\n", out), 0);
+    std::fclose(out);
+    std::FILE* in = openFile(m_path, "rb");
+    ASSERT_NE(in, nullptr);
+    char buffer[16] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 5u);
+    std::fclose(in);
+    EXPECT_STREQ(buffer, "line\n");  // binary: no CR added
+}
+
+TEST_P(FilesByName, ANewFileIsMadeOnlyWhereNothingIs) {
+    ASSERT_TRUE(createNewFile(m_path));
+    EXPECT_EQ(readFile(m_path), "");
+    ASSERT_TRUE(writeFile(m_path, "kept"));
+    EXPECT_FALSE(createNewFile(m_path));
+    EXPECT_EQ(readFile(m_path), "kept");
+}
+
+// The store tells its own log from one put in its place, and the page file tells its own copy
+// from any other: by the file's identity, and for a copy by its size and last write too.
+TEST_P(FilesByName, AFileIsKnownByItsIdentityAndItsVersion) {
+    ASSERT_TRUE(writeFile(m_path, "one"));
+    const std::optional<FileIdentity> identity = identityOf(m_path);
+    const std::optional<FileVersion> version = versionOf(m_path);
+    ASSERT_TRUE(identity && version);
+    EXPECT_EQ(version->identity, *identity);
+    EXPECT_EQ(version->size, 3u);
+    EXPECT_EQ(identityOf(m_path), identity);
+    EXPECT_EQ(versionOf(m_path), version);
+
+    ASSERT_TRUE(writeFile(m_path, "longer"));
+    EXPECT_EQ(identityOf(m_path), identity);  // rewritten in place: the same file
+    EXPECT_NE(versionOf(m_path), version);
+
+    const std::string other = m_path + ".other";
+    ASSERT_TRUE(writeFile(other, "one"));
+    EXPECT_NE(identityOf(other), identity);
+    ASSERT_TRUE(replaceFile(other, m_path));
+    EXPECT_NE(identityOf(m_path), identity);  // another file at the same name
+    EXPECT_TRUE(removeFile(m_path));
+    EXPECT_EQ(identityOf(m_path), std::nullopt);
+    EXPECT_EQ(versionOf(m_path), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FilesByName, ::testing::ValuesIn(kNames));
+
+// A link's version is its own (the page file is never a link that leads elsewhere); its
+// identity is that of the file it leads to (a store may be opened through one).
+TEST(Files, AVersionIsTheLinksOwnAndAnIdentityTheTargets) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
+    testing::TempDir dir;
+    const std::string target = dir.file("目标.txt"), link = dir.file("链接.txt");
+    ASSERT_TRUE(writeFile(target, "target"));
+    std::filesystem::create_symlink(toPath(target), toPath(link));
+    EXPECT_EQ(identityOf(link), identityOf(target));
+    ASSERT_TRUE(versionOf(link));
+    EXPECT_NE(versionOf(link)->identity, *identityOf(target));
+    const std::string dangling = dir.file("悬空链接.txt");
+    std::filesystem::create_symlink(toPath(dir.file("不在.txt")), toPath(dangling));
+    EXPECT_FALSE(createNewFile(dangling));
+    EXPECT_FALSE(fileExists(dir.file("不在.txt")));
+}
+
+TEST(Files, WhatCannotBeDoneIsReportedAndChangesNothing) {
+    testing::TempDir dir;
+    const std::string missing = dir.file("没有/文件.txt");
+    EXPECT_EQ(readFile(missing), std::nullopt);
+    EXPECT_EQ(readFile(dir.file("")), std::nullopt);  // a directory is no file to read
+    EXPECT_FALSE(writeFile(missing, "x"));
+    EXPECT_EQ(openFile(missing, "rb"), nullptr);
+    const std::string kept = dir.file("保留.txt");
+    ASSERT_TRUE(writeFile(kept, "kept"));
+    EXPECT_FALSE(replaceFile(dir.file("不在.txt"), kept));
+    EXPECT_EQ(readFile(kept), "kept");
+    EXPECT_FALSE(mayWrite(missing));
+}
+
+TEST(Files, PathsAreJoinedWithThePlatformsSeparator) {
+#ifdef _WIN32
+    EXPECT_EQ(joinPath("C:\\程序", "Tavrine.edb"), "C:\\程序\\Tavrine.edb");
+    EXPECT_EQ(joinPath("C:/程序/", "Tavrine.edb"), "C:\\程序\\Tavrine.edb");
+    EXPECT_EQ(toUtf8(toPath("C:/a/b")), "C:\\a\\b");
+#else
+    EXPECT_EQ(joinPath("/程序", "Tavrine.edb"), "/程序/Tavrine.edb");
+    EXPECT_EQ(joinPath("/程序/", "Tavrine.edb"), "/程序/Tavrine.edb");
+    EXPECT_EQ(joinPath("/", "Tavrine.edb"), "/Tavrine.edb");
+#endif
+}
+
+}  // namespace
+}  // namespace tavrine::platform
