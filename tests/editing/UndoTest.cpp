@@ -7,6 +7,7 @@
 #include "EditingFixture.h"
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
+#include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
 #include "editing/UndoCommands.h"
 
@@ -110,6 +111,9 @@ const UndoCase kCases[] = {
     {"MoveDown", "A", [](Undo& t) { dispatch(t, CommandId::MoveNodeDown); }, "下移“A”"},
     {"MoveRight", "B", [](Undo& t) { dispatch(t, CommandId::MoveNodeRight); }, "右移“B”"},
     {"MoveLeft", "f1", [](Undo& t) { dispatch(t, CommandId::MoveNodeLeft); }, "左移“f1”"},
+    {"DropBranch", "a1",
+     [](Undo& t) { MoveBranchTo(t.state(), t.indexOf("B"), {t.indexOf("F"), 0}); },
+     "移动“B”"},
     {"PasteAsNewNode", "a1",
      [](Undo& t) {
          t.m_desktop.clipboard = gbk(".子程序 粘贴的");
