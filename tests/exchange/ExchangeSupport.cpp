@@ -78,7 +78,11 @@ int holdStore(const std::vector<std::string>& arguments) {
     SnippetStore store(arguments.at(0));
     NodeTree tree;
     const bool held = store.OpenStore(tree) == RecordFile::OpenResult::Opened;
-    if (!platform::writeFile(arguments.at(1), held ? "held" : "refused")) return 1;
+    // Written beside and renamed into place, so the answer is whole once the parent sees it.
+    const std::string partial = arguments.at(1) + ".part";
+    if (!platform::writeFile(partial, held ? "held" : "refused") ||
+        !platform::replaceFile(partial, arguments.at(1)))
+        return 1;
     return waitUntil([&] { return platform::fileExists(arguments.at(2)); }) ? 0 : 1;
 }
 const bool kHolderRegistered = addChildRole("hold-store-elsewhere", holdStore);
