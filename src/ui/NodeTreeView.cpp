@@ -36,11 +36,13 @@ NodeTreeView::NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pi
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     setFont(QFont(QStringLiteral("宋体"), 9));
     setModel(m_model);
-    // Branches are dragged to move them; a closed folder opens when a drag rests on it.
+    // Branches are dragged to move them. The toolkit's own opening during a drag toggles any
+    // item it rests on, closing open folders and marking leaves open; restingOn opens closed
+    // folders only.
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
-    setAutoExpandDelay(800);
+    setAutoExpandDelay(-1);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -192,12 +194,38 @@ void NodeTreeView::takeTextAsCopy(QDropEvent* event) {
     event->accept();
 }
 
+// A drag that rests on a closed folder for a moment opens it, so that a branch can be dropped
+// deep down; the opening is the user's, as a click on its button would be.
+void NodeTreeView::restingOn(const QModelIndex& item) {
+    if (item == m_restingOn) return;
+    m_restingOn = item;
+    m_restTimer.stop();
+    if (item.isValid() && !isExpanded(item) && model()->hasChildren(item))
+        m_restTimer.start(kOpenAfterRestMs, this);
+}
+
+void NodeTreeView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != m_restTimer.timerId()) {
+        QTreeView::timerEvent(event);
+        return;
+    }
+    m_restTimer.stop();
+    if (m_restingOn.isValid()) expand(m_restingOn);
+}
+
 void NodeTreeView::dragMoveEvent(QDragMoveEvent* event) {
     QTreeView::dragMoveEvent(event);
     takeTextAsCopy(event);
+    restingOn(indexAt(event->position().toPoint()));
+}
+
+void NodeTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    restingOn({});
+    QTreeView::dragLeaveEvent(event);
 }
 
 void NodeTreeView::dropEvent(QDropEvent* event) {
+    restingOn({});
     QTreeView::dropEvent(event);
     takeTextAsCopy(event);
 }

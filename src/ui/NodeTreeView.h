@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
@@ -52,11 +53,14 @@ class NodeTreeView : public QTreeView {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
   private:
     bool reportsUser() const;
     static void takeTextAsCopy(QDropEvent* event);
+    void restingOn(const QModelIndex& item);
     void showExpanded(int index);
     void showAddedItems(int first, int end);
     void showWholeTree();
@@ -66,4 +70,7 @@ class NodeTreeView : public QTreeView {
     NodeTreeModel* m_model;
     QPersistentModelIndex m_editing;  // the item of the open in-place editor
     bool m_mirroring = false;         // true while the view follows the core
+    static constexpr int kOpenAfterRestMs = 800;
+    QPersistentModelIndex m_restingOn;  // the item a drag rests on
+    QBasicTimer m_restTimer;
 };

@@ -160,10 +160,10 @@ class App:
         self.xdotool("click", *(["--repeat", "2"] if double else []), str(button))
         time.sleep(settle)
 
-    def drag(self, x, y, dx, dy=0, steps=4, cancel=False):
+    def drag(self, x, y, dx, dy=0, steps=4, cancel=False, rest=0.0):
         """Drags with the left button from window-relative (x, y) by (dx, dy) pixels, in steps, as
-        a hand would: a press, motion with the button held, a release; with `cancel`, Escape is
-        pressed before the release."""
+        a hand would: a press, motion with the button held, `rest` seconds at the end, a release;
+        with `cancel`, Escape is pressed before the release."""
         self.xdotool("mousemove", "--window", self.window, str(x), str(y))
         time.sleep(0.2)
         self.xdotool("mousedown", "1")
@@ -171,6 +171,7 @@ class App:
         for _ in range(steps):
             self.xdotool("mousemove_relative", "--", str(dx // steps), str(dy // steps))
             time.sleep(0.1)
+        time.sleep(rest)
         if cancel:
             self.xdotool("key", "Escape")
             time.sleep(0.2)

@@ -124,7 +124,8 @@ class Comfort(Scenario):
         app.screenshot_region("drag-1-before", *TREE)
 
         app.drag(ROW_X, row_y(1), 0, row_y(2) - row_y(1), cancel=True)  # Escape: nothing moves
-        app.drag(ROW_X, row_y(1), 0, row_y(2) - row_y(1))              # Folder onto Inner, its own
+        app.drag(ROW_X, row_y(1), 0, row_y(2) - row_y(1), rest=1.5)    # Folder onto Inner, its own;
+                                                                       # resting opens no leaf
         app.check(app.records_as_left() == before, f"a refused drop moved: {app.records_as_left()}",
                   "drag-2-refused")
 
