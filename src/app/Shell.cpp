@@ -19,14 +19,16 @@ namespace tavrine {
 namespace {
 
 void warn(AppState& state, const char* utf8) {
-    state.ports.messages.showMessage(text::utf8ToGbk(utf8), MessageButtons::Ok, MessageIcon::Warning);
+    state.ports.messages.showMessage(text::utf8ToGbk(utf8), MessageButtons::Ok,
+                                     MessageIcon::Warning);
 }
 
 // The path is the file system's UTF-8 and is converted with the message, shown in GBK.
 std::string unopenableStoreMessage(const std::string& path) {
-    return text::utf8ToGbk("数据库文件“" + path +
-                           "”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
-                           "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
+    return text::utf8ToGbk(
+        "数据库文件“" + path +
+        "”无法打开：它可能已损坏、不是本程序的数据库，或正被另一个正在运行的程序使用。"
+        "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。");
 }
 
 // The question that offers the newest good snapshot in the place of a store that cannot be opened.
@@ -43,7 +45,8 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
 
 Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, ports) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
-    m_state.tree.setExpandHandler([this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
+    m_state.tree.setExpandHandler(
+        [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
     registerShellCommands(m_state.commands);
@@ -74,7 +77,8 @@ void Shell::openOrCreateStore() {
         return;
     }
     if (m_state.store.OpenStore(m_state.tree) != Result::Opened) {
-        warn(m_state, "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
+        warn(m_state,
+             "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
     }
 }
 
@@ -83,12 +87,22 @@ void Shell::openOrCreateStore() {
 bool Shell::restoreFromSnapshot() {
     const auto snapshot = newestGoodSnapshot(snapshotDirectory(m_state.StorePath));
     if (!snapshot) return false;
-    const MessageAnswer answer = m_state.ports.messages.showMessage(
-        recoveryQuestion(m_state.StorePath, *snapshot), MessageButtons::YesNo, MessageIcon::Question);
+    const MessageAnswer answer =
+        m_state.ports.messages.showMessage(recoveryQuestion(m_state.StorePath, *snapshot),
+                                           MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return true;
-    if (!restoreSnapshot(m_state.StorePath, *snapshot, std::time(nullptr)) ||
-        m_state.store.OpenStore(m_state.tree) != RecordFile::OpenResult::Opened) {
+    const std::optional<std::string> damaged =
+        restoreSnapshot(m_state.StorePath, *snapshot, std::time(nullptr));
+    if (damaged && m_state.store.OpenStore(m_state.tree) == RecordFile::OpenResult::Opened)
+        return true;
+    // A snapshot that passed its quick check may still not open as a store; the message then
+    // holds only when the damaged file is back in its place.
+    if (!damaged || putBackDamaged(m_state.StorePath, *damaged)) {
         warn(m_state, "快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。");
+    } else {
+        warn(m_state,
+             ("快照恢复失败，原文件已改名为“" + *damaged + "”。程序将在没有数据库的情况下运行。")
+                 .c_str());
     }
     return true;
 }
@@ -119,8 +133,8 @@ void Shell::OnMainWindowCreated() {
 
 void Shell::OnMainWindowShown() {
     if (!m_state.store.isOpen()) return;
-    m_snapshot = std::make_unique<SnapshotJob>(m_state.store.records(),
-                                               snapshotDirectory(m_state.StorePath), std::time(nullptr));
+    m_snapshot = std::make_unique<SnapshotJob>(
+        m_state.store.records(), snapshotDirectory(m_state.StorePath), std::time(nullptr));
 }
 
 bool Shell::OnIdle() {
@@ -142,7 +156,9 @@ void AboutCommand(AppState& state) {
     state.ports.messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
 }
 
-void ExitCommand(AppState& state) { state.ports.window.destroyWindow(); }
+void ExitCommand(AppState& state) {
+    state.ports.window.destroyWindow();
+}
 
 void registerShellCommands(CommandDispatcher& commands) {
     commands.registerCommand(CommandId::About, AboutCommand);

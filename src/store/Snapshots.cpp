@@ -76,7 +76,8 @@ int dayNumber(std::time_t t) {
 // Two copies of one database hold the same pages; only the header's change counters and the
 // library version that wrote them may differ.
 bool sameDatabase(const std::string& a, const std::string& b) {
-    std::ifstream fa(platform::toPath(a), std::ios::binary), fb(platform::toPath(b), std::ios::binary);
+    std::ifstream fa(platform::toPath(a), std::ios::binary),
+        fb(platform::toPath(b), std::ios::binary);
     if (!fa || !fb) return false;
     std::array<char, 65536> ba{}, bb{};
     for (std::size_t offset = 0;; offset += ba.size()) {
@@ -104,7 +105,9 @@ bool withoutJournal(const std::string& path) {
     return ok;
 }
 
-void removeQuietly(const std::string& path) { platform::removeFile(path); }
+void removeQuietly(const std::string& path) {
+    platform::removeFile(path);
+}
 
 }  // namespace
 
@@ -141,8 +144,9 @@ std::vector<SnapshotFile> expiredSnapshots(const std::vector<SnapshotFile>& newe
 
 bool passesQuickCheck(const std::string& path) {
     sqlite3* db = nullptr;
-    const bool whole = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-                       passesQuickCheck(db);
+    const bool whole =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        passesQuickCheck(db);
     sqlite3_close(db);
     return whole;
 }
@@ -157,7 +161,8 @@ std::optional<std::string> restoreSnapshot(const std::string& storePath,
                                            const SnapshotFile& snapshot, std::time_t now) {
     const std::string damaged = storePath + ".damaged-" + stampText(now);
     const std::string incoming = storePath + kPartSuffix;
-    if (platform::fileExists(damaged) || platform::fileExists(damaged + "-wal")) return std::nullopt;
+    if (platform::fileExists(damaged) || platform::fileExists(damaged + "-wal"))
+        return std::nullopt;
     removeQuietly(incoming);
     std::error_code ec;
     if (!fs::copy_file(platform::toPath(snapshot.path), platform::toPath(incoming), ec))
@@ -167,12 +172,21 @@ std::optional<std::string> restoreSnapshot(const std::string& storePath,
         return std::nullopt;
     }
     // The journal beside the damaged file belongs to it, not to the snapshot.
-    if (platform::fileExists(storePath + "-wal")) platform::replaceFile(storePath + "-wal", damaged + "-wal");
+    if (platform::fileExists(storePath + "-wal"))
+        platform::replaceFile(storePath + "-wal", damaged + "-wal");
     if (!platform::replaceFile(incoming, storePath)) {
         platform::replaceFile(damaged, storePath);
         return std::nullopt;
     }
     return damaged;
+}
+
+bool putBackDamaged(const std::string& storePath, const std::string& damaged) {
+    if (!platform::replaceFile(damaged, storePath)) return false;
+    removeQuietly(storePath + "-wal");
+    if (platform::fileExists(damaged + "-wal"))
+        platform::replaceFile(damaged + "-wal", storePath + "-wal");
+    return true;
 }
 
 std::string snapshotTimeText(std::time_t taken) {

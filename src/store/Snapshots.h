@@ -45,6 +45,10 @@ std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory);
 std::optional<std::string> restoreSnapshot(const std::string& storePath,
                                            const SnapshotFile& snapshot, std::time_t now);
 
+// Takes back restoreSnapshot: the damaged file (and its journal) returns to `storePath` over the
+// copy of the snapshot. False when it cannot be put back.
+bool putBackDamaged(const std::string& storePath, const std::string& damaged);
+
 // "YYYY-MM-DD HH:MM:SS", the local time as a message shows it.
 std::string snapshotTimeText(std::time_t taken);
 

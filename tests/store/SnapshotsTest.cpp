@@ -3,6 +3,7 @@
 #include "store/Snapshots.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -195,6 +196,24 @@ TEST_F(Recovery, YesPutsTheSnapshotInPlaceAndKeepsTheDamagedFile) {
     EXPECT_EQ(TreeNotation::printItems(m_shell->state().tree), "F(A,B),C");
     ASSERT_EQ(damagedCopies().size(), 1u);
     EXPECT_EQ(testing::readFile(damagedCopies()[0]), "damaged beyond repair");
+}
+
+// A snapshot can pass SQLite's quick check and still be no store of ours.
+TEST_F(Recovery, ASnapshotThatDoesNotOpenPutsTheDamagedFileBack) {
+    for (const SnapshotFile& s : listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")))) {
+        fs::remove(platform::toPath(s.path));
+        sqlite3* db = nullptr;
+        sqlite3_open(s.path.c_str(), &db);
+        sqlite3_exec(db, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    m_desktop.answers = {MessageAnswer::Yes};
+    start();
+    ASSERT_EQ(m_desktop.messages.size(), 2u);
+    EXPECT_EQ(testing::utf8(m_desktop.messages[1].text),
+              "快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。");
+    EXPECT_EQ(testing::readFile(m_dir.file("Tavrine.edb")), "damaged beyond repair");
+    EXPECT_TRUE(damagedCopies().empty());
 }
 
 TEST_F(Recovery, NoRunsWithoutAStoreAndChangesNothing) {
