@@ -93,6 +93,12 @@ PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# The same files as a Debian package under /usr: $(BUILD_DIR)/tavrine_<version>_<arch>.deb
+# (cmake/Package.cmake).
+.PHONY: deb
+deb: build
+	@cd $(BUILD_DIR) && cpack
+
 fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_BUILD_FUZZ=ON \
 	    -DTAVRINE_BUILD_GUI=OFF -DTAVRINE_BUILD_TESTS=OFF -DTAVRINE_BUILD_BENCH=OFF >/dev/null

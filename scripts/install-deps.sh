@@ -13,7 +13,7 @@ PACKAGES=(
   clang clang-format
   xvfb xauth xdotool xclip imagemagick x11-utils python3 openbox
   fonts-wqy-zenhei
-  desktop-file-utils appstream
+  desktop-file-utils appstream file
   g++-mingw-w64-x86-64-posix wine64 dpkg-dev tcl xz-utils
 )
 

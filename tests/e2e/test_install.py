@@ -49,9 +49,14 @@ class Installed(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.prefix = tempfile.mkdtemp(prefix="tavrine-prefix-")
+        cls.look_under(tempfile.mkdtemp(prefix="tavrine-prefix-"))
         install(cls.prefix)
-        cls.share = os.path.join(cls.prefix, "share")
+
+    @classmethod
+    def look_under(cls, prefix):
+        """Points every test at the install under prefix."""
+        cls.prefix = prefix
+        cls.share = os.path.join(prefix, "share")
         cls.desktop_file = os.path.join(cls.share, "applications", APP_ID + ".desktop")
         cls.metainfo = os.path.join(cls.share, "metainfo", APP_ID + ".metainfo.xml")
 
