@@ -4,7 +4,7 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavrine)
 set(CPACK_PACKAGE_VENDOR "Tavrine developers")
-set(CPACK_PACKAGE_CONTACT "Tavrine developers <developers@tavrine.org>")
+set(CPACK_PACKAGE_CONTACT "Tavrine developers <developers@tavrine.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Collect and arrange Easy Language code snippets")
 set(CPACK_PACKAGE_DESCRIPTION
   "Tavrine keeps Easy Language (易语言) code snippets in one tree of folders and typed snippets,
