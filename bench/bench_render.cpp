@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "SnippetGenerator.h"
 #include "render/CodeViewRenderer.h"
 #include "text/Gbk.h"
 
 namespace {
 
+using tavrine::bench::bestTime;
 using tavrine::bench::realisticSnippet;
 using tavrine::text::utf8ToGbk;
 
@@ -36,20 +38,6 @@ std::string escapeOnly(const std::string& text) {
             out += c;
     }
     return out;
-}
-
-// Best of several runs, in seconds.
-double bestTime(const std::function<std::size_t()>& run, int repetitions) {
-    double best = 1e300;
-    std::size_t sink = 0;
-    for (int r = 0; r < repetitions; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        sink += run();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count());
-    }
-    if (sink == 0) std::puts("");
-    return best;
 }
 
 struct Times {

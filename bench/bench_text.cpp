@@ -1,34 +1,19 @@
 // Speed of GBK <-> UTF-8: every store read and write, every search and every widget update
 // converts, so a whole-store search converts each node's code once. Long texts show throughput,
 // short ones (names, menu items) the cost of one call.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "SnippetGenerator.h"
 #include "text/Gbk.h"
 
 namespace {
 
+using tavrine::bench::bestTime;
 using tavrine::text::gbkToUtf8;
 using tavrine::text::utf8ToGbk;
-
-// Best of several runs, in seconds.
-double bestTime(const std::function<std::size_t()>& run, int repetitions) {
-    double best = 1e300;
-    std::size_t sink = 0;
-    for (int r = 0; r < repetitions; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        sink += run();
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count());
-    }
-    if (sink == 0) std::puts("");
-    return best;
-}
 
 // Both directions over the same texts; `bytes` is the GBK size of all of them together.
 void measure(const char* name, const std::vector<std::string>& gbkTexts) {
@@ -46,8 +31,8 @@ void measure(const char* name, const std::vector<std::string>& gbkTexts) {
     const double toUtf8 = bestTime([&] { return convertAll(gbkTexts, gbkToUtf8); }, 7);
     const double toGbk = bestTime([&] { return convertAll(utf8Texts, utf8ToGbk); }, 7);
     const double megabytes = static_cast<double>(bytes) / 1e6;
-    std::printf("%-34s %8.2f MB in %6zu texts  GBK->UTF-8 %7.1f MB/s  UTF-8->GBK %7.1f MB/s\n", name,
-                megabytes, gbkTexts.size(), megabytes / toUtf8, megabytes / toGbk);
+    std::printf("%-34s %8.2f MB in %6zu texts  GBK->UTF-8 %7.1f MB/s  UTF-8->GBK %7.1f MB/s\n",
+                name, megabytes, gbkTexts.size(), megabytes / toUtf8, megabytes / toGbk);
 }
 
 std::vector<std::string> copies(const std::string& text, std::size_t count) {
