@@ -1,9 +1,6 @@
 // Speed of the code view: the render runs on every keystroke, so it must stay linear and close
 // to the cost of merely escaping the same bytes (the floor printed beside each figure).
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
