@@ -44,10 +44,14 @@ std::string columnsOf(const std::vector<FieldSpec>& fields, bool memo) {
 
 const char* typeName(FieldType t) {
     switch (t) {
-        case FieldType::Text: return "text";
-        case FieldType::Integer: return "integer";
-        case FieldType::Memo: return "memo";
-        case FieldType::Logical: return "logical";
+        case FieldType::Text:
+            return "text";
+        case FieldType::Integer:
+            return "integer";
+        case FieldType::Memo:
+            return "memo";
+        case FieldType::Logical:
+            return "logical";
     }
     return "text";
 }
@@ -64,16 +68,20 @@ bool parseType(const std::string& s, FieldType& out) {
 
 FieldValue emptyValue(FieldType t) {
     switch (t) {
-        case FieldType::Integer: return std::int64_t{0};
-        case FieldType::Logical: return false;
-        default: return std::string();
+        case FieldType::Integer:
+            return std::int64_t{0};
+        case FieldType::Logical:
+            return false;
+        default:
+            return std::string();
     }
 }
 
 std::string columnText(sqlite3_stmt* s, int col) {
     if (sqlite3_column_type(s, col) == SQLITE_BLOB) {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col))) : std::string();
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col)))
+                 : std::string();
     }
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
     if (!p) return {};
@@ -118,7 +126,8 @@ bool isValidFieldList(const std::vector<FieldSpec>& fields) {
 }
 
 std::uint32_t bigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
 // Whether the log beside a database holds anything.
@@ -139,7 +148,8 @@ bool isWholeDatabase(const std::string& path, bool withLog) {
     const size_t got = std::fread(header, 1, sizeof header, f);
     std::fclose(f);
     if (got != sizeof header || std::memcmp(header, "SQLite format 3", 16) != 0) return false;
-    const std::uint32_t pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
+    const std::uint32_t pageSize =
+        header[16] == 0 && header[17] == 1 ? 65536 : (header[16] << 8) | header[17];
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return false;
     std::error_code ec;
     const auto size = std::filesystem::file_size(platform::toPath(path), ec);
@@ -151,9 +161,12 @@ bool isWholeDatabase(const std::string& path, bool withLog) {
 
 FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
     switch (t) {
-        case FieldType::Integer: return std::int64_t{sqlite3_column_int(s, col)};
-        case FieldType::Logical: return sqlite3_column_int(s, col) != 0;
-        default: return columnText(s, col);
+        case FieldType::Integer:
+            return std::int64_t{sqlite3_column_int(s, col)};
+        case FieldType::Logical:
+            return sqlite3_column_int(s, col) != 0;
+        default:
+            return columnText(s, col);
     }
 }
 
@@ -230,14 +243,34 @@ void guardConnection(sqlite3* db, Deadline* deadline) {
     limitQueryTime(db, deadline);
 }
 
+// Whether another connection holds the file, as a running instance holds its store: a damaged
+// store that is in use is that instance's, not one to recover in its place. A read-only
+// connection in exclusive mode takes a shared lock and can make no log or shared memory beside
+// the file, so the look changes nothing.
+bool heldElsewhere(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool held = false;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        Deadline deadline;
+        guardConnection(db, &deadline);
+        sqlite3_busy_timeout(db, 0);
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        held = isBusy(
+            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr));
+    }
+    sqlite3_close(db);
+    return held;
+}
+
 }  // namespace
 
 // A prepared statement that finalises itself.
 class RecordFile::Statement {
-public:
+  public:
     Statement() = default;
     Statement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
     }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(Statement&& o) noexcept : m_stmt(o.m_stmt) { o.m_stmt = nullptr; }
@@ -266,7 +299,8 @@ public:
             sqlite3_bind_text(m_stmt, i, utf8->data(), static_cast<int>(utf8->size()),
                               SQLITE_TRANSIENT);
         } else {
-            sqlite3_bind_blob(m_stmt, i, gbk.data(), static_cast<int>(gbk.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_blob(m_stmt, i, gbk.data(), static_cast<int>(gbk.size()),
+                              SQLITE_TRANSIENT);
         }
     }
     // Runs a statement that returns no rows; the statement is reset for the next use.
@@ -277,7 +311,7 @@ public:
         return rc == SQLITE_DONE;
     }
 
-private:
+  private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
@@ -291,7 +325,9 @@ struct RecordFile::Statements {
 };
 
 RecordFile::RecordFile() = default;
-RecordFile::~RecordFile() { close(); }
+RecordFile::~RecordFile() {
+    close();
+}
 
 bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& fields) {
     if (!isValidFieldList(fields)) return false;
@@ -321,12 +357,15 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
         "CREATE TABLE fields(no INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL,"
         " width INTEGER NOT NULL);"
         "CREATE TABLE rows(id INTEGER PRIMARY KEY, recno INTEGER NOT NULL,"
-        " deleted INTEGER NOT NULL DEFAULT 0" + smallCols + ");"
+        " deleted INTEGER NOT NULL DEFAULT 0" +
+        smallCols +
+        ");"
         "CREATE INDEX rows_by_recno ON rows(recno);"
         "CREATE TABLE memos(id INTEGER PRIMARY KEY REFERENCES rows(id) ON DELETE CASCADE" +
-        memoCols + ");"
-        "CREATE VIEW records AS SELECT " + viewCols +
-        " FROM rows r JOIN memos m ON m.id = r.id ORDER BY r.recno;";
+        memoCols +
+        ");"
+        "CREATE VIEW records AS SELECT " +
+        viewCols + " FROM rows r JOIN memos m ON m.id = r.id ORDER BY r.recno;";
     sql += "INSERT INTO meta VALUES('format', '" + std::string(kFormatName) + "');";
     sql += "INSERT INTO meta VALUES('version', '" + std::to_string(kSchemaVersion) + "');";
     ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -343,7 +382,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (!ok) {
-            for (const char* suffix : {"", "-wal", "-shm"}) platform::removeFile(path + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"}) platform::removeFile(path + suffix);
     }
     return ok;
 }
@@ -423,14 +462,16 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
     close();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(platform::toPath(path), ec)) {
-        return std::filesystem::exists(platform::toPath(path), ec) ? OpenResult::NotAStore : OpenResult::Missing;
+        return std::filesystem::exists(platform::toPath(path), ec) ? OpenResult::NotAStore
+                                                                   : OpenResult::Missing;
     }
     const bool withLog = hasLog(path);
     if (!isWholeDatabase(path, withLog)) return OpenResult::NotAStore;
     // Without a log the file alone is the whole truth, and a look that cannot change it decides
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.
-    if (!withLog && !looksLikeStore(path, acceptFields)) return OpenResult::NotAStore;
+    if (!withLog && !looksLikeStore(path, acceptFields))
+        return heldElsewhere(path) ? OpenResult::Locked : OpenResult::NotAStore;
     const bool logBefore = platform::fileExists(path + "-wal");
     const OpenResult result = take(path, acceptFields, acceptRecords);
     if (result != OpenResult::Opened) {
@@ -502,7 +543,8 @@ bool RecordFile::addMissingMemos() {
             while (rc == SQLITE_ROW && sqlite3_column_int64(memos.get(), 0) < id)
                 rc = sqlite3_step(memos.get());
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
-            if (rc == SQLITE_DONE || sqlite3_column_int64(memos.get(), 0) != id) missing.push_back(id);
+            if (rc == SQLITE_DONE || sqlite3_column_int64(memos.get(), 0) != id)
+                missing.push_back(id);
         }
     }
     for (std::int64_t id : missing) {
@@ -595,7 +637,8 @@ bool RecordFile::prepareStatements() {
 // all integers are left to SQLite's order of mixed types.
 bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
     std::vector<RowPlace> places;
-    const std::string select = "SELECT id, deleted, recno" + columnsOf(m_fields, false) + " FROM rows";
+    const std::string select =
+        "SELECT id, deleted, recno" + columnsOf(m_fields, false) + " FROM rows";
     bool integers = true;
     if (!readRows(select, places, integers)) return false;
     if (!integers && !readRows(select + " ORDER BY recno, id", places, integers)) return false;
@@ -608,14 +651,16 @@ bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
     }
     for (size_t k = 0; misnumbered && k < places.size(); ++k) {
         const auto recno = static_cast<int>(k + 1);
-        if (!places[k].integer || places[k].recno != recno) misnumbered->push_back({places[k].id, recno, {}});
+        if (!places[k].integer || places[k].recno != recno)
+            misnumbered->push_back({places[k].id, recno, {}});
     }
     return true;
 }
 
 // Fills the mirror with the rows of `select` (id, deleted, recno and the small fields) as read,
 // and `places` with each one's stored number; `integers` tells whether every number is one.
-bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers) {
+bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& places,
+                          bool& integers) {
     Statement s(m_db, select);
     Statement count(m_db, "SELECT count(*) FROM rows");
     if (!s || !count || sqlite3_step(count.get()) != SQLITE_ROW) return false;
@@ -660,8 +705,12 @@ void RecordFile::putInOrder(std::vector<RowPlace>& places) {
     }
 }
 
-bool RecordFile::isMemo(int fieldNo) const { return m_slotOfField[fieldNo - 1] < 0; }
-int RecordFile::smallSlot(int fieldNo) const { return m_slotOfField[fieldNo - 1]; }
+bool RecordFile::isMemo(int fieldNo) const {
+    return m_slotOfField[fieldNo - 1] < 0;
+}
+int RecordFile::smallSlot(int fieldNo) const {
+    return m_slotOfField[fieldNo - 1];
+}
 
 bool RecordFile::goTo(int recno) {
     if (recno < 1 || recno > recordCount()) return false;
@@ -676,7 +725,9 @@ FieldValue RecordFile::read(int fieldNo) const {
     const Row& row = m_rows[m_current - 1];
     if (!isMemo(fieldNo)) return row.small[smallSlot(fieldNo)];
     auto& stmt = m_stmts->selectMemo[fieldNo];
-    if (!stmt) stmt = Statement(m_db, "SELECT " + sqlIdentifier(m_fields[fieldNo - 1].name) + " FROM memos WHERE id = ?");
+    if (!stmt)
+        stmt = Statement(m_db, "SELECT " + sqlIdentifier(m_fields[fieldNo - 1].name) +
+                                   " FROM memos WHERE id = ?");
     stmt.bindInt(1, row.id);
     std::string value;
     if (sqlite3_step(stmt.get()) == SQLITE_ROW) value = columnText(stmt.get(), 0);
@@ -756,8 +807,9 @@ bool RecordFile::commitChange(Change&& change) {
 RecordFile::Statement& RecordFile::updateStatement(int fieldNo) {
     auto& stmt = m_stmts->updateField[fieldNo];
     if (!stmt) {
-        stmt = Statement(m_db, std::string("UPDATE ") + (isMemo(fieldNo) ? "memos" : "rows") + " SET " +
-                                   sqlIdentifier(m_fields[fieldNo - 1].name) + " = ? WHERE id = ?");
+        stmt = Statement(m_db, std::string("UPDATE ") + (isMemo(fieldNo) ? "memos" : "rows") +
+                                   " SET " + sqlIdentifier(m_fields[fieldNo - 1].name) +
+                                   " = ? WHERE id = ?");
     }
     return stmt;
 }
@@ -783,12 +835,13 @@ RecordFile::Statement& RecordFile::rowsUpdateStatement(bool setRecno, int fieldN
     if (fieldNo > 0) {
         columns += ", value";
         marks += ", ?";
-        sets += (sets.empty() ? "" : ", ") + sqlIdentifier(m_fields[fieldNo - 1].name) + " = v.value";
+        sets +=
+            (sets.empty() ? "" : ", ") + sqlIdentifier(m_fields[fieldNo - 1].name) + " = v.value";
     }
     std::string list;
     for (int k = 0; k < kRowsPerUpdate; ++k) list += (k ? ", (" : "(") + marks + ")";
-    stmt = Statement(m_db, "WITH v(" + columns + ") AS (VALUES " + list + ") UPDATE rows SET " + sets +
-                               " FROM v WHERE rows.id = v.id");
+    stmt = Statement(m_db, "WITH v(" + columns + ") AS (VALUES " + list + ") UPDATE rows SET " +
+                               sets + " FROM v WHERE rows.id = v.id");
     return stmt;
 }
 
@@ -871,7 +924,8 @@ bool RecordFile::markDeleted() {
 }
 
 FieldValue RecordFile::valueAt(int recno, int fieldNo) const {
-    if (recno < 1 || recno > recordCount() || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()))
+    if (recno < 1 || recno > recordCount() || fieldNo < 1 ||
+        fieldNo > static_cast<int>(m_fields.size()))
         return std::string();
     if (isMemo(fieldNo)) return emptyValue(m_fields[fieldNo - 1].type);
     return m_rows[recno - 1].small[smallSlot(fieldNo)];
@@ -929,7 +983,8 @@ std::vector<int> RecordFile::renumberFrom(int first, const std::vector<int>& ord
                                           const std::vector<FieldValue>& valuesByNewNumber) {
     const int n = recordCount();
     if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || isMemo(fieldNo) ||
-        first < 1 || first > n + 1 || valuesByNewNumber.size() > static_cast<size_t>(n - first + 1)) {
+        first < 1 || first > n + 1 ||
+        valuesByNewNumber.size() > static_cast<size_t>(n - first + 1)) {
         return {};
     }
     return renumberRows(first, order, fieldNo, valuesByNewNumber);
@@ -970,7 +1025,8 @@ std::vector<int> RecordFile::renumberRows(int first, const std::vector<int>& ord
         const int recno = oldToNew[old];
         const bool hasValue = slot >= 0 && recno - first < static_cast<int>(values.size());
         FieldValue value;
-        if (hasValue && !convertForField(m_fields[fieldNo - 1], values[recno - first], value)) return {};
+        if (hasValue && !convertForField(m_fields[fieldNo - 1], values[recno - first], value))
+            return {};
         if (!hasValue && slot >= 0 && recno != old) value = row.small[slot];
         if (recno != old) {
             moved.push_back({row.id, recno, std::move(value)});
@@ -1055,9 +1111,12 @@ RecordFile::Copy::Progress RecordFile::Copy::step(int pages) {
     switch (sqlite3_backup_step(m_backup, pages)) {
         case SQLITE_OK:
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return Progress::More;
-        case SQLITE_DONE: return Progress::Done;
-        default: return Progress::Failed;
+        case SQLITE_LOCKED:
+            return Progress::More;
+        case SQLITE_DONE:
+            return Progress::Done;
+        default:
+            return Progress::Failed;
     }
 }
 
@@ -1142,7 +1201,9 @@ int RecordFile::recnoOf(std::int64_t id) const {
 
 RecordFile::Transaction::Transaction(RecordFile& file) : m_file(file), m_open(file.begin()) {}
 
-RecordFile::Transaction::~Transaction() { commit(); }
+RecordFile::Transaction::~Transaction() {
+    commit();
+}
 
 bool RecordFile::Transaction::commit() {
     if (m_open) m_committed = m_file.end();

@@ -66,17 +66,17 @@ TEST_F(StoreTool, HelpDocumentsEveryCommand) {
 
 TEST_F(StoreTool, WrongArgumentsAreRefusedWithOneLineAndStatusTwo) {
     const std::string store = makeStore("Tavrine.edb", "A");
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{},
-                                               {"frobnicate", store},
-                                               {"ls"},
-                                               {"ls", store, store},
-                                               {"cat", store},
-                                               {"ls", "--gbk", store},
-                                               {"import", store, platform::toUtf8(dir.path()), "--under"},
-                                               {"check", "--tree", store},
-                                               {"ls", "--under", "1", store},
-                                               {"export", store, "1", "2", "3"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},
+             {"frobnicate", store},
+             {"ls"},
+             {"ls", store, store},
+             {"cat", store},
+             {"ls", "--gbk", store},
+             {"import", store, platform::toUtf8(dir.path()), "--under"},
+             {"check", "--tree", store},
+             {"ls", "--under", "1", store},
+             {"export", store, "1", "2", "3"}}) {
         const ToolRun r = run(args);
         EXPECT_EQ(r.exit, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(lineCount(r.err), 1) << r.err;
@@ -145,7 +145,7 @@ TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
 }
 
 // A store the tool may not use, and what makes it so.
-enum class Unusable { Locked, Truncated, Foreign, NotSqlite };
+enum class Unusable { Locked, LockedAndDamaged, Truncated, Foreign, NotSqlite };
 
 class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unusable> {
   protected:
@@ -156,6 +156,16 @@ class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unu
                 holder = std::make_unique<StoreHeldElsewhere>(path);
                 ASSERT_TRUE(holder->held());
                 break;
+            case Unusable::LockedAndDamaged: {
+                // Damaged while a running program has it open: still that program's.
+                holder = std::make_unique<StoreHeldElsewhere>(path);
+                ASSERT_TRUE(holder->held());
+                std::string bytes = readFile(path);
+                ASSERT_GT(bytes.size(), 8192u);
+                bytes.replace(4096, 2048, std::string(2048, '\xde'));
+                writeFile(path, bytes);
+                break;
+            }
             case Unusable::Truncated:
                 fs::resize_file(platform::toPath(path), fs::file_size(platform::toPath(path)) / 2);
                 break;
@@ -205,18 +215,20 @@ TEST_P(UnusableStore, GivesOneLineOnStandardErrorAndIsLeftUntouched) {
         EXPECT_TRUE(entries() == before) << args[0];
         EXPECT_FALSE(fs::exists(platform::toPath(io.file("exported")))) << args[0];
     }
-    if (GetParam() == Unusable::Locked) {
+    if (GetParam() == Unusable::Locked || GetParam() == Unusable::LockedAndDamaged) {
         EXPECT_NE(run({"ls", path}).err.find("锁定"), std::string::npos);
     }
 }
 
 std::string unusableName(const ::testing::TestParamInfo<Unusable>& info) {
-    static const char* const names[] = {"Locked", "Truncated", "Foreign", "NotSqlite"};
+    static const char* const names[] = {"Locked", "LockedAndDamaged", "Truncated", "Foreign",
+                                        "NotSqlite"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnusableStore,
-                         ::testing::Values(Unusable::Locked, Unusable::Truncated, Unusable::Foreign,
+                         ::testing::Values(Unusable::Locked, Unusable::LockedAndDamaged,
+                                           Unusable::Truncated, Unusable::Foreign,
                                            Unusable::NotSqlite),
                          unusableName);
 
