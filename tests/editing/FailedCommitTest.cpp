@@ -4,6 +4,7 @@
 
 #include "EditingFixture.h"
 #include "clip/ClipCommands.h"
+#include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
 
 namespace tavrine::testing {
@@ -14,25 +15,37 @@ constexpr const char* kNotWritten =
 
 struct FailedCommand {
     const char* name;
-    CommandId command;
+    void (*run)(AppState&);
     const char* selected;  // "" for the root
 };
+
+template <CommandId command>
+void dispatched(AppState& state) {
+    state.commands.dispatch(state, command);
+}
+
+// The selected node dragged to the top of its grandparent's children.
+void dropSelectedFirstInGrandparent(AppState& state) {
+    const int selected = state.tree.selected();
+    MoveBranchTo(state, selected, {state.tree.parent(state.tree.parent(selected)), 0});
+}
 
 void PrintTo(const FailedCommand& c, std::ostream* os) {
     *os << c.name;
 }
 
 const FailedCommand kCommands[] = {
-    {"MoveUp", CommandId::MoveNodeUp, "B"},
-    {"MoveDown", CommandId::MoveNodeDown, "A"},
-    {"MoveRight", CommandId::MoveNodeRight, "B"},
-    {"MoveLeft", CommandId::MoveNodeLeft, "f1"},
-    {"DeleteLeaf", CommandId::DeleteNode, "a1"},
-    {"DeleteBranch", CommandId::DeleteNode, "A"},
-    {"ClearAll", CommandId::DeleteNode, ""},
-    {"CreateNode", CommandId::CreateNode2, "a1"},
-    {"Convert", CommandId::ConvertNode6, "a1"},
-    {"PasteAsNewNode", CommandId::PasteAsNewNodeAuto, "a1"},
+    {"MoveUp", dispatched<CommandId::MoveNodeUp>, "B"},
+    {"MoveDown", dispatched<CommandId::MoveNodeDown>, "A"},
+    {"MoveRight", dispatched<CommandId::MoveNodeRight>, "B"},
+    {"MoveLeft", dispatched<CommandId::MoveNodeLeft>, "f1"},
+    {"DeleteLeaf", dispatched<CommandId::DeleteNode>, "a1"},
+    {"DeleteBranch", dispatched<CommandId::DeleteNode>, "A"},
+    {"ClearAll", dispatched<CommandId::DeleteNode>, ""},
+    {"CreateNode", dispatched<CommandId::CreateNode2>, "a1"},
+    {"Convert", dispatched<CommandId::ConvertNode6>, "a1"},
+    {"PasteAsNewNode", dispatched<CommandId::PasteAsNewNodeAuto>, "a1"},
+    {"DropBranch", dropSelectedFirstInGrandparent, "f1"},
 };
 
 class FailedCommit : public EditingFixture, public ::testing::WithParamInterface<FailedCommand> {
@@ -79,7 +92,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
 TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     state().store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
-    state().commands.dispatch(state(), GetParam().command);
+    GetParam().run(state());
     EXPECT_EQ(snapshot(), m_before);
     ASSERT_FALSE(m_desktop.messages.empty());
     EXPECT_EQ(utf8(m_desktop.messages.back().text), kNotWritten);
