@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -39,7 +40,7 @@ struct Kind {
 
 class Applier {
   public:
-    explicit Applier(sqlite3* db) : m_db(db) {}
+    Applier(sqlite3* db, bool backwards) : m_db(db), m_backwards(backwards) {}
 
     bool read(const std::string& changes) {
         sqlite3_changeset_iter* it = nullptr;
@@ -55,7 +56,8 @@ class Applier {
     }
 
     bool write() {
-        for (const auto& [kind, records] : m_changes) {
+        for (auto& [kind, records] : m_changes) {
+            inKeyOrder(records);
             for (std::size_t first = 0; first < records.size(); first += kRowsPerStatement) {
                 const std::size_t count = std::min(kRowsPerStatement, records.size() - first);
                 if (!run(kind, records, first, count)) return false;
@@ -65,32 +67,52 @@ class Applier {
     }
 
   private:
-    // One change: an insert names every column, a deletion the key, an update the key and the
-    // columns it sets.
+    // The records of one statement found one after another rather than all over the table: in
+    // the order a change set lists them, the same changes take several times as long.
+    static void inKeyOrder(std::vector<std::vector<Value>>& records) {
+        std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+            return sqlite3_value_int64(a[0].get()) < sqlite3_value_int64(b[0].get());
+        });
+    }
+
+    // One change, or taken back the change that undoes it: an insert names every column, a
+    // deletion the key, an update the key and the columns it sets.
     bool take(sqlite3_changeset_iter* it) {
         const char* table = nullptr;
-        int columnCount = 0, op = 0, indirect = 0;
+        int columnCount = 0, recorded = 0, indirect = 0;
         unsigned char* isKey = nullptr;
-        if (sqlite3changeset_op(it, &table, &columnCount, &op, &indirect) != SQLITE_OK ||
+        if (sqlite3changeset_op(it, &table, &columnCount, &recorded, &indirect) != SQLITE_OK ||
             sqlite3changeset_pk(it, &isKey, nullptr) != SQLITE_OK || !isKey[0]) {
             return false;
         }
+        const int op = m_backwards ? reversed(recorded) : recorded;
         Kind kind{table, op, {0}};
         std::vector<Value> values;
         sqlite3_value* v = nullptr;
-        // The key as the record has it now: an insert's new one, else the old one.
-        const int got =
-            op == SQLITE_INSERT ? sqlite3changeset_new(it, 0, &v) : sqlite3changeset_old(it, 0, &v);
+        // The key never changes: an inserted record's new one, else the old one.
+        const int got = recorded == SQLITE_INSERT ? sqlite3changeset_new(it, 0, &v)
+                                                  : sqlite3changeset_old(it, 0, &v);
         if (got != SQLITE_OK) return false;
         values.emplace_back(sqlite3_value_dup(v));
+        // The old values of a recorded deletion or update are those that take it back.
+        const auto valueOf = m_backwards ? sqlite3changeset_old : sqlite3changeset_new;
         for (int c = 1; op != SQLITE_DELETE && c < columnCount; ++c) {
-            if (sqlite3changeset_new(it, c, &v) != SQLITE_OK) return false;
-            if (!v) continue;  // a column the update leaves as it is
+            // An update names only the columns it sets.
+            if (recorded == SQLITE_UPDATE) {
+                if (sqlite3changeset_new(it, c, &v) != SQLITE_OK) return false;
+                if (!v) continue;
+            }
+            if (valueOf(it, c, &v) != SQLITE_OK) return false;
+            if (!v) continue;
             kind.columns.push_back(c);
             values.emplace_back(sqlite3_value_dup(v));
         }
         m_changes[kind].push_back(std::move(values));
         return true;
+    }
+
+    static int reversed(int op) {
+        return op == SQLITE_INSERT ? SQLITE_DELETE : op == SQLITE_DELETE ? SQLITE_INSERT : op;
     }
 
     const std::vector<std::string>& columnNames(const std::string& table) {
@@ -162,6 +184,7 @@ class Applier {
     }
 
     sqlite3* m_db;
+    const bool m_backwards;
     std::map<Kind, std::vector<std::vector<Value>>> m_changes;
     std::map<std::string, std::vector<std::string>> m_columns;
     struct StatementFree {
@@ -173,8 +196,8 @@ class Applier {
 
 }  // namespace
 
-bool applyChangeSet(sqlite3* db, const std::string& changes) {
-    Applier applier(db);
+bool applyChangeSet(sqlite3* db, const std::string& changes, bool backwards) {
+    Applier applier(db, backwards);
     return applier.read(changes) && applier.write();
 }
 

@@ -1100,29 +1100,10 @@ RecordFile::ChangeSet RecordFile::stopRecording() {
     return changes;
 }
 
-namespace {
-
-// The set itself, or the set that takes it back; empty when `changes` is no change set.
-RecordFile::ChangeSet directed(const RecordFile::ChangeSet& changes, bool backwards) {
-    if (!backwards) return changes;
-    int size = 0;
-    void* data = nullptr;
-    if (sqlite3changeset_invert(static_cast<int>(changes.size()), changes.data(), &size, &data) !=
-        SQLITE_OK) {
-        return {};
-    }
-    RecordFile::ChangeSet inverted(static_cast<const char*>(data), static_cast<size_t>(size));
-    sqlite3_free(data);
-    return inverted;
-}
-
-}  // namespace
-
 bool RecordFile::applyChanges(const ChangeSet& changes, bool backwards) {
     if (!m_db || m_recording) return false;
-    ChangeSet applied = directed(changes, backwards);
-    if (applied.empty()) return false;
-    const bool ok = commitChange([&] { return applyChangeSet(m_db, applied); });
+    if (changes.empty()) return false;
+    const bool ok = commitChange([&] { return applyChangeSet(m_db, changes, backwards); });
     // A failure has reloaded the mirror already.
     if (ok) loadRows();
     m_current = 0;
