@@ -138,8 +138,9 @@ public:
     bool startRecording();
     // Ends the recording and returns what changed since it started (empty when it failed).
     ChangeSet stopRecording();
-    // Takes `changes` back (`backwards`) or does them again, in one commit, and reloads the
-    // records; false, nothing changed, when the file refuses them. The current record is none.
+    // Takes `changes` back (`backwards`) or does them again, in one commit, and brings the
+    // mirror up to date from the changes themselves; false, nothing changed, when the file
+    // refuses them. The current record is none.
     bool applyChanges(const ChangeSet& changes, bool backwards);
     // One change set that does `first` and then `second`.
     static ChangeSet joinChanges(const ChangeSet& first, const ChangeSet& second);
@@ -206,6 +207,7 @@ private:
     };
     class Statement;
     struct Statements;
+    class MirrorUpdate;
     struct FileIdentity {
         std::uint64_t device = 0, inode = 0;
         bool operator==(const FileIdentity&) const = default;
@@ -234,6 +236,8 @@ private:
     // Loads the mirror in record order; `misnumbered`, when given, gets every record whose stored
     // number is not its place.
     bool loadRows(std::vector<RowChange>* misnumbered = nullptr);
+    // Record order: by number, twins by id.
+    static bool byNumber(const RowPlace& a, const RowPlace& b);
     bool readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers);
     void putInOrder(std::vector<RowPlace>& places);
     bool isMemo(int fieldNo) const;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
@@ -683,6 +684,87 @@ TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
     EXPECT_EQ(recordValues(2), (Values{std::string("a"), std::int64_t{0}, std::string("new memo"), false}));
     EXPECT_TRUE(m_file.isDeleted(4));
 }
+
+// What the memory holds of every record, in record order: id, deletion mark and small fields.
+using Mirror = std::vector<std::tuple<std::int64_t, bool, FieldValue, FieldValue, FieldValue>>;
+
+Mirror mirrorOf(const RecordFile& file) {
+    Mirror out;
+    for (int k = 1; k <= file.recordCount(); ++k) {
+        out.emplace_back(file.idOf(k), file.isDeleted(k), file.valueAt(k, kName),
+                         file.valueAt(k, kNumber), file.valueAt(k, kFlag));
+    }
+    return out;
+}
+
+struct AppliedCase {
+    const char* name;
+    // Ids far apart, as another tool may leave them.
+    bool sparseIds;
+    std::function<void(RecordFile&)> change;
+};
+
+void PrintTo(const AppliedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const AppliedCase kAppliedCases[] = {
+    {"Renumbered", false,
+     [](RecordFile& f) {
+         f.renumber({4, 1, 3, 2}, kNumber, {std::int64_t{9}, std::int64_t{-3}, std::int64_t{5}});
+     }},
+    {"MarkedAndMovedBehind", false,
+     [](RecordFile& f) {
+         f.goTo(2);
+         f.markDeleted();
+         f.renumber({1, 3, 4});
+     }},
+    {"Added", false,
+     [](RecordFile& f) {
+         f.addRecord({std::string("new"), std::int64_t{7}});
+     }},
+    {"Cleared", false, [](RecordFile& f) { f.clear(); }},
+    {"RenamedWithBytesThatAreNoGbk", false,
+     [](RecordFile& f) {
+         f.goTo(3);
+         f.write(kName, std::string("\x80\xff"));
+         f.write(kFlag, true);
+     }},
+    {"RenumberedWithSparseIds", true,
+     [](RecordFile& f) {
+         f.renumber({3, 4, 1, 2});
+     }},
+    {"AddedWithSparseIds", true, [](RecordFile& f) { f.addRecord({std::string("new")}); }},
+};
+
+class AppliedChanges : public RecordFileTest, public ::testing::WithParamInterface<AppliedCase> {};
+
+// Undo and redo bring the memory of the records up to date from the change set itself; it must
+// hold exactly what reading the file gives.
+TEST_P(AppliedChanges, LeaveTheMemoryAsAReloadWould) {
+    const AppliedCase& c = GetParam();
+    addNamed({"a", "b", "c", "d"});
+    if (c.sparseIds) {
+        m_file.close();
+        runSql(m_path,
+               "UPDATE rows SET id = id * 1000000007; UPDATE memos SET id = id * 1000000007");
+        reopen();
+    }
+    ASSERT_TRUE(m_file.startRecording());
+    c.change(m_file);
+    const RecordFile::ChangeSet changes = m_file.stopRecording();
+    ASSERT_FALSE(changes.empty());
+    for (const bool backwards : {true, false}) {
+        SCOPED_TRACE(backwards ? "undone" : "redone");
+        ASSERT_TRUE(m_file.applyChanges(changes, backwards));
+        const Mirror applied = mirrorOf(m_file);
+        reopen();
+        EXPECT_EQ(applied, mirrorOf(m_file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AppliedChanges, ::testing::ValuesIn(kAppliedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
     addNamed({"a"});
