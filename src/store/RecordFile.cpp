@@ -838,22 +838,36 @@ RecordFile::Statement& RecordFile::rowsUpdateStatement(bool setRecno, int fieldN
 }
 
 // Writes the new numbers (when `setRecno`) and values of field `fieldNo` (when not 0) of
-// `changes`, a batch of rows per statement.
+// `changes`, a batch of rows per statement, in id order: the rows are then found one after
+// another in the table. In the order of their numbers, in a store whose records were added all
+// over the tree, every write goes to another part of it, which takes about twice as long.
 bool RecordFile::storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo) {
     if (changes.empty()) return true;
     Statement& stmt = rowsUpdateStatement(setRecno, fieldNo);
     if (!stmt) return false;
-    for (size_t first = 0; first < changes.size(); first += kRowsPerUpdate) {
-        const size_t end = std::min(changes.size(), first + kRowsPerUpdate);
+    const std::vector<const RowChange*> inIdOrder = byId(changes);
+    for (size_t first = 0; first < inIdOrder.size(); first += kRowsPerUpdate) {
+        const size_t end = std::min(inIdOrder.size(), first + kRowsPerUpdate);
         int param = 1;
         for (size_t k = first; k < end; ++k) {
-            stmt.bindInt(param++, changes[k].id);
-            if (setRecno) stmt.bindInt(param++, changes[k].recno);
-            if (fieldNo > 0) stmt.bind(param++, changes[k].value);
+            const RowChange& change = *inIdOrder[k];
+            stmt.bindInt(param++, change.id);
+            if (setRecno) stmt.bindInt(param++, change.recno);
+            if (fieldNo > 0) stmt.bind(param++, change.value);
         }
         if (!stmt.run() || !changedRows(static_cast<std::int64_t>(end - first))) return false;
     }
     return true;
+}
+
+std::vector<const RecordFile::RowChange*> RecordFile::byId(const std::vector<RowChange>& changes) {
+    std::vector<const RowChange*> sorted;
+    sorted.reserve(changes.size());
+    for (const RowChange& change : changes) sorted.push_back(&change);
+    const auto idLess = [](const RowChange* a, const RowChange* b) { return a->id < b->id; };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), idLess))
+        std::sort(sorted.begin(), sorted.end(), idLess);
+    return sorted;
 }
 
 bool RecordFile::write(int fieldNo, const FieldValue& value) {

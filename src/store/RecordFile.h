@@ -250,6 +250,7 @@ private:
     bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
     Statement& rowsUpdateStatement(bool setRecno, int fieldNo);
     bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
+    static std::vector<const RowChange*> byId(const std::vector<RowChange>& changes);
     std::vector<int> numbering(int first, const std::vector<int>& order) const;
     std::vector<int> renumberRows(int first, const std::vector<int>& order, int fieldNo,
                                   const std::vector<FieldValue>& valuesByNewNumber);
