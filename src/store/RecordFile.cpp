@@ -1170,8 +1170,10 @@ class RecordFile::MirrorUpdate {
             return;
         }
         // An update of a record that is gone from the file found no row there either.
-        if (index < 0 && op != SQLITE_INSERT) return;
+        if (op != SQLITE_INSERT && (index < 0 || m_gone[index])) return;
         if (index < 0) index = addRow(id);
+        // An insert may bring back a record that an earlier set of the sequence deleted.
+        m_gone[index] = false;
         for (size_t c = 1; c < meaning.size() && !m_reload; ++c) set(index, meaning[c], values[c]);
     }
 
@@ -1340,34 +1342,25 @@ class RecordFile::MirrorUpdate {
     bool m_reload = false;
 };
 
-bool RecordFile::applyChanges(const ChangeSet& changes, bool backwards) {
-    if (!m_db || m_recording || changes.empty()) return false;
+bool RecordFile::applyChanges(const std::vector<ChangeSet>& sequence, bool backwards) {
+    if (!m_db || m_recording || sequence.empty()) return false;
+    for (const ChangeSet& changes : sequence)
+        if (changes.empty()) return false;
     MirrorUpdate mirror(*this);
+    const auto follow = [&](int op, const auto& columns, auto values) {
+        mirror.take(op, columns, values);
+    };
     const bool ok = commitChange([&] {
-        if (!applyChangeSet(m_db, changes, backwards, "rows",
-                            [&](int op, const auto& columns, auto values) {
-                                mirror.take(op, columns, values);
-                            }))
-            return false;
+        for (size_t k = 0; k < sequence.size(); ++k) {
+            const ChangeSet& changes = sequence[backwards ? sequence.size() - 1 - k : k];
+            if (!applyChangeSet(m_db, changes, backwards, "rows", follow)) return false;
+        }
         mirror.finish();
         return true;
     });
     // A failure has reloaded the mirror already.
     m_current = 0;
     return ok;
-}
-
-RecordFile::ChangeSet RecordFile::joinChanges(const ChangeSet& first, const ChangeSet& second) {
-    int size = 0;
-    void* data = nullptr;
-    if (sqlite3changeset_concat(static_cast<int>(first.size()), const_cast<char*>(first.data()),
-                                static_cast<int>(second.size()), const_cast<char*>(second.data()),
-                                &size, &data) != SQLITE_OK) {
-        return {};
-    }
-    ChangeSet joined(static_cast<const char*>(data), static_cast<size_t>(size));
-    sqlite3_free(data);
-    return joined;
 }
 
 std::int64_t RecordFile::idOf(int recno) const {

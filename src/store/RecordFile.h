@@ -138,12 +138,11 @@ public:
     bool startRecording();
     // Ends the recording and returns what changed since it started (empty when it failed).
     ChangeSet stopRecording();
-    // Takes `changes` back (`backwards`) or does them again, in one commit, and brings the
-    // mirror up to date from the changes themselves; false, nothing changed, when the file
-    // refuses them. The current record is none.
-    bool applyChanges(const ChangeSet& changes, bool backwards);
-    // One change set that does `first` and then `second`.
-    static ChangeSet joinChanges(const ChangeSet& first, const ChangeSet& second);
+    // Takes back (`backwards`, the last first) or does again the change sets of `sequence`, made
+    // one after the other, in one commit, and brings the mirror up to date from the changes
+    // themselves; false, nothing changed, when the file refuses them or one of them is empty. The
+    // current record is none.
+    bool applyChanges(const std::vector<ChangeSet>& sequence, bool backwards);
     // The stable id of record `recno` (0 when there is none), and the number of the record with
     // that id (0 when there is none; costs a pass over the records).
     std::int64_t idOf(int recno) const;

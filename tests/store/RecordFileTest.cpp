@@ -671,13 +671,13 @@ TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
     const std::vector<std::string> after = names();
     EXPECT_EQ(after, (std::vector<std::string>{"c", "a", "d", "b"}));
 
-    ASSERT_TRUE(m_file.applyChanges(changes, true));
+    ASSERT_TRUE(m_file.applyChanges({changes}, true));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ((std::vector<Values>{recordValues(1), recordValues(2), recordValues(3)}), before);
     EXPECT_FALSE(m_file.isDeleted(2));
 
-    ASSERT_TRUE(m_file.applyChanges(changes, false));
+    ASSERT_TRUE(m_file.applyChanges({changes}, false));
     reopen();
     EXPECT_EQ(names(), after);
     EXPECT_EQ(recordValues(1), (Values{std::string("c"), std::int64_t{7}, std::string("memo c"), false}));
@@ -756,7 +756,7 @@ TEST_P(AppliedChanges, LeaveTheMemoryAsAReloadWould) {
     ASSERT_FALSE(changes.empty());
     for (const bool backwards : {true, false}) {
         SCOPED_TRACE(backwards ? "undone" : "redone");
-        ASSERT_TRUE(m_file.applyChanges(changes, backwards));
+        ASSERT_TRUE(m_file.applyChanges({changes}, backwards));
         const Mirror applied = mirrorOf(m_file);
         reopen();
         EXPECT_EQ(applied, mirrorOf(m_file));
@@ -778,24 +778,37 @@ TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
     const RecordFile::ChangeSet changes = m_file.stopRecording();
     // A file that cannot be written takes nothing back, in the file or the mirror.
     m_file.failCommitsForTesting(true);
-    EXPECT_FALSE(m_file.applyChanges(changes, true));
+    EXPECT_FALSE(m_file.applyChanges({changes}, true));
     EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
     m_file.failCommitsForTesting(false);
-    EXPECT_FALSE(m_file.applyChanges("not a change set", true));
+    EXPECT_FALSE(m_file.applyChanges({"not a change set"}, true));
+    EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+    EXPECT_FALSE(m_file.applyChanges({changes, ""}, true));
     EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
 }
 
+// A sequence of sets is taken back last first and done again first first, as one; a set may
+// change a record that an earlier one added, as naming a new node does.
 TEST_F(RecordFileTest, JoinedChangesActAsOne) {
     addNamed({"a"});
     m_file.goTo(1);
     ASSERT_TRUE(m_file.startRecording());
     m_file.write(kName, std::string("b"));
+    addNamed({"c"});
     const auto first = m_file.stopRecording();
     ASSERT_TRUE(m_file.startRecording());
-    addNamed({"c"});
+    m_file.write(kName, std::string("named"));
     const auto second = m_file.stopRecording();
-    ASSERT_TRUE(m_file.applyChanges(RecordFile::joinChanges(first, second), true));
-    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+    for (const bool backwards : {true, false}) {
+        SCOPED_TRACE(backwards ? "undone" : "redone");
+        ASSERT_TRUE(m_file.applyChanges({first, second}, backwards));
+        const Mirror applied = mirrorOf(m_file);
+        reopen();
+        EXPECT_EQ(applied, mirrorOf(m_file));
+        const std::vector<std::string> expected =
+            backwards ? std::vector<std::string>{"a"} : std::vector<std::string>{"b", "named"};
+        EXPECT_EQ(names(), expected);
+    }
 }
 
 TEST_F(RecordFileTest, IdsStayWithTheirRecordsAcrossRenumbering) {
