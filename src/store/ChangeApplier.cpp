@@ -93,12 +93,12 @@ class Applier {
     }
 
   private:
-    // The records of one statement found one after another rather than all over the table: in
-    // the order a change set lists them, the same changes take several times as long.
     static std::int64_t keyOf(const ChangeValue& key) {
         return key.other ? sqlite3_value_int64(key.other.get()) : key.integer;
     }
 
+    // The records of one statement found one after another rather than all over the table: in
+    // the order a change set lists them, the same changes take several times as long.
     static void inKeyOrder(Records& records, std::size_t width) {
         std::vector<std::size_t> starts;
         starts.reserve(records.size() / width);
