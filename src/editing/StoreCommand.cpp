@@ -81,8 +81,9 @@ std::int64_t StoreCommand::selectedId() const {
 
 void StoreCommand::record() {
     if (!m_recording) return;
-    m_step.changes = m_state.store.records().stopRecording();
-    if (m_step.changes.empty()) return;
+    RecordFile::ChangeSet changes = m_state.store.records().stopRecording();
+    if (changes.empty()) return;
+    m_step.changes.push_back(std::move(changes));
     m_step.selectedAfter = m_touched != 0 ? m_touched : selectedId();
     if (m_touched != 0) m_step.selectedBefore = m_touched;
     if (m_state.history.joinName(m_named, m_step, m_creationLabel)) return;

@@ -14,9 +14,9 @@ bool UndoHistory::joinName(std::int64_t id, UndoStep step, std::string creationL
     if (id == 0 || m_done != m_steps.size() || m_steps.empty()) return false;
     UndoStep& last = m_steps.back();
     if (last.awaitingName != id) return false;
-    RecordFile::ChangeSet joined = RecordFile::joinChanges(last.changes, step.changes);
-    if (joined.empty()) return false;
-    last.changes = std::move(joined);
+    // Kept as a part of its own: joining the sets into one would cost a pass over every change
+    // of the creation, which renumbers all the records after the new one.
+    for (RecordFile::ChangeSet& changes : step.changes) last.changes.push_back(std::move(changes));
     last.label = std::move(creationLabel);
     last.selectedAfter = step.selectedAfter;
     last.awaitingName = 0;

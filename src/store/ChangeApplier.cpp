@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -21,13 +22,21 @@ std::string quoted(const std::string& name) {
     return out + "\"";
 }
 
-struct ValueFree {
-    void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
-};
-using Value = std::unique_ptr<sqlite3_value, ValueFree>;
+// The value as the change set holds it, kept past the set's reading.
+ChangeValue copied(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) return {sqlite3_value_int64(v), nullptr};
+    return {0, ChangeValue::Other(sqlite3_value_dup(v))};
+}
 
-// The changes of one kind: the table, the operation and the columns it names (the key column
-// first), with one list of values per record.
+void bind(sqlite3_stmt* s, int param, const ChangeValue& v) {
+    if (v.other) {
+        sqlite3_bind_value(s, param, v.other.get());
+    } else {
+        sqlite3_bind_int64(s, param, v.integer);
+    }
+}
+
+// One kind of change: the table, the operation and the columns it names (the key column first).
 struct Kind {
     std::string table;
     int op = 0;
@@ -35,11 +44,15 @@ struct Kind {
     bool operator<(const Kind& o) const {
         return std::tie(table, op, columns) < std::tie(o.table, o.op, o.columns);
     }
+    bool operator==(const Kind&) const = default;
 };
+
+// The values of the records of one kind, back to back: as many a record as the kind names columns.
+using Records = std::vector<ChangeValue>;
 
 class Applier {
   public:
-    explicit Applier(sqlite3* db) : m_db(db) {}
+    Applier(sqlite3* db, bool backwards) : m_db(db), m_backwards(backwards) {}
 
     bool read(const std::string& changes) {
         sqlite3_changeset_iter* it = nullptr;
@@ -55,42 +68,100 @@ class Applier {
     }
 
     bool write() {
-        for (const auto& [kind, records] : m_changes) {
-            for (std::size_t first = 0; first < records.size(); first += kRowsPerStatement) {
-                const std::size_t count = std::min(kRowsPerStatement, records.size() - first);
+        for (auto& [kind, records] : m_changes) {
+            inKeyOrder(records, kind.columns.size());
+            const std::size_t recordCount = records.size() / kind.columns.size();
+            for (std::size_t first = 0; first < recordCount; first += kRowsPerStatement) {
+                const std::size_t count = std::min(kRowsPerStatement, recordCount - first);
                 if (!run(kind, records, first, count)) return false;
             }
         }
         return true;
     }
 
+    // Hands every record of `table` to `applied`.
+    void report(const std::string& table, const AppliedRecord& applied) {
+        for (const auto& [kind, records] : m_changes) {
+            if (kind.table != table) continue;
+            std::vector<std::string> names;
+            for (int c : kind.columns)
+                names.push_back(columnNames(table).at(static_cast<std::size_t>(c)));
+            const std::size_t width = kind.columns.size();
+            for (std::size_t at = 0; at < records.size(); at += width)
+                applied(kind.op, names, std::span(records).subspan(at, width));
+        }
+    }
+
   private:
-    // One change: an insert names every column, a deletion the key, an update the key and the
-    // columns it sets.
+    static std::int64_t keyOf(const ChangeValue& key) {
+        return key.other ? sqlite3_value_int64(key.other.get()) : key.integer;
+    }
+
+    // The records of one statement found one after another rather than all over the table: in
+    // the order a change set lists them, the same changes take several times as long.
+    static void inKeyOrder(Records& records, std::size_t width) {
+        std::vector<std::size_t> starts;
+        starts.reserve(records.size() / width);
+        for (std::size_t at = 0; at < records.size(); at += width) starts.push_back(at);
+        std::sort(starts.begin(), starts.end(), [&](std::size_t a, std::size_t b) {
+            return keyOf(records[a]) < keyOf(records[b]);
+        });
+        Records sorted;
+        sorted.reserve(records.size());
+        for (std::size_t at : starts)
+            for (std::size_t c = at; c < at + width; ++c) sorted.push_back(std::move(records[c]));
+        records = std::move(sorted);
+    }
+
+    // One change, or taken back the change that undoes it: an insert names every column, a
+    // deletion the key, an update the key and the columns it sets.
     bool take(sqlite3_changeset_iter* it) {
         const char* table = nullptr;
-        int columnCount = 0, op = 0, indirect = 0;
+        int columnCount = 0, recorded = 0, indirect = 0;
         unsigned char* isKey = nullptr;
-        if (sqlite3changeset_op(it, &table, &columnCount, &op, &indirect) != SQLITE_OK ||
+        if (sqlite3changeset_op(it, &table, &columnCount, &recorded, &indirect) != SQLITE_OK ||
             sqlite3changeset_pk(it, &isKey, nullptr) != SQLITE_OK || !isKey[0]) {
             return false;
         }
-        Kind kind{table, op, {0}};
-        std::vector<Value> values;
+        Kind& kind = m_kind;
+        kind.table = table;
+        kind.op = m_backwards ? reversed(recorded) : recorded;
+        kind.columns.assign(1, 0);
+        std::vector<ChangeValue>& values = m_values;
+        values.clear();
         sqlite3_value* v = nullptr;
-        // The key as the record has it now: an insert's new one, else the old one.
-        const int got =
-            op == SQLITE_INSERT ? sqlite3changeset_new(it, 0, &v) : sqlite3changeset_old(it, 0, &v);
+        // The key never changes: an inserted record's new one, else the old one.
+        const int got = recorded == SQLITE_INSERT ? sqlite3changeset_new(it, 0, &v)
+                                                  : sqlite3changeset_old(it, 0, &v);
         if (got != SQLITE_OK) return false;
-        values.emplace_back(sqlite3_value_dup(v));
-        for (int c = 1; op != SQLITE_DELETE && c < columnCount; ++c) {
-            if (sqlite3changeset_new(it, c, &v) != SQLITE_OK) return false;
-            if (!v) continue;  // a column the update leaves as it is
+        values.push_back(copied(v));
+        // The old values of a recorded deletion or update are those that take it back.
+        const auto valueOf = m_backwards ? sqlite3changeset_old : sqlite3changeset_new;
+        for (int c = 1; kind.op != SQLITE_DELETE && c < columnCount; ++c) {
+            // An update names only the columns it sets.
+            if (recorded == SQLITE_UPDATE) {
+                if (sqlite3changeset_new(it, c, &v) != SQLITE_OK) return false;
+                if (!v) continue;
+            }
+            if (valueOf(it, c, &v) != SQLITE_OK) return false;
+            if (!v) continue;
             kind.columns.push_back(c);
-            values.emplace_back(sqlite3_value_dup(v));
+            values.push_back(copied(v));
         }
-        m_changes[kind].push_back(std::move(values));
+        Records& records = recordsOf(kind);
+        for (ChangeValue& value : values) records.push_back(std::move(value));
         return true;
+    }
+
+    // The records of `kind`; a change set lists the changes of one table together, so most
+    // changes are of the kind of the change before.
+    Records& recordsOf(const Kind& kind) {
+        if (!m_last || m_last->first != kind) m_last = &*m_changes.try_emplace(kind).first;
+        return m_last->second;
+    }
+
+    static int reversed(int op) {
+        return op == SQLITE_INSERT ? SQLITE_DELETE : op == SQLITE_DELETE ? SQLITE_INSERT : op;
     }
 
     const std::vector<std::string>& columnNames(const std::string& table) {
@@ -149,20 +220,25 @@ class Applier {
         return stmt.get();
     }
 
-    bool run(const Kind& kind, const std::vector<std::vector<Value>>& records, std::size_t first,
-             std::size_t count) {
+    bool run(const Kind& kind, const Records& records, std::size_t first, std::size_t count) {
         sqlite3_stmt* s = statement(kind, count);
         if (!s) return false;
+        const std::size_t width = kind.columns.size();
         int param = 1;
-        for (std::size_t r = first; r < first + count; ++r)
-            for (const Value& v : records[r]) sqlite3_bind_value(s, param++, v.get());
+        for (std::size_t c = first * width; c < (first + count) * width; ++c)
+            bind(s, param++, records[c]);
         const bool done = sqlite3_step(s) == SQLITE_DONE;
         sqlite3_reset(s);
         return done;
     }
 
     sqlite3* m_db;
-    std::map<Kind, std::vector<std::vector<Value>>> m_changes;
+    const bool m_backwards;
+    std::map<Kind, Records> m_changes;
+    std::pair<const Kind, Records>* m_last = nullptr;
+    // The change being read.
+    Kind m_kind;
+    std::vector<ChangeValue> m_values;
     std::map<std::string, std::vector<std::string>> m_columns;
     struct StatementFree {
         void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -173,9 +249,16 @@ class Applier {
 
 }  // namespace
 
-bool applyChangeSet(sqlite3* db, const std::string& changes) {
-    Applier applier(db);
-    return applier.read(changes) && applier.write();
+void ChangeValue::Free::operator()(sqlite3_value* v) const {
+    sqlite3_value_free(v);
+}
+
+bool applyChangeSet(sqlite3* db, const std::string& changes, bool backwards,
+                    const std::string& table, const AppliedRecord& applied) {
+    Applier applier(db, backwards);
+    if (!applier.read(changes) || !applier.write()) return false;
+    applier.report(table, applied);
+    return true;
 }
 
 }  // namespace tavrine

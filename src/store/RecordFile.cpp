@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <span>
+#include <unordered_map>
 
 #include "platform/Files.h"
 #include "store/ChangeApplier.h"
@@ -77,15 +79,18 @@ FieldValue emptyValue(FieldType t) {
     }
 }
 
-std::string columnText(sqlite3_stmt* s, int col) {
-    if (sqlite3_column_type(s, col) == SQLITE_BLOB) {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, col)))
-                 : std::string();
+std::string valueText(sqlite3_value* v) {
+    if (sqlite3_value_type(v) == SQLITE_BLOB) {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
     }
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     if (!p) return {};
-    return text::utf8ToGbk(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s, col))));
+    return text::utf8ToGbk(std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))));
+}
+
+std::string columnText(sqlite3_stmt* s, int col) {
+    return valueText(sqlite3_column_value(s, col));
 }
 
 // A value for a 32-bit integer field: a real is truncated toward zero; false when the value does
@@ -159,15 +164,39 @@ bool isWholeDatabase(const std::string& path, bool withLog) {
     return withLog || !countValid || size >= std::uint64_t{pageSize} * pages;
 }
 
-FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
+// A small field's value as the mirror holds it, from the file or from a change set.
+FieldValue fieldValue(sqlite3_value* v, FieldType t) {
     switch (t) {
         case FieldType::Integer:
-            return std::int64_t{sqlite3_column_int(s, col)};
+            return std::int64_t{sqlite3_value_int(v)};
         case FieldType::Logical:
-            return sqlite3_column_int(s, col) != 0;
+            return sqlite3_value_int(v) != 0;
         default:
-            return columnText(s, col);
+            return valueText(v);
     }
+}
+
+// The same from a value of a change set, as a reload would read it once the change is in the file.
+FieldValue fieldValue(const ChangeValue& v, FieldType t) {
+    if (v.other) return fieldValue(v.other.get(), t);
+    // SQLite's own conversions of an integer.
+    const int narrowed = static_cast<int>(v.integer);
+    switch (t) {
+        case FieldType::Integer:
+            return std::int64_t{narrowed};
+        case FieldType::Logical:
+            return narrowed != 0;
+        default:
+            return std::to_string(v.integer);
+    }
+}
+
+FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
+    return fieldValue(sqlite3_column_value(s, col), t);
+}
+
+bool sameColumnName(const std::string& a, const std::string& b) {
+    return lowerAscii(a) == lowerAscii(b);
 }
 
 // The objects of a record file's schema as "type name on table", sorted; a file with any other
@@ -642,9 +671,6 @@ bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
     bool integers = true;
     if (!readRows(select, places, integers)) return false;
     if (!integers && !readRows(select + " ORDER BY recno, id", places, integers)) return false;
-    const auto byNumber = [](const RowPlace& a, const RowPlace& b) {
-        return a.recno != b.recno ? a.recno < b.recno : a.id < b.id;
-    };
     if (integers && !std::is_sorted(places.begin(), places.end(), byNumber)) {
         std::sort(places.begin(), places.end(), byNumber);
         putInOrder(places);
@@ -655,6 +681,10 @@ bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
             misnumbered->push_back({places[k].id, recno, {}});
     }
     return true;
+}
+
+bool RecordFile::byNumber(const RowPlace& a, const RowPlace& b) {
+    return a.recno != b.recno ? a.recno < b.recno : a.id < b.id;
 }
 
 // Fills the mirror with the rows of `select` (id, deleted, recno and the small fields) as read,
@@ -846,22 +876,36 @@ RecordFile::Statement& RecordFile::rowsUpdateStatement(bool setRecno, int fieldN
 }
 
 // Writes the new numbers (when `setRecno`) and values of field `fieldNo` (when not 0) of
-// `changes`, a batch of rows per statement.
+// `changes`, a batch of rows per statement, in id order: the rows are then found one after
+// another in the table. In the order of their numbers, in a store whose records were added all
+// over the tree, every write goes to another part of it, which takes about twice as long.
 bool RecordFile::storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo) {
     if (changes.empty()) return true;
     Statement& stmt = rowsUpdateStatement(setRecno, fieldNo);
     if (!stmt) return false;
-    for (size_t first = 0; first < changes.size(); first += kRowsPerUpdate) {
-        const size_t end = std::min(changes.size(), first + kRowsPerUpdate);
+    const std::vector<const RowChange*> inIdOrder = byId(changes);
+    for (size_t first = 0; first < inIdOrder.size(); first += kRowsPerUpdate) {
+        const size_t end = std::min(inIdOrder.size(), first + kRowsPerUpdate);
         int param = 1;
         for (size_t k = first; k < end; ++k) {
-            stmt.bindInt(param++, changes[k].id);
-            if (setRecno) stmt.bindInt(param++, changes[k].recno);
-            if (fieldNo > 0) stmt.bind(param++, changes[k].value);
+            const RowChange& change = *inIdOrder[k];
+            stmt.bindInt(param++, change.id);
+            if (setRecno) stmt.bindInt(param++, change.recno);
+            if (fieldNo > 0) stmt.bind(param++, change.value);
         }
         if (!stmt.run() || !changedRows(static_cast<std::int64_t>(end - first))) return false;
     }
     return true;
+}
+
+std::vector<const RecordFile::RowChange*> RecordFile::byId(const std::vector<RowChange>& changes) {
+    std::vector<const RowChange*> sorted;
+    sorted.reserve(changes.size());
+    for (const RowChange& change : changes) sorted.push_back(&change);
+    const auto idLess = [](const RowChange* a, const RowChange* b) { return a->id < b->id; };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), idLess))
+        std::sort(sorted.begin(), sorted.end(), idLess);
+    return sorted;
 }
 
 bool RecordFile::write(int fieldNo, const FieldValue& value) {
@@ -1147,46 +1191,219 @@ RecordFile::ChangeSet RecordFile::stopRecording() {
     return changes;
 }
 
-namespace {
+// The mirror brought to what an applied change set left in the rows table, from the set's own
+// values: a reload would read every row and convert every name again, where a renumbering sets
+// only numbers.
+class RecordFile::MirrorUpdate {
+  public:
+    explicit MirrorUpdate(RecordFile& file) : m_file(file) {}
 
-// The set itself, or the set that takes it back; empty when `changes` is no change set.
-RecordFile::ChangeSet directed(const RecordFile::ChangeSet& changes, bool backwards) {
-    if (!backwards) return changes;
-    int size = 0;
-    void* data = nullptr;
-    if (sqlite3changeset_invert(static_cast<int>(changes.size()), changes.data(), &size, &data) !=
-        SQLITE_OK) {
+    // Takes one applied record of the rows table; a record the mirror cannot follow (a number
+    // that is no integer) makes it reload instead.
+    void take(int op, const std::vector<std::string>& columns,
+              std::span<const ChangeValue> values) {
+        if (m_reload) return;
+        if (!m_following) startFollowing();
+        const std::vector<Column>& meaning = meaningOf(columns);
+        const std::int64_t id =
+            values[0].other ? sqlite3_value_int64(values[0].other.get()) : values[0].integer;
+        int index = indexOf(id);
+        if (op == SQLITE_DELETE) {
+            if (index >= 0) m_gone[index] = true;
+            return;
+        }
+        // An update of a record that is gone from the file found no row there either.
+        if (op != SQLITE_INSERT && (index < 0 || m_gone[index])) return;
+        if (index < 0) index = addRow(id);
+        // An insert may bring back a record that an earlier set of the sequence deleted.
+        m_gone[index] = false;
+        for (size_t c = 1; c < meaning.size() && !m_reload; ++c) set(index, meaning[c], values[c]);
+    }
+
+    // Puts the mirror in record order, as a reload would, the deleted rows gone.
+    void finish() {
+        if (m_reload) {
+            m_file.loadRows();
+            return;
+        }
+        if (!m_following) return;
+        dropGoneRows();
+        std::vector<RowPlace> places;
+        if (!placesByNumber(places)) {
+            places.clear();
+            for (size_t k = 0; k < m_recnos.size(); ++k)
+                places.push_back({m_recnos[k], m_file.m_rows[k].id, static_cast<int>(k), true});
+            std::sort(places.begin(), places.end(), byNumber);
+        }
+        m_file.putInOrder(places);
+    }
+
+  private:
+    // What a column of the rows table is to the mirror.
+    struct Column {
+        enum class Kind { Recno, Deleted, Small, Other } kind = Kind::Other;
+        int slot = -1;
+        FieldType type = FieldType::Text;
+    };
+
+    void startFollowing() {
+        m_following = true;
+        const auto& rows = m_file.m_rows;
+        m_recnos.reserve(rows.size());
+        std::int64_t smallestId = 0, largestId = 0;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            m_recnos.push_back(static_cast<std::int64_t>(k + 1));
+            smallestId = std::min(smallestId, rows[k].id);
+            largestId = std::max(largestId, rows[k].id);
+        }
+        m_gone.assign(rows.size(), false);
+        // Ids are row ids, mostly below twice the number of rows: a table by id, with room for
+        // the ids of new records, is built in a fraction of the time of a hash map.
+        if (smallestId >= 0 &&
+            largestId < 2 * static_cast<std::int64_t>(rows.size()) + kDenseIdSlack) {
+            m_indexById.assign(static_cast<size_t>(largestId + 1 + kDenseIdSlack), -1);
+            for (size_t k = 0; k < rows.size(); ++k) m_indexById[rows[k].id] = static_cast<int>(k);
+        } else {
+            for (size_t k = 0; k < rows.size(); ++k)
+                m_indexOfId.emplace(rows[k].id, static_cast<int>(k));
+        }
+    }
+
+    int indexOf(std::int64_t id) const {
+        if (!m_indexById.empty()) {
+            return id >= 0 && id < static_cast<std::int64_t>(m_indexById.size()) ? m_indexById[id]
+                                                                                 : -1;
+        }
+        const auto found = m_indexOfId.find(id);
+        return found == m_indexOfId.end() ? -1 : found->second;
+    }
+
+    void remember(std::int64_t id, int index) {
+        if (m_indexById.empty()) {
+            m_indexOfId[id] = index;
+        } else if (id >= 0 && id < static_cast<std::int64_t>(m_indexById.size())) {
+            m_indexById[id] = index;
+        } else {
+            // An id past the table: the rest is looked up by hash.
+            for (size_t k = 0; k < m_indexById.size(); ++k)
+                if (m_indexById[k] >= 0)
+                    m_indexOfId.emplace(static_cast<std::int64_t>(k), m_indexById[k]);
+            m_indexById.clear();
+            m_indexOfId[id] = index;
+        }
+    }
+
+    // The places when the numbers are 1 to n, each once, as every command leaves them; false
+    // for anything else, which is sorted as a reload would.
+    bool placesByNumber(std::vector<RowPlace>& places) const {
+        const auto n = static_cast<std::int64_t>(m_recnos.size());
+        places.assign(m_recnos.size(), RowPlace{0, 0, -1, true});
+        for (size_t k = 0; k < m_recnos.size(); ++k) {
+            const std::int64_t recno = m_recnos[k];
+            if (recno < 1 || recno > n || places[recno - 1].read >= 0) return false;
+            places[recno - 1] = {recno, m_file.m_rows[k].id, static_cast<int>(k), true};
+        }
+        return true;
+    }
+
+    // The columns of one kind of change, looked up once per kind.
+    const std::vector<Column>& meaningOf(const std::vector<std::string>& columns) {
+        if (columns == m_namesOfMeaning) return m_meaning;
+        m_namesOfMeaning = columns;
+        m_meaning.clear();
+        for (const std::string& name : columns) m_meaning.push_back(columnNamed(name));
+        return m_meaning;
+    }
+
+    Column columnNamed(const std::string& name) const {
+        if (sameColumnName(name, "recno")) return {Column::Kind::Recno};
+        if (sameColumnName(name, "deleted")) return {Column::Kind::Deleted};
+        const auto& fields = m_file.m_fields;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int slot = m_file.m_slotOfField[i];
+            if (slot >= 0 && sameColumnName(name, text::gbkToUtf8(fields[i].name)))
+                return {Column::Kind::Small, slot, fields[i].type};
+        }
         return {};
     }
-    RecordFile::ChangeSet inverted(static_cast<const char*>(data), static_cast<size_t>(size));
-    sqlite3_free(data);
-    return inverted;
-}
 
-}  // namespace
+    int addRow(std::int64_t id) {
+        Row row;
+        row.id = id;
+        for (const FieldSpec& f : m_file.m_fields)
+            if (f.type != FieldType::Memo) row.small.push_back(emptyValue(f.type));
+        m_file.m_rows.push_back(std::move(row));
+        m_recnos.push_back(0);
+        m_gone.push_back(false);
+        const int index = m_file.recordCount() - 1;
+        remember(id, index);
+        return index;
+    }
 
-bool RecordFile::applyChanges(const ChangeSet& changes, bool backwards) {
-    if (!m_db || m_recording) return false;
-    ChangeSet applied = directed(changes, backwards);
-    if (applied.empty()) return false;
-    const bool ok = commitChange([&] { return applyChangeSet(m_db, applied); });
+    void set(int index, const Column& column, const ChangeValue& value) {
+        Row& row = m_file.m_rows[index];
+        switch (column.kind) {
+            case Column::Kind::Recno:
+                if (value.other) m_reload = true;
+                m_recnos[index] = value.integer;
+                break;
+            case Column::Kind::Deleted:
+                row.deleted = std::get<bool>(fieldValue(value, FieldType::Logical));
+                break;
+            case Column::Kind::Small:
+                row.small[column.slot] = fieldValue(value, column.type);
+                break;
+            case Column::Kind::Other:
+                break;
+        }
+    }
+
+    void dropGoneRows() {
+        auto& rows = m_file.m_rows;
+        size_t kept = 0;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            if (m_gone[k]) continue;
+            if (kept != k) {
+                rows[kept] = std::move(rows[k]);
+                m_recnos[kept] = m_recnos[k];
+            }
+            ++kept;
+        }
+        rows.resize(kept);
+        m_recnos.resize(kept);
+    }
+
+    RecordFile& m_file;
+    std::vector<std::int64_t> m_recnos;  // each row's number in the file, by place in the mirror
+    std::vector<bool> m_gone;
+    static constexpr std::int64_t kDenseIdSlack = 1024;
+    std::vector<int> m_indexById;  // by id, −1 for none; empty when the ids are too sparse
+    std::unordered_map<std::int64_t, int> m_indexOfId;
+    std::vector<std::string> m_namesOfMeaning;
+    std::vector<Column> m_meaning;
+    bool m_following = false;
+    bool m_reload = false;
+};
+
+bool RecordFile::applyChanges(const std::vector<ChangeSet>& sequence, bool backwards) {
+    if (!m_db || m_recording || sequence.empty()) return false;
+    for (const ChangeSet& changes : sequence)
+        if (changes.empty()) return false;
+    MirrorUpdate mirror(*this);
+    const auto follow = [&](int op, const auto& columns, auto values) {
+        mirror.take(op, columns, values);
+    };
+    const bool ok = commitChange([&] {
+        for (size_t k = 0; k < sequence.size(); ++k) {
+            const ChangeSet& changes = sequence[backwards ? sequence.size() - 1 - k : k];
+            if (!applyChangeSet(m_db, changes, backwards, "rows", follow)) return false;
+        }
+        mirror.finish();
+        return true;
+    });
     // A failure has reloaded the mirror already.
-    if (ok) loadRows();
     m_current = 0;
     return ok;
-}
-
-RecordFile::ChangeSet RecordFile::joinChanges(const ChangeSet& first, const ChangeSet& second) {
-    int size = 0;
-    void* data = nullptr;
-    if (sqlite3changeset_concat(static_cast<int>(first.size()), const_cast<char*>(first.data()),
-                                static_cast<int>(second.size()), const_cast<char*>(second.data()),
-                                &size, &data) != SQLITE_OK) {
-        return {};
-    }
-    ChangeSet joined(static_cast<const char*>(data), static_cast<size_t>(size));
-    sqlite3_free(data);
-    return joined;
 }
 
 std::int64_t RecordFile::idOf(int recno) const {

@@ -139,11 +139,11 @@ public:
     bool startRecording();
     // Ends the recording and returns what changed since it started (empty when it failed).
     ChangeSet stopRecording();
-    // Takes `changes` back (`backwards`) or does them again, in one commit, and reloads the
-    // records; false, nothing changed, when the file refuses them. The current record is none.
-    bool applyChanges(const ChangeSet& changes, bool backwards);
-    // One change set that does `first` and then `second`.
-    static ChangeSet joinChanges(const ChangeSet& first, const ChangeSet& second);
+    // Takes back (`backwards`, the last first) or does again the change sets of `sequence`, made
+    // one after the other, in one commit, and brings the mirror up to date from the changes
+    // themselves; false, nothing changed, when the file refuses them or one of them is empty. The
+    // current record is none.
+    bool applyChanges(const std::vector<ChangeSet>& sequence, bool backwards);
     // The stable id of record `recno` (0 when there is none), and the number of the record with
     // that id (0 when there is none; costs a pass over the records).
     std::int64_t idOf(int recno) const;
@@ -207,6 +207,7 @@ private:
     };
     class Statement;
     struct Statements;
+    class MirrorUpdate;
     static OpenResult inspect(sqlite3* db, const FieldCheck& acceptFields,
                               std::vector<FieldSpec>& fields);
     static OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields);
@@ -229,6 +230,8 @@ private:
     // Loads the mirror in record order; `misnumbered`, when given, gets every record whose stored
     // number is not its place.
     bool loadRows(std::vector<RowChange>* misnumbered = nullptr);
+    // Record order: by number, twins by id.
+    static bool byNumber(const RowPlace& a, const RowPlace& b);
     bool readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers);
     void putInOrder(std::vector<RowPlace>& places);
     bool isMemo(int fieldNo) const;
@@ -241,6 +244,7 @@ private:
     bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
     Statement& rowsUpdateStatement(bool setRecno, int fieldNo);
     bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
+    static std::vector<const RowChange*> byId(const std::vector<RowChange>& changes);
     std::vector<int> numbering(int first, const std::vector<int>& order) const;
     std::vector<int> renumberRows(int first, const std::vector<int>& order, int fieldNo,
                                   const std::vector<FieldValue>& valuesByNewNumber);

@@ -177,7 +177,8 @@ void SmallValues::push_back(const FieldValue& value) {
     const std::size_t size = bytes().size();
     if (m_inlineSize != kOnHeap && size + headSize + text.size() <= kInline) {
         std::memcpy(m_bytes + size, head, headSize);
-        std::copy(text.begin(), text.end(), m_bytes + size + headSize);  // an empty text may have no data
+        // A number has no text, and its empty view no address that memcpy may be given.
+        if (!text.empty()) std::memcpy(m_bytes + size + headSize, text.data(), text.size());
         m_inlineSize = static_cast<std::uint8_t>(size + headSize + text.size());
     } else {
         std::string grown(bytes());

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
@@ -678,19 +679,100 @@ TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
     const std::vector<std::string> after = names();
     EXPECT_EQ(after, (std::vector<std::string>{"c", "a", "d", "b"}));
 
-    ASSERT_TRUE(m_file.applyChanges(changes, true));
+    ASSERT_TRUE(m_file.applyChanges({changes}, true));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ((std::vector<Values>{recordValues(1), recordValues(2), recordValues(3)}), before);
     EXPECT_FALSE(m_file.isDeleted(2));
 
-    ASSERT_TRUE(m_file.applyChanges(changes, false));
+    ASSERT_TRUE(m_file.applyChanges({changes}, false));
     reopen();
     EXPECT_EQ(names(), after);
     EXPECT_EQ(recordValues(1), (Values{std::string("c"), std::int64_t{7}, std::string("memo c"), false}));
     EXPECT_EQ(recordValues(2), (Values{std::string("a"), std::int64_t{0}, std::string("new memo"), false}));
     EXPECT_TRUE(m_file.isDeleted(4));
 }
+
+// What the memory holds of every record, in record order: id, deletion mark and small fields.
+using Mirror = std::vector<std::tuple<std::int64_t, bool, FieldValue, FieldValue, FieldValue>>;
+
+Mirror mirrorOf(const RecordFile& file) {
+    Mirror out;
+    for (int k = 1; k <= file.recordCount(); ++k) {
+        out.emplace_back(file.idOf(k), file.isDeleted(k), file.valueAt(k, kName),
+                         file.valueAt(k, kNumber), file.valueAt(k, kFlag));
+    }
+    return out;
+}
+
+struct AppliedCase {
+    const char* name;
+    // Ids far apart, as another tool may leave them.
+    bool sparseIds;
+    std::function<void(RecordFile&)> change;
+};
+
+void PrintTo(const AppliedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const AppliedCase kAppliedCases[] = {
+    {"Renumbered", false,
+     [](RecordFile& f) {
+         f.renumber({4, 1, 3, 2}, kNumber, {std::int64_t{9}, std::int64_t{-3}, std::int64_t{5}});
+     }},
+    {"MarkedAndMovedBehind", false,
+     [](RecordFile& f) {
+         f.goTo(2);
+         f.markDeleted();
+         f.renumber({1, 3, 4});
+     }},
+    {"Added", false,
+     [](RecordFile& f) {
+         f.addRecord({std::string("new"), std::int64_t{7}});
+     }},
+    {"Cleared", false, [](RecordFile& f) { f.clear(); }},
+    {"RenamedWithBytesThatAreNoGbk", false,
+     [](RecordFile& f) {
+         f.goTo(3);
+         f.write(kName, std::string("\x80\xff"));
+         f.write(kFlag, true);
+     }},
+    {"RenumberedWithSparseIds", true,
+     [](RecordFile& f) {
+         f.renumber({3, 4, 1, 2});
+     }},
+    {"AddedWithSparseIds", true, [](RecordFile& f) { f.addRecord({std::string("new")}); }},
+};
+
+class AppliedChanges : public RecordFileTest, public ::testing::WithParamInterface<AppliedCase> {};
+
+// Undo and redo bring the memory of the records up to date from the change set itself; it must
+// hold exactly what reading the file gives.
+TEST_P(AppliedChanges, LeaveTheMemoryAsAReloadWould) {
+    const AppliedCase& c = GetParam();
+    addNamed({"a", "b", "c", "d"});
+    if (c.sparseIds) {
+        m_file.close();
+        runSql(m_path,
+               "UPDATE rows SET id = id * 1000000007; UPDATE memos SET id = id * 1000000007");
+        reopen();
+    }
+    ASSERT_TRUE(m_file.startRecording());
+    c.change(m_file);
+    const RecordFile::ChangeSet changes = m_file.stopRecording();
+    ASSERT_FALSE(changes.empty());
+    for (const bool backwards : {true, false}) {
+        SCOPED_TRACE(backwards ? "undone" : "redone");
+        ASSERT_TRUE(m_file.applyChanges({changes}, backwards));
+        const Mirror applied = mirrorOf(m_file);
+        reopen();
+        EXPECT_EQ(applied, mirrorOf(m_file));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, AppliedChanges, ::testing::ValuesIn(kAppliedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
     addNamed({"a"});
@@ -704,24 +786,37 @@ TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
     const RecordFile::ChangeSet changes = m_file.stopRecording();
     // A file that cannot be written takes nothing back, in the file or the mirror.
     m_file.failCommitsForTesting(true);
-    EXPECT_FALSE(m_file.applyChanges(changes, true));
+    EXPECT_FALSE(m_file.applyChanges({changes}, true));
     EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
     m_file.failCommitsForTesting(false);
-    EXPECT_FALSE(m_file.applyChanges("not a change set", true));
+    EXPECT_FALSE(m_file.applyChanges({"not a change set"}, true));
+    EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+    EXPECT_FALSE(m_file.applyChanges({changes, ""}, true));
     EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
 }
 
+// A sequence of sets is taken back last first and done again first first, as one; a set may
+// change a record that an earlier one added, as naming a new node does.
 TEST_F(RecordFileTest, JoinedChangesActAsOne) {
     addNamed({"a"});
     m_file.goTo(1);
     ASSERT_TRUE(m_file.startRecording());
     m_file.write(kName, std::string("b"));
+    addNamed({"c"});
     const auto first = m_file.stopRecording();
     ASSERT_TRUE(m_file.startRecording());
-    addNamed({"c"});
+    m_file.write(kName, std::string("named"));
     const auto second = m_file.stopRecording();
-    ASSERT_TRUE(m_file.applyChanges(RecordFile::joinChanges(first, second), true));
-    EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
+    for (const bool backwards : {true, false}) {
+        SCOPED_TRACE(backwards ? "undone" : "redone");
+        ASSERT_TRUE(m_file.applyChanges({first, second}, backwards));
+        const Mirror applied = mirrorOf(m_file);
+        reopen();
+        EXPECT_EQ(applied, mirrorOf(m_file));
+        const std::vector<std::string> expected =
+            backwards ? std::vector<std::string>{"a"} : std::vector<std::string>{"b", "named"};
+        EXPECT_EQ(names(), expected);
+    }
 }
 
 TEST_F(RecordFileTest, IdsStayWithTheirRecordsAcrossRenumbering) {
