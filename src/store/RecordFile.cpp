@@ -495,7 +495,8 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
                                                                    : OpenResult::Missing;
     }
     const bool withLog = hasLog(path);
-    if (!isWholeDatabase(path, withLog)) return OpenResult::NotAStore;
+    if (!isWholeDatabase(path, withLog))
+        return heldElsewhere(path) ? OpenResult::Locked : OpenResult::NotAStore;
     // Without a log the file alone is the whole truth, and a look that cannot change it decides
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.

@@ -145,7 +145,7 @@ TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
 }
 
 // A store the tool may not use, and what makes it so.
-enum class Unusable { Locked, LockedAndDamaged, Truncated, Foreign, NotSqlite };
+enum class Unusable { Locked, LockedAndDamaged, LockedAndTruncated, Truncated, Foreign, NotSqlite };
 
 class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unusable> {
   protected:
@@ -166,6 +166,11 @@ class UnusableStore : public StoreTool, public ::testing::WithParamInterface<Unu
                 writeFile(path, bytes);
                 break;
             }
+            case Unusable::LockedAndTruncated:
+                holder = std::make_unique<StoreHeldElsewhere>(path);
+                ASSERT_TRUE(holder->held());
+                fs::resize_file(platform::toPath(path), fs::file_size(platform::toPath(path)) / 2);
+                break;
             case Unusable::Truncated:
                 fs::resize_file(platform::toPath(path), fs::file_size(platform::toPath(path)) / 2);
                 break;
@@ -215,21 +220,22 @@ TEST_P(UnusableStore, GivesOneLineOnStandardErrorAndIsLeftUntouched) {
         EXPECT_TRUE(entries() == before) << args[0];
         EXPECT_FALSE(fs::exists(platform::toPath(io.file("exported")))) << args[0];
     }
-    if (GetParam() == Unusable::Locked || GetParam() == Unusable::LockedAndDamaged) {
+    if (GetParam() == Unusable::Locked || GetParam() == Unusable::LockedAndDamaged ||
+        GetParam() == Unusable::LockedAndTruncated) {
         EXPECT_NE(run({"ls", path}).err.find("锁定"), std::string::npos);
     }
 }
 
 std::string unusableName(const ::testing::TestParamInfo<Unusable>& info) {
-    static const char* const names[] = {"Locked", "LockedAndDamaged", "Truncated", "Foreign",
-                                        "NotSqlite"};
+    static const char* const names[] = {"Locked",    "LockedAndDamaged", "LockedAndTruncated",
+                                        "Truncated", "Foreign",          "NotSqlite"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UnusableStore,
                          ::testing::Values(Unusable::Locked, Unusable::LockedAndDamaged,
-                                           Unusable::Truncated, Unusable::Foreign,
-                                           Unusable::NotSqlite),
+                                           Unusable::LockedAndTruncated, Unusable::Truncated,
+                                           Unusable::Foreign, Unusable::NotSqlite),
                          unusableName);
 
 }  // namespace
