@@ -171,11 +171,13 @@ std::optional<std::string> restoreSnapshot(const std::string& storePath,
         removeQuietly(incoming);
         return std::nullopt;
     }
-    // The journal beside the damaged file belongs to it, not to the snapshot.
-    if (platform::fileExists(storePath + "-wal"))
-        platform::replaceFile(storePath + "-wal", damaged + "-wal");
-    if (!platform::replaceFile(incoming, storePath)) {
-        platform::replaceFile(damaged, storePath);
+    // The journal beside the damaged file belongs to it, not to the snapshot: a copy that opened
+    // with it would take its frames for its own.
+    const bool journalMoved = !platform::fileExists(storePath + "-wal") ||
+                              platform::replaceFile(storePath + "-wal", damaged + "-wal");
+    if (!journalMoved || !platform::replaceFile(incoming, storePath)) {
+        putBackDamaged(storePath, damaged);
+        removeQuietly(incoming);
         return std::nullopt;
     }
     return damaged;
@@ -183,10 +185,9 @@ std::optional<std::string> restoreSnapshot(const std::string& storePath,
 
 bool putBackDamaged(const std::string& storePath, const std::string& damaged) {
     if (!platform::replaceFile(damaged, storePath)) return false;
-    removeQuietly(storePath + "-wal");
-    if (platform::fileExists(damaged + "-wal"))
-        platform::replaceFile(damaged + "-wal", storePath + "-wal");
-    return true;
+    if (!platform::fileExists(damaged + "-wal")) return true;
+    // Only a journal of its own comes back over whatever lies at the store's journal place.
+    return platform::replaceFile(damaged + "-wal", storePath + "-wal");
 }
 
 std::string snapshotTimeText(std::time_t taken) {
