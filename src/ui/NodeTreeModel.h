@@ -23,6 +23,9 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserve
   public:
     static constexpr int kDeepestOpenLevel = 999;
 
+    // Whether a drag carries a branch of the tree rather than text.
+    static bool carriesBranch(const QMimeData* data);
+
     NodeTreeModel(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QObject* parent);
     ~NodeTreeModel() override;
 
@@ -99,9 +102,6 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserve
     tavrine::BranchPlace dropPlace(int row, const QModelIndex& parent) const;
     static bool carriesText(const QMimeData* data);
 
-  public:
-    // Whether a drag carries a branch of the tree rather than text.
-    static bool carriesBranch(const QMimeData* data);
     void begin(Pending pending) {
         m_pending = pending;
         m_following = true;

@@ -186,10 +186,14 @@ void NodeTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (item >= 0 && event->button() == Qt::LeftButton) emit itemDoubleClickedAt(item);
 }
 
-// Text from elsewhere is always taken as a copy: a move would let its source, another program or
-// the text page, delete what it gave.
+// Text from elsewhere is only ever taken as a copy: a move would let its source, another program
+// or the text page, delete what it gave. A source that offers no copy is refused.
 void NodeTreeView::takeTextAsCopy(QDropEvent* event) {
     if (!event->isAccepted() || NodeTreeModel::carriesBranch(event->mimeData())) return;
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -216,7 +220,8 @@ void NodeTreeView::timerEvent(QTimerEvent* event) {
 void NodeTreeView::dragMoveEvent(QDragMoveEvent* event) {
     QTreeView::dragMoveEvent(event);
     takeTextAsCopy(event);
-    restingOn(indexAt(event->position().toPoint()));
+    // Only where the drag could land: resting on the dragged branch itself opens nothing.
+    restingOn(event->isAccepted() ? indexAt(event->position().toPoint()) : QModelIndex());
 }
 
 void NodeTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -226,6 +231,12 @@ void NodeTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void NodeTreeView::dropEvent(QDropEvent* event) {
     restingOn({});
+    // Refused before the model sees it, so a text that may only be moved adds no node.
+    if (!NodeTreeModel::carriesBranch(event->mimeData()) &&
+        !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
     QTreeView::dropEvent(event);
     takeTextAsCopy(event);
 }

@@ -203,6 +203,9 @@ TEST_F(ComfortWindowTest, TextDroppedFromAnotherProgramBecomesANewNodeAndStaysWi
     QMimeData empty;
     empty.setText(QString());
     EXPECT_EQ(drag(empty, onItem(1), Qt::CopyAction, false), Qt::IgnoreAction);
+    // A source that would only let it go as a move keeps it: the drop is refused.
+    EXPECT_EQ(drag(text, onItem(1), Qt::MoveAction, true), Qt::IgnoreAction);
+    EXPECT_EQ(t.count(), 4);
 }
 
 }  // namespace
