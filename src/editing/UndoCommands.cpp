@@ -63,14 +63,16 @@ void step(AppState& state, Direction direction) {
         reportStoreNotWritten(state);
         return;
     }
-    const UndoStep done = *step;
+    // What the end needs of the step: its change sets can be large.
+    const std::string label = step->label;
+    const std::int64_t selected = back ? step->selectedBefore : step->selectedAfter;
     back ? state.history.stepBack() : state.history.stepForward();
     state.store.LoadTree(state.tree);
     keeper.restore(state);
     // The store holds what the step left; the text page shows it rather than writing over it.
     state.SuppressWriteBack = true;
-    state.tree.setSelected(indexOfRecord(state, back ? done.selectedBefore : done.selectedAfter));
-    tell(state, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + done.label);
+    state.tree.setSelected(indexOfRecord(state, selected));
+    tell(state, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ void UndoHistory::push(UndoStep step) {
     m_done = m_steps.size();
 }
 
-bool UndoHistory::joinName(std::int64_t id, UndoStep step, std::string creationLabel) {
+bool UndoHistory::joinName(std::int64_t id, UndoStep& step, std::string creationLabel) {
     if (id == 0 || m_done != m_steps.size() || m_steps.empty()) return false;
     UndoStep& last = m_steps.back();
     if (last.awaitingName != id) return false;

@@ -31,9 +31,9 @@ class UndoHistory {
     // Adds a done step; the steps undone before it can no longer be redone.
     void push(UndoStep step);
     // Joins `step`, the name of node `id`, to the last step when that step created the node and
-    // still awaits its name; the joined step takes `creationLabel`. False (nothing changed) when
-    // the last step is no such step.
-    bool joinName(std::int64_t id, UndoStep step, std::string creationLabel);
+    // still awaits its name: the last step takes the change sets out of `step` and the label
+    // `creationLabel`. False (nothing changed) when the last step is no such step.
+    bool joinName(std::int64_t id, UndoStep& step, std::string creationLabel);
 
     // The step an undo would take back and the step a redo would do again; null when none.
     const UndoStep* undoable() const;
