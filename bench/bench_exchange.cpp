@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchStores.h"
 #include "app/Shell.h"
 #include "exchange/ExchangeCommands.h"
 #include "exchange/Export.h"
@@ -55,36 +55,6 @@ Figures measure(const std::function<void()>& work) {
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return {ms, memoryMb("VmHWM:") - before};
-}
-
-// Records in pre-order, about 210 × `scale` bytes of code per node.
-double generate(const std::string& path, int scale) {
-    SnippetStore store(path);
-    NodeTree tree;
-    store.CreateStore();
-    store.OpenStore(tree);
-    std::mt19937 rng(42);
-    const std::string line =
-        text::utf8ToGbk(".子程序 取窗口句柄, 整数型, 公开\r\n.局部变量 i, 整数型\r\n");
-    std::vector<int> ancestry = {0};
-    size_t codeBytes = 0;
-    RecordFile::Transaction transaction(store.records());
-    for (int k = 1; k <= kNodes; ++k) {
-        ancestry.resize(1 + rng() % std::min<size_t>(ancestry.size(), kMaxDepth));
-        const bool folder = rng() % 4 == 0;
-        NodeRecord r;
-        r.name = text::utf8ToGbk("片段") + std::to_string(k);
-        r.parent = ancestry.back();
-        r.icon = folder ? 0 : 1 + static_cast<int>(rng() % 7);
-        const size_t target = static_cast<size_t>(scale) * (100 + rng() % 200);
-        while (r.code.size() < target) r.code += line;
-        r.expanded = folder && rng() % 3 == 0;
-        codeBytes += r.code.size();
-        store.addNode(r);
-        if (folder) ancestry.push_back(k);
-    }
-    transaction.commit();
-    return static_cast<double>(codeBytes) / 1e6;
 }
 
 // The import dialog answers with one directory; the progress never stops it.
@@ -146,7 +116,9 @@ Figures writeFilesOnly(const fs::path& exported, const fs::path& copy) {
 void runScale(const fs::path& root, int scale) {
     const fs::path dir = root / ("scale" + std::to_string(scale));
     fs::create_directories(dir);
-    const double mb = generate((dir / "source.edb").string(), scale);
+    const double mb =
+        bench::writeRandomTree((dir / "source.edb").string(), kNodes, kMaxDepth, scale,
+                               [](int k) { return text::utf8ToGbk("片段") + std::to_string(k); });
     std::printf("%d nodes, %.1f MB of code\n", kNodes, mb);
     const fs::path out = dir / "export";
     report("export of the whole tree", inChild([&] {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchStores.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "store/SnippetStore.h"
@@ -25,7 +25,8 @@ constexpr int kMaxDepth = 8;
 double millis(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 // The fastest of a few runs, each prepared by `setup` outside the clock.
@@ -38,46 +39,13 @@ double best(const std::function<void()>& setup, const std::function<void()>& wor
     return out;
 }
 
-// Records in pre-order: each node's parent lies on the path of the node before it.
+// The store of the figures: 100,000 records of three kinds of name.
 void generate(const std::string& path) {
-    SnippetStore store(path);
-    store.CreateStore();
-    NodeTree tree;
-    store.OpenStore(tree);
-    std::mt19937 rng(42);
-    const std::string names[] = {text::utf8ToGbk("子程序"), text::utf8ToGbk("窗口程序集"), text::utf8ToGbk("常量表")};
-    const std::string line = text::utf8ToGbk(".子程序 取窗口句柄, 整数型, 公开\r\n.局部变量 i, 整数型\r\n");
-    std::vector<int> ancestry = {0};  // tree indices of the last node and its ancestors
-    size_t codeBytes = 0;
-    RecordFile::Transaction transaction(store.records());
-    for (int k = 1; k <= kNodes; ++k) {
-        ancestry.resize(1 + rng() % std::min<size_t>(ancestry.size(), kMaxDepth));
-        const bool folder = rng() % 4 == 0;
-        NodeRecord r;
-        r.name = names[k % 3] + std::to_string(k);
-        r.parent = ancestry.back();
-        r.icon = folder ? 0 : 1 + static_cast<int>(rng() % 7);
-        while (r.code.size() < 100 + rng() % 200) r.code += line;
-        r.expanded = folder && rng() % 3 == 0;
-        codeBytes += r.code.size();
-        store.addNode(r);
-        if (folder) ancestry.push_back(k);
-    }
-    std::printf("generated %d nodes, %.1f MB of code\n", kNodes, static_cast<double>(codeBytes) / 1e6);
-}
-
-// Reads every column of every row of the small fields, as the record file's own load does.
-void bareScan(const std::string& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM rows", -1, &s, nullptr);
-    size_t bytes = 0;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) ? 1 : 0);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    if (bytes == 0) std::printf("empty scan\n");
+    const std::string names[] = {text::utf8ToGbk("子程序"), text::utf8ToGbk("窗口程序集"),
+                                 text::utf8ToGbk("常量表")};
+    const double mb = bench::writeRandomTree(
+        path, kNodes, kMaxDepth, 1, [&](int k) { return names[k % 3] + std::to_string(k); });
+    std::printf("generated %d nodes, %.1f MB of code\n", kNodes, mb);
 }
 
 // Gives every row a new record number in one transaction: what a full renumbering costs SQLite.
@@ -86,7 +54,8 @@ void bareScan(const std::string& path) {
 void bareRenumber(const std::string& path, double* commitMs = nullptr) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL",
+    sqlite3_exec(db,
+                 "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::vector<std::int64_t> ids;
@@ -127,7 +96,8 @@ int moveLastBranchToTheFront(NodeTree& tree) {
     for (int i = 1; i < rootEnd; i = tree.branchEnd(i)) from = i;
     std::vector<Saved> branch;
     for (int i = from; i < tree.branchEnd(from); ++i)
-        branch.push_back({tree.text(i), tree.picture(i), tree.value(i), tree.level(i), tree.isExpanded(i)});
+        branch.push_back(
+            {tree.text(i), tree.picture(i), tree.value(i), tree.level(i), tree.isExpanded(i)});
     NodeTreeBatch batch(tree);
     tree.removeItem(from);
     const int at = 1;
@@ -150,20 +120,30 @@ int main() {
     std::printf("store file %.1f MB\n",
                 static_cast<double>(std::filesystem::file_size(platform::toPath(path))) / 1e6);
 
-    const double bare = best([] {}, [&] { bareScan(path); });
+    const double bare = best([] {}, [&] { bench::scanRows(path); });
     SnippetStore store(path);
     NodeTree tree;
     const double load = best([&] { store.close(); }, [&] { store.OpenStore(tree); });
     report("OpenStore + LoadTree", load, bare);
 
-    const double firstSave = best([&] { store.close(); store.OpenStore(tree); },
-                                  [&] { store.SaveTreeStructure(tree); });
+    const double firstSave = best(
+        [&] {
+            store.close();
+            store.OpenStore(tree);
+        },
+        [&] { store.SaveTreeStructure(tree); });
     report("SaveTreeStructure, already in pre-order", firstSave, bare);
 
     int moved = 0;
-    const double movedSave = best([&] { store.close(); store.OpenStore(tree); moved = moveLastBranchToTheFront(tree); },
-                                  [&] { store.SaveTreeStructure(tree); });
-    std::printf("(the last branch, %d items, moved in front of the other %d)\n", moved, tree.count() - 1 - moved);
+    const double movedSave = best(
+        [&] {
+            store.close();
+            store.OpenStore(tree);
+            moved = moveLastBranchToTheFront(tree);
+        },
+        [&] { store.SaveTreeStructure(tree); });
+    std::printf("(the last branch, %d items, moved in front of the other %d)\n", moved,
+                tree.count() - 1 - moved);
     report("SaveTreeStructure after a structural change", movedSave, bare);
     store.close();
     const double bareRewrite = best([] {}, [&] { bareRenumber(path); });
@@ -171,8 +151,9 @@ int main() {
                 "bare SQLite renumbering", bareRewrite, movedSave / bareRewrite);
     double commit = 0;
     const double committed = best([] {}, [&] { bareRenumber(path, &commit); });
-    std::printf("%-44s %9.1f ms   (of which the COMMIT, with its disk sync and checkpoint, %.1f ms)\n",
-                "bare SQLite renumbering, committed", committed, commit);
+    std::printf(
+        "%-44s %9.1f ms   (of which the COMMIT, with its disk sync and checkpoint, %.1f ms)\n",
+        "bare SQLite renumbering, committed", committed, commit);
 
     store.close();
     std::filesystem::remove_all(dir);

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchStores.h"
 #include "BenchTree.h"
 #include "ui/MainWindow.h"
 
@@ -41,23 +41,14 @@ double median(std::vector<double> ms) {
     return ms[ms.size() / 2];
 }
 
-// Reads every small field of every row, as the record file's own load does.
+// The bare SQLite reading of the rows that the load is held against, in milliseconds.
 double bareScan(const std::string& path) {
     const auto start = Clock::now();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM rows", -1, &s, nullptr);
-    size_t bytes = 0;
-    while (sqlite3_step(s) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(s); ++c) bytes += static_cast<size_t>(sqlite3_column_bytes(s, c));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return bytes > 0 ? msSince(start) : 0;
+    return bench::scanRows(path) > 0 ? msSince(start) : 0;
 }
 
 class Window {
-public:
+  public:
     explicit Window(const std::string& dir) {
         const auto start = Clock::now();
         m_window = std::make_unique<MainWindow>(QString::fromStdString(dir));
@@ -88,7 +79,7 @@ public:
     }
     double startMs = 0;
 
-private:
+  private:
     void shown() {
         QCoreApplication::processEvents();
         m_tree->viewport()->repaint();
@@ -122,7 +113,9 @@ void leafCommands(Window& w, int folder, Figures& f) {
     f.create.push_back(w.timed([&] { w.key(Qt::Key_2); }));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (editor) editor->setText(QStringLiteral("bench"));
-    f.rename.push_back(w.timed([&] { QTest::keyClick(editor ? static_cast<QWidget*>(editor) : w.tree(), Qt::Key_Return); }));
+    f.rename.push_back(w.timed([&] {
+        QTest::keyClick(editor ? static_cast<QWidget*>(editor) : w.tree(), Qt::Key_Return);
+    }));
     f.convert.push_back(w.timed([&] { w.key(Qt::Key_3, Qt::ControlModifier); }));
     f.up.push_back(w.timed([&] { w.key(Qt::Key_Up, Qt::ShiftModifier); }));
     f.down.push_back(w.timed([&] { w.key(Qt::Key_Down, Qt::ShiftModifier); }));
@@ -183,15 +176,18 @@ void run(int nodes) {
     }
     const char* labels[] = {"create", "rename", "convert", "move up", "move down", "delete"};
     for (Figures* f : {&middle, &end}) {
-        const std::vector<double>* lists[] = {&f->create, &f->rename, &f->convert, &f->up, &f->down, &f->remove};
+        const std::vector<double>* lists[] = {&f->create, &f->rename, &f->convert,
+                                              &f->up,     &f->down,   &f->remove};
         for (int k = 0; k < 6; ++k) {
-            const std::string what = std::string(labels[k]) + (f == &middle ? ", a leaf at 60 %" : ", a leaf at the end");
+            const std::string what = std::string(labels[k]) +
+                                     (f == &middle ? ", a leaf at 60 %" : ", a leaf at the end");
             print(what.c_str(), *lists[k], floor);
         }
     }
 
     std::vector<double> paste;
-    QGuiApplication::clipboard()->setText(QStringLiteral(".版本 2\n\n.子程序 取和, 整数型\n.参数 a, 整数型\n"));
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral(".版本 2\n\n.子程序 取和, 整数型\n.参数 a, 整数型\n"));
     for (int run = 0; run < kRuns; ++run) {
         s.tree.setSelected(0);
         w.shownMs();
@@ -227,7 +223,8 @@ int main(int argc, char** argv) {
     const std::vector<int> counts = bench::nodeCounts(argc, argv, {100000, 1000000});
     QApplication app(argc, argv);
     for (int nodes : counts) run(nodes);
-    std::printf("goals: start under 300 ms (100,000) and 1 s (1,000,000); leaf commands under 30 / 60 ms; "
-                "a branch under 60 / 120 ms; paste under 30 / 60 ms\n");
+    std::printf(
+        "goals: start under 300 ms (100,000) and 1 s (1,000,000); leaf commands under 30 / 60 ms; "
+        "a branch under 60 / 120 ms; paste under 30 / 60 ms\n");
     return 0;
 }

@@ -73,6 +73,23 @@ class EditingFixture : public ::testing::Test {
         ASSERT_TRUE(records.goTo(tree().value(indexOf(name))));
         ASSERT_TRUE(records.write(fieldNo, value));
     }
+    // Every record as "name|parent|kind|code|expanded|remark", in record order; with
+    // `deletedMark`, "|x" or "|" after it says whether the record is marked deleted.
+    std::vector<std::string> storedRecords(bool deletedMark = false) {
+        std::vector<std::string> out;
+        RecordFile& r = state().store.records();
+        for (int k = 1; k <= r.recordCount(); ++k) {
+            r.goTo(k);
+            std::string line =
+                utf8(r.readText(field::Name)) + "|" + std::to_string(r.readInteger(field::Parent)) +
+                "|" + std::to_string(r.readInteger(field::Icon)) + "|" +
+                utf8(r.readText(field::Code)) + "|" + (r.readLogical(field::Expanded) ? "+" : "-") +
+                "|" + utf8(r.readText(field::Remark));
+            if (deletedMark) line += r.isDeleted(k) ? "|x" : "|";
+            out.push_back(std::move(line));
+        }
+        return out;
+    }
     std::string status(int part) { return utf8(m_desktop.status[static_cast<size_t>(part)].text); }
 
     TempDir m_dir;

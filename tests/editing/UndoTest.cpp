@@ -25,20 +25,8 @@ class Undo : public EditingFixture {
     using EditingFixture::type;
 
   protected:
-    // Each record as "name|parent|kind|code|expanded|remark|deleted", in record order.
-    std::vector<std::string> records() {
-        std::vector<std::string> out;
-        RecordFile& r = state().store.records();
-        for (int k = 1; k <= r.recordCount(); ++k) {
-            r.goTo(k);
-            out.push_back(
-                utf8(r.readText(field::Name)) + "|" + std::to_string(r.readInteger(field::Parent)) +
-                "|" + std::to_string(r.readInteger(field::Icon)) + "|" +
-                utf8(r.readText(field::Code)) + "|" + (r.readLogical(field::Expanded) ? "+" : "-") +
-                "|" + utf8(r.readText(field::Remark)) + "|" + (r.isDeleted(k) ? "x" : ""));
-        }
-        return out;
-    }
+    // Each record with its deleted mark, in record order.
+    std::vector<std::string> records() { return storedRecords(true); }
     struct Picture {
         std::string tree;
         std::vector<std::string> records;
@@ -55,6 +43,15 @@ class Undo : public EditingFixture {
         for (const std::string& r : records())
             if (r.back() != 'x') live.push_back(r);
         return {printed(), live, utf8(tree().text(tree().selected()))};
+    }
+    // The tree of the table's cases, with `name` selected (the root for "").
+    void startWithSelected(const std::string& name) {
+        start("A+(a1,F+(f1),a2),B+(b1)");
+        if (name.empty()) {
+            tree().setSelected(0);
+        } else {
+            select(name);
+        }
     }
     void undo() { state().commands.dispatch(state(), CommandId::Undo); }
     void redo() { state().commands.dispatch(state(), CommandId::Redo); }
@@ -112,7 +109,9 @@ const UndoCase kCases[] = {
     {"MoveRight", "B", [](Undo& t) { dispatch(t, CommandId::MoveNodeRight); }, "右移“B”"},
     {"MoveLeft", "f1", [](Undo& t) { dispatch(t, CommandId::MoveNodeLeft); }, "左移“f1”"},
     {"DropBranch", "a1",
-     [](Undo& t) { MoveBranchTo(t.state(), t.indexOf("B"), {t.indexOf("F"), 0}); },
+     [](Undo& t) {
+         MoveBranchTo(t.state(), t.indexOf("B"), {t.indexOf("F"), 0});
+     },
      "移动“B”"},
     {"PasteAsNewNode", "a1",
      [](Undo& t) {
@@ -140,12 +139,7 @@ class UndoTable : public Undo, public ::testing::WithParamInterface<UndoCase> {}
 
 TEST_P(UndoTable, TakesTheStepBackAndDoesItAgain) {
     const UndoCase& c = GetParam();
-    start("A+(a1,F+(f1),a2),B+(b1)");
-    if (*c.selected) {
-        select(c.selected);
-    } else {
-        tree().setSelected(0);
-    }
+    startWithSelected(c.selected);
     const Picture before = picture();
     c.run(*this);
     const Picture after = picture();
@@ -164,12 +158,7 @@ TEST_P(UndoTable, TakesTheStepBackAndDoesItAgain) {
 
 TEST_P(UndoTable, RedoAfterUndoRestoresTheChange) {
     const UndoCase& c = GetParam();
-    start("A+(a1,F+(f1),a2),B+(b1)");
-    if (*c.selected) {
-        select(c.selected);
-    } else {
-        tree().setSelected(0);
-    }
+    startWithSelected(c.selected);
     c.run(*this);
     Picture after = picture();
     if (*c.touched) after.selected = c.touched;

@@ -5,9 +5,9 @@
 
 #include "ExchangeSupport.h"
 #include "editing/EditingFixture.h"
-#include "platform/Files.h"
 #include "editing/UndoCommands.h"
 #include "exchange/Manifest.h"
+#include "platform/Files.h"
 
 namespace tavrine::testing {
 namespace {
@@ -49,20 +49,7 @@ class ExchangeCommands : public EditingFixture {
         EditingFixture::start(notation);
         state().exchange = &exchange;
     }
-    // Every record as "name|parent|kind|code|expanded|remark", in record order.
-    std::vector<std::string> records() {
-        std::vector<std::string> out;
-        RecordFile& r = state().store.records();
-        for (int k = 1; k <= r.recordCount(); ++k) {
-            r.goTo(k);
-            out.push_back(
-                utf8(r.readText(field::Name)) + "|" + std::to_string(r.readInteger(field::Parent)) +
-                "|" + std::to_string(r.readInteger(field::Icon)) + "|" +
-                utf8(r.readText(field::Code)) + "|" + (r.readLogical(field::Expanded) ? "+" : "-") +
-                "|" + utf8(r.readText(field::Remark)));
-        }
-        return out;
-    }
+    std::vector<std::string> records() { return storedRecords(); }
     void importFrom(const fs::path& dir) {
         exchange.importDirectory = platform::toUtf8(dir);
         ImportDirectory(state());
@@ -181,8 +168,10 @@ TEST_F(ExchangeCommands, BadFilesAreListedAndTheRestIsImported) {
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B,good");
     EXPECT_EQ(status(2), "已导入 1 个节点，跳过 1 个文件。");
-    EXPECT_EQ(lastMessage(), "以下文件未导入：\r\n" + platform::toUtf8(files.path() / platform::toPath("in/binary.txt")) +
-                                 "（含有零字节，不是文本）");
+    EXPECT_EQ(lastMessage(),
+              "以下文件未导入：\r\n" +
+                  platform::toUtf8(files.path() / platform::toPath("in/binary.txt")) +
+                  "（含有零字节，不是文本）");
 }
 
 TEST_F(ExchangeCommands, AnExportTakesTheTextPageAsTypedAndSaysWhereItWent) {
