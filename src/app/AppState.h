@@ -68,6 +68,8 @@ struct AppState {
     // the file this instance last put at PagePath (none: another's, or none at all).
     bool PageStale = false;
     std::optional<platform::FileVersion> PageWritten;
+    // The next page shown is another node's, so it starts at its top.
+    bool PageOfNewNode = false;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
     // Whether the text page colours the code as the page does.

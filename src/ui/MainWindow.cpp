@@ -200,7 +200,8 @@ void MainWindow::connectDrops() {
 void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
     const tavrine::Key key = coreKey(event);
     const tavrine::Modifiers modifiers = coreModifiers(event);
-    *handled = tavrine::commandForKey(key, modifiers).has_value();
+    *handled = tavrine::commandForKey(key, modifiers).has_value() ||
+               tavrine::opensTreeMenu(key, modifiers);
     tavrine::OnTreeKey(m_shell->state(), key, modifiers);
 }
 
@@ -227,8 +228,8 @@ void MainWindow::setCodeColouring(bool on) {
     m_showingText = false;
 }
 
-void MainWindow::showPage(const std::string& path) {
-    if (m_page) m_page->showFile(QString::fromStdString(path));
+void MainWindow::showPage(const std::string& path, PagePlace place) {
+    if (m_page) m_page->showFile(QString::fromStdString(path), place == PagePlace::Top);
 }
 
 void MainWindow::renderPageLater(int delayMs) {
@@ -380,6 +381,11 @@ int MainWindow::cursorX() {
 }
 int MainWindow::cursorY() {
     return QCursor::pos().y();
+}
+
+tavrine::Rect MainWindow::selectedItemRect() {
+    const QRect item = m_tree->selectedItemOnScreen();
+    return {item.left(), item.top(), item.width(), item.height()};
 }
 
 void MainWindow::destroyWindow() {
