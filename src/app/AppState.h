@@ -10,6 +10,7 @@
 #include "app/SettingsFile.h"
 #include "clip/ClipArea.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/CommandPace.h"
 #include "editing/UndoHistory.h"
 #include "platform/Files.h"
 #include "render/CodeViewRenderer.h"
@@ -87,8 +88,10 @@ struct AppState {
     // The dialogs and progress of export and import (null while no desktop offers them).
     ExchangePort* exchange = nullptr;
 
-    // Node editing: the handlers of every command, registered by their modules.
+    // Node editing: the handlers of every command, registered by their modules, and what the user
+    // sees of one that takes long.
     CommandDispatcher commands;
+    CommandPace pace;
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
 

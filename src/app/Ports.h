@@ -155,6 +155,20 @@ public:
     virtual void destroyWindow() = 0;
 };
 
+// How the window shows that a command is still at work, since it takes no input until the
+// command is done: the wait cursor, then a progress bar without a cancel button (a command that
+// stopped half way would leave half a change). Each call shows its effect at once.
+class BusyPort {
+public:
+    virtual ~BusyPort() = default;
+    virtual void showWaitCursor(bool on) = 0;
+    // A progress bar with `text` (GBK) opens; showProgress sets it to `done` of `total` (total 0:
+    // a bar that only moves); endProgress closes it.
+    virtual void beginProgress(const std::string& text) = 0;
+    virtual void showProgress(std::size_t done, std::size_t total) = 0;
+    virtual void endProgress() = 0;
+};
+
 // The encoding of the code files an export writes.
 enum class CodeEncoding { Utf8, Gbk };
 

@@ -68,6 +68,7 @@ MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QW
     m_shell = std::make_unique<tavrine::Shell>(
         files, tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
     m_shell->state().exchange = &m_exchange;
+    m_shell->state().pace.setPort(&m_busy);
     createControls();
     createCommands();
     connectTree();

@@ -107,6 +107,7 @@ class MainWindow : public QWidget, public tavrine::MainWindowPort {
     QtClipboardPort m_clipboard;
     QtKeyStatePort m_keys;
     QtExchangePort m_exchange{this};
+    QtBusyPort m_busy{this};
     std::unique_ptr<tavrine::TextEntryPort> m_textEntry;
     std::unique_ptr<tavrine::Shell> m_shell;
     bool m_showingText = false;
