@@ -10,6 +10,7 @@
 #include "app/SettingsFile.h"
 #include "clip/ClipArea.h"
 #include "editing/CommandDispatcher.h"
+#include "editing/CommandPace.h"
 #include "editing/UndoHistory.h"
 #include "platform/Files.h"
 #include "render/CodeViewRenderer.h"
@@ -68,6 +69,8 @@ struct AppState {
     // the file this instance last put at PagePath (none: another's, or none at all).
     bool PageStale = false;
     std::optional<platform::FileVersion> PageWritten;
+    // The next page shown is another node's, so it starts at its top.
+    bool PageOfNewNode = false;
     std::array<StatusPart, 3> status;
     int currentTab = 0;
     // Whether the text page colours the code as the page does.
@@ -85,8 +88,10 @@ struct AppState {
     // The dialogs and progress of export and import (null while no desktop offers them).
     ExchangePort* exchange = nullptr;
 
-    // Node editing: the handlers of every command, registered by their modules.
+    // Node editing: the handlers of every command, registered by their modules, and what the user
+    // sees of one that takes long.
     CommandDispatcher commands;
+    CommandPace pace;
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
 

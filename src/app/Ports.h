@@ -90,8 +90,10 @@ public:
     // Whether the edit box colours the code as the page does; the text itself stays as it is and
     // no event comes back into the core.
     virtual void setCodeColouring(bool on) = 0;
-    // The HTML view "网页框" loads the file at `path`.
-    virtual void showPage(const std::string& path) = 0;
+    // The HTML view "网页框" loads the file at `path`: scrolled to its top for another node's
+    // page, or where the view was for the same node's page after a change.
+    enum class PagePlace { Top, Kept };
+    virtual void showPage(const std::string& path, PagePlace place) = 0;
     // Calls OnPageRenderDue once `delayMs` milliseconds pass without another request; each
     // request starts the wait anew.
     virtual void renderPageLater(int delayMs) = 0;
@@ -139,6 +141,10 @@ public:
     // The mouse pointer's position on the screen.
     virtual int cursorX() = 0;
     virtual int cursorY() = 0;
+    // Where the tree shows its selected item on the screen (its picture and text), the item
+    // scrolled into view first; an empty rectangle at the tree's top left corner when no item is
+    // selected.
+    virtual Rect selectedItemRect() = 0;
 
     // Opens the find window owned by the main window: brought to the front (restored when
     // minimised) if already open; otherwise non-modal, or with `modal` as a modal dialog that has
@@ -147,6 +153,20 @@ public:
 
     // Destroys the main window at once; its will-be-destroyed handler runs.
     virtual void destroyWindow() = 0;
+};
+
+// How the window shows that a command is still at work, since it takes no input until the
+// command is done: the wait cursor, then a progress bar without a cancel button (a command that
+// stopped half way would leave half a change). Each call shows its effect at once.
+class BusyPort {
+public:
+    virtual ~BusyPort() = default;
+    virtual void showWaitCursor(bool on) = 0;
+    // A progress bar with `text` (GBK) opens; showProgress sets it to `done` of `total` (total 0:
+    // a bar that only moves); endProgress closes it.
+    virtual void beginProgress(const std::string& text) = 0;
+    virtual void showProgress(std::size_t done, std::size_t total) = 0;
+    virtual void endProgress() = 0;
 };
 
 // The encoding of the code files an export writes.

@@ -138,6 +138,9 @@ void Shell::OnMainWindowShown() {
 }
 
 bool Shell::OnIdle() {
+    // A long command's progress lets the window repaint, and with it this timer: the snapshot
+    // waits for the command's end rather than copy a store halfway through a change.
+    if (m_state.pace.running()) return true;
     if (m_snapshot && !m_snapshot->step()) m_snapshot.reset();
     return m_snapshot != nullptr;
 }

@@ -1,5 +1,7 @@
 #include "editing/CommandDispatcher.h"
 
+#include "app/AppState.h"
+
 namespace tavrine {
 
 void CommandDispatcher::registerCommand(CommandId command, Handler handler) {
@@ -14,6 +16,7 @@ bool CommandDispatcher::dispatch(AppState& state, CommandId command) const {
     // A copy, so a handler that registers commands does not replace itself while it runs.
     const Handler handler = m_handlers[static_cast<size_t>(command)];
     if (!handler) return false;
+    const CommandPace::Run run(state.pace);
     handler(state);
     return true;
 }

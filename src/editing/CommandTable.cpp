@@ -297,8 +297,24 @@ bool dispatchCommand(AppState& state, CommandId command) {
     return state.commands.dispatch(state, command);
 }
 
+std::optional<CommandId> commandForEditorKey(Key key, Modifiers modifiers) {
+    const auto held = static_cast<unsigned>(modifiers);
+    const auto ctrlOrAlt = static_cast<unsigned>(Modifiers::Ctrl | Modifiers::Alt);
+    if ((held & ctrlOrAlt) == 0) return std::nullopt;
+    return commandForKey(key, modifiers);
+}
+
+bool opensTreeMenu(Key key, Modifiers modifiers) {
+    return (key == Key::F10 && modifiers == Modifiers::Shift) ||
+           (key == Key::Menu && modifiers == Modifiers::None);
+}
+
 void OnTreeKey(AppState& state, Key key, Modifiers modifiers) {
     if (const auto command = commandForKey(key, modifiers)) dispatchCommand(state, *command);
+    if (opensTreeMenu(key, modifiers)) {
+        const Rect item = state.ports.window.selectedItemRect();
+        state.ports.window.popupMenu(MenuId::File, item.left + kPopupOffset, item.top + item.height);
+    }
 }
 
 void OnTreeRightButtonUp(AppState& state) {

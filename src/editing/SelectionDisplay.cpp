@@ -67,7 +67,9 @@ void renderPage(AppState& state) {
     state.PageStale = false;
     state.renderer.renderText(state.codeText, RenderOptions{});
     writePageFile(state, state.renderer.assemblePage(false, true));
-    state.ports.window.showPage(state.PagePath);
+    const bool newNode = std::exchange(state.PageOfNewNode, false);
+    state.ports.window.showPage(state.PagePath, newNode ? MainWindowPort::PagePlace::Top
+                                                        : MainWindowPort::PagePlace::Kept);
 }
 
 void showRoot(AppState& state) {
@@ -104,6 +106,7 @@ void OnSelectionChanged(AppState& state) {
     state.ports.window.setLabelEditAllowed(s != 0);
     setStatusPart(state, 0, state.tree.picture(s), state.tree.text(s));
     writeBackShownText(state);
+    state.PageOfNewNode = true;
     if (s != 0) {
         showNode(state, s);
     } else {

@@ -7,6 +7,7 @@ namespace tavrine {
 
 StoreCommand::StoreCommand(AppState& state, Scope scope, std::string label)
     : m_state(state),
+      m_pace(state.pace),
       m_scope(scope),
       m_outermost(state.openStoreCommands++ == 0 && state.store.isOpen()),
       m_transaction(state.store.records()),

@@ -54,6 +54,9 @@ class StoreCommand {
     void restore();
 
     AppState& m_state;
+    // Commands that come from no menu, key or button (a drop, the end of a name edit) are timed
+    // here; it ends after the commit.
+    const CommandPace::Run m_pace;
     const Scope m_scope;
     const bool m_outermost;
     bool m_finished = false;

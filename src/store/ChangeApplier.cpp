@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/WorkBeat.h"
+
 namespace tavrine {
 namespace {
 
@@ -68,12 +70,15 @@ class Applier {
     }
 
     bool write() {
+        std::size_t total = 0, done = 0;
+        for (const auto& [kind, records] : m_changes) total += records.size() / kind.columns.size();
         for (auto& [kind, records] : m_changes) {
             inKeyOrder(records, kind.columns.size());
             const std::size_t recordCount = records.size() / kind.columns.size();
             for (std::size_t first = 0; first < recordCount; first += kRowsPerStatement) {
                 const std::size_t count = std::min(kRowsPerStatement, recordCount - first);
                 if (!run(kind, records, first, count)) return false;
+                platform::beat(done += count, total);
             }
         }
         return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/WorkBeat.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -12,6 +13,9 @@ const std::string& rootItemText() {
 }
 
 namespace {
+
+// Loading a record takes microseconds; a beat every thousand is often enough for the eye.
+constexpr int kBeatEvery = 1000;
 
 // The six NodeRecord fields, in field-number order.
 const std::vector<FieldSpec>& nodeRecordFields() {
@@ -90,6 +94,7 @@ bool SnippetStore::LoadTree(NodeTree& tree) {
                                        m_records.readText(field::Name), icon, icon, k);
         if (index < stored && (index != k || tree.parent(index) != parent)) stored = index;
         if (m_records.readLogical(field::Expanded)) toExpand.push_back(index);
+        if (k % kBeatEvery == 0) platform::beat(static_cast<std::size_t>(k), static_cast<std::size_t>(n));
     }
     tree.setExpanded(0, true);
     for (int index : toExpand) tree.setExpanded(index, true);

@@ -150,6 +150,8 @@ tavrine::Key coreKey(const QKeyEvent* event) {
         case Qt::Key_Delete: return Key::Delete;
         case Qt::Key_F1: return Key::F1;
         case Qt::Key_F3: return Key::F3;
+        case Qt::Key_F10: return Key::F10;
+        case Qt::Key_Menu: return Key::Menu;
         case Qt::Key_Up: return Key::Up;
         case Qt::Key_Down: return Key::Down;
         case Qt::Key_Left: return Key::Left;

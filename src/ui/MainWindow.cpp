@@ -68,6 +68,7 @@ MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QW
     m_shell = std::make_unique<tavrine::Shell>(
         files, tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
     m_shell->state().exchange = &m_exchange;
+    m_shell->state().pace.setPort(&m_busy);
     createControls();
     createCommands();
     connectTree();
@@ -200,7 +201,8 @@ void MainWindow::connectDrops() {
 void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
     const tavrine::Key key = coreKey(event);
     const tavrine::Modifiers modifiers = coreModifiers(event);
-    *handled = tavrine::commandForKey(key, modifiers).has_value();
+    *handled = tavrine::commandForKey(key, modifiers).has_value() ||
+               tavrine::opensTreeMenu(key, modifiers);
     tavrine::OnTreeKey(m_shell->state(), key, modifiers);
 }
 
@@ -227,8 +229,8 @@ void MainWindow::setCodeColouring(bool on) {
     m_showingText = false;
 }
 
-void MainWindow::showPage(const std::string& path) {
-    if (m_page) m_page->showFile(QString::fromStdString(path));
+void MainWindow::showPage(const std::string& path, PagePlace place) {
+    if (m_page) m_page->showFile(QString::fromStdString(path), place == PagePlace::Top);
 }
 
 void MainWindow::renderPageLater(int delayMs) {
@@ -380,6 +382,11 @@ int MainWindow::cursorX() {
 }
 int MainWindow::cursorY() {
     return QCursor::pos().y();
+}
+
+tavrine::Rect MainWindow::selectedItemRect() {
+    const QRect item = m_tree->selectedItemOnScreen();
+    return {item.left(), item.top(), item.width(), item.height()};
 }
 
 void MainWindow::destroyWindow() {

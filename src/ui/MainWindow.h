@@ -40,7 +40,7 @@ class MainWindow : public QWidget, public tavrine::MainWindowPort {
     void showCodeText(const std::string& text) override;
     void selectCodeRange(std::size_t start, std::size_t length) override;
     void setCodeColouring(bool on) override;
-    void showPage(const std::string& path) override;
+    void showPage(const std::string& path, PagePlace place) override;
     void renderPageLater(int delayMs) override;
     void showStatusPart(int part, int picture, const std::string& text) override;
     void setStatusPartWidth(int part, int width) override;
@@ -65,6 +65,7 @@ class MainWindow : public QWidget, public tavrine::MainWindowPort {
     void popupMenu(tavrine::MenuId menu, int x, int y) override;
     int cursorX() override;
     int cursorY() override;
+    tavrine::Rect selectedItemRect() override;
     void destroyWindow() override;
     void openFindWindow(bool modal) override;
 
@@ -106,6 +107,7 @@ class MainWindow : public QWidget, public tavrine::MainWindowPort {
     QtClipboardPort m_clipboard;
     QtKeyStatePort m_keys;
     QtExchangePort m_exchange{this};
+    QtBusyPort m_busy{this};
     std::unique_ptr<tavrine::TextEntryPort> m_textEntry;
     std::unique_ptr<tavrine::Shell> m_shell;
     bool m_showingText = false;

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "editing/CommandTable.h"
+#include "ui/CommandWidgets.h"
 #include "ui/NodeTreeModel.h"
 #include "ui/QtText.h"
 
@@ -74,10 +76,39 @@ int NodeTreeView::treeIndexAt(const QPoint& point) const {
     return m_model->treeIndexOf(QTreeView::indexAt(point));
 }
 
+QRect NodeTreeView::selectedItemOnScreen() {
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) scrollTo(current);
+    const QRect item = current.isValid() ? visualRect(current) : QRect();
+    const QRect shown = item.intersected(viewport()->rect());
+    const QRect place = shown.isEmpty() ? QRect() : shown;
+    return QRect(viewport()->mapToGlobal(place.topLeft()), place.size());
+}
+
 bool NodeTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     const bool editing = QTreeView::edit(index, trigger, event);
-    if (editing) m_editing = index;
+    if (editing) {
+        m_editing = index;
+        // Installed after the delegate's own filter, so it sees the keys first.
+        if (QWidget* editor = indexWidget(index)) editor->installEventFilter(this);
+    }
     return editing;
+}
+
+bool NodeTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == indexWidget(m_editing) &&
+        takeCommandKeyFromEditor(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QTreeView::eventFilter(watched, event);
+}
+
+// A command key typed while a name is edited would otherwise go into the name as text: the name
+// is stored as Enter stores it, and the key then reaches the tree as if no editor had been open.
+bool NodeTreeView::takeCommandKeyFromEditor(QKeyEvent* event) {
+    if (!tavrine::commandForEditorKey(coreKey(event), coreModifiers(event))) return false;
+    finishLabelEdit();
+    keyPressEvent(event);
+    return true;
 }
 
 void NodeTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -32,6 +32,9 @@ class NodeTreeView : public QTreeView {
     void finishLabelEdit();
     // The tree index of the item at a point of the viewport, −1 for none.
     int treeIndexAt(const QPoint& point) const;
+    // The selected item's picture and text on the screen, scrolled into view first; an empty
+    // rectangle at the viewport's top left corner when no item is selected or shown.
+    QRect selectedItemOnScreen();
 
   signals:
     void selectionChangedByUser(int index);
@@ -47,6 +50,7 @@ class NodeTreeView : public QTreeView {
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +63,7 @@ class NodeTreeView : public QTreeView {
 
   private:
     bool reportsUser() const;
+    bool takeCommandKeyFromEditor(QKeyEvent* event);
     static void takeTextAsCopy(QDropEvent* event);
     void restingOn(const QModelIndex& item);
     void showExpanded(int index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/Ports.h"
@@ -26,4 +27,23 @@ public:
 class QtKeyStatePort : public tavrine::KeyStatePort {
 public:
     bool asyncKeyState(tavrine::VirtualKey key) override;
+};
+
+class QProgressDialog;
+
+// The wait cursor over the whole program and a progress dialog owned by the main window. The
+// window system hears of each change at once: the command holds the thread, so no event loop
+// would pass it on.
+class QtBusyPort : public tavrine::BusyPort {
+public:
+    explicit QtBusyPort(QWidget* owner) : m_owner(owner) {}
+    ~QtBusyPort() override;
+    void showWaitCursor(bool on) override;
+    void beginProgress(const std::string& text) override;
+    void showProgress(std::size_t done, std::size_t total) override;
+    void endProgress() override;
+
+private:
+    QWidget* m_owner;
+    QPointer<QProgressDialog> m_progress;  // the window may delete it with its other children
 };

@@ -1,9 +1,12 @@
 """Working comfort as a user meets it: code pasted and typed into the text page is coloured as the
 page colours it, the tree's menu switches the colours off for good (a restart keeps them off), F3
-shows a hit in the code selected and scrolled into view, and nodes are moved by dragging them."""
+shows a hit in the code selected and scrolled into view, nodes are moved by dragging them, a command
+key typed into a name being edited stores the name and runs, Shift+F10 and the menu key open the
+tree's menu, another node's page starts at its top, and the page's own menu is Chinese and short."""
 
 import os
 import subprocess
+import time
 import unittest
 
 from harness import wait_until
@@ -14,6 +17,9 @@ CODE = (".版本 2\n\n.子程序 计算, 整数型, , 算一下\n.局部变量 �
         ".如果真 (甲 ＞ 1)\n    信息框 (“大于一”, 0, )  ' 一个备注\n.如果真结束\n")
 SELECTION = (0x30, 0x8C, 0xC6)  # the toolkit's highlight behind selected text
 TREE = (0, 30, 192, 200)  # the top of the tree's part of the window, window-relative
+PAGE_TAB = (302, 44)  # the tab "网页显示", window-relative
+PAGE = (200, 62, 790, 490)  # the page view of a 1000 × 640 window, window-relative
+HEADER_ROW = (0xE6, 0xED, 0xE4)  # the background of a subroutine table's header row
 ROW_X, FIRST_ROW_Y, ROW_HEIGHT = 80, 38, 18  # where the tree's rows are, window-relative
 
 
@@ -44,6 +50,26 @@ def pixel_colours(path):
         elif max(abs(r - SELECTION[0]), abs(g - SELECTION[1]), abs(b - SELECTION[2])) < 12:
             counts["selection"] += 1
     return counts
+
+
+def count_colour(path, colour, rows=None):
+    """How many pixels of a screenshot (its first `rows` rows, if given) have `colour`."""
+    out = subprocess.run(["convert", path, "-depth", "8", "txt:-"], capture_output=True, text=True).stdout
+    count = 0
+    for line in out.splitlines()[1:]:
+        try:
+            y = int(line.split(",", 2)[1].split(":", 1)[0])
+            r, g, b = (int(v) for v in line.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
+        except (IndexError, ValueError):
+            continue
+        if (rows is None or y < rows) and max(abs(r - colour[0]), abs(g - colour[1]), abs(b - colour[2])) <= 2:
+            count += 1
+    return count
+
+
+def long_code(name):
+    """A subroutine with a table at its top and far more lines than a page shows."""
+    return f".版本 2\n\n.子程序 {name}, 整数型\n" + "".join(f"第{i}行 ＝ {i}\n" for i in range(150))
 
 
 def write_settings(app, text):
@@ -144,6 +170,62 @@ class Comfort(Scenario):
         again = self.start_large(app.dir)                            # the selected node, after the move
         self.assertEqual(again.selected_index(), 3)
         again.close()
+
+    def test_command_keys_leave_the_name_editor_and_the_menu_opens_from_the_keyboard(self):
+        app = self.start_large()
+        app.key("2"); app.type("Calc")                               # a new node, its name being typed
+        app.key("ctrl+t")                                            # the name is stored, then the node is clipped
+        self.wait_selected(app, 1, "comfort-keys-calc")
+        app.click(ROW_X, row_y(0)); app.key("Down")                  # the tree has the keys again
+        app.screenshot("comfort-10-name-stored")
+        below_item = (0, row_y(1) + 8, 192, 180)
+        before = app.screenshot_region("comfort-11-before-menu", *below_item)
+        for key, shot in (("shift+F10", "comfort-12-shift-f10"), ("Menu", "comfort-13-menu-key")):
+            app.key(key, settle=0.6)
+            opened = app.screenshot_region(shot, *below_item)
+            app.screenshot(shot + "-screen")
+            app.check(not app.same_image(before, opened), f"{key} opened no menu below the item", shot + "-screen")
+            app.key("Escape", settle=0.4)
+        app.key("shift+F10", settle=0.6); app.key("h")               # &H.代码着色 from the keyboard's menu
+        app.close()
+        self.assertEqual(app.settings().get("显示", "代码着色"), "假")
+        names = [r[1] for r in app.records() if not r[7]]
+        self.assertEqual(names, ["Calc"])
+
+    def wait_selected(self, app, index, shot):
+        app.check(wait_until(lambda: app.selected_index() == index, 5), f"index {index} not selected", shot)
+
+    def test_another_nodes_page_starts_at_its_top_and_the_page_menu_is_the_programs(self):
+        app = self.start_large()
+        for name in ("甲程序", "乙程序"):
+            app.set_clipboard(long_code(name))
+            app.key("alt+0")                                         # pasted as a new node, selected
+        self.wait_selected(app, 2, "comfort-page-pasted")
+        before = app.page_stamp()
+        app.click(*PAGE_TAB)
+        time.sleep(2)                                                # the browser engine paints
+        top = app.screenshot_region("comfort-20-page-top", *PAGE)
+        app.check(count_colour(top, HEADER_ROW, rows=80) > 1000, "the page starts without its table", "comfort-20-page-top")
+        app.click(500, 300)
+        app.key("End", settle=1.0)                                   # scrolled to its end
+        scrolled = app.screenshot_region("comfort-21-page-end", *PAGE)
+        app.check(count_colour(scrolled, HEADER_ROW, rows=80) == 0, "the page did not scroll", "comfort-21-page-end")
+        app.click(ROW_X, row_y(1))                                   # the other node
+        self.wait_selected(app, 1, "comfort-22-other-node")
+        app.click(*PAGE_TAB)
+        app.check(wait_until(lambda: count_colour(app.screenshot_region("comfort-22-other-node", *PAGE),
+                                                  HEADER_ROW, rows=80) > 1000, 10),
+                  "another node's page kept the last one's place", "comfort-22-other-node")
+
+        # The page's context menu: 复制 (greyed, nothing selected) and 全选; the first item the
+        # keyboard reaches selects the whole page.
+        plain = app.screenshot_region("comfort-23-before-select-all", *PAGE)
+        app.click(500, 300, button=3, settle=0.8)
+        app.screenshot("comfort-24-page-menu")
+        app.key("Down", "Return", settle=0.8)
+        selected = app.screenshot_region("comfort-25-all-selected", *PAGE)
+        app.check(not app.same_image(plain, selected), "the page's menu did not select all", "comfort-25-all-selected")
+        app.close()
 
 
 if __name__ == "__main__":

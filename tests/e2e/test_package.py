@@ -14,8 +14,9 @@ from test_install import build_directory
 
 PROGRAMS = ("tavrine", "tavrine-render", "tavrine-store")
 # What the programs need at run time: the shell and its browser view, the SVG icon engine for the
-# pictures, the store and the regular expressions.
-LIBRARIES = ("libqt6webenginewidgets6", "libqt6widgets6", "libqt6svg6", "libsqlite3-0", "libpcre2-8-0")
+# pictures, the toolkit's Chinese translations, the store and the regular expressions.
+LIBRARIES = ("libqt6webenginewidgets6", "libqt6widgets6", "libqt6svg6", "qt6-translations-l10n",
+             "libsqlite3-0", "libpcre2-8-0")
 CODE = ".版本 2\r\n\r\n.子程序 取和, 整数型, 公开\r\n.参数 甲, 整数型\r\n返回 (甲 ＋ 1)\r\n"
 
 

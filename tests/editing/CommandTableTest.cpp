@@ -109,6 +109,54 @@ std::vector<KeyCase> keyCases() {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(keyCases()));
 
+// In the name editor a row held with Ctrl or Alt is still the tree's; plain keys, Shift with the
+// arrows among them, are the name's text and cursor.
+TEST(KeyTable, InTheNameEditorOnlyRowsHeldWithCtrlOrAltAreTheTrees) {
+    const KeyCase cases[] = {
+        {Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
+        {Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
+        {Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
+        {Key::Up, M::Alt, CommandId::GoToFirst},
+        {Key::Z, M::Ctrl | M::Shift, CommandId::Redo},
+        {Key::Digit2, M::None, std::nullopt},
+        {Key::Delete, M::None, std::nullopt},
+        {Key::F3, M::None, std::nullopt},
+        {Key::Left, M::Shift, std::nullopt},
+        {Key::A, M::Ctrl, std::nullopt},
+        {Key::Digit2, M::Ctrl | M::Shift, std::nullopt},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        EXPECT_EQ(commandForEditorKey(c.key, c.modifiers), c.command);
+    }
+}
+
+// Shift+F10 and the context-menu key pop up "&W.文件" below the selected item, wherever the
+// pointer is, and run no command; F10 alone or with another set does nothing.
+TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedItem) {
+    struct MenuKeyCase {
+        Key key;
+        Modifiers modifiers;
+        bool opens;
+    };
+    const MenuKeyCase cases[] = {{Key::F10, M::Shift, true},   {Key::Menu, M::None, true},
+                                 {Key::F10, M::None, false},   {Key::F10, M::Ctrl, false},
+                                 {Key::Menu, M::Shift, false}, {Key::F10, M::Shift | M::Alt, false}};
+    f.desktop.selectedItem = Rect{40, 60, 80, 16};
+    for (const MenuKeyCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key) * 10 + static_cast<int>(c.modifiers));
+        f.desktop.popups.clear();
+        OnTreeKey(f.state(), c.key, c.modifiers);
+        EXPECT_EQ(opensTreeMenu(c.key, c.modifiers), c.opens);
+        ASSERT_EQ(f.desktop.popups.size(), c.opens ? 1u : 0u);
+        if (!c.opens) continue;
+        EXPECT_EQ(f.desktop.popups[0].menu, MenuId::File);
+        EXPECT_EQ(f.desktop.popups[0].x, 43);
+        EXPECT_EQ(f.desktop.popups[0].y, 76);
+    }
+    EXPECT_TRUE(ran.empty());
+}
+
 TEST(KeyTable, NoTwoRowsShareAKeyPress) {
     std::set<std::pair<Key, Modifiers>> seen;
     for (const KeyBinding& b : keyBindings()) EXPECT_TRUE(seen.insert({b.key, b.modifiers}).second);

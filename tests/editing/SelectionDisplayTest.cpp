@@ -1,6 +1,7 @@
 #include "editing/SelectionDisplay.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "EditingFixture.h"
 #include "platform/Files.h"
@@ -186,6 +187,28 @@ TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShow
     EXPECT_NE(pageFile(state()).find("thirdMark"), std::string::npos);
     OnPageRenderDue(state());
     EXPECT_EQ(m_desktop.pageLoads, loads + 2);
+}
+
+// Another node's page starts at its top, so its declaration tables are in view; a change to the
+// shown node's code keeps the place the user scrolled to. A large page rendered late is still the
+// new node's.
+TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPlace) {
+    using Place = MainWindowPort::PagePlace;
+    start("A,B,C");
+    setStored("C", field::Code, textOfSize("largeMark", kOneMegabyte + 1));
+    const auto placeAfter = [this](const std::function<void()>& step) {
+        m_desktop.pagePlaces.clear();
+        step();
+        return m_desktop.pagePlaces;
+    };
+    EXPECT_EQ(placeAfter([&] { select("A"); }), std::vector{Place::Top});
+    EXPECT_EQ(placeAfter([&] { type("typed"); }), std::vector{Place::Kept});
+    EXPECT_EQ(placeAfter([&] { setCodeText(state(), gbk("pasted")); }), std::vector{Place::Kept});
+    EXPECT_EQ(placeAfter([&] { select("B"); }), std::vector{Place::Top});
+    EXPECT_EQ(placeAfter([&] { tree().setSelected(0); }), std::vector{Place::Top});
+    EXPECT_EQ(placeAfter([&] { select("C"); }), std::vector<Place>{});
+    EXPECT_EQ(placeAfter([&] { OnPageRenderDue(state()); }), std::vector{Place::Top});
+    EXPECT_EQ(placeAfter([&] { type("typed in C"); }), std::vector{Place::Kept});
 }
 
 TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {

@@ -25,8 +25,9 @@ void FakeDesktop::showCodeText(const std::string& text) {
     calls.push_back("showCodeText");
 }
 
-void FakeDesktop::showPage(const std::string& path) {
+void FakeDesktop::showPage(const std::string& path, PagePlace place) {
     pageAddress = path;
+    pagePlaces.push_back(place);
     ++pageLoads;
     calls.push_back("showPage");
 }

@@ -80,7 +80,9 @@ public:
     }
     bool codeColouring = true;
     void setCodeColouring(bool on) override { codeColouring = on; }
-    void showPage(const std::string& path) override;
+    void showPage(const std::string& path, PagePlace place) override;
+    // Where each page shown started.
+    std::vector<PagePlace> pagePlaces;
     // Each deferred render asked for, by its delay; the test calls OnPageRenderDue itself.
     std::vector<int> renderRequests;
     void renderPageLater(int delayMs) override { renderRequests.push_back(delayMs); }
@@ -151,6 +153,8 @@ public:
     int pointerX = 100, pointerY = 200;
     void popupMenu(MenuId menu, int x, int y) override { popups.push_back({menu, x, y}); }
     int cursorX() override { return pointerX; }
+    Rect selectedItem{40, 60, 80, 16};
+    Rect selectedItemRect() override { return selectedItem; }
     int cursorY() override { return pointerY; }
 
     // The text entry window: records each request and answers from the script below.

@@ -1,5 +1,9 @@
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -9,6 +13,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "editing/CommandTable.h"
 #include "support/FakeDesktop.h"
@@ -24,6 +30,7 @@ namespace {
 
 using tavrine::AppState;
 using tavrine::testing::gbk;
+using tavrine::toGbk;
 
 bool hasColours(const QPlainTextEdit& edit) {
     for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
@@ -95,10 +102,34 @@ class ComfortWindowTest : public ::testing::Test {
     std::unique_ptr<QMimeData> branchOf(int index) {
         return std::unique_ptr<QMimeData>(model().mimeData({model().indexOf(index)}));
     }
-    std::string storedCode(int index) {
+    std::string storedCode(int index) { return stored(index, tavrine::field::Code); }
+    std::string stored(int index, int field) {
         auto& records = state().store.records();
         records.goTo(state().tree.value(index));
-        return records.readText(tavrine::field::Code);
+        return records.readText(field);
+    }
+    // The in-place editor opened on item `index`, with `typed` in place of its name.
+    QLineEdit* editName(int index, const QString& typed) {
+        state().tree.setSelected(index);
+        m_window->beginLabelEdit(index);
+        auto* editor = qobject_cast<QLineEdit*>(tree()->indexWidget(tree()->currentIndex()));
+        if (!editor) return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        return editor;
+    }
+    // The pop-up menu that `press` opens, closed again: its name and its top left corner.
+    std::pair<QString, QPoint> menuOpenedBy(const std::function<void()>& press) {
+        std::pair<QString, QPoint> seen;
+        QTimer::singleShot(0, [&seen] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                seen = {popup->objectName(), popup->pos()};
+                popup->close();
+            }
+        });
+        press();
+        QApplication::processEvents();
+        return seen;
     }
 
     tavrine::testing::TempDir m_dir;
@@ -206,6 +237,69 @@ TEST_F(ComfortWindowTest, TextDroppedFromAnotherProgramBecomesANewNodeAndStaysWi
     // A source that would only let it go as a move keeps it: the drop is refused.
     EXPECT_EQ(drag(text, onItem(1), Qt::MoveAction, true), Qt::IgnoreAction);
     EXPECT_EQ(t.count(), 4);
+}
+
+// A command key typed into the name editor stores the typed name as Enter would and then runs
+// its command, which sees the new name; other keys stay the name's.
+TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsCommand) {
+    struct EditorKeyCase {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool(AppState&)> ran;
+    };
+    open("@+(A,B)");
+    const bool colouring = state().codeColouring;
+    const EditorKeyCase cases[] = {
+        {"Ctrl+T", Qt::Key_T, Qt::ControlModifier,
+         [](AppState& s) {
+             return s.clipArea.count() == 1 && s.clipArea.entry(0).text == "renamed Ctrl+T";
+         }},
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier,
+         [colouring](AppState& s) { return s.codeColouring != colouring; }},
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, [](AppState& s) { return s.tree.selected() == 0; }},
+        {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier,
+         [](AppState& s) { return s.tree.selected() == 2; }},
+    };
+    for (const EditorKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = QStringLiteral("renamed ") + QString::fromLatin1(c.name);
+        const QPointer<QLineEdit> editor = editName(1, typed);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, c.key, c.modifiers);
+        EXPECT_TRUE(!editor || !editor->isVisible());
+        EXPECT_EQ(state().tree.text(1), toGbk(typed));
+        EXPECT_EQ(stored(1, tavrine::field::Name), toGbk(typed));
+        EXPECT_TRUE(c.ran(state()));
+    }
+
+    // A digit and Shift with an arrow edit the name; the tree makes no node of them.
+    QLineEdit* editor = editName(1, QStringLiteral("name"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_2);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_3);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // Enter ends the edit once the editor has had the key
+    EXPECT_EQ(state().tree.count(), 3);
+    EXPECT_EQ(stored(1, tavrine::field::Name), "name3");
+}
+
+// Shift+F10 and the context-menu key open "&W.文件" just below the selected item.
+TEST_F(ComfortWindowTest, ShiftF10AndTheMenuKeyOpenTheFileMenuAtTheSelectedItem) {
+    open("@+(A,B,C)");
+    state().tree.setSelected(2);
+    tree()->setFocus();
+    const QRect item = tree()->visualRect(tree()->currentIndex());
+    const QPoint below = tree()->viewport()->mapToGlobal(item.topLeft()) + QPoint(3, item.height());
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier},
+                                         std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        SCOPED_TRACE(key);
+        const auto [menu, at] = menuOpenedBy([&] { QTest::keyClick(tree(), key, modifiers); });
+        EXPECT_EQ(menu, QStringLiteral("&W.文件"));
+        EXPECT_EQ(at, below);
+    }
+    EXPECT_EQ(state().tree.selected(), 2);
 }
 
 }  // namespace

@@ -1,8 +1,18 @@
 #include "ui/PageView.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +22,8 @@
 #include "support/TreeNotation.h"
 #include "text/Gbk.h"
 #include "ui/MainWindow.h"
+#include "ui/PageFonts.h"
+#include "ui/ToolkitTranslations.h"
 
 namespace {
 
@@ -65,6 +77,55 @@ TEST_F(LargeTextPage, IsRenderedAsSoonAsItsPageIsShown) {
     EXPECT_TRUE(pageNames(QStringLiteral("shownMark")));
     typeLargeCode(QStringLiteral("inViewMark"));  // while the page is in view, at once
     EXPECT_TRUE(pageNames(QStringLiteral("inViewMark")));
+}
+
+// One Chinese face for every script and every generic family, so a page that names a face the
+// system lacks (宋体 on Linux) or none shows Latin and Chinese alike, all at the tables' size.
+TEST_F(LargeTextPage, TheEngineDrawsEveryScriptInOneChineseFaceAtThePagesSize) {
+    QWebEngineSettings* settings = m_page->engine()->settings();
+    const QString family = pageFontFamily();
+    EXPECT_TRUE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(family))
+        << family.toStdString();
+    for (const auto face : {QWebEngineSettings::StandardFont, QWebEngineSettings::FixedFont,
+                            QWebEngineSettings::SerifFont, QWebEngineSettings::SansSerifFont,
+                            QWebEngineSettings::CursiveFont, QWebEngineSettings::FantasyFont})
+        EXPECT_EQ(settings->fontFamily(face), family) << face;
+    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFontSize), kPageFontPixels);
+    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFixedFontSize), kPageFontPixels);
+}
+
+// The page's context menu is the program's: copy (with a selection only) and select all.
+TEST_F(LargeTextPage, ItsContextMenuOffersOnlyCopyAndSelectAll) {
+    QWebEngineView* engine = m_page->engine();
+    emit engine->customContextMenuRequested(QPoint(10, 10));
+    auto* menu = engine->findChild<QMenu*>(QStringLiteral("网页框菜单"));
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << action->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("复制"), QStringLiteral("全选")}));
+    EXPECT_FALSE(menu->actions().first()->isEnabled());  // nothing is selected yet
+    menu->close();
+}
+
+// The toolkit's own texts are Chinese: the standard buttons of the message boxes and the file
+// dialogs.
+TEST(ToolkitTranslations, StandardButtonsAndFileDialogsSpeakChinese) {
+    ASSERT_TRUE(installToolkitTranslations(*QApplication::instance()));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("信息："), QStringLiteral("?"),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    const std::pair<QMessageBox::StandardButton, QString> buttons[] = {
+        {QMessageBox::Ok, QStringLiteral("确定")},
+        {QMessageBox::Cancel, QStringLiteral("取消")},
+        {QMessageBox::Yes, QStringLiteral("是(&Y)")},
+        {QMessageBox::No, QStringLiteral("否(&N)")}};
+    for (const auto& [button, text] : buttons)
+        EXPECT_EQ(box.button(button)->text(), text);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList labels;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("查找范围：")) || labels.contains(QStringLiteral("查看：")))
+        << labels.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace
