@@ -142,9 +142,9 @@ void LitePageView::paintEvent(QPaintEvent* event) {
     const QRect shown = event->rect().translated(scrolled);
     painter.translate(-scrolled);
     const litehtml::position clip(shown.x(), shown.y(), shown.width(), shown.height());
-    m_page->container->setPainter(&painter);
+    m_page->container->setPainter(&painter, shown);
     m_page->document->draw(reinterpret_cast<litehtml::uint_ptr>(&painter), 0, 0, &clip);
-    m_page->container->setPainter(nullptr);
+    m_page->container->setPainter(nullptr, QRect());
     if (m_allSelected) {
         QColor tint = palette().color(QPalette::Highlight);
         tint.setAlpha(80);
