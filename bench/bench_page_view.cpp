@@ -57,7 +57,7 @@ Figures measure(PageView& view, const QString& path) {
     });
     QTimer::singleShot(120'000, &loop, &QEventLoop::quit);
     clock.start();
-    view.showFile(path);
+    view.showFile(path, true);
     longest = std::max(longest, clock.nsecsElapsed() / 1e6);
     lastTick = clock.nsecsElapsed();
     ticker.start();

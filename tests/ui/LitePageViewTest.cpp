@@ -92,7 +92,7 @@ TEST_F(LitePage, ThePageIsReadAsGbk) {
 TEST_F(LitePage, TheNewestPageWins) {
     const std::string large = pageOf(codeOfLines(3000));
     tavrine::testing::writeFile(m_dir.file("old.html"), large);
-    m_view.showFile(QString::fromStdString(m_dir.file("old.html")));
+    m_view.showFile(QString::fromStdString(m_dir.file("old.html")), false);
     EXPECT_TRUE(m_view.isLayingOut());  // showFile hands the layout off and returns
     ASSERT_TRUE(show(pageOf(".版本 2\r\n\r\n.子程序 新方法\r\n")));
     EXPECT_TRUE(m_view.pageText().contains(QStringLiteral("新方法")));
@@ -148,7 +148,7 @@ TEST_F(LitePage, ItsContextMenuOffersOnlyCopyAndSelectAll) {
 
 TEST_F(LitePage, AFileThatCannotBeReadIsReported) {
     QSignalSpy loaded(&m_view, &LitePageView::pageLoaded);
-    m_view.showFile(QString::fromStdString(m_dir.file("missing.html")));
+    m_view.showFile(QString::fromStdString(m_dir.file("missing.html")), false);
     ASSERT_TRUE(loaded.wait(5000));
     EXPECT_FALSE(loaded.first().first().toBool());
 }

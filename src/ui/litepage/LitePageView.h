@@ -28,7 +28,7 @@ public:
 
     // Shows the local file at `path` (again, if it is the current one) once it is laid out: from
     // its top when `fromTop` (another node's page), else where the last one was scrolled to.
-    void showFile(const QString& path, bool fromTop = false);
+    void showFile(const QString& path, bool fromTop);
     // Nothing to create: the view draws itself. Kept so the window need not know which view it has.
     void createEngine() {}
     QString address() const { return m_path; }
