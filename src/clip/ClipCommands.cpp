@@ -115,7 +115,8 @@ void copyClipAreaCode(AppState& state) {
     const std::string code = anySelected ? selectedCode(state) : std::string();
     // An empty copy would only throw away what the user copied elsewhere.
     if (code.empty()) {
-        report(state, anySelected ? "选定的项目没有代码，未复制。" : "剪辑区中没有选定的项目，未复制。");
+        report(state,
+               anySelected ? "选定的项目没有代码，未复制。" : "剪辑区中没有选定的项目，未复制。");
     } else {
         state.ports.clipboard.writeText(code);
         report(state, "已复制。");

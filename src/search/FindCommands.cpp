@@ -134,7 +134,8 @@ bool matches(AppState& state, std::string_view searched, search::TimeBudget& bud
 
 void prepareMatcher(AppState& state) {
     const search::FindSettings& f = state.findSettings;
-    const std::string pattern = f.mode == Wildcard ? search::wildcardToPattern(f.content) : f.content;
+    const std::string pattern =
+        f.mode == Wildcard ? search::wildcardToPattern(f.content) : f.content;
     state.matcher.create(pattern, !f.caseSensitive, f.multiLineMatch, f.globalMatch);
 }
 

@@ -77,8 +77,9 @@ bool isUtf8Continuation(char c) {
 // The fault at byte `offset` of the UTF-8 pattern `utf8`, counted in characters from 1.
 PatternError faultAt(int code, std::size_t offset, std::string_view utf8) {
     while (offset > 0 && offset < utf8.size() && isUtf8Continuation(utf8[offset])) --offset;
-    const auto before = std::count_if(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset),
-                                      [](char c) { return !isUtf8Continuation(c); });
+    const auto before =
+        std::count_if(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset),
+                      [](char c) { return !isUtf8Continuation(c); });
     return {faultReason(code), static_cast<int>(before) + 1, offset >= utf8.size()};
 }
 

@@ -270,8 +270,9 @@ class Translator {
 std::size_t TranslatedPattern::sourceOffset(std::size_t offset) const {
     if (offset >= text.size()) return sourceSize;
     // The last piece that begins at or before `offset`; the first piece begins at 0.
-    const auto after = std::upper_bound(pieces.begin(), pieces.end(), offset,
-                                        [](std::size_t at, const auto& piece) { return at < piece.first; });
+    const auto after =
+        std::upper_bound(pieces.begin(), pieces.end(), offset,
+                         [](std::size_t at, const auto& piece) { return at < piece.first; });
     return after == pieces.begin() ? 0 : std::prev(after)->second;
 }
 

@@ -235,7 +235,8 @@ struct NothingToCopyCase {
     const char* status;
 };
 
-class NothingToCopy : public ClipAreaTest, public ::testing::WithParamInterface<NothingToCopyCase> {};
+class NothingToCopy : public ClipAreaTest,
+                      public ::testing::WithParamInterface<NothingToCopyCase> {};
 
 // What the user copied elsewhere stays on the clipboard when the clip area has nothing to give.
 TEST_P(NothingToCopy, KeepsTheClipboardAndSaysSo) {
@@ -258,10 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
     ClipArea, NothingToCopy,
     ::testing::Values(
         NothingToCopyCase{"NoEntries", {}, {}, "剪辑区中没有选定的项目，未复制。"},
-        NothingToCopyCase{"NoEntrySelected", {"x", "y"}, {false, false}, "剪辑区中没有选定的项目，未复制。"},
+        NothingToCopyCase{"NoEntrySelected", {"x", "y"}, {false, false},
+                          "剪辑区中没有选定的项目，未复制。"},
         NothingToCopyCase{"OnlyEmptyCodesSelected", {"", "x", ""}, {true, false, true},
                           "选定的项目没有代码，未复制。"}),
-    [](const ::testing::TestParamInfo<NothingToCopyCase>& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClipAreaTest, CopyJoinsInListOrderNotSelectionOrder) {
     buildSampleTree();

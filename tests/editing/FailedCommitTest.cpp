@@ -120,9 +120,10 @@ TEST_P(FailedCommit, AWriteRefusedWithinItIsReportedOnce) {
     EXPECT_EQ(snapshot(), m_before);
     const auto boxes = std::count_if(m_desktop.messages.begin(), m_desktop.messages.end(),
                                      [](const auto& m) { return utf8(m.text) == kNotWritten; });
-    const auto lines = std::count_if(
-        m_desktop.statusLine.begin(), m_desktop.statusLine.end(),
-        [](const std::string& text) { return utf8(text).find("无法写入") != std::string::npos; });
+    const auto lines = std::count_if(m_desktop.statusLine.begin(), m_desktop.statusLine.end(),
+                                     [](const std::string& text) {
+                                         return utf8(text).find("无法写入") != std::string::npos;
+                                     });
     EXPECT_EQ(boxes + lines, 1);
 }
 

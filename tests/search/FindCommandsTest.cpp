@@ -123,7 +123,8 @@ struct RejectedRegexCase {
     const char* status;
 };
 
-class RejectedRegexTest : public FindTest, public ::testing::WithParamInterface<RejectedRegexCase> {};
+class RejectedRegexTest : public FindTest,
+                          public ::testing::WithParamInterface<RejectedRegexCase> {};
 
 // A faulty expression is the user's to mend: it is not reported as a search that found nothing.
 TEST_P(RejectedRegexTest, SaysWhatIsWrongAndWhereAndChangesNothingElse) {

@@ -259,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{"\\x41)", false, "多出没有配对的“)”", 5, false},
         RejectedCase{"[a-c\\d]x)", false, "多出没有配对的“)”", 9, false},
         // A fault the program has no words of its own for keeps the engine's.
-        RejectedCase{"(?<x", false, "syntax error in subpattern name (missing terminator?)", 5, true},
+        RejectedCase{"(?<x", false, "syntax error in subpattern name (missing terminator?)", 5,
+                     true},
         // Valid alone, but not inside the group that keeps the time budget.
         RejectedCase{"(*UTF)a", false, "(*VERB) not recognized or malformed", 6, false}));
 
