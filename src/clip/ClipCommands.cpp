@@ -1,8 +1,9 @@
 #include "clip/ClipCommands.h"
 
+#include <algorithm>
+
 #include "editing/CommandDispatcher.h"
 #include "editing/CommandId.h"
-
 #include "editing/SelectionDisplay.h"
 #include "text/Gbk.h"
 
@@ -41,6 +42,26 @@ void appendItem(AppState& state, int index) {
 std::string codeOfRecord(RecordFile& records, int recno) {
     if (recno <= 0 || !records.goTo(recno)) return std::string();
     return records.readText(field::Code);
+}
+
+// The code of the selected entries in list order, a blank line between two; an entry whose code
+// is empty adds no separator while nothing is joined yet.
+std::string selectedCode(AppState& state) {
+    static const std::string separator = "\r\n\r\n";
+    RecordFile& records = state.store.records();
+    std::string result;
+    for (int j = 0; j < state.clipArea.count(); ++j) {
+        if (!state.clipArea.isSelected(j)) continue;
+        const std::string code = codeOfRecord(records, state.clipArea.entry(j).value);
+        if (!result.empty()) result += separator;
+        result += code;
+    }
+    return result;
+}
+
+void report(AppState& state, const char* utf8) {
+    setStatusText(state, 2, text::utf8ToGbk(utf8));
+    FitStatusPanels(state);
 }
 
 const std::string& branchQuestion() {
@@ -89,21 +110,19 @@ void addBranchToClipArea(AppState& state) {
 }
 
 void copyClipAreaCode(AppState& state) {
-    static const std::string separator = "\r\n\r\n";
-    static const std::string copied = text::utf8ToGbk("已复制。");
-    RecordFile& records = state.store.records();
-    std::string result;
-    for (int j = 0; j < state.clipArea.count(); ++j) {
-        if (!state.clipArea.isSelected(j)) continue;
-        const std::string code = codeOfRecord(records, state.clipArea.entry(j).value);
-        if (!result.empty()) result += separator;
-        result += code;
+    const std::vector<bool> selection = state.clipArea.selection();
+    const bool anySelected = std::ranges::find(selection, true) != selection.end();
+    const std::string code = anySelected ? selectedCode(state) : std::string();
+    // An empty copy would only throw away what the user copied elsewhere.
+    if (code.empty()) {
+        report(state,
+               anySelected ? "选定的项目没有代码，未复制。" : "剪辑区中没有选定的项目，未复制。");
+    } else {
+        state.ports.clipboard.writeText(code);
+        report(state, "已复制。");
     }
-    state.ports.clipboard.writeText(result);
-    setStatusText(state, 2, copied);
-    FitStatusPanels(state);
     const int s = state.tree.selected();
-    if (s > 0) records.goTo(state.tree.value(s));
+    if (s > 0) state.store.records().goTo(state.tree.value(s));
 }
 
 void removeClipAreaEntries(AppState& state) {

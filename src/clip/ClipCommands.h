@@ -18,9 +18,10 @@ void addItemToClipArea(AppState& state, bool force);
 // "剪辑区".
 void addBranchToClipArea(AppState& state);
 
-// Puts the code of the selected entries, in list order, on the clipboard (also when empty),
-// separated by a blank line, and "已复制。" into status part 2. An entry whose record no longer
-// exists, or the root's, contributes the empty text.
+// Puts the code of the selected entries, in list order, on the clipboard, separated by a blank
+// line, and "已复制。" into status part 2. An entry whose record no longer exists, or the root's,
+// contributes the empty text. When that leaves nothing to copy (no entry selected, or only empty
+// codes) the clipboard keeps what it holds and status part 2 says that nothing was copied.
 void copyClipAreaCode(AppState& state);
 // Removes the selected entries.
 void removeClipAreaEntries(AppState& state);

@@ -43,7 +43,9 @@ void addNodeFromCode(AppState& state, const std::string& code, int kind, int par
                          text::utf8ToGbk("粘贴并新建") + quotedName(name));
     const int recno = state.store.addNode(record);
     if (recno == 0) {
-        reportOnStatusLine(state, "数据库无法写入，粘贴不成立！");
+        // Given up here, the command reports nothing at its end: this is the one report.
+        command.cancel();
+        reportStoreNotWritten(state);
         return;
     }
     const int index = state.tree.addItem(parent, name, nodeKind, nodeKind, recno);

@@ -134,8 +134,8 @@ bool matches(AppState& state, std::string_view searched, search::TimeBudget& bud
 
 void prepareMatcher(AppState& state) {
     const search::FindSettings& f = state.findSettings;
-    const std::string pattern = f.mode == Wildcard ? search::wildcardToPattern(f.content) : f.content;
-    // A pattern the engine rejects simply matches nothing.
+    const std::string pattern =
+        f.mode == Wildcard ? search::wildcardToPattern(f.content) : f.content;
     state.matcher.create(pattern, !f.caseSensitive, f.multiLineMatch, f.globalMatch);
 }
 
@@ -183,6 +183,17 @@ void reportTooComplex(AppState& state) {
     FitStatusPanels(state);
 }
 
+// A regular expression that does not compile is the user's to mend, which a search that then
+// finds nothing would hide: say what is wrong and where.
+void reportRejectedPattern(AppState& state, const search::PatternError& error) {
+    const std::string where =
+        error.atEnd ? "末尾" : "第 " + std::to_string(error.position) + " 个字符处";
+    setStatusText(state, 2,
+                  text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
+                      text::utf8ToGbk("。"));
+    FitStatusPanels(state);
+}
+
 void reportNothingFound(AppState& state) {
     static const std::string message = text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
     state.ports.messages.showMessage(message, MessageButtons::Ok, MessageIcon::Information);
@@ -218,6 +229,13 @@ void saveFindSettings(AppState& state) {
 
 void findNext(AppState& state, const search::Clock& clock) {
     if (usesPattern(state.findSettings)) prepareMatcher(state);
+    // A wildcard always compiles: everything in it but its two wildcards is literal.
+    if (state.findSettings.mode == RegularExpression) {
+        if (const auto error = state.matcher.getPatternError()) {
+            reportRejectedPattern(state, *error);
+            return;
+        }
+    }
     search::TimeBudget budget(kPatternSearchTime, clock);
     // A spent budget ends the walk as a hit does; a run that found its match still counts.
     bool stopped = false;

@@ -19,7 +19,9 @@ void saveFindSettings(AppState& state);
 // part 2, and when its first match lies in the code the text page selects that match; or tells
 // the user nothing was found and selects the root. A wildcard or regular expression search has
 // kPatternSearchTime of pattern runs, read from `clock`, for its whole walk: when they are used
-// up it stops, keeps the selection and says so in status part 2.
+// up it stops, keeps the selection and says so in status part 2. A regular expression that does
+// not compile is not searched for: status part 2 gives the engine's reason and the position, and
+// the selection stays.
 void findNext(AppState& state, const search::Clock& clock = &std::chrono::steady_clock::now);
 
 inline constexpr std::chrono::milliseconds kPatternSearchTime{2000};

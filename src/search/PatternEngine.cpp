@@ -1,5 +1,6 @@
 #include "search/PatternEngine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "search/PatternSyntax.h"
@@ -26,17 +27,60 @@ uint32_t compileOptions(PatternOptions options) {
     return flags;
 }
 
-pcre2_code* compileUtf8(const std::string& pattern, PatternOptions options) {
+// What the engine said when it refused a pattern: its error code and the offset in the pattern
+// at which it found the fault.
+struct CompileFault {
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+};
+
+pcre2_code* compileUtf8(const std::string& pattern, PatternOptions options, CompileFault& fault) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-    if (context == nullptr) return nullptr;
+    if (context == nullptr) {
+        fault = {PCRE2_ERROR_HEAP_FAILED, 0};
+        return nullptr;
+    }
     // Lines end at a line feed for ".", as in script regexps: it matches a carriage return.
     pcre2_set_newline(context, PCRE2_NEWLINE_LF);
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     compileOptions(options), &error, &errorOffset, context);
+                                     compileOptions(options), &fault.code, &fault.offset, context);
     pcre2_compile_context_free(context);
     return code;
+}
+
+// The faults that a pattern typed into the find window meets most, in the program's words; the
+// engine's own words for the rest.
+std::string faultReason(int code) {
+    static const std::pair<int, const char*> kReasons[] = {
+        {PCRE2_ERROR_END_BACKSLASH, "末尾的反斜杠“\\”后缺少字符"},
+        {PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER, "“{}”中的次数前大后小"},
+        {PCRE2_ERROR_QUANTIFIER_TOO_BIG, "“{}”中的次数太大"},
+        {PCRE2_ERROR_MISSING_SQUARE_BRACKET, "缺少与“[”配对的“]”"},
+        {PCRE2_ERROR_CLASS_RANGE_ORDER, "“[]”中的范围前大后小"},
+        {PCRE2_ERROR_QUANTIFIER_INVALID, "重复符号前没有可重复的内容"},
+        {PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS, "缺少与“(”配对的“)”"},
+        {PCRE2_ERROR_UNMATCHED_CLOSING_PARENTHESIS, "多出没有配对的“)”"},
+        {PCRE2_ERROR_BAD_SUBPATTERN_REFERENCE, "引用了不存在的分组"},
+        {PCRE2_ERROR_LOOKBEHIND_NOT_FIXED_LENGTH, "向后断言的长度不固定"},
+    };
+    for (const auto& [known, reason] : kReasons)
+        if (known == code) return text::utf8ToGbk(reason);
+    PCRE2_UCHAR message[256];
+    if (pcre2_get_error_message(code, message, sizeof message) < 0) return std::to_string(code);
+    return text::utf8ToGbk(reinterpret_cast<const char*>(message));
+}
+
+bool isUtf8Continuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The fault at byte `offset` of the UTF-8 pattern `utf8`, counted in characters from 1.
+PatternError faultAt(int code, std::size_t offset, std::string_view utf8) {
+    while (offset > 0 && offset < utf8.size() && isUtf8Continuation(utf8[offset])) --offset;
+    const auto before =
+        std::count_if(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(offset),
+                      [](char c) { return !isUtf8Continuation(c); });
+    return {faultReason(code), static_cast<int>(before) + 1, offset >= utf8.size()};
 }
 
 // The group that the digits at the start of `text` refer to, with the number of digits used:
@@ -124,16 +168,26 @@ PatternEngine::~PatternEngine() {
 }
 
 void PatternEngine::compile(PatternOptions options) {
-    const std::string translated = translatePattern(text::gbkToUtf8(m_pattern), options.multiLine);
+    const std::string utf8 = text::gbkToUtf8(m_pattern);
+    const TranslatedPattern translated = translatePattern(utf8, options.multiLine);
     // What runs is the pattern as one group behind a callout that keeps the time budget. The
     // plain pattern is compiled first so the wrapping cannot make a faulty pattern valid; one
     // that cannot stand inside the group (a leading (*VERB), a comment to the end) is refused
     // rather than run without a budget.
-    pcre2_code* plain = compileUtf8(translated, options);
-    if (plain == nullptr) return;
+    CompileFault fault;
+    pcre2_code* plain = compileUtf8(translated.text, options, fault);
+    if (plain == nullptr) {
+        m_error = faultAt(fault.code, translated.sourceOffset(fault.offset), utf8);
+        return;
+    }
     pcre2_code_free(plain);
-    m_code = compileUtf8("(?C)(?:" + translated + ")", options);
-    if (m_code == nullptr) return;
+    constexpr std::string_view kBudgetGroup = "(?C)(?:";
+    m_code = compileUtf8(std::string(kBudgetGroup) + translated.text + ")", options, fault);
+    if (m_code == nullptr) {
+        const std::size_t inPattern = fault.offset - std::min(fault.offset, kBudgetGroup.size());
+        m_error = faultAt(fault.code, translated.sourceOffset(inPattern), utf8);
+        return;
+    }
     m_matchData = pcre2_match_data_create_from_pattern(m_code, nullptr);
     uint32_t captures = 0;
     pcre2_pattern_info(m_code, PCRE2_INFO_CAPTURECOUNT, &captures);
@@ -151,6 +205,10 @@ int PatternEngine::checkBudget(pcre2_callout_block*, void* budget) {
 
 const std::string& PatternEngine::pattern() const {
     return m_pattern;
+}
+
+const std::optional<PatternError>& PatternEngine::error() const {
+    return m_error;
 }
 
 std::optional<MatchList> PatternEngine::execute(std::string_view subject, TimeBudget& budget) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "search/MatchList.h"
+#include "search/PatternError.h"
 #include "search/TimeBudget.h"
 
 namespace tavrine::search {
@@ -39,6 +40,9 @@ class PatternEngine {
     // The pattern text as given to `make`, also when it did not compile.
     const std::string& pattern() const;
 
+    // Why the pattern did not compile; nothing when it did.
+    const std::optional<PatternError>& error() const;
+
     // The first match in `subject` (GBK), or every match when global, found within what is left
     // of `budget`. Nothing on failure: a pattern that did not compile, a run stopped by the
     // backtracking limits, or a budget that is spent (before or during the run).
@@ -59,6 +63,7 @@ class PatternEngine {
     std::size_t nextStart(const std::string& subject) const;
 
     std::string m_pattern;
+    std::optional<PatternError> m_error;
     bool m_global = false;
     int m_groupCount = 0;
     pcre2_code* m_code = nullptr;

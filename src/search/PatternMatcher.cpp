@@ -32,6 +32,10 @@ std::string PatternMatcher::getPattern() const {
     return m_engine ? m_engine->pattern() : std::string();
 }
 
+std::optional<PatternError> PatternMatcher::getPatternError() const {
+    return m_engine ? m_engine->error() : std::nullopt;
+}
+
 std::string PatternMatcher::replace(std::string_view source, std::string_view replacement) const {
     if (!m_engine) return {};
     TimeBudget budget(kLoneRunTime);

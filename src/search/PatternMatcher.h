@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "search/PatternError.h"
 #include "search/TimeBudget.h"
 
 namespace tavrine::search {
@@ -38,6 +40,10 @@ class PatternMatcher {
 
     // The pattern given to the last `create`; empty without an engine.
     std::string getPattern() const;
+
+    // Why the pattern of the last `create` does not compile, and where; nothing when it
+    // compiles or there is no engine.
+    std::optional<PatternError> getPatternError() const;
 
     // `source` with the first (every, when global) match replaced by `replacement`, where $$, $&,
     // $`, $' and $1 to $99 are expanded. Empty without an engine or when the run fails, also

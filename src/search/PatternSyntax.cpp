@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace tavrine::search {
 namespace {
@@ -50,9 +51,9 @@ class Translator {
     Translator(std::string_view pattern, bool multiLine, int groupCount)
         : m_in(pattern), m_multiLine(multiLine), m_groupCount(groupCount) {}
 
-    std::string run() {
+    TranslatedPattern run() {
         while (m_at < m_in.size()) translateItem();
-        return std::move(m_out);
+        return {std::move(m_out), std::move(m_pieces), m_in.size()};
     }
 
     // The capturing groups the pattern opens: "(" not followed by "?" or "*".
@@ -63,7 +64,11 @@ class Translator {
         return m_at + distance < m_in.size() && m_in[m_at + distance] == c;
     }
 
+    // A translated piece begins here.
+    void mark() { m_pieces.emplace_back(m_out.size(), m_at); }
+
     void translateItem() {
+        mark();
         const char c = m_in[m_at];
         switch (c) {
             case '\\':
@@ -224,20 +229,25 @@ class Translator {
         }
         while (m_at < m_in.size() && m_in[m_at] != ']') translateClassMember();
         if (m_at == m_in.size()) return;
+        mark();
         m_out += ']';
         ++m_at;
     }
 
     void translateClassMember() {
+        mark();
         const ClassAtom first = classAtom();
         if (!followedBy(0, '-') || m_at + 1 == m_in.size() || followedBy(1, ']')) {
             m_out += first.text;
             return;
         }
         ++m_at;  // the hyphen
+        const std::size_t lastAt = m_at;
         const ClassAtom last = classAtom();
         m_out += first.text;
         m_out += first.isSet || last.isSet ? "\\-" : "-";
+        // The range's end is a piece of its own: the engine finds a reversed range there.
+        m_pieces.emplace_back(m_out.size(), lastAt);
         m_out += last.text;
     }
 
@@ -252,11 +262,21 @@ class Translator {
     std::size_t m_at = 0;
     int m_groupsOpened = 0;
     std::string m_out;
+    std::vector<std::pair<std::size_t, std::size_t>> m_pieces;
 };
 
 }  // namespace
 
-std::string translatePattern(std::string_view pattern, bool multiLine) {
+std::size_t TranslatedPattern::sourceOffset(std::size_t offset) const {
+    if (offset >= text.size()) return sourceSize;
+    // The last piece that begins at or before `offset`; the first piece begins at 0.
+    const auto after =
+        std::upper_bound(pieces.begin(), pieces.end(), offset,
+                         [](std::size_t at, const auto& piece) { return at < piece.first; });
+    return after == pieces.begin() ? 0 : std::prev(after)->second;
+}
+
+TranslatedPattern translatePattern(std::string_view pattern, bool multiLine) {
     // Whether \1 to \9 refer back depends on the groups of the whole pattern: count them first.
     Translator counting(pattern, multiLine, 0);
     counting.run();

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavrine::search {
 
@@ -16,7 +18,18 @@ namespace tavrine::search {
 // With `multiLine`, ^ and $ also match after and before a carriage return or line feed. What
 // is not an escape, a class, ^ or $ is handed over as it is; a pattern that is faulty there
 // stays faulty, so the engine rejects it.
-std::string translatePattern(std::string_view pattern, bool multiLine);
+struct TranslatedPattern {
+    std::string text;
+    // (offset in `text`, offset in the source) where each translated piece begins, ascending, so
+    // that a fault the engine finds in `text` can be shown in the user's own pattern.
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    std::size_t sourceSize = 0;
+
+    // The offset in the source of the piece that holds byte `offset` of `text`; the source's
+    // size for an offset at or beyond the end of `text`.
+    std::size_t sourceOffset(std::size_t offset) const;
+};
+TranslatedPattern translatePattern(std::string_view pattern, bool multiLine);
 
 // The length of the UTF-8 sequence that begins with byte `lead`.
 std::size_t utf8SequenceLength(unsigned char lead);

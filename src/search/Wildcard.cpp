@@ -1,22 +1,30 @@
 #include "search/Wildcard.h"
 
-namespace tavrine::search {
+#include "text/Gbk.h"
 
-// One pass gives the same text as replacing ".", then "*", then "?" in turn, since no
-// replacement brings in a character that a later step replaces. None of the three bytes can be
-// the trail byte of a GBK character, so a byte-wise walk never splits one.
+namespace tavrine::search {
+namespace {
+
+// The characters with a meaning of their own in a pattern; a backslash makes each literal.
+constexpr std::string_view kPatternSpecials = "\\^$.|+()[]{}";
+
+}  // namespace
+
+// Walked character by character: several special characters are also second bytes of GBK
+// characters, which must pass whole.
 std::string wildcardToPattern(std::string_view wildcard) {
     std::string pattern;
     pattern.reserve(wildcard.size() * 2);
-    for (const char c : wildcard) {
-        if (c == '.') {
-            pattern += "\\.";
-        } else if (c == '*' || c == '?') {
+    for (std::size_t at = 0; at < wildcard.size();) {
+        const std::size_t length = text::charLengthAt(wildcard, at);
+        const char c = wildcard[at];
+        if (length == 1 && (c == '*' || c == '?')) {
             pattern += '.';
-            pattern += c;
-        } else {
-            pattern += c;
+        } else if (length == 1 && kPatternSpecials.find(c) != std::string_view::npos) {
+            pattern += '\\';
         }
+        pattern += wildcard.substr(at, length);
+        at += length;
     }
     return pattern;
 }

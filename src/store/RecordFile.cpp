@@ -332,8 +332,10 @@ class RecordFile::Statement {
                               SQLITE_TRANSIENT);
         }
     }
-    // Runs a statement that returns no rows; the statement is reset for the next use.
+    // Runs a statement that returns no rows; the statement is reset for the next use. One that
+    // could not be prepared fails like any other write.
     bool run() {
+        if (m_stmt == nullptr) return false;
         const int rc = sqlite3_step(m_stmt);
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
@@ -624,6 +626,19 @@ void RecordFile::failCommitsForTesting(bool fail) {
     // A commit hook that answers non-zero turns the COMMIT into a ROLLBACK.
     int (*refuse)(void*) = [](void*) { return 1; };
     sqlite3_commit_hook(m_db, fail ? refuse : nullptr, nullptr);
+}
+
+void RecordFile::failWritesForTesting(bool fail) {
+    if (!m_db) return;
+    // Setting an authorizer makes every prepared statement prepare again under it, so the kept
+    // statements are refused too.
+    int (*refuse)(void*, int, const char*, const char*, const char*, const char*) =
+        [](void*, int action, const char*, const char*, const char*, const char*) {
+            const bool writes =
+                action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+            return writes ? SQLITE_DENY : SQLITE_OK;
+        };
+    sqlite3_set_authorizer(m_db, fail ? refuse : nullptr, nullptr);
 }
 
 void RecordFile::watchRowWritesForTesting(

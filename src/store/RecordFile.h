@@ -68,6 +68,9 @@ public:
     // Test seam: while on, every commit fails as on a full disk and its changes are rolled back,
     // file and mirror. Applies to the open file only; close() turns it off.
     void failCommitsForTesting(bool fail);
+    // Test seam: while on, every statement that writes a row fails as on a full disk, also
+    // inside a transaction. Applies to the open file only; close() turns it off.
+    void failWritesForTesting(bool fail);
     // Test seam: while set, `watch(table, id)` learns of every row written to the open file, an
     // empty function ends it. close() ends it too.
     void watchRowWritesForTesting(

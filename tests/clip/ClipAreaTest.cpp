@@ -223,22 +223,47 @@ TEST_P(CopyJoin, SeparatorOnlyAfterNonEmptyResult) {
 INSTANTIATE_TEST_SUITE_P(
     ClipArea, CopyJoin,
     ::testing::Values(
-        JoinCase{"NoEntriesPutsEmptyText", {}, ""},
         JoinCase{"LeadingEmptyCodesAddNoSeparator", {"", "", "x"}, "x"},
         JoinCase{"EmptyCodeAfterCodeAddsSeparatorAlone", {"x", ""}, "x\r\n\r\n"},
-        JoinCase{"EmptyBetweenCodesGivesTwoSeparators", {"x", "", "y"}, "x\r\n\r\n\r\n\r\ny"},
-        JoinCase{"AllEmptyGivesEmptyText", {"", ""}, ""}),
+        JoinCase{"EmptyBetweenCodesGivesTwoSeparators", {"x", "", "y"}, "x\r\n\r\n\r\n\r\ny"}),
     [](const ::testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ClipAreaTest, CopyWithNothingSelectedEmptiesClipboardAndStillReportsCopied) {
-    buildSampleTree();
-    addByDoubleClick("A");
-    m_desktop.clipboard = "old";
-    copyClipAreaCode(state());
-    EXPECT_EQ(m_desktop.clipboard, "");
-    EXPECT_EQ(m_desktop.clipboardWrites, 1);
-    EXPECT_EQ(m_desktop.status[2].text, gbk("已复制。"));
+struct NothingToCopyCase {
+    const char* name;
+    std::vector<std::string> codes;  // one node and entry per code
+    std::vector<bool> selected;
+    const char* status;
+};
+
+class NothingToCopy : public ClipAreaTest,
+                      public ::testing::WithParamInterface<NothingToCopyCase> {};
+
+// What the user copied elsewhere stays on the clipboard when the clip area has nothing to give.
+TEST_P(NothingToCopy, KeepsTheClipboardAndSaysSo) {
+    const NothingToCopyCase& c = GetParam();
+    for (size_t k = 0; k < c.codes.size(); ++k) {
+        const std::string name = "N" + std::to_string(k);
+        addNode(0, name, kCode, c.codes[k]);
+        addByDoubleClick(name);
+    }
+    selectEntries(c.selected);
+    m_desktop.clipboard = "copied elsewhere";
+    state().commands.dispatch(state(), CommandId::CopyClipAreaCode);
+    EXPECT_EQ(m_desktop.clipboard, "copied elsewhere");
+    EXPECT_EQ(m_desktop.clipboardWrites, 0);
+    EXPECT_EQ(m_desktop.status[2].text, gbk(c.status));
+    EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(c.status).size()) * 6 + 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ClipArea, NothingToCopy,
+    ::testing::Values(
+        NothingToCopyCase{"NoEntries", {}, {}, "剪辑区中没有选定的项目，未复制。"},
+        NothingToCopyCase{"NoEntrySelected", {"x", "y"}, {false, false},
+                          "剪辑区中没有选定的项目，未复制。"},
+        NothingToCopyCase{"OnlyEmptyCodesSelected", {"", "x", ""}, {true, false, true},
+                          "选定的项目没有代码，未复制。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClipAreaTest, CopyJoinsInListOrderNotSelectionOrder) {
     buildSampleTree();
@@ -256,8 +281,9 @@ TEST_F(ClipAreaTest, RootEntryCopiesAsEmptyTextNotTheCurrentRecord) {
     addToClipArea(state());
     addByDoubleClick("A");  // A's record is now the current one
     selectEntries({true, false});
+    m_desktop.clipboard = "copied elsewhere";
     copyClipAreaCode(state());
-    EXPECT_EQ(m_desktop.clipboard, "");
+    EXPECT_EQ(m_desktop.clipboard, "copied elsewhere");
     selectEntries({true, true});
     copyClipAreaCode(state());
     EXPECT_EQ(m_desktop.clipboard, "A code");

@@ -2,6 +2,8 @@
 // and selection exactly as they were, and say so once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EditingFixture.h"
 #include "clip/ClipCommands.h"
 #include "editing/NodeMoves.h"
@@ -106,6 +108,23 @@ TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     if (shown != 0) {
         EXPECT_EQ(storedAt(shown, field::Code), "typed, not yet written");
     }
+}
+
+// On a full disk the writes inside the command fail before its commit does; the user still hears
+// of it once, and nothing changes.
+TEST_P(FailedCommit, AWriteRefusedWithinItIsReportedOnce) {
+    state().store.records().failWritesForTesting(true);
+    m_desktop.messages.clear();
+    m_desktop.statusLine.clear();
+    GetParam().run(state());
+    EXPECT_EQ(snapshot(), m_before);
+    const auto boxes = std::count_if(m_desktop.messages.begin(), m_desktop.messages.end(),
+                                     [](const auto& m) { return utf8(m.text) == kNotWritten; });
+    const auto lines = std::count_if(m_desktop.statusLine.begin(), m_desktop.statusLine.end(),
+                                     [](const std::string& text) {
+                                         return utf8(text).find("无法写入") != std::string::npos;
+                                     });
+    EXPECT_EQ(boxes + lines, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FailedCommit, ::testing::ValuesIn(kCommands),

@@ -109,12 +109,59 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"WildcardQuestionMatchesNoCharacter", 2, kNames, kWildcard, "a?c", false, false, 3},
         FindCase{"WildcardQuestionMatchesOneCharacter", 3, kNames, kWildcard, "a?c", false, false, 4},
         FindCase{"WildcardDotIsLiteral", 0, kNames, kWildcard, "a.c", false, false, -1},
-        FindCase{"WildcardParenthesisDoesNotCompile", 0, kNames, kWildcard, "a(", false, false, -1},
+        FindCase{"WildcardParenthesisIsLiteral", 0, kNames, kWildcard, "a(", false, false, -1},
+        FindCase{"WildcardSpecialsAreLiteral", 0, kCode, kWildcard, "t[a-z]+ ", false, false, -1},
         FindCase{"RegexFoldsCaseWhenAsked", 0, kNames, kRegex, "^last$", false, false, 6},
         FindCase{"RegexWithCase", 0, kNames, kRegex, "^last$", true, false, -1},
         FindCase{"RegexExactNeedsTheWholeText", 0, kCode, kRegex, "ABC", false, true, -1},
         FindCase{"RegexOverCode", 0, kCode, kRegex, "t[a-z]+ ", false, false, 5}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.label); });
+
+struct RejectedRegexCase {
+    const char* label;
+    const char* content;
+    const char* status;
+};
+
+class RejectedRegexTest : public FindTest,
+                          public ::testing::WithParamInterface<RejectedRegexCase> {};
+
+// A faulty expression is the user's to mend: it is not reported as a search that found nothing.
+TEST_P(RejectedRegexTest, SaysWhatIsWrongAndWhereAndChangesNothingElse) {
+    state().tree.setSelected(3);
+    state().findSettings.mode = kRegex;
+    state().findSettings.target = kBoth;
+    state().findSettings.content = gbk(GetParam().content);
+    const std::string shownCode = state().codeText;
+    m_desktop.messages.clear();
+    findNext(state());
+    EXPECT_TRUE(m_desktop.messages.empty());
+    EXPECT_EQ(state().tree.selected(), 3);
+    EXPECT_EQ(state().codeText, shownCode);
+    EXPECT_EQ(utf8(m_desktop.status[2].text), GetParam().status);
+    EXPECT_EQ(m_desktop.statusWidth[2],
+              static_cast<int>(gbk(GetParam().status).size()) * 6 + 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RejectedRegexTest,
+    ::testing::Values(
+        RejectedRegexCase{"UnbalancedParenthesis", "取(文本",
+                          "正则表达式有误（末尾）：缺少与“(”配对的“)”。"},
+        RejectedRegexCase{"NothingToRepeat", "a|*b",
+                          "正则表达式有误（第 3 个字符处）：重复符号前没有可重复的内容。"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// With the fault mended, the same search runs as any other.
+TEST_F(FindTest, MendedExpressionSearchesAgain) {
+    state().findSettings.mode = kRegex;
+    state().findSettings.content = "^ac)$";
+    findNext(state());
+    ASSERT_EQ(state().tree.selected(), 0);
+    state().findSettings.content = "^ac$";
+    findNext(state());
+    EXPECT_EQ(state().tree.selected(), 3);
+}
 
 TEST_F(FindTest, RepeatedFindNextStepsFromMatchToMatchThenReturnsToTheRoot) {
     state().findSettings.content = "a";

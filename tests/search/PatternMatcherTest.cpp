@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -213,6 +214,67 @@ TEST(PatternMatcher, RejectedPatternKeepsItsTextAndMatchesNothing) {
     EXPECT_EQ(matcher.getPattern(), "(abc");
     EXPECT_EQ(matcher.execute("(abc"), 0);
     EXPECT_EQ(matcher.replace("(abc", "x"), "");
+}
+
+// Texts in UTF-8 here; positions count characters of the pattern from 1.
+struct RejectedCase {
+    std::string pattern;
+    bool multiLine;
+    std::string reason;
+    int position;
+    bool atEnd;
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.pattern) << " m" << c.multiLine;
+}
+
+class RejectedPatterns : public testing::TestWithParam<RejectedCase> {};
+
+TEST_P(RejectedPatterns, SayWhyAndWhereInThePatternAsTyped) {
+    const RejectedCase& c = GetParam();
+    PatternMatcher matcher;
+    ASSERT_TRUE(matcher.create(utf8ToGbk(c.pattern), false, c.multiLine, false));
+    const std::optional<tavrine::search::PatternError> error = matcher.getPatternError();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(tavrine::text::gbkToUtf8(error->reason), c.reason);
+    EXPECT_EQ(error->position, c.position);
+    EXPECT_EQ(error->atEnd, c.atEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RejectedPatterns,
+    testing::Values(
+        RejectedCase{"(abc", false, "缺少与“(”配对的“)”", 5, true},
+        RejectedCase{"abc)", false, "多出没有配对的“)”", 4, false},
+        RejectedCase{"a**", false, "重复符号前没有可重复的内容", 3, false},
+        RejectedCase{"[z-a]", false, "“[]”中的范围前大后小", 4, false},
+        RejectedCase{"[abc", false, "缺少与“[”配对的“]”", 5, true},
+        RejectedCase{"z{3,1}", false, "“{}”中的次数前大后小", 6, false},
+        RejectedCase{"ab\\", false, "末尾的反斜杠“\\”后缺少字符", 4, true},
+        // Characters, not bytes: each Chinese character is one position.
+        RejectedCase{"中文)", false, "多出没有配对的“)”", 3, false},
+        // The multi-line anchor and the hex escape are longer once translated for the engine.
+        RejectedCase{"^a)", true, "多出没有配对的“)”", 3, false},
+        RejectedCase{"\\x41)", false, "多出没有配对的“)”", 5, false},
+        RejectedCase{"[a-c\\d]x)", false, "多出没有配对的“)”", 9, false},
+        // A fault the program has no words of its own for keeps the engine's.
+        RejectedCase{"(?<x", false, "syntax error in subpattern name (missing terminator?)", 5,
+                     true},
+        // Valid alone, but not inside the group that keeps the time budget.
+        RejectedCase{"(*UTF)a", false, "(*VERB) not recognized or malformed", 6, false}));
+
+TEST(PatternMatcher, PatternThatCompilesHasNoError) {
+    PatternMatcher matcher;
+    EXPECT_FALSE(matcher.getPatternError().has_value());
+    ASSERT_TRUE(matcher.create(utf8ToGbk("\\.(程序集|子程序)\\s([^,\\n]*)"), true, false, false));
+    EXPECT_FALSE(matcher.getPatternError().has_value());
+    ASSERT_TRUE(matcher.create("(a"));
+    ASSERT_TRUE(matcher.getPatternError().has_value());
+    ASSERT_TRUE(matcher.create("a"));
+    EXPECT_FALSE(matcher.getPatternError().has_value());
+    matcher.destroy();
+    EXPECT_FALSE(matcher.getPatternError().has_value());
 }
 
 TEST(PatternMatcher, ExecuteReplacesTheMatchesOfTheLastRun) {

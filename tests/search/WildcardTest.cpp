@@ -25,7 +25,7 @@ void PrintTo(const WildcardCase& c, std::ostream* os) {
 
 class WildcardPatterns : public testing::TestWithParam<WildcardCase> {};
 
-TEST_P(WildcardPatterns, EscapesPeriodsAndWidensStarAndQuestionMark) {
+TEST_P(WildcardPatterns, WidensStarAndQuestionMarkAndEscapesTheRest) {
     EXPECT_EQ(wildcardToPattern(utf8ToGbk(GetParam().wildcard)), utf8ToGbk(GetParam().pattern));
 }
 
@@ -34,9 +34,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WildcardCase{"", ""}, WildcardCase{"a*b", "a.*b"}, WildcardCase{"a?c", "a.?c"},
                     WildcardCase{"a.b", "a\\.b"}, WildcardCase{"*.e", ".*\\.e"},
                     WildcardCase{"..", "\\.\\."}, WildcardCase{"?*", ".?.*"},
-                    // Only the period is escaped: every other metacharacter stays active.
-                    WildcardCase{"a(b", "a(b"}, WildcardCase{"[x]+^$|\\", "[x]+^$|\\"},
-                    WildcardCase{"取*和.e", "取.*和\\.e"}));
+                    // Only * and ? are wildcards: every other special character is escaped.
+                    WildcardCase{"a(b", "a\\(b"},
+                    WildcardCase{"[x]+^$|\\", "\\[x\\]\\+\\^\\$\\|\\\\"},
+                    WildcardCase{"{2})", "\\{2\\}\\)"},
+                    WildcardCase{"取*和.e", "取.*和\\.e"},
+                    // The second bytes of 誠, 調 and 亅 are \, { and |: the characters pass whole.
+                    WildcardCase{"誠調亅", "誠調亅"}));
 
 struct WildcardMatch {
     std::string wildcard;
@@ -63,6 +67,28 @@ INSTANTIATE_TEST_SUITE_P(
                     WildcardMatch{"a?c", "ac", true}, WildcardMatch{"a?c", "abc", true},
                     WildcardMatch{"a?c", "abbc", false}, WildcardMatch{"a.c", "abc", false},
                     WildcardMatch{"a.c", "a.c", true}, WildcardMatch{"取?和", "取数和", true},
-                    WildcardMatch{"a(b", "a(b", false}));
+                    WildcardMatch{"a(b", "a(b", true},
+                    WildcardMatch{"GetWindow*A (", "GetWindowTextA (hWnd, 标题, 100)", true},
+                    WildcardMatch{".", "abc", false}, WildcardMatch{"x+", "xx", false},
+                    WildcardMatch{"x+", "a x+ b", true}, WildcardMatch{"[ab]", "a", false},
+                    WildcardMatch{"[ab]", "[ab]", true}, WildcardMatch{"^a|b$", "x^a|b$y", true},
+                    WildcardMatch{"^a|b$", "b", false}, WildcardMatch{"a{2}", "aa", false},
+                    WildcardMatch{"\\d", "\\d", true}, WildcardMatch{"\\d", "1", false},
+                    WildcardMatch{"誠*調", "誠心調和", true}));
+
+// Whatever is typed, the wildcard's pattern compiles: no character can make it faulty.
+TEST(WildcardPattern, EveryCharacterCompilesAndMatchesItself) {
+    const std::string before = utf8ToGbk("中"), after = utf8ToGbk("文");
+    for (int c = 1; c < 0x80; ++c) {
+        const std::string wildcard(1, static_cast<char>(c));
+        PatternMatcher matcher;
+        ASSERT_TRUE(matcher.create(wildcardToPattern(wildcard), false, false, false));
+        EXPECT_FALSE(matcher.getPatternError().has_value()) << c;
+        EXPECT_EQ(matcher.execute(before + wildcard + after), 1) << c;
+        if (c != '*' && c != '?') {
+            EXPECT_EQ(matcher.execute(before + after), 0) << c;
+        }
+    }
+}
 
 }  // namespace

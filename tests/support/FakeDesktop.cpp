@@ -37,6 +37,7 @@ void FakeDesktop::showStatusPart(int part, int picture, const std::string& text)
     auto& p = status[static_cast<size_t>(part)];
     if (picture >= 0) p.picture = picture;
     p.text = text;
+    if (part == 2) statusLine.push_back(text);
 }
 
 std::string gbk(const std::string& utf8Text) { return text::utf8ToGbk(utf8Text); }

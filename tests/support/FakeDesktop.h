@@ -53,6 +53,7 @@ public:
     std::string pageAddress;
     int pageLoads = 0;
     std::array<StatusPart, 3> status;
+    std::vector<std::string> statusLine;  // every text shown in part 2, the message line, in order
     std::array<int, 3> statusWidth{};
     bool labelEditAllowed = true;
     int focusTreeCalls = 0;
