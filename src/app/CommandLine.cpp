@@ -1,5 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/FileLocations.h"
+#include "platform/Files.h"
+
 namespace tavrine {
 namespace {
 
@@ -27,10 +33,23 @@ bool looksLikeOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
+// A device, a directory or a pipe is no file a store can live in, and the settings and the page
+// file would go beside it (into /dev for /dev/null): refused before anything is made.
+bool isSomethingElseThanAFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(platform::toPath(path), error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 CommandLine runWithStore(const std::vector<std::string>& stores) {
     if (stores.size() > 1) return usageError("只能指定一个数据库文件");
     if (stores.empty()) return {};
     if (stores.front().empty()) return usageError("数据库文件名为空");
+    if (isSomethingElseThanAFile(stores.front())) {
+        return reply("tavrine：“" + libraryOfStore(stores.front()).store +
+                         "”不是普通文件（而是设备、目录或管道等），不能用作数据库。\n",
+                     kUsageExitCode);
+    }
     CommandLine run;
     run.storePath = stores.front();
     return run;

@@ -48,7 +48,7 @@ class Snapshots : public ::testing::Test {
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const SnapshotFile& s : listSnapshots(m_backups))
+        for (const SnapshotFile& s : listSnapshots(m_backups, noon()))
             out.push_back(platform::toUtf8(platform::toPath(s.path).filename()));
         return out;
     }
@@ -68,7 +68,7 @@ class Snapshots : public ::testing::Test {
 TEST_F(Snapshots, TakenOnlyWhenTheStoreChanged) {
     EXPECT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120000.edb"}));
-    EXPECT_TRUE(passesQuickCheck(listSnapshots(m_backups)[0].path));
+    EXPECT_TRUE(passesQuickCheck(listSnapshots(m_backups, noon())[0].path));
     EXPECT_EQ(runJob(noon(0, 1)), SnapshotJob::Outcome::Unchanged);
     m_records.goTo(1);
     ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
@@ -77,7 +77,7 @@ TEST_F(Snapshots, TakenOnlyWhenTheStoreChanged) {
                                                  "Tavrine-20261224-120000.edb"}));
     // The snapshot holds the store as it was when it was taken.
     RecordFile copy;
-    ASSERT_EQ(copy.open(listSnapshots(m_backups)[0].path), RecordFile::OpenResult::Opened);
+    ASSERT_EQ(copy.open(listSnapshots(m_backups, noon())[0].path), RecordFile::OpenResult::Opened);
     copy.goTo(1);
     EXPECT_EQ(copy.readText(field::Name), "changed");
 }
@@ -198,13 +198,17 @@ TEST_F(Recovery, YesPutsTheSnapshotInPlaceAndKeepsTheDamagedFile) {
     EXPECT_EQ(testing::readFile(damagedCopies()[0]), "damaged beyond repair");
 }
 
-// A snapshot can pass SQLite's quick check and still be no store of ours.
+// A snapshot can pass SQLite's quick check, have a store's schema and still not open: its records
+// make no tree.
 TEST_F(Recovery, ASnapshotThatDoesNotOpenPutsTheDamagedFileBack) {
-    for (const SnapshotFile& s : listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")))) {
-        fs::remove(platform::toPath(s.path));
+    const auto snapshots =
+        listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr));
+    ASSERT_FALSE(snapshots.empty());
+    for (const SnapshotFile& s : snapshots) {
         sqlite3* db = nullptr;
         sqlite3_open(s.path.c_str(), &db);
-        sqlite3_exec(db, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE rows SET 图标 = 99", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
         sqlite3_close(db);
     }
     m_desktop.answers = {MessageAnswer::Yes};
@@ -226,7 +230,7 @@ TEST_F(Recovery, NoRunsWithoutAStoreAndChangesNothing) {
 }
 
 TEST_F(Recovery, WithoutAGoodSnapshotTheMessageIsAsBefore) {
-    for (const SnapshotFile& s : listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb"))))
+    for (const SnapshotFile& s : listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr)))
         testing::writeFile(s.path, "a damaged snapshot");
     start();
     ASSERT_EQ(m_desktop.messages.size(), 1u);
