@@ -18,8 +18,9 @@ const char* const kHelpText =
     "  --store 文件  打开这个数据库文件；设置文件 Tavrine.ini 与页面文件 $ide.Html 放在它旁边\n"
     "  --help        显示本说明并退出\n"
     "  --version     显示版本并退出\n"
-    "不指定数据库时：程序所在目录已有 Tavrine.edb 或可以写入，文件就放在程序旁边；\n"
-    "否则放在 $XDG_DATA_HOME/Tavrine（默认 ~/.local/share/Tavrine），首次启动时创建。\n";
+    "不指定数据库时：安装的程序把文件放在 $XDG_DATA_HOME/Tavrine（默认 ~/.local/share/Tavrine），\n"
+    "首次启动时创建；其他位置的程序所在目录已有 Tavrine.edb 或可以写入时，文件放在程序旁边，\n"
+    "否则也放在那里。\n";
 
 CommandLine reply(std::string text, int exitCode) {
     return CommandLine{false, {}, std::move(text), exitCode};
