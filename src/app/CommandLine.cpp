@@ -38,7 +38,8 @@ bool looksLikeOption(const std::string& argument) {
 // file would go beside it (into /dev for /dev/null): refused before anything is made.
 bool isSomethingElseThanAFile(const std::string& path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(platform::toPath(path), error);
+    const std::filesystem::file_status status =
+        std::filesystem::status(platform::toPath(path), error);
     return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 

@@ -74,8 +74,8 @@ std::string userDataDirectory(const Environment& environment, Platform platform)
 }
 
 std::string installMarker(const std::string& programDirectory) {
-    return platform::toUtf8((platform::toPath(programDirectory) / platform::toPath(kInstallMarker))
-                                .lexically_normal());
+    return platform::toUtf8(
+        (platform::toPath(programDirectory) / platform::toPath(kInstallMarker)).lexically_normal());
 }
 
 bool isInstalledCopy(const std::string& programDirectory) {

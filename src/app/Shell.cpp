@@ -164,9 +164,9 @@ void Shell::OnMainWindowShown() {
 bool Shell::OnIdle() {
     if (m_snapshot && !m_snapshot->step()) {
         if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
-            setStatusText(m_state, 2,
-                          snapshotFailureText(m_snapshot->failure(),
-                                              snapshotDirectory(m_state.StorePath)));
+            setStatusText(
+                m_state, 2,
+                snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.StorePath)));
             FitStatusPanels(m_state);
         }
         m_snapshot.reset();

@@ -49,7 +49,8 @@ bool moveIntoPlace(const std::string& from, const std::string& to) {
 // Written whole beside the page file and renamed into its place: a link there is replaced, never
 // followed, and the HTML view never reads half a page. A failed write leaves the old page.
 void writePageFile(AppState& state, const std::string& page) {
-    const std::optional<std::string> temp = platform::writeUniqueFile(state.PagePath + ".tmp", page);
+    const std::optional<std::string> temp =
+        platform::writeUniqueFile(state.PagePath + ".tmp", page);
     if (!temp) return;
     const std::optional<platform::FileVersion> written = platform::versionOf(*temp);
     if (!written || !moveIntoPlace(*temp, state.PagePath)) {

@@ -4,8 +4,8 @@
 #include <array>
 #include <fstream>
 #include <functional>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include "platform/Process.h"
 
@@ -13,11 +13,11 @@
 #include <io.h>
 #include <windows.h>
 #else
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 #endif
 
 namespace tavrine::platform {
@@ -78,18 +78,22 @@ class NewFile {
   private:
 #ifdef _WIN32
     HANDLE m_file = INVALID_HANDLE_VALUE;
-    bool isOpen() const { return m_file != INVALID_HANDLE_VALUE; }
+    bool isOpen() const {
+        return m_file != INVALID_HANDLE_VALUE;
+    }
 #else
     int m_file = -1;
-    bool isOpen() const { return m_file >= 0; }
+    bool isOpen() const {
+        return m_file >= 0;
+    }
 #endif
     bool m_failed = false;
 };
 
 #ifdef _WIN32
 bool NewFile::create(const fs::path& path, bool& taken) {
-    m_file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
     const DWORD error = GetLastError();
     taken = !isOpen() && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
     return isOpen();

@@ -1149,7 +1149,8 @@ bool RecordFile::compact() {
 
 std::unique_ptr<RecordFile::Copy> RecordFile::startCopy(const std::string& target) {
     std::error_code ec;
-    if (!m_db || !platform::isPlainFile(target) || std::filesystem::file_size(platform::toPath(target), ec) != 0 || ec)
+    if (!m_db || !platform::isPlainFile(target) ||
+        std::filesystem::file_size(platform::toPath(target), ec) != 0 || ec)
         return nullptr;
     sqlite3* db = nullptr;
     // Never made here: the caller made the file, so nothing that was at its name is written to.

@@ -90,7 +90,8 @@ void removeStalePartials(const std::string& directory, fs::file_time_type locked
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(platform::toPath(directory), ec)) {
         const std::string path = platform::toUtf8(entry.path());
-        if (!isPartialName(platform::toUtf8(entry.path().filename())) || !platform::isPlainFile(path))
+        if (!isPartialName(platform::toUtf8(entry.path().filename())) ||
+            !platform::isPlainFile(path))
             continue;
         const fs::file_time_type written = fs::last_write_time(entry.path(), ec);
         if (!ec && written < lockedSince) platform::removeFile(path);

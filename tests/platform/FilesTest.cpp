@@ -170,9 +170,9 @@ class TemporaryFiles : public ::testing::TestWithParam<Occupant> {
     std::string look(const std::string& path) {
         std::error_code ec;
         const auto type = std::filesystem::symlink_status(toPath(path), ec).type();
-        return std::to_string(static_cast<int>(type)) + ":" +
-               readFile(path).value_or("-") + ":" + readFile(m_dir.file("别处.txt")).value_or("-") +
-               ":" + (fileExists(m_dir.file("不在.txt")) ? "made" : "none");
+        return std::to_string(static_cast<int>(type)) + ":" + readFile(path).value_or("-") + ":" +
+               readFile(m_dir.file("别处.txt")).value_or("-") + ":" +
+               (fileExists(m_dir.file("不在.txt")) ? "made" : "none");
     }
 
     testing::TempDir m_dir;

@@ -181,8 +181,8 @@ TEST_F(Snapshots, OnlyPlainStoresOfTheExactNameCountAndAnythingElseIsLeftAlone) 
         EXPECT_EQ(testing::readFile(platform::joinPath(m_backups, dayName(day))),
                   "notes of day " + std::to_string(day));
     }
-    for (const std::string& name :
-         {dayName(12), dayName(13), dayName(14, ".edb.bak"), std::string("tavrine-20261215-120000.edb")})
+    for (const std::string& name : {dayName(12), dayName(13), dayName(14, ".edb.bak"),
+                                    std::string("tavrine-20261215-120000.edb")})
         EXPECT_TRUE(fs::exists(platform::toPath(platform::joinPath(m_backups, name)))) << name;
 #ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(platform::toPath(platform::joinPath(m_backups, dayName(16)))));
@@ -211,8 +211,9 @@ TEST_F(Snapshots, ALinkedDirectoryOfTextFilesKeepsThemAll) {
 TEST_F(Snapshots, OneNamedAfterTomorrowIsNeitherOfferedNorCountedNorRemoved) {
     placeCopy(m_store, m_backups, "Tavrine-20991231-235959.edb");
     for (int hour = 0; hour < 11; ++hour)
-        placeCopy(m_store, m_backups, "Tavrine-20261224-" + std::string(hour < 10 ? "0" : "") +
-                                           std::to_string(hour) + "0000.edb");
+        placeCopy(m_store, m_backups,
+                  "Tavrine-20261224-" + std::string(hour < 10 ? "0" : "") + std::to_string(hour) +
+                      "0000.edb");
     // Within a day ahead: a clock set back since.
     placeCopy(m_store, m_backups, "Tavrine-20261224-230000.edb");
     m_records.goTo(1);
@@ -236,7 +237,8 @@ TEST_F(Snapshots, PartialCopiesThatKilledRunsLeftAreRemovedAndNothingElse) {
     const auto at = [&](const std::string& name) { return platform::joinPath(m_backups, name); };
     for (const char* ending : {".edb.part", ".edb.part-journal"})
         testing::writeFile(at(dayName(23, ending)), std::string(4000, 'x'));
-    const std::vector<std::string> kept = {dayName(22, ".edb.part.old"), dayName(22, ".edb.partial"),
+    const std::vector<std::string> kept = {dayName(22, ".edb.part.old"),
+                                           dayName(22, ".edb.partial"),
                                            "Tavrine-2026122-120000.edb.part", "notes.part"};
     for (const std::string& name : kept) testing::writeFile(at(name), "the user's");
     ASSERT_EQ(m_records.open(m_store), RecordFile::OpenResult::Opened);
@@ -245,13 +247,15 @@ TEST_F(Snapshots, PartialCopiesThatKilledRunsLeftAreRemovedAndNothingElse) {
     fs::last_write_time(platform::toPath(running), m_records.lockedSince() + std::chrono::hours(1));
 #ifndef _WIN32
     testing::writeFile(m_dir.file("target"), "behind a link");
-    fs::last_write_time(m_dir.path() / "target", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(m_dir.path() / "target",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::create_symlink(m_dir.path() / "target", platform::toPath(at(dayName(20, ".edb.part"))));
 #endif
     ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
     EXPECT_FALSE(fs::exists(platform::toPath(at(dayName(23, ".edb.part")))));
     EXPECT_FALSE(fs::exists(platform::toPath(at(dayName(23, ".edb.part-journal")))));
-    for (const std::string& name : kept) EXPECT_EQ(testing::readFile(at(name)), "the user's") << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(testing::readFile(at(name)), "the user's") << name;
     EXPECT_EQ(testing::readFile(running), "being written");
 #ifndef _WIN32
     EXPECT_TRUE(fs::is_symlink(platform::toPath(at(dayName(20, ".edb.part")))));
@@ -393,7 +397,8 @@ TEST_F(Recovery, NoRunsWithoutAStoreAndChangesNothing) {
 }
 
 TEST_F(Recovery, WithoutAGoodSnapshotTheMessageIsAsBefore) {
-    for (const SnapshotFile& s : listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr)))
+    for (const SnapshotFile& s :
+         listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr)))
         testing::writeFile(s.path, "a damaged snapshot");
     start();
     ASSERT_EQ(m_desktop.messages.size(), 1u);
@@ -438,19 +443,22 @@ TEST_P(UntakenSnapshot, SaysWhyInStatusPartTwo) {
     shell.OnMainWindowDestroying();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UntakenSnapshot,
-    ::testing::Values(
-        UntakenCase{"a regular file", false,
-                    [](const std::string& backups) { testing::writeFile(backups, "notes"); },
-                    "“%s”不是目录"},
-        UntakenCase{"a dangling link", true,
-                    [](const std::string& backups) {
-                        fs::create_directory_symlink(platform::toPath(backups + "-gone"),
-                                                     platform::toPath(backups));
-                    },
-                    "无法在“%s”中写入快照文件"}),
-    [](const auto& info) { return info.param.needsLinks ? "DanglingLink" : "RegularFile"; });
+INSTANTIATE_TEST_SUITE_P(Cases, UntakenSnapshot,
+                         ::testing::Values(UntakenCase{"a regular file", false,
+                                                       [](const std::string& backups) {
+                                                           testing::writeFile(backups, "notes");
+                                                       },
+                                                       "“%s”不是目录"},
+                                           UntakenCase{"a dangling link", true,
+                                                       [](const std::string& backups) {
+                                                           fs::create_directory_symlink(
+                                                               platform::toPath(backups + "-gone"),
+                                                               platform::toPath(backups));
+                                                       },
+                                                       "无法在“%s”中写入快照文件"}),
+                         [](const auto& info) {
+                             return info.param.needsLinks ? "DanglingLink" : "RegularFile";
+                         });
 
 TEST(UntakenSnapshot, AGoodOneLeavesStatusPartTwoToTheSelection) {
     testing::TempDir dir;
@@ -463,7 +471,8 @@ TEST(UntakenSnapshot, AGoodOneLeavesStatusPartTwoToTheSelection) {
     while (shell.OnIdle()) {
     }
     EXPECT_EQ(shell.state().status[2].text, before);
-    EXPECT_EQ(listSnapshots(snapshotDirectory(dir.file("Tavrine.edb")), std::time(nullptr)).size(), 1u);
+    EXPECT_EQ(listSnapshots(snapshotDirectory(dir.file("Tavrine.edb")), std::time(nullptr)).size(),
+              1u);
     shell.OnMainWindowDestroying();
 }
 

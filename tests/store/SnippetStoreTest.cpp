@@ -240,7 +240,6 @@ TEST_F(SnippetStoreTest, ARecordFileOfAnotherLayoutIsNotAStore) {
     EXPECT_EQ(testing::readFile(path), before);
 }
 
-
 struct SpaceCase {
     std::int64_t total, free;
     bool worth;
@@ -272,8 +271,8 @@ class EmptiedStore : public SnippetStoreTest {
             for (int k = 0; k < 12; ++k)
                 records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},
                                    std::string(std::size_t{1} << 20, 'x')});
-            records.addRecord({std::string("kept"), std::int64_t{0}, std::int64_t{1},
-                               std::string("code")});
+            records.addRecord(
+                {std::string("kept"), std::int64_t{0}, std::int64_t{1}, std::string("code")});
         }
         for (int k = 1; k <= 12; ++k) {
             records.goTo(k);
