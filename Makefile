@@ -27,9 +27,14 @@ configure: deps
 build: configure
 	@$(call timed,main build,cmake --build $(BUILD_DIR) -j $(JOBS))
 
+# `make run` works on the per-user library, the one an installed copy uses, never on one inside
+# the build directory, which `make clean` would delete with its snapshots.
+USER_LIBRARY ?= $(or $(filter /%,$(XDG_DATA_HOME)),$(HOME)/.local/share)/Tavrine
+
 run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tavrine
-	@$(BUILD_DIR)/src/ui/tavrine
+	@mkdir -p "$(USER_LIBRARY)"
+	@$(BUILD_DIR)/src/ui/tavrine --store "$(USER_LIBRARY)/Tavrine.edb"
 
 # Every configuration is built once, one after the other with all cores; then the unit and GUI
 # tests of the three Linux configurations and the Windows tests under Wine run side by side, and

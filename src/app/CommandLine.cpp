@@ -1,5 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "app/FileLocations.h"
+#include "platform/Files.h"
+
 namespace tavrine {
 namespace {
 
@@ -12,8 +18,9 @@ const char* const kHelpText =
     "  --store 文件  打开这个数据库文件；设置文件 Tavrine.ini 与页面文件 $ide.Html 放在它旁边\n"
     "  --help        显示本说明并退出\n"
     "  --version     显示版本并退出\n"
-    "不指定数据库时：程序所在目录已有 Tavrine.edb 或可以写入，文件就放在程序旁边；\n"
-    "否则放在 $XDG_DATA_HOME/Tavrine（默认 ~/.local/share/Tavrine），首次启动时创建。\n";
+    "不指定数据库时：安装的程序把文件放在 $XDG_DATA_HOME/Tavrine（默认 ~/.local/share/Tavrine），\n"
+    "首次启动时创建；其他位置的程序所在目录已有 Tavrine.edb 或可以写入时，文件放在程序旁边，\n"
+    "否则也放在那里。\n";
 
 CommandLine reply(std::string text, int exitCode) {
     return CommandLine{false, {}, std::move(text), exitCode};
@@ -27,10 +34,24 @@ bool looksLikeOption(const std::string& argument) {
     return argument.size() > 1 && argument.front() == '-';
 }
 
+// A device, a directory or a pipe is no file a store can live in, and the settings and the page
+// file would go beside it (into /dev for /dev/null): refused before anything is made.
+bool isSomethingElseThanAFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(platform::toPath(path), error);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 CommandLine runWithStore(const std::vector<std::string>& stores) {
     if (stores.size() > 1) return usageError("只能指定一个数据库文件");
     if (stores.empty()) return {};
     if (stores.front().empty()) return usageError("数据库文件名为空");
+    if (isSomethingElseThanAFile(stores.front())) {
+        return reply("tavrine：“" + libraryOfStore(stores.front()).store +
+                         "”不是普通文件（而是设备、目录或管道等），不能用作数据库。\n",
+                     kUsageExitCode);
+    }
     CommandLine run;
     run.storePath = stores.front();
     return run;

@@ -15,6 +15,8 @@ constexpr const char* kStoreName = "Tavrine.edb";
 constexpr const char* kSettingsName = "Tavrine.ini";
 constexpr const char* kPageName = "$ide.Html";
 constexpr const char* kDataFolderName = "Tavrine";
+// Set by the build from the install's layout (cmake/Install.cmake).
+constexpr const char* kInstallMarker = TAVRINE_INSTALL_MARKER;
 
 std::string withoutTrailingSeparators(std::string path) {
     while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
@@ -71,7 +73,18 @@ std::string userDataDirectory(const Environment& environment, Platform platform)
     return {};
 }
 
+std::string installMarker(const std::string& programDirectory) {
+    return platform::toUtf8(
+        (platform::toPath(programDirectory) / platform::toPath(kInstallMarker)).lexically_normal());
+}
+
+bool isInstalledCopy(const std::string& programDirectory) {
+    std::error_code error;
+    return fs::is_regular_file(platform::toPath(installMarker(programDirectory)), error);
+}
+
 bool isPortableDirectory(const std::string& programDirectory) {
+    if (isInstalledCopy(programDirectory)) return false;
     return platform::fileExists(libraryInDirectory(programDirectory).store) ||
            platform::mayWrite(programDirectory);
 }

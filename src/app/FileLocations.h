@@ -32,13 +32,21 @@ Platform currentPlatform();
 // usable base (unset, empty or relative).
 std::string userDataDirectory(const Environment& environment, Platform platform);
 
-// A portable copy keeps its library beside the program: its directory already holds the store
-// or may be written to.
+// Where an install puts its marker for a program in `programDirectory`: the same place relative to
+// the program's directory as in the install's layout (bin/ and share/ of one prefix).
+std::string installMarker(const std::string& programDirectory);
+// Whether the program in `programDirectory` is an installed copy (`cmake --install` or the
+// package), as its marker tells; decided by the install, never by who runs it.
+bool isInstalledCopy(const std::string& programDirectory);
+
+// A portable copy keeps its library beside the program: it is no installed copy, and its
+// directory already holds the store or may be written to.
 bool isPortableDirectory(const std::string& programDirectory);
 
 // The library used when the command line names none: beside the program when its directory is
-// portable, else in the per-user data directory, which is created when missing. Without a
-// per-user directory the program's directory is kept, and the store's creation reports the fault.
+// portable, else (an installed copy above all) in the per-user data directory, which is created
+// when missing. Without a per-user directory the program's directory is kept, and the store's
+// creation reports the fault.
 LibraryFiles defaultLibrary(const std::string& programDirectory, const Environment& environment,
                             Platform platform);
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "platform/Process.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -115,9 +114,10 @@ bool SettingsFile::write(const std::string& section, const std::string& key,
     // Written beside and renamed over the file, so a crash never leaves half a settings file.
     std::string content;
     for (const auto& line : lines) content += line + "\r\n";
-    const std::string temp = m_path + ".tmp" + std::to_string(platform::processId());
-    if (platform::writeFile(temp, content) && platform::replaceFile(temp, m_path)) return true;
-    platform::removeFile(temp);
+    const std::optional<std::string> temp = platform::writeUniqueFile(m_path + ".tmp", content);
+    if (!temp) return false;
+    if (platform::replaceFile(*temp, m_path)) return true;
+    platform::removeFile(*temp);
     return false;
 }
 

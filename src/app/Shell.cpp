@@ -38,6 +38,29 @@ std::string recoveryQuestion(const std::string& path, const SnapshotFile& snapsh
                            " 的快照恢复？原文件不会删除，将改名保留在它的旁边。");
 }
 
+// Why no snapshot could be taken this time, for status part 2.
+std::string snapshotFailureText(SnapshotJob::Failure failure, const std::string& directory) {
+    using Failure = SnapshotJob::Failure;
+    std::string why;
+    switch (failure) {
+        case Failure::NoDirectory:
+            why = "“" + directory + "”不是目录";
+            break;
+        case Failure::NotWritable:
+            why = "无法在“" + directory + "”中写入快照文件";
+            break;
+        case Failure::CopyFailed:
+            why = "复制数据库时出错（磁盘可能已满）";
+            break;
+        case Failure::CheckFailed:
+            why = "快照副本未通过完整性检查";
+            break;
+        case Failure::None:
+            break;
+    }
+    return text::utf8ToGbk("未能生成快照：" + why + "。");
+}
+
 }  // namespace
 
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
@@ -85,7 +108,8 @@ void Shell::openOrCreateStore() {
 // Offers the newest good snapshot; true when the user took it and the store opened from it. A
 // user who declines runs without a store, having been told why.
 bool Shell::restoreFromSnapshot() {
-    const auto snapshot = newestGoodSnapshot(snapshotDirectory(m_state.StorePath));
+    const auto snapshot =
+        newestGoodSnapshot(snapshotDirectory(m_state.StorePath), std::time(nullptr));
     if (!snapshot) return false;
     const MessageAnswer answer =
         m_state.ports.messages.showMessage(recoveryQuestion(m_state.StorePath, *snapshot),
@@ -141,7 +165,15 @@ bool Shell::OnIdle() {
     // A long command's progress lets the window repaint, and with it this timer: the snapshot
     // waits for the command's end rather than copy a store halfway through a change.
     if (m_state.pace.running()) return true;
-    if (m_snapshot && !m_snapshot->step()) m_snapshot.reset();
+    if (m_snapshot && !m_snapshot->step()) {
+        if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
+            setStatusText(
+                m_state, 2,
+                snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.StorePath)));
+            FitStatusPanels(m_state);
+        }
+        m_snapshot.reset();
+    }
     return m_snapshot != nullptr;
 }
 
@@ -150,6 +182,7 @@ void Shell::OnMainWindowDestroying() {
     writeBackShownText(m_state);  // the last edit is kept even without a later selection
     saveTreeStructure(m_state);
     m_state.store.records().purge();
+    m_state.store.compactIfMostlyFree();
     m_state.store.close();
     removeOwnPageFile(m_state);
     SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);

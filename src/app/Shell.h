@@ -25,10 +25,11 @@ public:
     // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
     void OnMainWindowShown();
     // Does a bounded piece of the work that waits for the window to be idle; false when none
-    // is left.
+    // is left. A snapshot that could not be taken says why in status part 2.
     bool OnIdle();
-    // Writes the text page back, saves the tree structure, purges deleted records, closes the
-    // store, deletes the page file and saves the layout. An unfinished snapshot is abandoned.
+    // Writes the text page back, saves the tree structure, purges deleted records, compacts a
+    // store that is mostly free pages, closes it, deletes the page file and saves the layout. An
+    // unfinished snapshot is abandoned.
     void OnMainWindowDestroying();
 
 private:

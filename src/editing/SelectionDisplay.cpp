@@ -5,7 +5,6 @@
 #include "editing/RemarkCommands.h"
 #include "editing/StoreCommand.h"
 #include "platform/Files.h"
-#include "platform/Process.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -50,14 +49,12 @@ bool moveIntoPlace(const std::string& from, const std::string& to) {
 // Written whole beside the page file and renamed into its place: a link there is replaced, never
 // followed, and the HTML view never reads half a page. A failed write leaves the old page.
 void writePageFile(AppState& state, const std::string& page) {
-    const std::string temp = state.PagePath + ".tmp" + std::to_string(platform::processId());
-    if (!platform::writeFile(temp, page)) {
-        platform::removeFile(temp);
-        return;
-    }
-    const std::optional<platform::FileVersion> written = platform::versionOf(temp);
-    if (!written || !moveIntoPlace(temp, state.PagePath)) {
-        platform::removeFile(temp);
+    const std::optional<std::string> temp =
+        platform::writeUniqueFile(state.PagePath + ".tmp", page);
+    if (!temp) return;
+    const std::optional<platform::FileVersion> written = platform::versionOf(*temp);
+    if (!written || !moveIntoPlace(*temp, state.PagePath)) {
+        platform::removeFile(*temp);
         return;
     }
     state.PageWritten = written;

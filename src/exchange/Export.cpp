@@ -6,6 +6,7 @@
 #include "exchange/FileAccess.h"
 #include "exchange/Manifest.h"
 #include "exchange/SafeFileNames.h"
+#include "platform/Files.h"
 #include "text/Gbk.h"
 
 namespace tavrine::exchange {
@@ -13,8 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The manifest while it is written; it takes its name once the whole branch is out. The leading
-// dot keeps it apart from every node's file name.
+// The manifest while it is written, under this name and a number that no file there has; it takes
+// its name once the whole branch is out. The leading dot keeps it apart from every node's file
+// name.
 constexpr std::string_view kPartialManifestName = ".tavrine-export.json.partial";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -38,6 +40,12 @@ struct Place {
     DirectoryNames names;
 };
 
+// A new, empty file for the manifest while it is written; empty when none can be made.
+fs::path newPartialManifest(const fs::path& dir) {
+    const auto made = platform::createUniqueFile(utf8FromPath(dir / kPartialManifestName));
+    return made ? pathFromUtf8(*made) : fs::path();
+}
+
 // What is in a directory already may not be overwritten, so its names are taken.
 void reserveExistingEntries(const fs::path& dir, DirectoryNames& names) {
     std::error_code ec;
@@ -52,10 +60,10 @@ class BranchWriter {
         : m_records(store.records()),
           m_tree(tree),
           m_encoding(encoding),
-          m_manifestFile(dir / kPartialManifestName),
+          m_manifestFile(newPartialManifest(dir)),
           m_manifestStream(m_manifestFile, std::ios::binary | std::ios::trunc),
           m_manifest(m_manifestStream) {
-        if (!m_manifestStream) m_result = failure(m_manifestFile);
+        if (!m_manifestStream) m_result = failure(dir / kPartialManifestName);
     }
 
     ExportResult run(int first, int end, int baseLevel, const fs::path& dir,

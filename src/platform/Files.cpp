@@ -1,8 +1,13 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <system_error>
+#include <vector>
+
+#include "platform/Process.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -11,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 #endif
 
 namespace tavrine::platform {
@@ -52,6 +59,108 @@ std::optional<FileVersion> lookUp(std::string_view path, bool followLinks) {
                            info.st_mtim.tv_nsec};
 }
 #endif
+
+// A file made exclusively and written through the handle that made it, so what is written can
+// reach no other file, whatever is put at its name meanwhile.
+class NewFile {
+  public:
+    NewFile() = default;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    ~NewFile() { close(); }
+
+    // Makes the file; false when it cannot be, `taken` telling whether something was at the path.
+    bool create(const fs::path& path, bool& taken);
+    bool write(std::string_view bytes);
+    // True when the file was made and every byte reached it.
+    bool close();
+
+  private:
+#ifdef _WIN32
+    HANDLE m_file = INVALID_HANDLE_VALUE;
+    bool isOpen() const {
+        return m_file != INVALID_HANDLE_VALUE;
+    }
+#else
+    int m_file = -1;
+    bool isOpen() const {
+        return m_file >= 0;
+    }
+#endif
+    bool m_failed = false;
+};
+
+#ifdef _WIN32
+bool NewFile::create(const fs::path& path, bool& taken) {
+    m_file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+    const DWORD error = GetLastError();
+    taken = !isOpen() && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
+    return isOpen();
+}
+
+bool NewFile::write(std::string_view bytes) {
+    while (isOpen() && !m_failed && !bytes.empty()) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        m_failed = WriteFile(m_file, bytes.data(), piece, &written, nullptr) == 0 || written == 0;
+        bytes.remove_prefix(written);
+    }
+    return isOpen() && !m_failed;
+}
+
+bool NewFile::close() {
+    if (!isOpen()) return false;
+    const bool closed = CloseHandle(m_file) != 0;
+    m_file = INVALID_HANDLE_VALUE;
+    return closed && !m_failed;
+}
+#else
+bool NewFile::create(const fs::path& path, bool& taken) {
+    m_file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    taken = !isOpen() && errno == EEXIST;
+    return isOpen();
+}
+
+bool NewFile::write(std::string_view bytes) {
+    while (isOpen() && !m_failed && !bytes.empty()) {
+        const ssize_t written = ::write(m_file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        m_failed = written <= 0;
+        if (!m_failed) bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return isOpen() && !m_failed;
+}
+
+bool NewFile::close() {
+    if (!isOpen()) return false;
+    const bool closed = ::close(m_file) == 0;
+    m_file = -1;
+    return closed && !m_failed;
+}
+#endif
+
+// A new file under `base` and a number, filled by `fill`; removed again when that fails.
+std::optional<std::string> makeUniqueFile(std::string_view base,
+                                          const std::function<bool(NewFile&)>& fill) {
+    // Enough tries to pass every name that files left by killed runs of this process id hold.
+    constexpr int kTries = 100;
+    const std::string stem = std::string(base) + std::to_string(processId());
+    for (int k = 0; k < kTries; ++k) {
+        const std::string name = k == 0 ? stem : stem + "-" + std::to_string(k);
+        NewFile file;
+        bool taken = false;
+        if (!file.create(toPath(name), taken)) {
+            if (taken) continue;
+            return std::nullopt;
+        }
+        const bool filled = fill(file);
+        if (file.close() && filled) return name;
+        removeFile(name);
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -131,18 +240,52 @@ std::FILE* openFile(std::string_view path, const char* mode) {
 }
 
 bool createNewFile(std::string_view path) {
+    NewFile file;
+    bool taken = false;
+    return file.create(toPath(path), taken) && file.close();
+}
+
+bool renameToNewName(std::string_view from, std::string_view to) {
 #ifdef _WIN32
-    const HANDLE file = CreateFileW(toPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
+    // Without MOVEFILE_REPLACE_EXISTING a file at `to` makes the move fail.
+    return MoveFileExW(toPath(from).c_str(), toPath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 #else
-    const int file = ::open(toPath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file < 0) return false;
-    ::close(file);
+    const fs::path source = toPath(from), target = toPath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot rename without replacing: a second name, which cannot take the
+    // place of anything, then the first one removed.
+    if (::link(source.c_str(), target.c_str()) != 0) return false;
+    ::unlink(source.c_str());
     return true;
 #endif
+}
+
+bool isPlainFile(std::string_view path) {
+    std::error_code error;
+    return fs::symlink_status(toPath(path), error).type() == fs::file_type::regular;
+}
+
+std::optional<std::string> createUniqueFile(std::string_view base) {
+    return makeUniqueFile(base, [](NewFile&) { return true; });
+}
+
+std::optional<std::string> writeUniqueFile(std::string_view base, std::string_view bytes) {
+    return makeUniqueFile(base, [bytes](NewFile& file) { return file.write(bytes); });
+}
+
+std::optional<std::string> copyToUniqueFile(std::string_view from, std::string_view base) {
+    std::ifstream in(toPath(from), std::ios::binary);
+    if (!in) return std::nullopt;
+    return makeUniqueFile(base, [&in](NewFile& file) {
+        std::vector<char> buffer(std::size_t{1} << 20);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) ||
+               in.gcount() > 0) {
+            if (!file.write({buffer.data(), static_cast<std::size_t>(in.gcount())})) return false;
+        }
+        return !in.bad();
+    });
 }
 
 std::optional<FileIdentity> identityOf(std::string_view path) {

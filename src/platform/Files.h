@@ -37,6 +37,21 @@ bool mayWrite(std::string_view path);
 std::FILE* openFile(std::string_view path, const char* mode);
 // Creates the file, empty; false when anything (a dangling link too) is at the path already.
 bool createNewFile(std::string_view path);
+// Renames `from` to `to` only while nothing (a dangling link too) is at `to`; false, both as they
+// were, otherwise.
+bool renameToNewName(std::string_view from, std::string_view to);
+// True when the path itself, a link not followed, is a regular file.
+bool isPlainFile(std::string_view path);
+
+// Temporary files: each is made under `base` followed by a number, a name that nothing at that
+// place has, and exclusively, so no existing file is ever opened, truncated or followed; the
+// caller removes only what it got back. Nothing is returned (and no file left) on failure.
+// An empty new file.
+std::optional<std::string> createUniqueFile(std::string_view base);
+// A new file holding `bytes`, written through the handle that made it.
+std::optional<std::string> writeUniqueFile(std::string_view base, std::string_view bytes);
+// A new file holding a copy of the file at `from`, copied in pieces.
+std::optional<std::string> copyToUniqueFile(std::string_view from, std::string_view base);
 
 // What tells one file from another: the volume it is on and its number there.
 struct FileIdentity {

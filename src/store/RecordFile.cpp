@@ -552,6 +552,7 @@ bool RecordFile::claim(const std::vector<RowChange>& misnumbered) {
         !exec("BEGIN EXCLUSIVE")) {
         return false;
     }
+    m_lockedSince = std::filesystem::file_time_type::clock::now();
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     m_log = platform::identityOf(m_path + "-wal");
     if (storeRows(misnumbered, true, 0) && addMissingMemos() && exec("COMMIT")) return true;
@@ -596,6 +597,7 @@ void RecordFile::close() {
     }
     m_db = nullptr;
     m_path.clear();
+    m_lockedSince = {};
     m_log.reset();
     m_rowWatch = nullptr;
     m_fields.clear();
@@ -1143,11 +1145,31 @@ void RecordFile::reloadAfterFailure() {
     m_transactionFailed = false;
 }
 
+RecordFile::Space RecordFile::space() const {
+    if (!m_db) return {};
+    const auto pragma = [this](const char* sql) {
+        Statement s(m_db, sql);
+        return s && sqlite3_step(s.get()) == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
+    };
+    const std::int64_t pageSize = pragma("PRAGMA page_size");
+    return {pragma("PRAGMA page_count") * pageSize, pragma("PRAGMA freelist_count") * pageSize};
+}
+
+bool RecordFile::compact() {
+    if (!m_db || m_transactionDepth > 0 || m_recording) return false;
+    // VACUUM copies the records into a new database and writes it back through the log as one
+    // transaction; row ids of the tables (the mirror's ids) stay as they are.
+    return exec("VACUUM");
+}
+
 std::unique_ptr<RecordFile::Copy> RecordFile::startCopy(const std::string& target) {
-    if (!m_db || platform::fileExists(target)) return nullptr;
+    std::error_code ec;
+    if (!m_db || !platform::isPlainFile(target) ||
+        std::filesystem::file_size(platform::toPath(target), ec) != 0 || ec)
+        return nullptr;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    // Never made here: the caller made the file, so nothing that was at its name is written to.
+    if (sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,22 @@ public:
     // transaction's changes are rolled back.
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // When this file took its lock (the file system's clock): no other process has written to it
+    // since. The epoch while closed.
+    std::filesystem::file_time_type lockedSince() const { return m_lockedSince; }
+    // Whether the file at `path`, looked at read-only without its log and without a lock, is a
+    // record file whose field list `acceptFields` takes; neither it nor anything beside it changes.
+    static bool looksLikeStore(const std::string& path, const FieldCheck& acceptFields);
+
+    // The open file's size and the part of it that its free pages take, in bytes.
+    struct Space {
+        std::int64_t total = 0;
+        std::int64_t free = 0;
+    };
+    Space space() const;
+    // Rewrites the open file without its free pages, in one step of its own: a failure leaves it
+    // as it was. False, nothing done, inside a transaction or a recording, and on failure.
+    bool compact();
     // Test seam: while on, every commit fails as on a full disk and its changes are rolled back,
     // file and mirror. Applies to the open file only; close() turns it off.
     void failCommitsForTesting(bool fail);
@@ -170,7 +187,8 @@ public:
         sqlite3* m_target;
         sqlite3_backup* m_backup;
     };
-    // Starts a copy into `target`, which must not exist; null when it cannot start.
+    // Starts a copy into `target`, an empty regular file that the caller made for it; null when
+    // it cannot start.
     std::unique_ptr<Copy> startCopy(const std::string& target);
 
     // Groups changes into one commit; nested transactions join the outermost one. A failed
@@ -215,7 +233,6 @@ private:
                               std::vector<FieldSpec>& fields);
     static OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields);
     static bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields);
-    static bool looksLikeStore(const std::string& path, const FieldCheck& acceptFields);
     OpenResult take(const std::string& path, const FieldCheck& acceptFields,
                     const RecordCheck& acceptRecords);
     bool claim(const std::vector<RowChange>& misnumbered);
@@ -258,6 +275,7 @@ private:
 
     sqlite3* m_db = nullptr;
     std::string m_path;
+    std::filesystem::file_time_type m_lockedSince{};
     std::optional<platform::FileIdentity> m_log;  // the file's own write-ahead log, once the file is ours
     std::chrono::steady_clock::time_point m_queryDeadline;
     sqlite3_session* m_recording = nullptr;

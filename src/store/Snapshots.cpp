@@ -2,6 +2,7 @@
 
 #include "platform/Files.h"
 #include "store/QuickCheck.h"
+#include "store/SnippetStore.h"
 
 #include <sqlite3.h>
 
@@ -20,6 +21,11 @@ namespace fs = std::filesystem;
 constexpr const char* kPrefix = "Tavrine-";
 constexpr const char* kSuffix = ".edb";
 constexpr const char* kPartSuffix = ".part";
+// What SQLite makes beside a file it writes; a half-made snapshot may have left any of them.
+constexpr std::array<const char*, 4> kBesideSuffixes = {"", "-journal", "-wal", "-shm"};
+constexpr const char* kRestoreSuffix = ".restore";
+// A clock set back after a change of time zone or a wrong setting is no reason to skip a snapshot.
+constexpr std::time_t kClockTolerance = 24 * 60 * 60;
 constexpr std::size_t kKeepNewest = 10;
 constexpr int kKeepDays = 7;
 // Pages copied per step: about a quarter of a megabyte, well under a frame's time.
@@ -66,6 +72,30 @@ std::optional<std::time_t> timeOfName(const std::string& name) {
     const std::time_t t = std::mktime(&tm);
     if (t == -1 || stampText(t) != stamp) return std::nullopt;
     return t;
+}
+
+// Whether the name is one that a half-made snapshot leaves: a snapshot's name with ".part" and
+// one of the endings SQLite gives the files it makes beside it.
+bool isPartialName(const std::string& name) {
+    const std::size_t part = name.rfind(kPartSuffix);
+    if (part == std::string::npos || !timeOfName(name.substr(0, part))) return false;
+    const std::string ending = name.substr(part + std::string(kPartSuffix).size());
+    return std::find(kBesideSuffixes.begin(), kBesideSuffixes.end(), ending) !=
+           kBesideSuffixes.end();
+}
+
+// Removes the half-made snapshots that killed runs left: only regular files written before the
+// store was locked, since a copy that a running instance makes is written to as it goes.
+void removeStalePartials(const std::string& directory, fs::file_time_type lockedSince) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(platform::toPath(directory), ec)) {
+        const std::string path = platform::toUtf8(entry.path());
+        if (!isPartialName(platform::toUtf8(entry.path().filename())) ||
+            !platform::isPlainFile(path))
+            continue;
+        const fs::file_time_type written = fs::last_write_time(entry.path(), ec);
+        if (!ec && written < lockedSince) platform::removeFile(path);
+    }
 }
 
 int dayNumber(std::time_t t) {
@@ -115,13 +145,16 @@ std::string snapshotDirectory(const std::string& storePath) {
     return platform::toUtf8(platform::toPath(storePath).parent_path() / "Tavrine.backup");
 }
 
-std::vector<SnapshotFile> listSnapshots(const std::string& directory) {
+std::vector<SnapshotFile> listSnapshots(const std::string& directory, std::time_t now) {
     std::vector<SnapshotFile> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(platform::toPath(directory), ec)) {
-        if (!entry.is_regular_file(ec)) continue;
-        if (const auto taken = timeOfName(platform::toUtf8(entry.path().filename())))
-            found.push_back({platform::toUtf8(entry.path()), *taken});
+        const auto taken = timeOfName(platform::toUtf8(entry.path().filename()));
+        const std::string path = platform::toUtf8(entry.path());
+        if (taken && *taken <= now + kClockTolerance && platform::isPlainFile(path) &&
+            SnippetStore::isStoreFile(path)) {
+            found.push_back({path, *taken});
+        }
     }
     std::sort(found.begin(), found.end(),
               [](const SnapshotFile& a, const SnapshotFile& b) { return a.taken > b.taken; });
@@ -151,8 +184,8 @@ bool passesQuickCheck(const std::string& path) {
     return whole;
 }
 
-std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory) {
-    for (const SnapshotFile& s : listSnapshots(directory))
+std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory, std::time_t now) {
+    for (const SnapshotFile& s : listSnapshots(directory, now))
         if (passesQuickCheck(s.path)) return s;
     return std::nullopt;
 }
@@ -160,24 +193,22 @@ std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory) {
 std::optional<std::string> restoreSnapshot(const std::string& storePath,
                                            const SnapshotFile& snapshot, std::time_t now) {
     const std::string damaged = storePath + ".damaged-" + stampText(now);
-    const std::string incoming = storePath + kPartSuffix;
     if (platform::fileExists(damaged) || platform::fileExists(damaged + "-wal"))
         return std::nullopt;
-    removeQuietly(incoming);
-    std::error_code ec;
-    if (!fs::copy_file(platform::toPath(snapshot.path), platform::toPath(incoming), ec))
-        return std::nullopt;
-    if (!platform::replaceFile(storePath, damaged)) {
-        removeQuietly(incoming);
+    const std::optional<std::string> incoming =
+        platform::copyToUniqueFile(snapshot.path, storePath + kRestoreSuffix);
+    if (!incoming) return std::nullopt;
+    if (!platform::renameToNewName(storePath, damaged)) {
+        platform::removeFile(*incoming);
         return std::nullopt;
     }
     // The journal beside the damaged file belongs to it, not to the snapshot: a copy that opened
     // with it would take its frames for its own.
     const bool journalMoved = !platform::fileExists(storePath + "-wal") ||
-                              platform::replaceFile(storePath + "-wal", damaged + "-wal");
-    if (!journalMoved || !platform::replaceFile(incoming, storePath)) {
+                              platform::renameToNewName(storePath + "-wal", damaged + "-wal");
+    if (!journalMoved || !platform::renameToNewName(*incoming, storePath)) {
         putBackDamaged(storePath, damaged);
-        removeQuietly(incoming);
+        platform::removeFile(*incoming);
         return std::nullopt;
     }
     return damaged;
@@ -196,22 +227,42 @@ std::string snapshotTimeText(std::time_t taken) {
 
 SnapshotJob::SnapshotJob(RecordFile& records, std::string directory, std::time_t now)
     : m_directory(std::move(directory)), m_now(now) {
-    std::error_code ec;
-    fs::create_directories(platform::toPath(m_directory), ec);
     m_finalPath = platform::joinPath(m_directory, kPrefix + stampText(now) + kSuffix);
     m_partPath = m_finalPath + kPartSuffix;
-    // A copy a killed program left half-made is of no use.
-    removeQuietly(m_partPath);
-    if (!platform::fileExists(m_finalPath)) m_copy = records.startCopy(m_partPath);
-    if (!m_copy) end(platform::fileExists(m_finalPath) ? Outcome::Unchanged : Outcome::Failed);
+    if (prepareDirectory()) startCopy(records);
+}
+
+void SnapshotJob::startCopy(RecordFile& records) {
+    removeStalePartials(m_directory, records.lockedSince());
+    if (platform::fileExists(m_finalPath)) return end(Outcome::Unchanged);
+    // SQLite would take a journal it finds beside the copy for the copy's own.
+    for (const char* ending : kBesideSuffixes)
+        if (platform::fileExists(m_partPath + ending))
+            return end(Outcome::Failed, Failure::NotWritable);
+    m_partIsOurs = platform::createNewFile(m_partPath);
+    if (m_partIsOurs) m_copy = records.startCopy(m_partPath);
+    if (!m_copy) {
+        removeOwnPart();
+        end(Outcome::Failed, Failure::NotWritable);
+    }
 }
 
 SnapshotJob::~SnapshotJob() {
     if (m_worker.joinable()) m_worker.join();
     if (m_copy || m_outcome == Outcome::Running) {
         m_copy.reset();
-        removeQuietly(m_partPath);
+        removeOwnPart();
     }
+}
+
+// The snapshot directory, made when missing; false (the job ended) when there is none to use.
+bool SnapshotJob::prepareDirectory() {
+    const fs::path directory = platform::toPath(m_directory);
+    std::error_code ec;
+    fs::create_directories(directory, ec);
+    if (fs::is_directory(directory, ec)) return true;
+    end(Outcome::Failed, fs::exists(directory, ec) ? Failure::NoDirectory : Failure::NotWritable);
+    return false;
 }
 
 bool SnapshotJob::step() {
@@ -222,8 +273,8 @@ bool SnapshotJob::step() {
                 return true;
             case RecordFile::Copy::Progress::Failed:
                 m_copy.reset();
-                removeQuietly(m_partPath);
-                end(Outcome::Failed);
+                removeOwnPart();
+                end(Outcome::Failed, Failure::CopyFailed);
                 return false;
             case RecordFile::Copy::Progress::Done:
                 m_copy.reset();
@@ -233,34 +284,45 @@ bool SnapshotJob::step() {
     }
     if (!m_workerDone) return true;
     m_worker.join();
-    end(m_workerOutcome);
+    end(m_workerOutcome, m_workerFailure);
     return false;
 }
 
 // Reads and checks whole files, which would hold up the window.
 void SnapshotJob::finishOnWorker() {
     Outcome outcome = Outcome::Failed;
-    const std::vector<SnapshotFile> before = listSnapshots(m_directory);
+    Failure failure = Failure::None;
+    const std::vector<SnapshotFile> before = listSnapshots(m_directory, m_now);
     if (!withoutJournal(m_partPath)) {
-        outcome = Outcome::Failed;
+        failure = Failure::CopyFailed;
     } else if (!before.empty() && sameDatabase(before.front().path, m_partPath)) {
         outcome = Outcome::Unchanged;
-    } else if (passesQuickCheck(m_partPath)) {
-        if (platform::replaceFile(m_partPath, m_finalPath)) {
-            outcome = Outcome::Taken;
-            // Only a good new snapshot lets an older one go.
-            for (const SnapshotFile& old : expiredSnapshots(listSnapshots(m_directory), m_now))
-                removeQuietly(old.path);
-        }
+    } else if (!passesQuickCheck(m_partPath)) {
+        failure = Failure::CheckFailed;
+    } else if (!platform::renameToNewName(m_partPath, m_finalPath)) {
+        failure = Failure::NotWritable;
+    } else {
+        outcome = Outcome::Taken;
+        m_partIsOurs = false;
+        // Only a good new snapshot lets an older one go.
+        for (const SnapshotFile& old : expiredSnapshots(listSnapshots(m_directory, m_now), m_now))
+            removeQuietly(old.path);
     }
-    if (outcome != Outcome::Taken) removeQuietly(m_partPath);
+    if (outcome != Outcome::Taken) removeOwnPart();
     m_workerOutcome = outcome;
+    m_workerFailure = failure;
     m_workerDone = true;
 }
 
-void SnapshotJob::end(Outcome outcome) {
+void SnapshotJob::end(Outcome outcome, Failure failure) {
     m_outcome = outcome;
+    m_failure = failure;
     if (outcome != Outcome::Taken) m_finalPath.clear();
+}
+
+void SnapshotJob::removeOwnPart() {
+    if (m_partIsOurs) removeQuietly(m_partPath);
+    m_partIsOurs = false;
 }
 
 }  // namespace tavrine

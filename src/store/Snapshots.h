@@ -24,8 +24,11 @@ struct SnapshotFile {
 // The snapshot directory of the store at `storePath`: "Tavrine.backup" beside it.
 std::string snapshotDirectory(const std::string& storePath);
 
-// The snapshots in `directory`, newest first; files of other names are no snapshots.
-std::vector<SnapshotFile> listSnapshots(const std::string& directory);
+// The snapshots in `directory`, newest first: regular files, never links, named exactly
+// "Tavrine-YYYYMMDD-HHMMSS.edb", whose time lies no later than a day after `now` (one from a clock
+// that ran ahead would stay the newest for ever), and that open read-only as a snippet store.
+// Anything else there is no snapshot: it is never offered, counted or removed.
+std::vector<SnapshotFile> listSnapshots(const std::string& directory, std::time_t now);
 
 // Of `newestFirst`, those to remove: all but the newest 10 and the newest of each of the 7 local
 // days up to the day of `now`.
@@ -35,8 +38,8 @@ std::vector<SnapshotFile> expiredSnapshots(const std::vector<SnapshotFile>& newe
 // Whether the file opens read-only as an SQLite database that passes its quick check.
 bool passesQuickCheck(const std::string& path);
 
-// The newest snapshot in `directory` that passes its quick check.
-std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory);
+// The newest snapshot in `directory` (as listSnapshots has them) that passes its quick check.
+std::optional<SnapshotFile> newestGoodSnapshot(const std::string& directory, std::time_t now);
 
 // Puts `snapshot` in the place of the store at `storePath`: the file there (and its journal) is
 // renamed beside itself to "<name>.damaged-YYYYMMDD-HHMMSS" with the local time `now`, never
@@ -55,10 +58,20 @@ std::string snapshotTimeText(std::time_t taken);
 // Takes a snapshot of the open record file in steps, so the window stays responsive: the copy is
 // made a few pages per step; a worker thread then compares it with the newest snapshot (an equal
 // copy is dropped), checks it and, when it is good, gives it its name and removes the expired
-// snapshots. Destroying the job abandons it cleanly: only finished snapshots stay.
+// snapshots. Destroying the job abandons it cleanly: only finished snapshots stay. Before it
+// copies, it removes what killed runs left half-made ("Tavrine-YYYYMMDD-HHMMSS.edb.part" and its
+// journals, regular files older than the store's lock, which no running instance writes).
 class SnapshotJob {
   public:
     enum class Outcome { Running, Taken, Unchanged, Failed };
+    // Why a job failed.
+    enum class Failure {
+        None,
+        NoDirectory,  // something other than a directory is at the directory's place
+        NotWritable,  // the directory or the snapshot's file cannot be made or written
+        CopyFailed,   // the copy stopped (a full disk)
+        CheckFailed,  // the copy did not pass its quick check
+    };
 
     SnapshotJob(RecordFile& records, std::string directory, std::time_t now);
     ~SnapshotJob();
@@ -68,22 +81,29 @@ class SnapshotJob {
     // Does a bounded piece of the work; false once the job has ended.
     bool step();
     Outcome outcome() const { return m_outcome; }
+    Failure failure() const { return m_failure; }
     // The snapshot taken (empty unless the outcome is Taken).
     const std::string& takenPath() const { return m_finalPath; }
 
   private:
+    bool prepareDirectory();
+    void startCopy(RecordFile& records);
     void finishOnWorker();
-    void end(Outcome outcome);
+    void end(Outcome outcome, Failure failure = Failure::None);
+    void removeOwnPart();
 
     std::string m_directory;
     std::time_t m_now;
     std::string m_partPath;
     std::string m_finalPath;
+    bool m_partIsOurs = false;
     std::unique_ptr<RecordFile::Copy> m_copy;
     std::thread m_worker;
     std::atomic<bool> m_workerDone{false};
     std::atomic<Outcome> m_workerOutcome{Outcome::Running};
+    std::atomic<Failure> m_workerFailure{Failure::None};
     Outcome m_outcome = Outcome::Running;
+    Failure m_failure = Failure::None;
 };
 
 }  // namespace tavrine

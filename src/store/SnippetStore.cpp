@@ -61,6 +61,19 @@ bool hasNodeStructure(const RecordFile& records) {
 
 }  // namespace
 
+bool isMostlyFree(const RecordFile::Space& space) {
+    constexpr std::int64_t kWorthFreeBytes = std::int64_t{8} << 20;
+    return space.free > kWorthFreeBytes && space.free * 4 > space.total;
+}
+
+bool SnippetStore::compactIfMostlyFree() {
+    return !isMostlyFree(m_records.space()) || m_records.compact();
+}
+
+bool SnippetStore::isStoreFile(const std::string& path) {
+    return RecordFile::looksLikeStore(path, hasNodeRecordFields);
+}
+
 bool SnippetStore::CreateStore() { return RecordFile::create(m_path, nodeRecordFields()); }
 
 RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {

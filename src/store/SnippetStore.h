@@ -40,13 +40,24 @@ public:
     std::vector<int> SaveTreeStructure(NodeTree& tree);
     // Appends a record and returns its number, 0 on failure.
     int addNode(const NodeRecord& record);
+    // Compacts the open store when its free pages are worth it (isMostlyFree); false when that
+    // was tried and failed, the file then being as it was.
+    bool compactIfMostlyFree();
     // Closes the store file; every later record operation fails until the next OpenStore.
     void close() { m_records.close(); }
+
+    // Whether the file at `path` is a snippet store by its schema and field list, looked at
+    // read-only; its records are not read.
+    static bool isStoreFile(const std::string& path);
 
 private:
     std::string m_path;
     RecordFile m_records;
 };
+
+// Whether free pages take more than a quarter of a store and more than 8 MiB, which a store that
+// grew with an import and shrank with its undo keeps for ever, in every snapshot too.
+bool isMostlyFree(const RecordFile::Space& space);
 
 // The root item's text, "易语言代码".
 const std::string& rootItemText();

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "app/FileLocations.h"
+#include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tavrine {
 namespace {
@@ -68,6 +74,35 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{{""}, "数据库文件名为空"},
                       ErrorCase{{"a.edb", "b.edb"}, "只能指定一个数据库文件"},
                       ErrorCase{{"--store", "a.edb", "b.edb"}, "只能指定一个数据库文件"}));
+
+// A store named on the command line that exists and is no regular file (a directory, a device, a
+// pipe) is refused with its full name, before the program makes anything beside it.
+TEST(CommandLine, AStoreThatIsNoRegularFileIsRefusedByItsFullName) {
+    testing::TempDir dir;
+    std::vector<std::string> others = {dir.file("")};
+#ifndef _WIN32
+    others.push_back("/dev/null");
+    const std::string pipe = dir.file("管道");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    others.push_back(pipe);
+#endif
+    for (const std::string& path : others) {
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--store", path}, std::vector<std::string>{path}}) {
+            const CommandLine command = parseCommandLine(arguments);
+            EXPECT_FALSE(command.runWindow) << path;
+            EXPECT_EQ(command.exitCode, 2);
+            EXPECT_NE(command.reply.find("“" + libraryOfStore(path).store + "”不是普通文件"),
+                      std::string::npos)
+                << command.reply;
+            EXPECT_EQ(std::count(command.reply.begin(), command.reply.end(), '\n'), 1);
+        }
+    }
+    // A regular file and a name that is not there yet open as before.
+    testing::writeFile(dir.file("work.edb"), "");
+    EXPECT_TRUE(parseCommandLine({dir.file("work.edb")}).runWindow);
+    EXPECT_TRUE(parseCommandLine({dir.file("new.edb")}).runWindow);
+}
 
 }  // namespace
 }  // namespace tavrine

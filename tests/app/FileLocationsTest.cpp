@@ -118,5 +118,27 @@ TEST_F(DefaultLibrary, ADataDirectoryThatCannotBeMadeIsStillNamedSoTheStoresCrea
               joinPath(joinPath(dataHome, "Tavrine"), "Tavrine.edb"));
 }
 
+// An installed copy keeps its library in the per-user data directory even where it may write
+// beside itself (root runs it, or the prefix is the user's) and where a store lies beside it.
+TEST_F(DefaultLibrary, AnInstalledCopyUsesTheUserDataDirectoryWhateverItMayWrite) {
+    const std::string program = joinPath(dir.file("prefix"), "bin");
+    fs::create_directories(platform::toPath(program));
+    const std::string marker = installMarker(program);
+    EXPECT_TRUE(marker.starts_with(dir.file("prefix"))) << marker;
+    fs::create_directories(platform::toPath(marker).parent_path());
+    testing::writeFile(marker, "installed");
+    const std::string data = joinPath(dataHome, "Tavrine");
+    ASSERT_TRUE(platform::mayWrite(program));
+    EXPECT_TRUE(isInstalledCopy(program));
+    EXPECT_EQ(choose(program).store, joinPath(data, "Tavrine.edb"));
+    testing::writeFile(joinPath(program, "Tavrine.edb"), "a store an earlier version left");
+    EXPECT_EQ(choose(program).page, joinPath(data, "$ide.Html"));
+    // The same program copied anywhere else is portable.
+    const std::string copy = dir.file("copy");
+    fs::create_directories(platform::toPath(copy));
+    EXPECT_FALSE(isInstalledCopy(copy));
+    EXPECT_EQ(choose(copy).store, joinPath(copy, "Tavrine.edb"));
+}
+
 }  // namespace
 }  // namespace tavrine

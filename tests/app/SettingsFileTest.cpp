@@ -54,6 +54,16 @@ TEST(SettingsFile, ReadsTheValueOrTheDefault) {
     EXPECT_EQ(SettingsFile(dir.file("none.ini")).read("s", "k"), "");  // no default: empty
 }
 
+TEST(SettingsFile, ItsTemporaryFileTakesNoNameThatIsThere) {
+    testing::TempDir dir;
+    SettingsFile settings(dir.file("Tavrine.ini"));
+    const std::string first = settings.path() + ".tmp" + std::to_string(platform::processId());
+    writeFile(first, "the user's");
+    EXPECT_TRUE(settings.write("s", "k", "v"));
+    EXPECT_EQ(readFile(settings.path()), "[s]\r\nk=v\r\n");
+    EXPECT_EQ(readFile(first), "the user's");
+}
+
 TEST(SettingsFile, WritesCreatingAndKeepingWhatIsThere) {
     struct Case {
         const char* what;

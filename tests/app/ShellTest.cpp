@@ -138,6 +138,26 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
     EXPECT_EQ(store.records().readText(field::Code), TreeNotation::codeOf("C"));
 }
 
+// An import of much code taken back leaves the store mostly free pages; the exit gives them back.
+TEST(Shell, TheExitCompactsAStoreThatIsMostlyFreePages) {
+    testing::TempDir dir;
+    FakeDesktop desktop;
+    {
+        Shell shell(dir.path().string(), desktop.ports());
+        shell.OnMainWindowCreated();
+        RecordFile& records = shell.state().store.records();
+        RecordFile::Transaction bulk(records);
+        for (int k = 0; k < 12; ++k) {
+            records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},
+                               std::string(std::size_t{1} << 20, 'x')});
+            records.markDeleted();
+        }
+        ASSERT_TRUE(bulk.commit());
+        shell.OnMainWindowDestroying();
+    }
+    EXPECT_LT(std::filesystem::file_size(dir.path() / "Tavrine.edb"), std::uintmax_t{1} << 20);
+}
+
 TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
     testing::TempDir dir;
     FakeDesktop desktop;

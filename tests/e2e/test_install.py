@@ -178,9 +178,24 @@ class WhereTheFilesLive(unittest.TestCase):
         self.assertTrue(is_tavrine_store(os.path.join(library, "Tavrine.edb")))
         self.assertEqual(sorted(os.listdir(self.bin)), ["tavrine", "tavrine-render", "tavrine-store"])
 
-    def test_a_writable_program_directory_keeps_the_library_beside_the_program(self):
+    def test_an_installed_copy_that_may_write_beside_itself_still_uses_the_user_data_directory(self):
+        """As root runs it, or from a prefix of the user's: the install decides, not the rights."""
+        self.assertTrue(os.access(self.bin, os.W_OK))
+        library = os.path.join(self.data_home, "Tavrine")
         run = self.start()
-        shown = run.wait_for(os.path.join(self.bin, "Tavrine.edb"), os.path.join(self.bin, "$ide.Html"))
+        shown = run.wait_for(os.path.join(library, "Tavrine.edb"), os.path.join(library, "$ide.Html"))
+        log = run.stop()
+        self.assertTrue(shown, f"no library in {library}: {os.listdir(self.data_home)}\n{log}")
+        self.assertTrue(is_tavrine_store(os.path.join(library, "Tavrine.edb")))
+        self.assertEqual(sorted(os.listdir(self.bin)), ["tavrine", "tavrine-render", "tavrine-store"])
+
+    def test_a_copy_outside_an_install_keeps_its_library_beside_it(self):
+        portable = tempfile.mkdtemp(prefix="tavrine-portable-")
+        self.addCleanup(shutil.rmtree, portable, True)
+        program = shutil.copy2(self.program, os.path.join(portable, "tavrine"))
+        run = OffscreenRun(program, (), self.env)
+        self.runs.append(run)
+        shown = run.wait_for(os.path.join(portable, "Tavrine.edb"), os.path.join(portable, "$ide.Html"))
         log = run.stop()
         self.assertTrue(shown, log)
         self.assertEqual(os.listdir(self.data_home), [])
@@ -202,14 +217,13 @@ class WhereTheFilesLive(unittest.TestCase):
 
 
 class ReadOnlyProgramDirectoryWithAStore(Scenario):
-    """A store beside the program keeps it portable even where nothing may be written; a store that
-    cannot be opened is named by its full path."""
+    """A store beside a copy that is not installed keeps it portable even where nothing may be
+    written; a store that cannot be opened is named by its full path."""
 
     def test_the_store_beside_the_program_is_the_one_used(self):
-        prefix = tempfile.mkdtemp(prefix="tavrine-prefix-")
-        self.addCleanup(shutil.rmtree, prefix, True)
-        install(prefix)
-        bin_dir = os.path.join(prefix, "bin")
+        bin_dir = tempfile.mkdtemp(prefix="tavrine-portable-")
+        self.addCleanup(shutil.rmtree, bin_dir, True)
+        app = self.app(bin_dir)  # copies the program in while the directory may be written
         with open(os.path.join(bin_dir, "Tavrine.edb"), "wb") as f:
             f.write("这不是数据库。\r\n".encode("gbk") * 20)
         open(os.path.join(bin_dir, "stderr.log"), "w").close()  # the harness's log, made while it may
@@ -218,7 +232,6 @@ class ReadOnlyProgramDirectoryWithAStore(Scenario):
             self.skipTest("no way to make a directory read-only for root here (no mount namespace)")
         if os.geteuid() != 0:
             self.addCleanup(os.chmod, bin_dir, 0o755)
-        app = self.app(bin_dir)
         data_home = tempfile.mkdtemp(prefix="tavrine-xdg-")
         self.addCleanup(shutil.rmtree, data_home, True)
         app.env["XDG_DATA_HOME"] = data_home

@@ -5,6 +5,7 @@
 
 #include "EditingFixture.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "support/Links.h"
 
 namespace tavrine::testing {
@@ -165,6 +166,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, Typing,
                                            TypingCase{kOneMegabyte + 1, 0, false},
                                            TypingCase{kOneMegabyte + 1, 2, false},
                                            TypingCase{kOneMegabyte + 1, kPageTab, true}));
+
+// The page is written under a temporary name that no file has: a file of the user's at the
+// name an earlier version took, or a link there, stays as it was.
+TEST_F(SelectionDisplay, ThePagesTemporaryFileTakesNoNameThatIsThere) {
+    const std::string first = m_dir.file("$ide.Html.tmp") + std::to_string(platform::processId());
+    writeFile(first, "the user's");
+    start("A");
+    select("A");
+    OnUserEditedText(state(), textOfSize("pageMark", 100));
+    EXPECT_NE(pageFile(state()).find("pageMark"), std::string::npos);
+    EXPECT_EQ(readFile(first), "the user's");
+}
 
 TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShown) {
     start("A,B");

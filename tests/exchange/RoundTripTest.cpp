@@ -178,6 +178,19 @@ TEST(Export, TheRootExportsEveryItemAfterItIncludingTopLevelItemsAfterItsBranch)
     EXPECT_EQ(filesUnder(out.path()).size(), 3u);  // A.txt, B.txt and the manifest
 }
 
+// The manifest is written under a temporary name that nothing in the target has.
+TEST(Export, ItsPartialManifestTakesNoNameThatIsThere) {
+    StoreInDir store;
+    store.fill({node(1, 1, "A")});
+    TempDir out;
+    const std::string theirs = out.file(".tavrine-export.json.partial");
+    writeFile(theirs, "the user's");
+    store.exportTo(out.path());
+    EXPECT_EQ(readFile(theirs), "the user's");
+    EXPECT_TRUE(std::filesystem::exists(out.path() / "tavrine-export.json"));
+    EXPECT_EQ(filesUnder(out.path()).size(), 3u);  // A.txt, the manifest and the user's file
+}
+
 TEST(Export, ABranchComesBackAfterTheLastChildOfTheFolderItIsImportedInto) {
     StoreInDir source;
     source.fill({node(1, 0, "F"), node(2, 1, "A"), node(2, 0, "G"), node(3, 1, "B")});

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
+
+#include "platform/Process.h"
 
 #include "support/Links.h"
 #include "support/TempDir.h"
@@ -130,6 +134,105 @@ TEST(Files, WhatCannotBeDoneIsReportedAndChangesNothing) {
     EXPECT_FALSE(replaceFile(dir.file("不在.txt"), kept));
     EXPECT_EQ(readFile(kept), "kept");
     EXPECT_FALSE(mayWrite(missing));
+}
+
+// What a user or another program may have left at a temporary file's first name.
+enum class Occupant { File, LinkToFile, DanglingLink, Directory };
+
+class TemporaryFiles : public ::testing::TestWithParam<Occupant> {
+  protected:
+    // Puts the occupant at `path`; false when the platform cannot make it.
+    bool occupy(const std::string& path) {
+        const std::string target = m_dir.file("别处.txt");
+        switch (GetParam()) {
+            case Occupant::File:
+                return writeFile(path, "the user's own");
+            case Occupant::LinkToFile:
+                writeFile(target, "the user's own");
+                return makeLink(target, path);
+            case Occupant::DanglingLink:
+                return makeLink(m_dir.file("不在.txt"), path);
+            case Occupant::Directory:
+                return std::filesystem::create_directory(toPath(path));
+        }
+        return false;
+    }
+    static bool makeLink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+        static_cast<void>(target), static_cast<void>(link);
+        return false;
+#else
+        std::filesystem::create_symlink(toPath(target), toPath(link));
+        return true;
+#endif
+    }
+    // What is at `path` and behind it, as the user would look.
+    std::string look(const std::string& path) {
+        std::error_code ec;
+        const auto type = std::filesystem::symlink_status(toPath(path), ec).type();
+        return std::to_string(static_cast<int>(type)) + ":" + readFile(path).value_or("-") + ":" +
+               readFile(m_dir.file("别处.txt")).value_or("-") + ":" +
+               (fileExists(m_dir.file("不在.txt")) ? "made" : "none");
+    }
+
+    testing::TempDir m_dir;
+};
+
+TEST_P(TemporaryFiles, TakeANameThatNothingHasAndLeaveTheOccupantAsItWas) {
+    const std::string base = m_dir.file("Tavrine.ini.tmp");
+    const std::string first = base + std::to_string(processId());
+    if (!occupy(first)) GTEST_SKIP() << "symbolic links need a right that a Windows user lacks";
+    const std::string before = look(first);
+    std::vector<std::string> made;
+    for (int k = 0; k < 3; ++k) {
+        const auto written = writeUniqueFile(base, "new " + std::to_string(k));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(readFile(*written), "new " + std::to_string(k));
+        made.push_back(*written);
+    }
+    ASSERT_TRUE(writeFile(m_dir.file("快照.edb"), "a copy"));
+    const auto copied = copyToUniqueFile(m_dir.file("快照.edb"), base);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(readFile(*copied), "a copy");
+    made.push_back(*copied);
+    const auto empty = createUniqueFile(base);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(readFile(*empty), "");
+    made.push_back(*empty);
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(std::unique(made.begin(), made.end()), made.end());
+    EXPECT_EQ(std::count(made.begin(), made.end(), first), 0);
+    EXPECT_EQ(look(first), before);
+}
+
+TEST_P(TemporaryFiles, ARenameToANewNameNeverReplacesWhatIsThere) {
+    const std::string from = m_dir.file("副本.part"), to = m_dir.file("Tavrine.edb");
+    ASSERT_TRUE(writeFile(from, "copy"));
+    if (!occupy(to)) GTEST_SKIP() << "symbolic links need a right that a Windows user lacks";
+    const std::string before = look(to);
+    EXPECT_FALSE(renameToNewName(from, to));
+    EXPECT_EQ(look(to), before);
+    EXPECT_EQ(readFile(from), "copy");
+    const std::string free = m_dir.file("空.edb");
+    EXPECT_TRUE(renameToNewName(from, free));
+    EXPECT_EQ(readFile(free), "copy");
+    EXPECT_FALSE(fileExists(from));
+}
+
+INSTANTIATE_TEST_SUITE_P(Occupants, TemporaryFiles,
+                         ::testing::Values(Occupant::File, Occupant::LinkToFile,
+                                           Occupant::DanglingLink, Occupant::Directory));
+
+TEST(Files, APlainFileIsARegularFileAndNoLink) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
+    testing::TempDir dir;
+    const std::string file = dir.file("文件"), link = dir.file("链接");
+    ASSERT_TRUE(writeFile(file, "x"));
+    std::filesystem::create_symlink(toPath(file), toPath(link));
+    EXPECT_TRUE(isPlainFile(file));
+    EXPECT_FALSE(isPlainFile(link));
+    EXPECT_FALSE(isPlainFile(dir.file("")));
+    EXPECT_FALSE(isPlainFile(dir.file("不在")));
 }
 
 TEST(Files, PathsAreJoinedWithThePlatformsSeparator) {

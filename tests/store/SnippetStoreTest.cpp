@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -231,6 +238,95 @@ TEST_F(SnippetStoreTest, ARecordFileOfAnotherLayoutIsNotAStore) {
     EXPECT_FALSE(other.isOpen());
     EXPECT_EQ(TreeNotation::print(tree), "design item");
     EXPECT_EQ(testing::readFile(path), before);
+}
+
+struct SpaceCase {
+    std::int64_t total, free;
+    bool worth;
+};
+
+class MostlyFree : public ::testing::TestWithParam<SpaceCase> {};
+
+TEST_P(MostlyFree, NeedsMoreThanAQuarterOfTheFileAndMoreThanEightMebibytes) {
+    EXPECT_EQ(isMostlyFree({GetParam().total, GetParam().free}), GetParam().worth);
+}
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+INSTANTIATE_TEST_SUITE_P(Cases, MostlyFree,
+                         ::testing::Values(SpaceCase{150 * kMiB, 148 * kMiB, true},
+                                           SpaceCase{100 * kMiB, 26 * kMiB, true},
+                                           SpaceCase{100 * kMiB, 25 * kMiB, false},
+                                           SpaceCase{10 * kMiB, 9 * kMiB, true},
+                                           SpaceCase{9 * kMiB, 8 * kMiB, false},
+                                           SpaceCase{0, 0, false}));
+
+// A store that held much more than it holds now: 12 MiB of code, deleted and purged.
+class EmptiedStore : public SnippetStoreTest {
+  protected:
+    void SetUp() override {
+        SnippetStoreTest::SetUp();
+        RecordFile& records = m_store.records();
+        {
+            RecordFile::Transaction bulk(records);
+            for (int k = 0; k < 12; ++k)
+                records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},
+                                   std::string(std::size_t{1} << 20, 'x')});
+            records.addRecord(
+                {std::string("kept"), std::int64_t{0}, std::int64_t{1}, std::string("code")});
+        }
+        for (int k = 1; k <= 12; ++k) {
+            records.goTo(k);
+            records.markDeleted();
+        }
+        ASSERT_TRUE(records.purge());
+        ASSERT_TRUE(isMostlyFree(records.space()));
+    }
+    std::uintmax_t fileSize() {
+        m_store.close();
+        const std::uintmax_t size = std::filesystem::file_size(m_dir.path() / "Tavrine.edb");
+        EXPECT_EQ(TreeNotation::print(reopened()), "@+(kept)");
+        m_store.records().goTo(1);
+        EXPECT_EQ(m_store.records().readText(field::Code), "code");
+        return size;
+    }
+};
+
+TEST_F(EmptiedStore, IsCompactedAndKeepsItsRecords) {
+    ASSERT_TRUE(m_store.compactIfMostlyFree());
+    EXPECT_LT(m_store.records().space().free, 64 * 1024);
+    EXPECT_LT(fileSize(), std::uintmax_t{1} << 20);
+}
+
+// A full disk, as a limit on the size of every file this process writes.
+TEST_F(EmptiedStore, ACompactionThatFailsLeavesTheStoreAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no limit on file sizes stands for a full disk on Windows";
+#else
+    const RecordFile::Space before = m_store.records().space();
+    const auto ignoredSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit full{4096, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &full);
+    const bool compacted = m_store.compactIfMostlyFree();
+    setrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, ignoredSignal);
+    EXPECT_FALSE(compacted);
+    EXPECT_EQ(m_store.records().space().free, before.free);
+    EXPECT_GT(fileSize(), std::uintmax_t{12} << 20);
+#endif
+}
+
+TEST_F(SnippetStoreTest, ASmallOrFullStoreIsNotRewritten) {
+    ASSERT_TRUE(m_store.records().addRecord({std::string("A"), std::int64_t{-1}, std::int64_t{1}}));
+    ASSERT_TRUE(m_store.records().markDeleted());
+    ASSERT_TRUE(m_store.records().purge());
+    m_store.records().watchRowWritesForTesting([](const std::string& table, std::int64_t) {
+        ADD_FAILURE() << "row written in " << table;
+    });
+    const std::uintmax_t before = std::filesystem::file_size(m_dir.path() / "Tavrine.edb-wal");
+    EXPECT_TRUE(m_store.compactIfMostlyFree());
+    EXPECT_EQ(std::filesystem::file_size(m_dir.path() / "Tavrine.edb-wal"), before);
 }
 
 }  // namespace
