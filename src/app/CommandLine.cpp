@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/Version.h"
+
 namespace tavrine {
 namespace {
 
@@ -50,7 +52,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--help" || argument == "-h") {
             return reply(kHelpText, 0);
         } else if (argument == "--version") {
-            return reply("Tavrine " TAVRINE_VERSION "\n", 0);
+            return reply(versionLine("Tavrine"), 0);
         } else if (argument.starts_with(kStoreOptionWithValue)) {
             stores.push_back(argument.substr(kStoreOptionWithValue.size()));
         } else if (argument == kStoreOption) {

@@ -214,7 +214,7 @@ TEST_F(ExchangeCommands, AnEarlierExportIsReplacedOnlyWhenTheUserSaysSo) {
     exportTo(out);
     names.clear();
     for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
-    EXPECT_EQ(names, (std::set<std::string>{"F/", "F/A.txt", "mine.md", "tavrine-export.json"}));
+    EXPECT_EQ(names, (std::set<std::string>{"A.txt", "mine.md", "tavrine-export.json"}));
 }
 
 TEST_F(ExchangeCommands, ACancelledExportLeavesWhatItWroteWithoutAManifestAndSaysSo) {
@@ -225,7 +225,7 @@ TEST_F(ExchangeCommands, ACancelledExportLeavesWhatItWroteWithoutAManifestAndSay
     exchange.cancelAt = 256;
     exportTo(files.path() / "out");
     const auto written = filesUnder(files.path() / "out");
-    EXPECT_EQ(written.size(), 256u);  // F/ and 255 of its children
+    EXPECT_EQ(written.size(), 255u);  // 255 of F's children, in the chosen directory itself
     EXPECT_FALSE(written.contains("tavrine-export.json"));
     EXPECT_EQ(status(2), "导出已取消：“" + platform::toUtf8(files.path() / "out") +
                              "”中留有已写出的 256 个节点，没有导出清单。");

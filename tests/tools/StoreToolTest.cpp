@@ -111,7 +111,7 @@ TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
     ToolRun r = run({"export", source, "F", out});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "已导出 3 个节点到“" + out + "”\n");
-    EXPECT_EQ(readFile(out + "/F/A.txt"), "code of A");
+    EXPECT_EQ(readFile(out + "/A.txt"), "code of A");
 
     r = run({"import", target, out, "--under", "G/D"});
     EXPECT_EQ(r.exit, 0) << r.err;
@@ -140,7 +140,7 @@ TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
     const ToolRun r = run({"import", store, in});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, "已导入 1 个节点，跳过 1 个文件\n");
-    EXPECT_EQ(r.err, "tavrine-store: 跳过“" + platform::joinPath(in, "bad.txt") +
+    EXPECT_EQ(r.err, "tavrine-store：跳过“" + platform::joinPath(in, "bad.txt") +
                          "”：含有零字节，不是文本" + kErrorLineEnd);
 }
 
