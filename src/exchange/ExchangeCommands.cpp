@@ -174,10 +174,14 @@ void ExportBranch(AppState& state) {
     if (!state.exchange || !state.store.isOpen() || !state.tree.isValid(selected)) return;
     writeBackShownText(state);
     const std::string name = selected == 0 ? rootItemText() : state.tree.text(selected);
-    const auto choice = state.exchange->chooseExportDirectory(name);
-    if (!choice) return;
-    const fs::path dir = pathFromUtf8(choice->directory);
-    if (!mayExportInto(state, dir)) return;
+    // A directory refused (or not to be replaced) brings the dialog back for another.
+    std::optional<ExchangePort::ExportChoice> choice;
+    fs::path dir;
+    do {
+        choice = state.exchange->chooseExportDirectory(name);
+        if (!choice) return;
+        dir = pathFromUtf8(choice->directory);
+    } while (!mayExportInto(state, dir));
     ExportResult result;
     {
         ProgressRun run(*state.exchange, gbk("正在导出") + quotedName(name) + gbk("……"),

@@ -128,8 +128,14 @@ bool readInt(JsonReader& in, int low, int high, int& out, std::string_view what)
     return true;
 }
 
+// A path for a message: its control characters, which a terminal would act on, as '?'.
+std::string shownPath(std::string path) {
+    std::replace_if(path.begin(), path.end(), isControl, '?');
+    return path;
+}
+
 bool isSoundPath(JsonReader& in, const std::string& path) {
-    return isInsidePath(path) || in.fail("路径“" + path + "”不是目录之内的相对路径");
+    return isInsidePath(path) || in.fail("路径“" + shownPath(path) + "”不是目录之内的相对路径");
 }
 
 bool readPath(JsonReader& in, std::string& path) {
