@@ -101,6 +101,8 @@ void copyClipAreaCode(AppState& state) {
     state.ports.clipboard.writeText(result);
     setStatusText(state, 2, copied);
     FitStatusPanels(state);
+    const int s = state.tree.selected();
+    if (s > 0) records.goTo(state.tree.value(s));
 }
 
 void removeClipAreaEntries(AppState& state) {
