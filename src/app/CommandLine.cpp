@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/FileLocations.h"
+#include "app/Version.h"
 #include "platform/Files.h"
 
 namespace tavrine {
@@ -71,7 +72,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--help" || argument == "-h") {
             return reply(kHelpText, 0);
         } else if (argument == "--version") {
-            return reply("Tavrine " TAVRINE_VERSION "\n", 0);
+            return reply(versionLine("Tavrine"), 0);
         } else if (argument.starts_with(kStoreOptionWithValue)) {
             stores.push_back(argument.substr(kStoreOptionWithValue.size()));
         } else if (argument == kStoreOption) {

@@ -37,11 +37,10 @@ void appendItem(AppState& state, int index) {
     state.clipArea.add(state.tree.text(index), state.tree.value(index));
 }
 
-// The code of record `recno`, or the empty text when there is no such record: a failed goTo
-// leaves another record current, whose code must not be copied in its place.
-std::string codeOfRecord(RecordFile& records, int recno) {
-    if (recno <= 0 || !records.goTo(recno)) return std::string();
-    return records.readText(field::Code);
+// The code of record `recno`, or the empty text when there is no such record or it cannot be
+// read: never another record's code in its place.
+std::string codeOfRecord(const RecordFile& records, int recno) {
+    return records.textAt(recno, field::Code).value_or(std::string());
 }
 
 // The code of the selected entries in list order, a blank line between two; an entry whose code

@@ -33,9 +33,11 @@ void storeExpanded(AppState& state, int index, bool expanded) {
 
 void EditRemark(AppState& state) {
     const int s = state.tree.selected();
-    if (s <= 0 || !goToRecordOf(state, s)) return;
-    const std::string remark = state.store.records().readText(field::Remark);
-    if (!ShowTextEntry(state, remark, remarkPrompt(state.tree.text(s)))) return;
+    if (s <= 0) return;
+    // A remark that cannot be read is not offered as empty, to be stored over the real one.
+    const std::optional<std::string> remark =
+        state.store.records().textAt(state.tree.value(s), field::Remark);
+    if (!remark || !ShowTextEntry(state, *remark, remarkPrompt(state.tree.text(s)))) return;
     // Other handlers may have moved the store while the window was open.
     if (!goToRecordOf(state, s)) return;
     StoreCommand command(state, StoreCommand::Scope::Record,

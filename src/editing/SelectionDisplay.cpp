@@ -29,13 +29,14 @@ void setStatusPart(AppState& state, int part, int picture, const std::string& te
 }
 
 void showNode(AppState& state, int index) {
-    RecordFile& records = state.store.records();
+    const RecordFile& records = state.store.records();
     const int recno = state.tree.value(index);
-    // An index that names no item has value 0, which no record has: the page shows nothing.
-    const bool hasRecord = recno != 0 && records.goTo(recno);
-    setCodeText(state, hasRecord ? records.readText(field::Code) : std::string());
-    state.ShownRecord = hasRecord ? recno : 0;
-    setStatusPart(state, 1, -1, hasRecord ? records.readText(field::Remark) : std::string());
+    // An index that names no item has value 0, which no record has: the page shows nothing. A
+    // code that cannot be read is not shown as empty, which a write-back would store over it.
+    const std::optional<std::string> code = records.textAt(recno, field::Code);
+    setCodeText(state, code.value_or(std::string()));
+    state.ShownRecord = code ? recno : 0;
+    setStatusPart(state, 1, -1, records.textAt(recno, field::Remark).value_or(std::string()));
 }
 
 // Renames `from` to `to`, whatever is at `to` (a link included) replaced. The old file is removed
@@ -88,7 +89,9 @@ void writeBackShownText(AppState& state) {
     if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
     RecordFile& records = state.store.records();
     // An unchanged text is no change to take back, and costs the disk nothing.
-    if (!records.goTo(state.ShownRecord) || records.readText(field::Code) == state.codeText) return;
+    if (records.textAt(state.ShownRecord, field::Code) == state.codeText ||
+        !records.goTo(state.ShownRecord))
+        return;
     if (label.empty()) {
         label = text::utf8ToGbk("修改") + quotedName(records.readText(field::Name)) +
                 text::utf8ToGbk("的代码");

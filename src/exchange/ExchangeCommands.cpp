@@ -57,6 +57,21 @@ class ProgressRun {
     ExchangePort& m_port;
 };
 
+// What a list in a message shows of `lines`, one a line, after `heading` (UTF-8).
+std::string listed(std::string heading, const std::vector<std::string>& lines) {
+    for (size_t k = 0; k < lines.size() && k < kListedBadFiles; ++k) heading += "\r\n" + lines[k];
+    if (lines.size() > kListedBadFiles)
+        heading += "\r\n……共 " + std::to_string(lines.size()) + " 个";
+    return heading;
+}
+
+void reportKeptEntries(AppState& state, const std::vector<std::string>& kept) {
+    if (kept.empty()) return;
+    warn(state, gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
+                           "未删除：",
+                           kept)));
+}
+
 // The export's directory may be written: it is empty, or its earlier export may be replaced.
 bool mayExportInto(AppState& state, const fs::path& dir) {
     const std::string shown = quotedPath(utf8FromPath(dir));
@@ -79,9 +94,12 @@ bool mayExportInto(AppState& state, const fs::path& dir) {
             gbk("中已有导出的文件。要用这次导出替换它们吗？（只删除上次导出写出的文件）"),
         MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return false;
-    std::string error;
-    if (removeEarlierExport(dir, error)) return true;
-    warn(state, gbk("无法替换") + shown + gbk("中的导出：") + gbk(error) + gbk("。未导出。"));
+    const EarlierExportRemoval removal = removeEarlierExport(dir);
+    if (removal.error.empty()) {
+        reportKeptEntries(state, removal.kept);
+        return true;
+    }
+    warn(state, gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
     return false;
 }
 
@@ -98,18 +116,21 @@ void reportExport(AppState& state, const ExportResult& result, const fs::path& d
             return;
         case ExportResult::Outcome::Failed:
             warn(state, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
-                            gbk("。已写出的部分留在") + shown + gbk("中。"));
+                            gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
+            return;
+        case ExportResult::Outcome::Unreadable:
+            warn(state, gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
+                            gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
     }
 }
 
 void reportBadFiles(AppState& state, const std::vector<SkippedFile>& files) {
     if (files.empty()) return;
-    std::string text = "以下文件未导入：";
-    for (size_t k = 0; k < files.size() && k < kListedBadFiles; ++k)
-        text += "\r\n" + files[k].path + "（" + skipReasonText(files[k].reason) + "）";
-    if (files.size() > kListedBadFiles) text += "\r\n……共 " + std::to_string(files.size()) + " 个";
-    warn(state, gbk(text));
+    std::vector<std::string> lines;
+    for (const SkippedFile& file : files)
+        lines.push_back(file.path + "（" + skipReasonText(file.reason) + "）");
+    warn(state, gbk(listed("以下文件未导入：", lines)));
 }
 
 // The directory's own name, for the undo step and the messages.
@@ -153,10 +174,14 @@ void ExportBranch(AppState& state) {
     if (!state.exchange || !state.store.isOpen() || !state.tree.isValid(selected)) return;
     writeBackShownText(state);
     const std::string name = selected == 0 ? rootItemText() : state.tree.text(selected);
-    const auto choice = state.exchange->chooseExportDirectory(name);
-    if (!choice) return;
-    const fs::path dir = pathFromUtf8(choice->directory);
-    if (!mayExportInto(state, dir)) return;
+    // A directory refused (or not to be replaced) brings the dialog back for another.
+    std::optional<ExchangePort::ExportChoice> choice;
+    fs::path dir;
+    do {
+        choice = state.exchange->chooseExportDirectory(name);
+        if (!choice) return;
+        dir = pathFromUtf8(choice->directory);
+    } while (!mayExportInto(state, dir));
     ExportResult result;
     {
         ProgressRun run(*state.exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
@@ -184,11 +209,11 @@ void ImportDirectory(AppState& state) {
     ImportResult result;
     if (!plan->nodes.empty() && !runImport(state, *state.exchange, *plan, dirName, result)) return;
     const int skipped = plan->nodes.empty()
-                            ? plan->otherFiles + static_cast<int>(plan->unreadable.size())
+                            ? plan->otherFiles + static_cast<int>(plan->skipped.size())
                             : result.skippedFiles;
     tell(state, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
                     std::to_string(skipped) + " 个文件。"));
-    reportBadFiles(state, plan->nodes.empty() ? plan->unreadable : result.badFiles);
+    reportBadFiles(state, plan->nodes.empty() ? plan->skipped : result.badFiles);
 }
 
 void SavePage(AppState& state) {

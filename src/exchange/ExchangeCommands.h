@@ -6,9 +6,11 @@
 // without it or without an open store; the text page is written back first.
 namespace tavrine {
 
-// Exports the selected branch (for the root, the whole tree) into the directory the user picks.
-// A directory that holds anything but an earlier export is refused; an earlier export is replaced
-// only when the user says so. A cancelled or failed export leaves what it wrote, and says so.
+// Exports the selected branch (for the root, the whole tree) into the directory the user picks,
+// the node itself being that directory. A directory that holds anything but an earlier export is
+// refused; an earlier export is replaced only when the user says so; either way the dialog comes
+// back until a directory is taken or the user cancels. A cancelled or failed export leaves what
+// it wrote, and says so.
 void ExportBranch(AppState& state);
 
 // Imports the directory the user picks into the selected folder, or beside the selected snippet,

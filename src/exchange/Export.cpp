@@ -1,6 +1,7 @@
 #include "exchange/Export.h"
 
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "exchange/FileAccess.h"
@@ -57,7 +58,7 @@ class BranchWriter {
   public:
     BranchWriter(SnippetStore& store, const NodeTree& tree, const fs::path& dir,
                  CodeEncoding encoding)
-        : m_records(store.records()),
+        : m_store(store),
           m_tree(tree),
           m_encoding(encoding),
           m_manifestFile(newPartialManifest(dir)),
@@ -66,13 +67,15 @@ class BranchWriter {
         if (!m_manifestStream) m_result = failure(dir / kPartialManifestName);
     }
 
-    ExportResult run(int first, int end, int baseLevel, const fs::path& dir,
+    // Writes items `first` to `end`; `single`: item `first` is exported on its own, with its
+    // branch.
+    ExportResult run(int first, int end, bool single, int baseLevel, const fs::path& dir,
                      const Progress& progress) {
         m_places.push_back(Place{baseLevel, dir, {}, -1, {}});
         m_places.back().names.reserve(kManifestName);
         reserveExistingEntries(dir, m_places.back().names);
         for (int i = first; i < end && going(); ++i) {
-            writeNode(i, end);
+            writeNode(i, end, single && i == first);
             if (going() && m_result.nodes % kProgressInterval == 0 && !progress(m_result.nodes))
                 m_result.outcome = ExportResult::Outcome::Cancelled;
         }
@@ -83,25 +86,33 @@ class BranchWriter {
     bool going() const { return m_result.outcome == ExportResult::Outcome::Done; }
 
     ExportResult failure(const fs::path& path) const {
-        return ExportResult{ExportResult::Outcome::Failed, m_result.nodes, utf8FromPath(path)};
+        return ExportResult{ExportResult::Outcome::Failed, m_result.nodes, utf8FromPath(path), {}};
     }
 
-    void writeNode(int index, int end) {
+    void writeNode(int index, int end, bool alone) {
         const int level = m_tree.level(index);
         while (m_places.back().level >= level) m_places.pop_back();
         Place& place = m_places.back();
-        m_records.goTo(m_tree.value(index));
+        std::optional<NodeRecord> record = m_store.readNode(m_tree.value(index));
+        if (!record) {
+            m_result.outcome = ExportResult::Outcome::Unreadable;
+            m_result.failedNode = m_tree.text(index);
+            return;
+        }
         ManifestNode node;
         node.parent = place.position;
-        node.kind = static_cast<int>(m_records.readInteger(field::Icon));
-        node.name = m_records.readText(field::Name);
-        node.remark = m_records.readText(field::Remark);
-        node.expanded = m_records.readLogical(field::Expanded);
-        const std::string code = m_records.readText(field::Code);
+        node.kind = record->icon;
+        node.name = std::move(record->name);
+        node.remark = std::move(record->remark);
+        node.expanded = record->expanded;
+        const std::string& code = record->code;
         const bool hasChildren = index + 1 < end && m_tree.level(index + 1) > level;
         const bool directory = node.kind == static_cast<int>(NodeKind::Folder) || hasChildren;
         const bool file = node.kind != static_cast<int>(NodeKind::Folder) || !code.empty();
-        const std::string base = place.names.allocate(node.name, directory, file);
+        // A node exported on its own has the chosen directory for its own.
+        node.topDirectory = alone && directory;
+        const std::string base =
+            place.names.allocate(node.name, directory && !node.topDirectory, file);
         const std::string relative = place.relative.empty() ? base : place.relative + "/" + base;
         if (file) {
             const std::string fileName = base + std::string(kCodeFileExtension);
@@ -112,7 +123,9 @@ class BranchWriter {
                 return;
             }
         }
-        if (directory) {
+        if (node.topDirectory) {
+            m_places.push_back(Place{level, place.path, {}, m_result.nodes, place.names});
+        } else if (directory) {
             node.directory = relative;
             if (!openDirectory(place, base, relative, level)) return;
         }
@@ -152,7 +165,7 @@ class BranchWriter {
         return m_result;
     }
 
-    RecordFile& m_records;
+    const SnippetStore& m_store;
     const NodeTree& m_tree;
     const CodeEncoding m_encoding;
     const fs::path m_manifestFile;
@@ -175,35 +188,92 @@ TargetState inspectTarget(const fs::path& dir) {
     return fs::exists(dir / kManifestName, ec) ? TargetState::EarlierExport : TargetState::NotEmpty;
 }
 
-bool removeEarlierExport(const fs::path& dir, std::string& error) {
+namespace {
+
+// Whether `path`, which exists, lies inside `realTop` once every link on the way is resolved.
+bool liesWithin(const fs::path& realTop, const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec) return false;
+    const fs::path relative = real.lexically_relative(realTop);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// The earlier export's entries of one kind, removed where that is safe; false when one that is
+// safe to remove could not be.
+class EntryRemover {
+  public:
+    EntryRemover(const fs::path& dir, EarlierExportRemoval& removal)
+        : m_dir(dir), m_realTop(fs::weakly_canonical(dir, m_ec)), m_removal(removal) {}
+
+    bool removeFile(const std::string& relative) {
+        // Only the code files an export writes; a hand-edited manifest may name anything else.
+        if (!relative.ends_with(kCodeFileExtension)) return keep(relative);
+        const fs::file_type type = typeWithoutLinks(m_dir, relative);
+        if (type == fs::file_type::not_found) return true;
+        if (type != fs::file_type::regular || !liesWithin(m_realTop, at(relative)))
+            return keep(relative);
+        std::error_code ec;
+        if (fs::remove(at(relative), ec) || !ec) return true;
+        m_removal.error = "无法删除 " + relative;
+        return false;
+    }
+
+    // Left when it still holds something, or is no directory of the export's own.
+    void removeDirectoryIfEmpty(const std::string& relative) {
+        const fs::file_type type = typeWithoutLinks(m_dir, relative);
+        if (type == fs::file_type::not_found) return;
+        std::error_code ec;
+        if (type != fs::file_type::directory || !liesWithin(m_realTop, at(relative))) {
+            keep(relative);
+        } else if (fs::is_empty(at(relative), ec)) {
+            fs::remove(at(relative), ec);
+        }
+    }
+
+  private:
+    fs::path at(const std::string& relative) const { return m_dir / pathFromUtf8(relative); }
+    bool keep(const std::string& relative) {
+        m_removal.kept.push_back(relative);
+        return true;
+    }
+
+    const fs::path& m_dir;
+    std::error_code m_ec;
+    const fs::path m_realTop;
+    EarlierExportRemoval& m_removal;
+};
+
+}  // namespace
+
+EarlierExportRemoval removeEarlierExport(const fs::path& dir) {
+    EarlierExportRemoval removal;
+    const std::string manifest(kManifestName);
+    if (typeWithoutLinks(dir, manifest) != fs::file_type::regular) {
+        removal.error = manifest + " 不是普通文件";
+        return removal;
+    }
     ReadFailure failure;
     const std::optional<std::string> text = readWholeFile(dir / kManifestName, failure);
     if (!text) {
-        error = "无法读取 " + std::string(kManifestName);
-        return false;
+        removal.error = "无法读取 " + manifest;
+        return removal;
     }
     std::string reason;
     const auto nodes = readManifest(*text, reason);
     if (!nodes) {
-        error = std::string(kManifestName) + " 已损坏（" + reason + "）";
-        return false;
+        removal.error = manifest + " 已损坏（" + reason + "）";
+        return removal;
     }
-    std::error_code ec;
-    for (const ManifestNode& node : *nodes) {
-        if (!node.file.empty() && !fs::remove(dir / pathFromUtf8(node.file), ec) && ec) {
-            error = "无法删除 " + node.file;
-            return false;
-        }
-    }
+    EntryRemover remover(dir, removal);
+    for (const ManifestNode& node : *nodes)
+        if (!node.file.empty() && !remover.removeFile(node.file)) return removal;
     // Children before their parents; a directory that still holds the user's own files stays.
     for (auto it = nodes->rbegin(); it != nodes->rend(); ++it)
-        if (!it->directory.empty() && fs::is_empty(dir / pathFromUtf8(it->directory), ec))
-            fs::remove(dir / pathFromUtf8(it->directory), ec);
-    if (!fs::remove(dir / kManifestName, ec)) {
-        error = "无法删除 " + std::string(kManifestName);
-        return false;
-    }
-    return true;
+        if (!it->directory.empty()) remover.removeDirectoryIfEmpty(it->directory);
+    std::error_code ec;
+    if (!fs::remove(dir / kManifestName, ec)) removal.error = "无法删除 " + manifest;
+    return removal;
 }
 
 int exportedNodeCount(const NodeTree& tree, int index) {
@@ -215,12 +285,13 @@ ExportResult exportBranch(SnippetStore& store, const NodeTree& tree, int index, 
                           CodeEncoding encoding, const Progress& progress) {
     std::error_code ec;
     if (!tree.isValid(index) || (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec)))
-        return ExportResult{ExportResult::Outcome::Failed, 0, utf8FromPath(dir)};
+        return ExportResult{ExportResult::Outcome::Failed, 0, utf8FromPath(dir), {}};
     BranchWriter writer(store, tree, dir, encoding);
     // The root has no record: the whole tree is every item after it.
     const int first = index == 0 ? 1 : index;
     const int end = index == 0 ? tree.count() : tree.branchEnd(index);
-    return writer.run(first, end, index == 0 ? 0 : tree.level(index) - 1, dir, progress);
+    return writer.run(first, end, index != 0, index == 0 ? 0 : tree.level(index) - 1, dir,
+                      progress);
 }
 
 }  // namespace tavrine::exchange

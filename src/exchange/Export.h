@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/Ports.h"
 #include "store/NodeTree.h"
@@ -25,29 +26,39 @@ enum class TargetState {
 };
 TargetState inspectTarget(const std::filesystem::path& dir);
 
-// Removes what the earlier export in `dir` wrote: the files its manifest names, its directories
-// once they are empty, and the manifest; anything else stays. False, with the reason (UTF-8) in
-// `error`, when its manifest cannot be read or an entry not removed.
-bool removeEarlierExport(const std::filesystem::path& dir, std::string& error);
+struct EarlierExportRemoval {
+    std::string error;               // UTF-8; empty when the earlier export is gone
+    std::vector<std::string> kept;   // UTF-8: what its manifest names that was left alone
+};
+
+// Removes what the earlier export in `dir` wrote: the code files its manifest names, its
+// directories once they are empty, and the manifest; anything else stays. Only what lies inside
+// `dir`, reached without a link at any step, is removed: a code file only when it is a regular
+// file, a directory only when it is one; the rest is listed in `kept`. A link is never followed.
+// `error` says why, when the manifest cannot be read or is no regular file, or an entry could
+// not be removed.
+EarlierExportRemoval removeEarlierExport(const std::filesystem::path& dir);
 
 // The nodes an export of tree item `index` writes: the item and its branch, or for the root (0)
 // every item but the root.
 int exportedNodeCount(const NodeTree& tree, int index);
 
 struct ExportResult {
-    enum class Outcome { Done, Cancelled, Failed };
+    enum class Outcome { Done, Cancelled, Failed, Unreadable };
     Outcome outcome = Outcome::Done;
     int nodes = 0;           // the nodes written
     std::string failedPath;  // UTF-8: what could not be written, when Failed
+    std::string failedNode;  // GBK: the name of the node whose record could not be read
 };
 
 // Writes the branch of tree item `index` of the open `store` into `dir`, which is created when
 // missing and should be empty: each node with children or of kind folder as a directory, each
 // other node, and a folder with code, as "<name>.txt" holding its code byte for byte — UTF-8 when
 // `encoding` asks for it and UTF-8 carries the code exactly, else GBK — in tree order, with the
-// manifest kManifestName written last. Reads one node's code at a time. `progress` hears the
-// count every kProgressInterval nodes; when it answers false, or a write fails, the files written
-// so far stay and no manifest is written.
+// manifest kManifestName written last. The item's own directory is `dir` itself. Reads one node's
+// code at a time. `progress` hears the count every kProgressInterval nodes; when it answers false,
+// a write fails or a record cannot be read, the files written so far stay and no manifest is
+// written.
 ExportResult exportBranch(SnippetStore& store, const NodeTree& tree, int index,
                           const std::filesystem::path& dir, CodeEncoding encoding,
                           const Progress& progress);

@@ -14,8 +14,11 @@ std::string utf8FromPath(const std::filesystem::path& path) { return platform::t
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, ReadFailure& failure) {
     failure = ReadFailure::Unreadable;
     std::error_code ec;
-    // A pipe or a device would block the reader or never end.
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    // What a link points to may lie anywhere; a pipe or a device would block the reader or never
+    // end.
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (status.type() == std::filesystem::file_type::symlink) failure = ReadFailure::Link;
+    if (status.type() != std::filesystem::file_type::regular) return std::nullopt;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) return std::nullopt;
     if (size > kMaxImportFileBytes) {
@@ -37,6 +40,22 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, Read
     }
     if (in.bad()) return std::nullopt;
     return bytes;
+}
+
+std::filesystem::file_type typeWithoutLinks(const std::filesystem::path& top,
+                                            std::string_view relative) {
+    namespace fs = std::filesystem;
+    fs::path at = top;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = relative.find('/', start);
+        at /= pathFromUtf8(relative.substr(start, end - start));
+        std::error_code ec;
+        const fs::file_type type = fs::symlink_status(at, ec).type();
+        if (end == std::string_view::npos || type == fs::file_type::symlink) return type;
+        if (type != fs::file_type::directory) return fs::file_type::not_found;
+        start = end + 1;
+    }
 }
 
 bool writeWholeFile(const std::filesystem::path& path, std::string_view bytes) {

@@ -93,7 +93,7 @@ class PlanBuilder {
         for (fs::directory_iterator it(w.dir, ec), end; !ec && it != end; it.increment(ec))
             entries.push_back(*it);
         if (ec) {
-            m_plan.unreadable.push_back({utf8FromPath(w.dir), SkipReason::Unreadable});
+            m_plan.skipped.push_back({utf8FromPath(w.dir), SkipReason::Unreadable});
             return;
         }
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
@@ -103,8 +103,10 @@ class PlanBuilder {
             const std::string name = utf8FromPath(entry.path().filename());
             const std::string relative = joined(w.relative, name);
             if (name.starts_with('.') || claimed.contains(relative)) continue;
-            // A link to a directory is not followed: it could lead back up the tree.
-            if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
+            // What a link points to may lie outside the directory, or lead back up the tree.
+            if (entry.is_symlink(ec)) {
+                m_plan.skipped.push_back({utf8FromPath(entry.path()), SkipReason::Link});
+            } else if (entry.is_directory(ec)) {
                 PlannedNode folder;
                 folder.kind = static_cast<int>(NodeKind::Folder);
                 folder.name = nameOfEntry(name, true);
@@ -126,7 +128,7 @@ class PlanBuilder {
 };
 
 void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& dir,
-                      PlanBuilder& builder) {
+                      PlanBuilder& builder, ImportPlan& plan) {
     std::set<std::string> claimed{std::string(kManifestName)};
     for (const ManifestNode& n : nodes)
         for (const std::string* path : {&n.directory, &n.file})
@@ -139,19 +141,28 @@ void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& di
         node.name = text::cutToBytes(n.name, kNameWidth);
         node.remark = n.remark;
         node.expanded = n.expanded;
-        if (!n.file.empty()) node.file = dir / pathFromUtf8(n.file);
+        if (!n.file.empty()) {
+            node.file = dir / pathFromUtf8(n.file);
+            node.throughLink = typeWithoutLinks(dir, n.file) == fs::file_type::symlink;
+        }
         node.reading = n.encoding == CodeEncoding::Gbk ? PlannedNode::Reading::Gbk
                                                        : PlannedNode::Reading::Utf8;
         items.push_back(
             builder.add(n.parent < 0 ? -1 : items[static_cast<size_t>(n.parent)], std::move(node)));
     }
-    // What was added to the directories since the export comes after the exported nodes.
-    builder.addPlainEntries(-1, dir, {}, claimed);
-    std::error_code ec;
+    // What was added to the directories since the export comes after the exported nodes; the
+    // top is the directory of the node exported on its own.
+    const bool topIsNode = !nodes.empty() && nodes.front().topDirectory;
+    builder.addPlainEntries(topIsNode ? items.front() : -1, dir, {}, claimed);
     for (size_t k = 0; k < nodes.size(); ++k) {
-        const fs::path sub = dir / pathFromUtf8(nodes[k].directory);
-        if (!nodes[k].directory.empty() && fs::is_directory(sub, ec))
-            builder.addPlainEntries(items[k], sub, nodes[k].directory, claimed);
+        const std::string& sub = nodes[k].directory;
+        if (sub.empty()) continue;
+        const fs::path path = dir / pathFromUtf8(sub);
+        const fs::file_type type = typeWithoutLinks(dir, sub);
+        if (type == fs::file_type::directory)
+            builder.addPlainEntries(items[k], path, sub, claimed);
+        else if (type == fs::file_type::symlink)
+            plan.skipped.push_back({utf8FromPath(path), SkipReason::Link});
     }
 }
 
@@ -168,10 +179,18 @@ std::string withCrLf(std::string text) {
 
 // The code (GBK) of the file of `node`; nothing, with the reason, when it is a bad file.
 std::optional<std::string> readCode(const PlannedNode& node, SkipReason& why) {
+    if (node.throughLink) {
+        why = SkipReason::Link;
+        return std::nullopt;
+    }
     ReadFailure failure;
     std::optional<std::string> bytes = readWholeFile(node.file, failure);
     if (!bytes) {
-        why = failure == ReadFailure::TooLarge ? SkipReason::TooLarge : SkipReason::Unreadable;
+        switch (failure) {
+            case ReadFailure::TooLarge: why = SkipReason::TooLarge; break;
+            case ReadFailure::Link: why = SkipReason::Link; break;
+            case ReadFailure::Unreadable: why = SkipReason::Unreadable; break;
+        }
         return std::nullopt;
     }
     switch (node.reading) {
@@ -221,6 +240,8 @@ const char* skipReasonText(SkipReason reason) {
             return "含有零字节，不是文本";
         case SkipReason::TooLarge:
             return "超过 64 MB";
+        case SkipReason::Link:
+            return "是链接，未跟随";
     }
     return "";
 }
@@ -238,7 +259,8 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
     ImportPlan plan;
     PlanBuilder builder(plan);
     const fs::path manifestPath = dir / kManifestName;
-    if (fs::exists(manifestPath, ec)) {
+    const fs::file_type manifestType = fs::symlink_status(manifestPath, ec).type();
+    if (manifestType != fs::file_type::not_found && manifestType != fs::file_type::symlink) {
         ReadFailure failure;
         const std::optional<std::string> text = readWholeFile(manifestPath, failure);
         std::string reason = "无法读取";
@@ -249,7 +271,7 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
             return std::nullopt;
         }
         plan.fromManifest = true;
-        planFromManifest(*nodes, dir, builder);
+        planFromManifest(*nodes, dir, builder, plan);
     } else {
         builder.addPlainEntries(-1, dir, {}, {});
     }
@@ -260,8 +282,8 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
 ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const ImportPlan& plan,
                         const Progress& progress) {
     ImportResult result;
-    result.skippedFiles = plan.otherFiles + static_cast<int>(plan.unreadable.size());
-    result.badFiles = plan.unreadable;
+    result.skippedFiles = plan.otherFiles + static_cast<int>(plan.skipped.size());
+    result.badFiles = plan.skipped;
     RecordFile& records = store.records();
     std::vector<ItemSnapshot> items;
     const std::vector<PlannedNode>& nodes = plan.nodes;

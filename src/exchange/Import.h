@@ -26,9 +26,10 @@ struct PlannedNode {
     bool expanded = false;
     std::filesystem::path file;  // the file holding the code; empty: the node has none
     Reading reading = Reading::AnyText;
+    bool throughLink = false;    // a link lies on the way to `file`, which is then not read
 };
 
-enum class SkipReason { Unreadable, Binary, TooLarge };
+enum class SkipReason { Unreadable, Binary, TooLarge, Link };
 // Why a file was skipped, as a few words of Chinese (UTF-8).
 const char* skipReasonText(SkipReason reason);
 
@@ -40,8 +41,8 @@ struct SkippedFile {
 struct ImportPlan {
     std::vector<PlannedNode> nodes;
     bool fromManifest = false;
-    int otherFiles = 0;                   // files that are no text files, left out
-    std::vector<SkippedFile> unreadable;  // directories that could not be read
+    int otherFiles = 0;                // files that are no text files, left out
+    std::vector<SkippedFile> skipped;  // links, and directories that could not be read
 };
 
 // The files an import of a directory reads as snippets: "*.txt", "*.e.txt" (in any letter case).
@@ -50,7 +51,9 @@ bool isCodeFileName(std::string_view utf8Name);
 // The plan for importing `dir`. With a manifest at its top, the manifest's nodes in its order,
 // and after the children of each of its directories whatever else that directory holds, read as
 // below. Without one, each directory below `dir` becomes a folder and each code file a snippet,
-// sorted by name. Names beginning with a dot (".git") are left out. Nothing, with the reason
+// sorted by name. Names beginning with a dot (".git") are left out. A link, to a file or a
+// directory, is never followed: it is skipped and listed, and so is every path of the manifest
+// that passes through one; a manifest that is a link is no manifest. Nothing, with the reason
 // (UTF-8) in `error`, when `dir` is no readable directory or its manifest is damaged.
 std::optional<ImportPlan> planImport(const std::filesystem::path& dir, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "exchange/Manifest.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -45,11 +46,30 @@ std::optional<std::string> bytesOfHex(std::string_view hex) {
     return out;
 }
 
-// A GBK text as a JSON member: "key": "UTF-8 text" when UTF-8 carries it exactly, else
-// "keyBytes": "hex of the GBK bytes".
+bool isControl(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+// GBK's second bytes are never control characters, so the bytes can be looked at one by one.
+bool hasControlCharacter(std::string_view gbk, std::string_view allowed) {
+    return std::any_of(gbk.begin(), gbk.end(), [&](char c) {
+        return isControl(c) && allowed.find(c) == std::string_view::npos;
+    });
+}
+
+// The control characters a text member may hold: a name is one line of a tree item, a remark may
+// hold lines and tabs. Anything else of the kind in a stored text goes as its bytes.
+std::string_view controlsAllowedIn(std::string_view key) {
+    return key == "remark" ? std::string_view("\t\r\n") : std::string_view();
+}
+
+// A GBK text as a JSON member: "key": "UTF-8 text" when UTF-8 carries it exactly and it is
+// plain text, else "keyBytes": "hex of the GBK bytes".
 std::string textMember(std::string_view key, const std::string& gbk) {
     const std::string utf8 = text::gbkToUtf8(gbk);
-    if (utf8CarriesExactly(gbk, utf8)) return jsonQuoted(key) + ": " + jsonQuoted(utf8);
+    if (utf8CarriesExactly(gbk, utf8) && !hasControlCharacter(gbk, controlsAllowedIn(key)))
+        return jsonQuoted(key) + ": " + jsonQuoted(utf8);
     return jsonQuoted(std::string(key) + "Bytes") + ": " + jsonQuoted(hexOf(gbk));
 }
 
@@ -58,7 +78,8 @@ std::string nodeLine(const ManifestNode& n) {
                        ", \"kind\": " + std::to_string(n.kind) + ", " + textMember("name", n.name) +
                        ", " + textMember("remark", n.remark) +
                        ", \"expanded\": " + (n.expanded ? "true" : "false");
-    if (!n.directory.empty()) line += ", \"directory\": " + jsonQuoted(n.directory);
+    if (n.topDirectory || !n.directory.empty())
+        line += ", \"directory\": " + jsonQuoted(n.directory);
     if (!n.file.empty()) {
         line += ", \"file\": " + jsonQuoted(n.file) + ", \"encoding\": " +
                 jsonQuoted(n.encoding == CodeEncoding::Gbk ? kGbkName : kUtf8Name);
@@ -81,18 +102,22 @@ bool readObject(JsonReader& in, const std::function<bool(const std::string&)>& m
     return in.expect('}');
 }
 
-// A text member, as UTF-8 ("name") or as the hex of its GBK bytes ("nameBytes").
-bool readText(JsonReader& in, bool asBytes, std::string& gbk) {
+// A text member `key`, as UTF-8 ("name") or as the hex of its GBK bytes ("nameBytes"). A zero
+// byte is refused in both, and so is a control character in plain text that its key does not
+// allow; only the byte form carries those exactly.
+bool readText(JsonReader& in, std::string_view key, bool asBytes, std::string& gbk) {
+    const std::string what = key == "remark" ? "备注" : "名称";
     std::string value;
     if (!in.readString(value)) return false;
-    if (!asBytes) {
+    if (asBytes) {
+        const std::optional<std::string> bytes = bytesOfHex(value);
+        if (!bytes) return in.fail("字节串不是十六进制");
+        gbk = *bytes;
+    } else {
         gbk = text::utf8ToGbk(value);
-        return true;
+        if (hasControlCharacter(gbk, controlsAllowedIn(key))) return in.fail(what + "含有控制字符");
     }
-    const std::optional<std::string> bytes = bytesOfHex(value);
-    if (!bytes) return in.fail("字节串不是十六进制");
-    gbk = *bytes;
-    return true;
+    return gbk.find('\0') == std::string::npos || in.fail(what + "含有零字节");
 }
 
 bool readInt(JsonReader& in, int low, int high, int& out, std::string_view what) {
@@ -103,10 +128,20 @@ bool readInt(JsonReader& in, int low, int high, int& out, std::string_view what)
     return true;
 }
 
-bool readPath(JsonReader& in, std::string& path) {
-    if (!in.readString(path)) return false;
-    return isInsidePath(path) || in.fail("路径“" + path + "”不在目录之内");
+// A path for a message: its control characters, which a terminal would act on, as '?'.
+std::string shownPath(std::string path) {
+    std::replace_if(path.begin(), path.end(), isControl, '?');
+    return path;
 }
+
+bool isSoundPath(JsonReader& in, const std::string& path) {
+    return isInsidePath(path) || in.fail("路径“" + shownPath(path) + "”不是目录之内的相对路径");
+}
+
+bool readPath(JsonReader& in, std::string& path) {
+    return in.readString(path) && isSoundPath(in, path);
+}
+
 
 bool readEncoding(JsonReader& in, CodeEncoding& encoding) {
     std::string name;
@@ -130,10 +165,19 @@ class NodeReader {
         if (m_names != 1) return m_in.fail("节点须有一个名称");
         if (!m_hasParent || !m_hasKind) return m_in.fail("节点缺少 parent 或 kind");
         if (m_hasEncoding && node.file.empty()) return m_in.fail("没有文件的节点不能有编码");
+        if (node.topDirectory && (m_position != 0 || node.parent != -1))
+            return m_in.fail("只有第一个节点的目录可以是导出目录本身");
         return true;
     }
 
   private:
+    // "" is the top of the export itself.
+    bool readDirectory(ManifestNode& node) {
+        if (!m_in.readString(node.directory)) return false;
+        node.topDirectory = node.directory.empty();
+        return node.topDirectory || isSoundPath(m_in, node.directory);
+    }
+
     bool member(const std::string& key, ManifestNode& node) {
         if (key == "parent") {
             m_hasParent = true;
@@ -145,12 +189,12 @@ class NodeReader {
         }
         if (key == "name" || key == "nameBytes") {
             ++m_names;
-            return readText(m_in, key == "nameBytes", node.name);
+            return readText(m_in, "name", key == "nameBytes", node.name);
         }
         if (key == "remark" || key == "remarkBytes")
-            return readText(m_in, key == "remarkBytes", node.remark);
+            return readText(m_in, "remark", key == "remarkBytes", node.remark);
         if (key == "expanded") return m_in.readBool(node.expanded);
-        if (key == "directory") return readPath(m_in, node.directory);
+        if (key == "directory") return readDirectory(node);
         if (key == "file") return readPath(m_in, node.file);
         if (key == "encoding") {
             m_hasEncoding = true;
@@ -184,6 +228,8 @@ bool readNodes(JsonReader& in, std::vector<ManifestNode>& nodes) {
         if (!NodeReader(in, static_cast<int>(nodes.size())).read(node) ||
             !claimPaths(in, node, used))
             return false;
+        if (node.parent == -1 && !nodes.empty() && nodes.front().topDirectory)
+            return in.fail("导出目录本身属于第一个节点，其他节点不能在顶层");
         nodes.push_back(std::move(node));
     } while (in.accept(','));
     return in.expect(']');
@@ -192,8 +238,8 @@ bool readNodes(JsonReader& in, std::vector<ManifestNode>& nodes) {
 }  // namespace
 
 bool isInsidePath(std::string_view path) {
-    if (path.empty() || path.find('\\') != std::string_view::npos ||
-        path.find('\0') != std::string_view::npos)
+    if (path.empty() || std::any_of(path.begin(), path.end(),
+                                    [](char c) { return c == '\\' || c == ':' || isControl(c); }))
         return false;
     std::size_t start = 0;
     while (true) {

@@ -25,6 +25,9 @@ struct ManifestNode {
     std::string directory;  // the directory of the node's children; empty: none
     std::string file;       // the file holding the node's code; empty: none
     CodeEncoding encoding = CodeEncoding::Utf8;  // of `file`
+    // The node's children lie at the top of the export itself: the node exported on its own,
+    // written as "directory": "". Only the first node, at the top, and alone there.
+    bool topDirectory = false;
     friend bool operator==(const ManifestNode&, const ManifestNode&) = default;
 };
 
@@ -44,12 +47,13 @@ class ManifestWriter {
 
 // The nodes of a manifest, each parent before its children; nothing, with the reason and its line
 // in `error` (UTF-8), unless the text is a sound manifest of this version: strict JSON, known keys
-// only, kinds 0 to 7, parents before their children, relative paths that stay inside the directory,
-// no path used twice.
+// only, kinds 0 to 7, parents before their children, paths as isInsidePath has them, no path used
+// twice, names without control characters and remarks without any but tab and line breaks.
 std::optional<std::vector<ManifestNode>> readManifest(std::string_view text, std::string& error);
 
 // True when `path` is a relative path of plain components ('/' separated, none empty, "." or
-// "..", no backslash or zero byte), so it names something inside the directory.
+// "..", no backslash, colon, control character or zero byte), so it names something inside the
+// directory on every system: no drive ("C:x"), stream ("a:b") or other separator.
 bool isInsidePath(std::string_view path);
 
 }  // namespace tavrine::exchange

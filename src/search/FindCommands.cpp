@@ -45,10 +45,8 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 // The code of the node at tree index `index`; the root, which has no record, has none.
 std::string codeOf(AppState& state, int index) {
-    RecordFile& records = state.store.records();
     const int recno = state.tree.value(index);
-    if (recno == 0 || !records.goTo(recno)) return {};
-    return records.readText(field::Code);
+    return state.store.records().textAt(recno, field::Code).value_or(std::string());
 }
 
 using TextTest = std::function<bool(std::string_view searched)>;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <span>
@@ -418,6 +419,31 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     return ok;
 }
 
+// The objects of the schema of `db` as "type name on table", sorted, read from the schema alone;
+// the result code of the read, SQLITE_DONE when it is whole.
+int RecordFile::readSchemaObjects(sqlite3* db, std::vector<std::string>& objects) {
+    objects.clear();
+    Statement query(db, "SELECT type, name, tbl_name FROM sqlite_master");
+    if (!query) return sqlite3_errcode(db) == SQLITE_OK ? SQLITE_ERROR : sqlite3_errcode(db);
+    int rc;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+        objects.push_back(columnText(query.get(), 0) + " " + columnText(query.get(), 1) + " on " +
+                          columnText(query.get(), 2));
+    }
+    std::sort(objects.begin(), objects.end());
+    return rc;
+}
+
+std::optional<std::vector<std::string>> RecordFile::foreignSchemaObjects(sqlite3* db) {
+    std::vector<std::string> found;
+    if (readSchemaObjects(db, found) != SQLITE_DONE) return std::nullopt;
+    std::vector<std::string> foreign;
+    const std::vector<std::string>& own = storeSchemaObjects();
+    std::set_difference(found.begin(), found.end(), own.begin(), own.end(),
+                        std::back_inserter(foreign));
+    return foreign;
+}
+
 // What opening `db` would give: Opened for a record file (exactly its schema objects, its format
 // named in meta, a field list that `acceptFields` takes and that its tables carry), Locked when
 // another connection holds the file, else NotAStore. The objects are checked before any query
@@ -428,16 +454,9 @@ RecordFile::OpenResult RecordFile::inspect(sqlite3* db, const FieldCheck& accept
         return isBusy(code) || isBusy(sqlite3_errcode(db)) ? OpenResult::Locked
                                                            : OpenResult::NotAStore;
     };
-    Statement objects(db, "SELECT type, name, tbl_name FROM sqlite_master");
-    if (!objects) return failure(SQLITE_ERROR);
     std::vector<std::string> found;
-    int rc;
-    while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
-        found.push_back(columnText(objects.get(), 0) + " " + columnText(objects.get(), 1) + " on " +
-                        columnText(objects.get(), 2));
-    }
+    int rc = readSchemaObjects(db, found);
     if (rc != SQLITE_DONE) return failure(rc);
-    std::sort(found.begin(), found.end());
     if (found != storeSchemaObjects()) return OpenResult::NotAStore;
     Statement format(db, "SELECT value FROM meta WHERE key = 'format'");
     if (!format) return failure(SQLITE_ERROR);
@@ -489,7 +508,7 @@ bool RecordFile::looksLikeStore(const std::string& path, const FieldCheck& accep
 }
 
 RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldCheck& acceptFields,
-                                        const RecordCheck& acceptRecords) {
+                                        const RecordCheck& acceptRecords, Access access) {
     close();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(platform::toPath(path), ec)) {
@@ -505,13 +524,16 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
     if (!withLog && !looksLikeStore(path, acceptFields))
         return heldElsewhere(path) ? OpenResult::Locked : OpenResult::NotAStore;
     const bool logBefore = platform::fileExists(path + "-wal");
-    const OpenResult result = take(path, acceptFields, acceptRecords);
+    const OpenResult result = take(path, acceptFields, acceptRecords, access);
+    // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none, nor
+    // one read without a change.
+    const bool madeLog = !logBefore && !hasLog(path);
     if (result != OpenResult::Opened) {
         close();
-        // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none.
-        if (!logBefore && !hasLog(path)) platform::removeFile(path + "-wal");
+        if (madeLog) platform::removeFile(path + "-wal");
         return result;
     }
+    m_removeMadeLog = access == Access::ReadOnly && madeLog;
     unlimitQueryTime(m_db);
     return result;
 }
@@ -520,7 +542,7 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
 // last, or may not be the file's own. Reading writes nothing, and until the file is claimed a
 // close neither copies the log into the file nor removes it.
 RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldCheck& acceptFields,
-                                        const RecordCheck& acceptRecords) {
+                                        const RecordCheck& acceptRecords, Access access) {
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         return OpenResult::NotAStore;
     }
@@ -540,7 +562,12 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
     std::vector<RowChange> misnumbered;
     if (!prepareStatements() || !loadRows(&misnumbered)) return OpenResult::NotAStore;
     if (acceptRecords && !acceptRecords(*this)) return OpenResult::NotAStore;
-    return claim(misnumbered) ? OpenResult::Opened : OpenResult::Locked;
+    if (access == Access::ReadWrite)
+        return claim(misnumbered) ? OpenResult::Opened : OpenResult::Locked;
+    // The mirror holds the records in their order already, and a missing memo row reads as
+    // empty; the lock that the reads took stays until close.
+    m_numbersOnlyInMemory = !misnumbered.empty();
+    return exec("PRAGMA query_only=ON") ? OpenResult::Opened : OpenResult::NotAStore;
 }
 
 // Takes the write lock, which stays ours until close, and repairs the records in the same commit:
@@ -594,6 +621,7 @@ void RecordFile::close() {
         closeLeavingNoLog();
     } else {
         sqlite3_close(m_db);
+        if (m_removeMadeLog && !hasLog(m_path)) platform::removeFile(m_path + "-wal");
     }
     m_db = nullptr;
     m_path.clear();
@@ -606,6 +634,8 @@ void RecordFile::close() {
     m_current = 0;
     m_transactionDepth = 0;
     m_transactionFailed = false;
+    m_numbersOnlyInMemory = false;
+    m_removeMadeLog = false;
 }
 
 // Copies the log into the file and leaves none behind: nothing of this session may be replayed
@@ -772,20 +802,40 @@ FieldValue RecordFile::read(int fieldNo) const {
     if (m_current < 1 || m_current > recordCount()) return emptyValue(type);
     const Row& row = m_rows[m_current - 1];
     if (!isMemo(fieldNo)) return row.small[smallSlot(fieldNo)];
+    return readMemo(row, fieldNo).value_or(std::string());
+}
+
+std::optional<std::string> RecordFile::readMemo(const Row& row, int fieldNo) const {
     auto& stmt = m_stmts->selectMemo[fieldNo];
     if (!stmt)
         stmt = Statement(m_db, "SELECT " + sqlIdentifier(m_fields[fieldNo - 1].name) +
                                    " FROM memos WHERE id = ?");
+    if (!stmt) return std::nullopt;
     stmt.bindInt(1, row.id);
-    std::string value;
-    if (sqlite3_step(stmt.get()) == SQLITE_ROW) value = columnText(stmt.get(), 0);
+    // No row is a record whose memo row a file opened read-only lacks: empty, as claim makes it.
+    std::optional<std::string> value;
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) value = columnText(stmt.get(), 0);
+    if (rc == SQLITE_DONE) value = std::string();
     sqlite3_reset(stmt.get());
     return value;
 }
 
+std::optional<std::string> RecordFile::textAt(int recno, int fieldNo) const {
+    if (recno < 1 || recno > recordCount() || fieldNo < 1 ||
+        fieldNo > static_cast<int>(m_fields.size()))
+        return std::nullopt;
+    const Row& row = m_rows[recno - 1];
+    if (isMemo(fieldNo)) return readMemo(row, fieldNo);
+    const FieldValue value = row.small[smallSlot(fieldNo)];
+    const auto* text = std::get_if<std::string>(&value);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
+}
+
 bool RecordFile::scanMemo(int fieldNo, int first,
                           const std::function<bool(int, const std::string&)>& visit) const {
-    if (!m_db || fieldNo < 1 || fieldNo > static_cast<int>(m_fields.size()) || !isMemo(fieldNo))
+    if (!m_db || m_numbersOnlyInMemory || fieldNo < 1 ||
+        fieldNo > static_cast<int>(m_fields.size()) || !isMemo(fieldNo))
         return false;
     Statement s(m_db, "SELECT r.recno, m." + sqlIdentifier(m_fields[fieldNo - 1].name) +
                           " FROM rows r JOIN memos m ON m.id = r.id WHERE r.recno >= ?"

@@ -49,9 +49,18 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
+    // The objects of the schema of the SQLite database `db` that a record file does not have, as
+    // "type name on table" (a trigger, another view or table: opening refuses such a file), read
+    // from the schema alone so that none of them runs; nothing when the schema cannot be read.
+    static std::optional<std::vector<std::string>> foreignSchemaObjects(sqlite3* db);
+
     // Creates a new, empty file with these fields. Fails (and touches nothing) when anything
     // already exists at `path`, a dangling symbolic link included, or the field list is invalid.
     static bool create(const std::string& path, const std::vector<FieldSpec>& fields);
+
+    // ReadOnly: the file, its log and what is beside it stay exactly as they were; every change
+    // is refused.
+    enum class Access { ReadWrite, ReadOnly };
 
     // Opens the file as the current store and takes an exclusive lock on it for as long as it is
     // open. A file that is damaged, foreign or locked is not changed in any way, nor its log.
@@ -59,9 +68,10 @@ public:
     // (a trigger, another view or table), and a record file whose field list `acceptFields`
     // refuses. Damaged is a file that fails SQLite's quick check or whose records
     // `acceptRecords` refuses. Record numbers that are not 1..n in the file become 1..n in their
-    // order, and a record without its memo row gets an empty one.
+    // order, and a record without its memo row gets an empty one: in the file, or with ReadOnly
+    // in memory only.
     OpenResult open(const std::string& path, const FieldCheck& acceptFields = {},
-                    const RecordCheck& acceptRecords = {});
+                    const RecordCheck& acceptRecords = {}, Access access = Access::ReadWrite);
     // Releases the file and its lock, with the log copied into the file and removed; an open
     // transaction's changes are rolled back.
     void close();
@@ -111,7 +121,8 @@ public:
 
     // Reads memo field `fieldNo` of the records from `first` on, in record order, with one
     // statement, handing each to `visit(recno, text)` until it returns false. The current record
-    // is unchanged. False when the field is not a memo field or the file could not be read.
+    // is unchanged. False when the field is not a memo field or the file could not be read, or
+    // its record numbers were repaired in memory only.
     bool scanMemo(int fieldNo, int first,
                   const std::function<bool(int recno, const std::string& text)>& visit) const;
 
@@ -129,6 +140,9 @@ public:
     // Small field `fieldNo` of record `recno` without making it current; empty text, 0 or false
     // for no such record or a memo field.
     FieldValue valueAt(int recno, int fieldNo) const;
+    // Text or memo field `fieldNo` of record `recno` without making it current; nothing when
+    // there is no such record or text field, or the file could not be read.
+    [[nodiscard]] std::optional<std::string> textAt(int recno, int fieldNo) const;
     // Removes the marked records and numbers the rest 1, 2, … in their order.
     bool purge();
     // Removes every record.
@@ -231,10 +245,12 @@ private:
     class MirrorUpdate;
     static OpenResult inspect(sqlite3* db, const FieldCheck& acceptFields,
                               std::vector<FieldSpec>& fields);
+    static int readSchemaObjects(sqlite3* db, std::vector<std::string>& objects);
     static OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields);
     static bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields);
     OpenResult take(const std::string& path, const FieldCheck& acceptFields,
-                    const RecordCheck& acceptRecords);
+                    const RecordCheck& acceptRecords, Access access);
+    std::optional<std::string> readMemo(const Row& row, int fieldNo) const;
     bool claim(const std::vector<RowChange>& misnumbered);
     void closeLeavingNoLog();
     bool addMissingMemos();
@@ -287,6 +303,10 @@ private:
     std::function<void(const std::string&, std::int64_t)> m_rowWatch;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;
+    // Opened read-only: whether the file's numbers differ from the mirror's, and whether reading
+    // made the empty log beside it that close removes.
+    bool m_numbersOnlyInMemory = false;
+    bool m_removeMadeLog = false;
 };
 
 }  // namespace tavrine

@@ -76,14 +76,30 @@ bool SnippetStore::isStoreFile(const std::string& path) {
 
 bool SnippetStore::CreateStore() { return RecordFile::create(m_path, nodeRecordFields()); }
 
-RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree) {
+RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree, RecordFile::Access access) {
     // A record file of another layout is not a snippet store; it is refused before anything in
     // it could change.
-    const auto result = m_records.open(m_path, hasNodeRecordFields, hasNodeStructure);
+    const auto result = m_records.open(m_path, hasNodeRecordFields, hasNodeStructure, access);
     if (result != RecordFile::OpenResult::Opened) return result;
-    m_records.purge();
+    if (access == RecordFile::Access::ReadWrite) m_records.purge();
     LoadTree(tree);
     return result;
+}
+
+std::optional<NodeRecord> SnippetStore::readNode(int recno) const {
+    std::optional<std::string> name = m_records.textAt(recno, field::Name);
+    std::optional<std::string> code = m_records.textAt(recno, field::Code);
+    std::optional<std::string> remark = m_records.textAt(recno, field::Remark);
+    if (!name || !code || !remark) return std::nullopt;
+    const auto integer = [&](int fieldNo) {
+        const FieldValue value = m_records.valueAt(recno, fieldNo);
+        const auto* n = std::get_if<std::int64_t>(&value);
+        return n ? static_cast<int>(*n) : 0;
+    };
+    const FieldValue expanded = m_records.valueAt(recno, field::Expanded);
+    const auto* flag = std::get_if<bool>(&expanded);
+    return NodeRecord{std::move(*name), integer(field::Parent), integer(field::Icon),
+                      std::move(*code), flag && *flag, std::move(*remark)};
 }
 
 bool SnippetStore::LoadTree(NodeTree& tree) {

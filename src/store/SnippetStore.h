@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,12 @@ public:
     bool CreateStore();
     // Opens the store, purges the records marked deleted and rebuilds `tree` from it. A file
     // without the six NodeRecord fields is NotAStore. Anything but Opened leaves the file
-    // untouched, the store closed and `tree` as it was.
-    RecordFile::OpenResult OpenStore(NodeTree& tree);
+    // untouched, the store closed and `tree` as it was. Opened ReadOnly, the file is never
+    // changed: nothing is purged, and the tree leaves out the records marked deleted.
+    RecordFile::OpenResult OpenStore(NodeTree& tree,
+                                     RecordFile::Access access = RecordFile::Access::ReadWrite);
+    // Every field of record `recno`; nothing when there is no such record or it cannot be read.
+    [[nodiscard]] std::optional<NodeRecord> readNode(int recno) const;
     // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record in
     // record order under the item whose tree index is its "上级" (records marked deleted are no
     // nodes); expands the root and every item whose "展开" is true. Returns true.

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/Files.h"
+#include "store/RecordFile.h"
 
 namespace tavrine {
 namespace {
@@ -45,6 +46,11 @@ class Checker {
     StoreCheckResult run() {
         const StoreCheckResult::Outcome format = checkFormat();
         if (format != StoreCheckResult::Outcome::Sound) return {format, {}};
+        // Before any query touches a table, as opening does, so that nothing foreign runs.
+        if (const auto foreign = RecordFile::foreignSchemaObjects(m_db); foreign && !foreign->empty()) {
+            for (const std::string& object : *foreign) add(Problem::ForeignObject, 0, object);
+            return {StoreCheckResult::Outcome::Foreign, std::move(m_findings)};
+        }
         forEachRow("PRAGMA quick_check", [this](sqlite3_stmt* s) {
             const std::string line = columnText(s, 0);
             if (line != "ok") add(Problem::Integrity, 0, line);
@@ -183,6 +189,8 @@ std::string describeFinding(const StoreFinding& f) {
             return "记录编号不是 1 至 n：" + f.detail;
         case Problem::Unfinished:
             return "检查超时，未能查完";
+        case Problem::ForeignObject:
+            return "含有 Tavrine 数据库没有的对象：" + f.detail;
     }
     return {};
 }

@@ -16,6 +16,7 @@ struct StoreFinding {
         MissingMemo,      // record `recno` has no row of code and remark
         RecordNumbers,    // the record numbers are not exactly 1 to n
         Unfinished,       // the check took longer than it may and was stopped
+        ForeignObject,    // the schema holds `detail` ("trigger t on rows"), which no store has
     };
     Problem problem;
     int recno = 0;
@@ -24,9 +25,10 @@ struct StoreFinding {
 };
 
 struct StoreCheckResult {
-    enum class Outcome { Sound, Damaged, Missing, Locked, NotAStore };
+    // Foreign: a store's schema with more in it, which opening refuses; the findings name it.
+    enum class Outcome { Sound, Damaged, Missing, Locked, NotAStore, Foreign };
     Outcome outcome = Outcome::Sound;
-    std::vector<StoreFinding> findings;  // for Damaged; the first kMaxFindings
+    std::vector<StoreFinding> findings;  // for Damaged and Foreign; the first kMaxFindings
 };
 
 // Checks the store file at `path`, which no program may be writing: SQLite's quick check and the

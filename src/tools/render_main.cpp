@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Version.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "render/CodeViewRenderer.h"
@@ -15,21 +16,22 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tavrine-render [--declarations-only] [--footer] [--no-raw-text] [--utf8] [FILE]\n"
-    "\n"
-    "Renders Easy Language code text (lines separated by CR LF) as the IDE-style HTML page of\n"
-    "the code view and writes the page to standard output, exactly as the program writes its\n"
-    "page file. Reads FILE, or standard input when FILE is left out.\n"
-    "\n"
-    "  --declarations-only  show only the declaration tables (no code, locals or libraries)\n"
-    "  --footer             add the credit footer\n"
-    "  --no-raw-text        leave out the section with the code text for copying back\n"
-    "  --utf8               the input is UTF-8 and the page is written as UTF-8\n"
-    "                       (without it, GBK bytes in and GBK bytes out)\n"
-    "  --help               show this text\n"
-    "\n"
-    "Exit status: 0 on success, 1 when the page cannot be written, 2 when the arguments are\n"
-    "wrong or FILE cannot be read.\n";
+    "用法：tavrine-render [--declarations-only] [--footer] [--no-raw-text] [--utf8] [文件]\n"
+    "把易语言代码文本（行以 CR LF 分隔）排成代码视图的网页，写到标准输出，与程序写出的页面文件\n"
+    "逐字节相同。读取文件；不给文件时读取标准输入。\n"
+    "  --declarations-only  只显示声明表格（不含代码、局部变量与支持库）\n"
+    "  --footer             加上页脚的署名\n"
+    "  --no-raw-text        不附供复制回去的代码文本\n"
+    "  --utf8               输入为 UTF-8，网页也写成 UTF-8（不加时输入与输出均为 GBK 字节）\n"
+    "  --help               显示本说明并退出\n"
+    "  --version            显示版本并退出\n"
+    "退出码：0 成功；1 网页无法写出；2 参数有误或文件无法读取。\n";
+
+// One line on standard error about the arguments; the exit code that goes with it.
+int wrongArguments(const std::string& utf8) {
+    std::fprintf(stderr, "tavrine-render：%s，用 --help 查看用法。\n", utf8.c_str());
+    return 2;
+}
 
 struct Arguments {
     tavrine::RenderOptions options;
@@ -37,6 +39,7 @@ struct Arguments {
     bool rawText = true;
     bool utf8 = false;
     bool help = false;
+    bool version = false;
     std::optional<std::string> file;
 };
 
@@ -54,11 +57,13 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             args.utf8 = true;
         } else if (arg == "--help") {
             args.help = true;
+        } else if (arg == "--version") {
+            args.version = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "tavrine-render: unknown option %s (see --help)\n", arg.c_str());
+            wrongArguments("未知选项“" + arg + "”");
             return std::nullopt;
         } else if (args.file) {
-            std::fprintf(stderr, "tavrine-render: only one FILE may be given (see --help)\n");
+            wrongArguments("只能指定一个文件");
             return std::nullopt;
         } else {
             args.file = arg;
@@ -102,14 +107,14 @@ int main(int argc, char** argv) {
     const std::optional<Arguments> args =
         parseArguments(tavrine::platform::programArguments(argc, argv));
     if (!args) return 2;
-    if (args->help) {
-        std::fputs(kUsage, stdout);
+    if (args->help || args->version) {
+        std::fputs(args->help ? kUsage : tavrine::versionLine("tavrine-render").c_str(), stdout);
         return 0;
     }
     const std::optional<std::string> input = readInput(*args);
     if (!input) {
-        const char* name = args->file ? args->file->c_str() : "standard input";
-        std::fprintf(stderr, "tavrine-render: cannot read %s: %s\n", name, std::strerror(errno));
+        const std::string name = args->file ? "“" + *args->file + "”" : std::string("标准输入");
+        std::fprintf(stderr, "tavrine-render：无法读取%s：%s\n", name.c_str(), std::strerror(errno));
         return 2;
     }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Version.h"
 #include "editing/NodeCommands.h"
 #include "exchange/Export.h"
 #include "exchange/FileAccess.h"
@@ -24,29 +25,33 @@ using namespace tavrine;
 using namespace tavrine::exchange;
 
 constexpr const char* kUsage =
-    "用法：\n"
+    "用法：tavrine-store 命令 参数……\n"
+    "在没有运行中的程序使用的数据库上工作，供脚本与命令行使用。输出均为 UTF-8。\n"
     "  tavrine-store ls [--tree] STORE\n"
     "      列出节点，每行一个：序号、类型、名称；--tree 按层次缩进名称。\n"
     "  tavrine-store cat STORE NODE\n"
     "      输出节点的代码。\n"
     "  tavrine-store export STORE [NODE] DIR [--gbk] [--replace]\n"
-    "      把节点及其下的一切（不给 NODE 时为整棵树）导出到目录 DIR：父夹为目录，其余节点为\n"
-    "      “名称.txt”，另有 tavrine-export.json 记下文件名记不下的一切。代码默认写成 UTF-8，\n"
-    "      --gbk 写成 GBK。DIR 须为空或不存在；--replace 替换 DIR 中上次导出的文件。\n"
+    "      把节点及其下的一切（不给 NODE 时为整棵树）导出到目录 DIR：节点本身就是 DIR，其下的\n"
+    "      父夹为目录，其余节点为“名称.txt”，另有 tavrine-export.json 记下文件名记不下的一切。\n"
+    "      代码默认写成 UTF-8，--gbk 写成 GBK。DIR 须为空或不存在；--replace 替换 DIR 中上次\n"
+    "      导出的文件（只删除清单所列、在 DIR 之内且不经链接的文件）。\n"
     "  tavrine-store import STORE DIR [--under NODE]\n"
     "      把目录 DIR 导入到 NODE 之下（NODE 不是父夹时导入到它旁边；默认为根节点）。导出的\n"
     "      目录原样恢复；其他目录的子目录成为父夹，.txt 文件成为节点，类型和名称从代码识别。\n"
+    "      链接一律不跟随，跳过并列出。\n"
     "  tavrine-store check STORE\n"
     "      检查数据库是否完好，列出发现的问题。\n"
     "  tavrine-store render STORE NODE\n"
     "      输出节点代码的网页：独立的 HTML 文件，UTF-8。\n"
     "  tavrine-store --help\n"
-    "      显示本说明。\n"
-    "\n"
-    "STORE 是数据库文件（如 Tavrine.edb），不得正被运行中的程序使用。NODE 是 ls 列出的序号\n"
-    "（根节点为 0），或从顶层起以 / 分隔的名称，如 工具/取窗口句柄。输出均为 UTF-8。\n"
-    "\n"
-    "退出码：0 成功；1 数据库被占用、已损坏、不是数据库，找不到节点，写出失败，或检查发现问题；\n"
+    "      显示本说明并退出。\n"
+    "  tavrine-store --version\n"
+    "      显示版本并退出。\n"
+    "STORE 是数据库文件（如 Tavrine.edb），不得正被运行中的程序使用；ls、cat、export、check、\n"
+    "render 只读取它，从不改动。NODE 是 ls 列出的序号（根节点为 0），或从顶层起以 / 分隔的\n"
+    "名称，如 工具/取窗口句柄。\n"
+    "退出码：0 成功；1 数据库被占用、已损坏、不是数据库，找不到节点，读写失败，或检查发现问题；\n"
     "2 参数有误。\n";
 
 constexpr int kFailed = 1;
@@ -60,12 +65,12 @@ struct Arguments {
 };
 
 int complain(const std::string& utf8) {
-    std::fprintf(stderr, "tavrine-store: %s\n", utf8.c_str());
+    std::fprintf(stderr, "tavrine-store：%s\n", utf8.c_str());
     return kFailed;
 }
 
 int wrongArguments(const std::string& utf8) {
-    std::fprintf(stderr, "tavrine-store: %s（见 --help）\n", utf8.c_str());
+    std::fprintf(stderr, "tavrine-store：%s，用 --help 查看用法。\n", utf8.c_str());
     return kWrongArguments;
 }
 
@@ -91,12 +96,13 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& words) {
     return args;
 }
 
-// A store opened for one command; says why on standard error when it cannot be opened.
+// A store opened for one command, read-only unless the command writes; says why on standard
+// error when it cannot be opened.
 class OpenedStore {
   public:
-    explicit OpenedStore(const std::string& path) : m_store(path) {
+    OpenedStore(const std::string& path, RecordFile::Access access) : m_store(path) {
         const std::string shown = "“" + path + "”";
-        switch (m_store.OpenStore(m_tree)) {
+        switch (m_store.OpenStore(m_tree, access)) {
             case RecordFile::OpenResult::Opened:
                 m_opened = true;
                 return;
@@ -165,7 +171,7 @@ std::string kindWord(int kind) {
 }
 
 int listNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0]);
+    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const NodeTree& tree = open.tree();
     const bool indented = args.flags.contains("--tree");
@@ -181,18 +187,20 @@ int listNodes(const Arguments& args) {
 
 // The code (GBK) of the node at tree index `index`, or nothing after saying why.
 std::optional<std::string> codeAt(OpenedStore& open, int index) {
-    RecordFile& records = open.store().records();
-    if (index == 0 || !records.goTo(open.tree().value(index))) {
+    if (index == 0) {
         complain("根节点没有代码");
         return std::nullopt;
     }
-    return records.readText(field::Code);
+    std::optional<std::string> code =
+        open.store().records().textAt(open.tree().value(index), field::Code);
+    if (!code) complain("无法从数据库读取节点“" + text::gbkToUtf8(open.tree().text(index)) + "”");
+    return code;
 }
 
 // Runs `show` on the name and code of the node a NODE argument names.
 int withNodeCode(const Arguments& args,
                  const std::function<std::string(const std::string&, const std::string&)>& show) {
-    OpenedStore open(args.positional[0]);
+    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const int index = nodeOrComplain(open.tree(), args.positional[1]);
     if (index < 0) return kFailed;
@@ -228,14 +236,25 @@ bool mayExportInto(const std::filesystem::path& dir, bool replace) {
         complain("目录" + shown + "中已有导出的文件，未导出；加 --replace 可替换它们");
         return false;
     }
-    std::string error;
-    if (removeEarlierExport(dir, error)) return true;
-    complain("无法替换" + shown + "中的导出：" + error);
+    const EarlierExportRemoval removal = removeEarlierExport(dir);
+    for (const std::string& kept : removal.kept)
+        complain("未删除“" + kept + "”：它是链接、不是导出写出的文件，或在目录之外");
+    if (removal.error.empty()) return true;
+    complain("无法替换" + shown + "中的导出：" + removal.error);
     return false;
 }
 
+// One line on standard error for an export that did not finish.
+int exportFailure(const ExportResult& result) {
+    const std::string left = "；已写出的部分留在目录中，没有导出清单";
+    if (result.outcome == ExportResult::Outcome::Unreadable)
+        return complain("导出失败：无法从数据库读取节点“" + text::gbkToUtf8(result.failedNode) +
+                        "”" + left);
+    return complain("导出失败：无法写入“" + result.failedPath + "”" + left);
+}
+
 int exportNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0]);
+    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const bool named = args.positional.size() == 3;
     const int index = named ? nodeOrComplain(open.tree(), args.positional[1]) : 0;
@@ -246,8 +265,7 @@ int exportNodes(const Arguments& args) {
         args.flags.contains("--gbk") ? CodeEncoding::Gbk : CodeEncoding::Utf8;
     const ExportResult result =
         exportBranch(open.store(), open.tree(), index, dir, encoding, [](int) { return true; });
-    if (result.outcome != ExportResult::Outcome::Done)
-        return complain("导出失败：无法写入“" + result.failedPath + "”；已写出的部分留在目录中");
+    if (result.outcome != ExportResult::Outcome::Done) return exportFailure(result);
     return print("已导出 " + std::to_string(result.nodes) + " 个节点到“" + args.positional.back() +
                  "”\n")
                ? 0
@@ -255,7 +273,7 @@ int exportNodes(const Arguments& args) {
 }
 
 int importNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0]);
+    OpenedStore open(args.positional[0], RecordFile::Access::ReadWrite);
     if (!open.opened()) return kFailed;
     NodeTree& tree = open.tree();
     const int under = args.under ? nodeOrComplain(tree, *args.under) : 0;
@@ -274,8 +292,7 @@ int importNodes(const Arguments& args) {
         return complain("数据库无法写入，未导入任何内容");
     }
     for (const SkippedFile& file : result.badFiles)
-        std::fprintf(stderr, "tavrine-store: 跳过“%s”：%s\n", file.path.c_str(),
-                     skipReasonText(file.reason));
+        complain("跳过“" + file.path + "”：" + skipReasonText(file.reason));
     return print("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
                  std::to_string(result.skippedFiles) + " 个文件\n")
                ? 0
@@ -296,11 +313,14 @@ int checkOne(const Arguments& args) {
         case StoreCheckResult::Outcome::NotAStore:
             return complain(shown + "不是 Tavrine 数据库");
         case StoreCheckResult::Outcome::Damaged:
+        case StoreCheckResult::Outcome::Foreign:
             break;
     }
     std::string out;
     for (const StoreFinding& finding : result.findings) out += describeFinding(finding) + "\n";
     print(out);
+    if (result.outcome == StoreCheckResult::Outcome::Foreign)
+        return complain(shown + "不是 Tavrine 数据库：含有程序不认识的对象，程序不会打开它");
     return complain("数据库" + shown + "已损坏：发现 " + std::to_string(result.findings.size()) +
                     " 个问题");
 }
@@ -332,6 +352,8 @@ int main(int argc, char** argv) {
         parseArguments(tavrine::platform::programArguments(argc, argv));
     if (!args) return wrongArguments("--under 后缺少节点");
     if (args->flags.contains("--help")) return print(kUsage) ? 0 : kFailed;
+    if (args->flags.contains("--version"))
+        return print(tavrine::versionLine("tavrine-store")) ? 0 : kFailed;
     if (args->command.empty()) return wrongArguments("缺少命令");
     const auto it = commands().find(args->command);
     if (it == commands().end()) return wrongArguments("未知的命令“" + args->command + "”");

@@ -83,43 +83,52 @@ class PathDialog : public QDialog {
 
 }  // namespace
 
-void QtExchangePort::remember(const QString& path) {
-    m_lastDirectory = QFileInfo(path).absolutePath();
+namespace {
+
+QString orHome(const QString& dir) {
+    return dir.isEmpty() ? QDir::homePath() : dir;
 }
 
-QString QtExchangePort::suggested(const std::string& gbkName, const QString& extension) const {
-    const QString dir = m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory;
+// `folder`/the safe file name of node `gbkName` with `extension`, as the dialog shows paths.
+QString suggestedPath(const QString& folder, const std::string& gbkName, const QString& extension) {
     const std::string base = tavrine::exchange::safeBaseName(gbkName);
-    return QDir::toNativeSeparators(dir + QLatin1Char('/') + QString::fromStdString(base) +
+    return QDir::toNativeSeparators(folder + QLatin1Char('/') + QString::fromStdString(base) +
                                     extension);
 }
 
+}  // namespace
+
 std::optional<tavrine::ExchangePort::ExportChoice> QtExchangePort::chooseExportDirectory(
     const std::string& branchName) {
-    PathDialog dialog(m_owner, QStringLiteral("导出分支"), suggested(branchName, {}),
+    // Beside the directory last used: the exports of one library usually live side by side.
+    const QString folder = m_lastBranchDirectory.isEmpty()
+                               ? QDir::homePath()
+                               : QFileInfo(m_lastBranchDirectory).absolutePath();
+    PathDialog dialog(m_owner, QStringLiteral("导出分支"), suggestedPath(folder, branchName, {}),
                       Browse::Directory, true);
     const std::optional<QString> path = dialog.run();
     if (!path) return std::nullopt;
-    remember(*path);
+    m_lastBranchDirectory = QFileInfo(*path).absoluteFilePath();
     return ExportChoice{path->toStdString(), dialog.encoding()};
 }
 
 std::optional<std::string> QtExchangePort::chooseImportDirectory() {
-    const QString start =
-        QDir::toNativeSeparators(m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory);
-    PathDialog dialog(m_owner, QStringLiteral("导入目录"), start, Browse::Directory, false);
+    PathDialog dialog(m_owner, QStringLiteral("导入目录"),
+                      QDir::toNativeSeparators(orHome(m_lastBranchDirectory)), Browse::Directory,
+                      false);
     const std::optional<QString> path = dialog.run();
     if (!path) return std::nullopt;
-    remember(*path);
+    m_lastBranchDirectory = QFileInfo(*path).absoluteFilePath();
     return path->toStdString();
 }
 
 std::optional<std::string> QtExchangePort::choosePageFile(const std::string& nodeName) {
     PathDialog dialog(m_owner, QStringLiteral("保存网页"),
-                      suggested(nodeName, QStringLiteral(".html")), Browse::SaveFile, false);
+                      suggestedPath(orHome(m_lastPageFolder), nodeName, QStringLiteral(".html")),
+                      Browse::SaveFile, false);
     const std::optional<QString> path = dialog.run();
     if (!path) return std::nullopt;
-    remember(*path);
+    m_lastPageFolder = QFileInfo(*path).absolutePath();
     return path->toStdString();
 }
 

@@ -9,7 +9,9 @@
 
 // The dialogs of export and import, owned by the main window: one small dialog per question with
 // a path to type or browse for (and the code's encoding for an export), and a progress dialog
-// with a cancel button. Each dialog starts in the directory last chosen.
+// with a cancel button. The import dialog offers the directory last exported or imported, the
+// export dialog the node's name beside it, and the page dialog the node's name in the folder of
+// the page last saved.
 class QtExchangePort : public tavrine::ExchangePort {
   public:
     explicit QtExchangePort(QWidget* owner) : m_owner(owner) {}
@@ -22,10 +24,8 @@ class QtExchangePort : public tavrine::ExchangePort {
     void endProgress() override;
 
   private:
-    void remember(const QString& path);
-    QString suggested(const std::string& gbkName, const QString& extension) const;
-
     QWidget* m_owner;
-    QString m_lastDirectory;
+    QString m_lastBranchDirectory;  // the directory last exported into or imported
+    QString m_lastPageFolder;       // the folder of the page file last saved
     QPointer<QProgressDialog> m_progress;
 };

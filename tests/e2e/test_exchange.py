@@ -86,7 +86,9 @@ class Exchange(Scenario):
         self.assertEqual([(n["name"], n["kind"], n["parent"]) for n in manifest["nodes"]],
                          [("工具", 0, -1), ("取窗口句柄", 1, 0), ("常量表", 6, 0)])
         self.assertEqual(manifest["nodes"][0]["remark"], "常用的代码")
-        code_file = os.path.join(out, "工具", "取窗口句柄.txt")
+        # The branch goes into the chosen directory itself, not into one of its name below it.
+        self.assertFalse(os.path.exists(os.path.join(out, "工具")))
+        code_file = os.path.join(out, "取窗口句柄.txt")
         with open(code_file, "rb") as f:
             self.assertEqual(f.read(), GET_HANDLE.encode("utf-8"))
 
@@ -131,6 +133,72 @@ class Exchange(Scenario):
         self.assertIn('<meta charset="utf-8">', html)
         self.assertIn("取窗口句柄", html)
         self.assertIn("42", html)
+
+    def test_replacing_and_importing_never_pass_through_links(self):
+        app = self.app()
+        app.start()
+        app.close()
+        write_branch(app.store_path)
+        target = os.path.join(app.dir, "target")
+        elsewhere = os.path.join(app.dir, "elsewhere")
+        os.makedirs(os.path.join(elsewhere, "sub"))
+        outside = {"important.txt": "重要的文件", os.path.join("sub", "x.txt"): "x"}
+        for name, text in outside.items():
+            with open(os.path.join(elsewhere, name), "w", encoding="utf-8") as f:
+                f.write(text)
+
+        app.start()
+        app.key("Down")  # 工具
+        self.answer_path(app, self.menu_command(app, "e", "导出分支"), target)
+        manifest_path = os.path.join(target, "tavrine-export.json")
+        app.check(wait_until(lambda: os.path.exists(manifest_path), 10),
+                  "no manifest after the export", "exchange-links-no-export")
+        # A hand-edited manifest that names what lies behind a link in the target.
+        os.symlink(elsewhere, os.path.join(target, "link"))
+        with open(manifest_path, encoding="utf-8") as f:
+            manifest = json.load(f)
+        manifest["nodes"] += [
+            {"parent": -1, "kind": 1, "name": "i", "remark": "", "expanded": False,
+             "file": "link/important.txt", "encoding": "utf-8"},
+            {"parent": -1, "kind": 0, "name": "s", "remark": "", "expanded": False, "directory": "link/sub"},
+            {"parent": 4, "kind": 1, "name": "x", "remark": "", "expanded": False,
+             "file": "link/sub/x.txt", "encoding": "utf-8"},
+        ]
+        manifest["nodes"][0].pop("directory")  # only the first node may own the top
+        with open(manifest_path, "w", encoding="utf-8") as f:
+            json.dump(manifest, f, ensure_ascii=False)
+
+        self.answer_path(app, self.menu_command(app, "e", "导出分支"), target)
+        question = app.wait_window("^信息：$", shot="exchange-links-no-question")
+        app.answer(question, "y")
+        kept = app.wait_window("^信息：$", shot="exchange-links-no-kept")
+        app.screenshot("exchange-links-kept")
+        # The box lists the entries under its first line (see the screenshot).
+        self.assertIn("未删除", app.message_text(kept))
+        app.answer(kept, "Return")
+        app.check(wait_until(lambda: os.path.exists(manifest_path), 10),
+                  "no manifest after the replacing export", "exchange-links-no-replace")
+        for name, text in outside.items():
+            with open(os.path.join(elsewhere, name), encoding="utf-8") as f:
+                self.assertEqual(f.read(), text, name)
+        self.assertTrue(os.path.islink(os.path.join(target, "link")))
+
+        plain = os.path.join(app.dir, "plain")
+        os.makedirs(plain)
+        with open(os.path.join(plain, "own.txt"), "w", encoding="utf-8") as f:
+            f.write(CONSTANTS)
+        os.symlink(os.path.join(elsewhere, "important.txt"), os.path.join(plain, "leak.txt"))
+        os.symlink(elsewhere, os.path.join(plain, "linked"))
+        app.key("alt+Up")
+        self.answer_path(app, self.menu_command(app, "i", "导入目录"), plain)
+        listed = app.wait_window("^信息：$", shot="exchange-links-no-import-list")
+        app.screenshot("exchange-links-import-listed")
+        self.assertIn("以下文件未导入", app.message_text(listed))
+        app.answer(listed, "Return")
+        app.close()
+        codes = [code for _, _, _, _, code, _, _, _ in app.records()]
+        self.assertIn(CONSTANTS, codes)
+        self.assertFalse(any("重要的文件" in code or code == "x" for code in codes))
 
     def test_a_long_run_shows_its_progress_and_stops_when_cancelled(self):
         app = self.app()

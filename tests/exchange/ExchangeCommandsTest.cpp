@@ -3,21 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "ExchangeSupport.h"
 #include "editing/EditingFixture.h"
 #include "editing/UndoCommands.h"
 #include "exchange/Manifest.h"
 #include "platform/Files.h"
+#include "support/Links.h"
 
 namespace tavrine::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The dialogs answered from a script; the progress is cancelled once `cancelAt` steps are done.
+// The dialogs answered from a script, the export dialog with each of `exportChoices` in turn and
+// then cancelled; the progress is cancelled once `cancelAt` steps are done.
 class FakeExchange : public ExchangePort {
   public:
-    std::optional<ExportChoice> exportChoice;
+    std::deque<ExportChoice> exportChoices;
     std::optional<std::string> importDirectory, pageFile;
     int cancelAt = -1;
     std::vector<std::string> branchNames;
@@ -26,7 +30,10 @@ class FakeExchange : public ExchangePort {
 
     std::optional<ExportChoice> chooseExportDirectory(const std::string& branchName) override {
         branchNames.push_back(branchName);
-        return exportChoice;
+        if (exportChoices.empty()) return std::nullopt;
+        const ExportChoice choice = exportChoices.front();
+        exportChoices.pop_front();
+        return choice;
     }
     std::optional<std::string> chooseImportDirectory() override { return importDirectory; }
     std::optional<std::string> choosePageFile(const std::string&) override { return pageFile; }
@@ -55,7 +62,7 @@ class ExchangeCommands : public EditingFixture {
         ImportDirectory(state());
     }
     void exportTo(const fs::path& dir, CodeEncoding encoding = CodeEncoding::Utf8) {
-        exchange.exportChoice = ExchangePort::ExportChoice{platform::toUtf8(dir), encoding};
+        exchange.exportChoices = {ExchangePort::ExportChoice{platform::toUtf8(dir), encoding}};
         ExportBranch(state());
     }
     std::string lastMessage() {
@@ -195,6 +202,46 @@ TEST_F(ExchangeCommands, AnExportIntoADirectoryOfOtherFilesIsRefused) {
             "”不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个空目录或新目录。");
 }
 
+TEST_F(ExchangeCommands, ARefusedDirectoryBringsTheDialogBackUntilOneIsTaken) {
+    start("F(A),B");
+    select("F");
+    write(files.path() / "full/mine.txt", "mine");
+    const auto choice = [&](const char* name) {
+        return ExchangePort::ExportChoice{platform::toUtf8(files.path() / name), CodeEncoding::Utf8};
+    };
+    exchange.exportChoices = {choice("full"), choice("out")};
+    ExportBranch(state());
+    EXPECT_EQ(exchange.branchNames.size(), 2u);
+    EXPECT_EQ(readFile(platform::toUtf8(files.path() / "out/A.txt")), "code of A");
+    EXPECT_EQ(status(2), "已导出 2 个节点到“" + platform::toUtf8(files.path() / "out") + "”。");
+
+    exchange.exportChoices = {choice("full")};  // refused, and then the dialog is cancelled
+    ExportBranch(state());
+    EXPECT_EQ(exchange.branchNames.size(), 4u);
+    EXPECT_EQ(filesUnder(files.path() / "full").size(), 1u);
+}
+
+TEST_F(ExchangeCommands, ReplacingAnExportNamesWhatItsManifestListsButWasLeftAlone) {
+    TAVRINE_SKIP_WITHOUT_LINKS();
+    start("F(A),B");
+    select("B");
+    const fs::path out = files.path() / "out";
+    exportTo(out);
+    write(files.path() / "elsewhere/important.txt", "important");
+    fs::create_directory_symlink(files.path() / "elsewhere", out / "link");
+    write(out / "tavrine-export.json",
+          "{\"format\": \"tavrine-export\", \"version\": 1, \"nodes\": [\n"
+          "{\"parent\": -1, \"kind\": 1, \"name\": \"B\", \"file\": \"B.txt\"},\n"
+          "{\"parent\": -1, \"kind\": 1, \"name\": \"i\", \"file\": \"link/important.txt\"}]}");
+    m_desktop.answers = {MessageAnswer::Yes};
+    exportTo(out);
+    EXPECT_EQ(readFile(platform::toUtf8(files.path() / "elsewhere/important.txt")), "important");
+    EXPECT_EQ(lastMessage(),
+              "上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，未删除：\r\n"
+              "link/important.txt");
+    EXPECT_EQ(status(2), "已导出 1 个节点到“" + platform::toUtf8(out) + "”。");
+}
+
 TEST_F(ExchangeCommands, AnEarlierExportIsReplacedOnlyWhenTheUserSaysSo) {
     start("F=(A),B");
     const fs::path out = files.path() / "out";
@@ -214,7 +261,7 @@ TEST_F(ExchangeCommands, AnEarlierExportIsReplacedOnlyWhenTheUserSaysSo) {
     exportTo(out);
     names.clear();
     for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
-    EXPECT_EQ(names, (std::set<std::string>{"F/", "F/A.txt", "mine.md", "tavrine-export.json"}));
+    EXPECT_EQ(names, (std::set<std::string>{"A.txt", "mine.md", "tavrine-export.json"}));
 }
 
 TEST_F(ExchangeCommands, ACancelledExportLeavesWhatItWroteWithoutAManifestAndSaysSo) {
@@ -225,7 +272,7 @@ TEST_F(ExchangeCommands, ACancelledExportLeavesWhatItWroteWithoutAManifestAndSay
     exchange.cancelAt = 256;
     exportTo(files.path() / "out");
     const auto written = filesUnder(files.path() / "out");
-    EXPECT_EQ(written.size(), 256u);  // F/ and 255 of its children
+    EXPECT_EQ(written.size(), 255u);  // 255 of F's children, in the chosen directory itself
     EXPECT_FALSE(written.contains("tavrine-export.json"));
     EXPECT_EQ(status(2), "导出已取消：“" + platform::toUtf8(files.path() / "out") +
                              "”中留有已写出的 256 个节点，没有导出清单。");

@@ -92,7 +92,9 @@ TEST(PlainDirectory, DirectoriesBecomeFoldersInNameOrderAndOtherFilesAreCounted)
                                             spec(1, 0, "c"),      spec(2, 0, "empty")};
     EXPECT_EQ(store.nodes(), expected);
     EXPECT_EQ(result.skippedFiles, 3);  // picture.png, notes.md and the link
-    EXPECT_TRUE(result.badFiles.empty());
+    ASSERT_EQ(result.badFiles.size(), 1u);
+    EXPECT_EQ(platform::toPath(result.badFiles[0].path), in.path() / "c/loop");
+    EXPECT_EQ(result.badFiles[0].reason, SkipReason::Link);
 }
 
 TEST(PlainDirectory, BadFilesAreLeftOutAndReportedAndTheRestComesIn) {
@@ -114,7 +116,7 @@ TEST(PlainDirectory, BadFilesAreLeftOutAndReportedAndTheRestComesIn) {
     for (const auto& f : result.badFiles) reasons[platform::toUtf8(platform::toPath(f.path).filename())] = f.reason;
     const std::map<std::string, SkipReason> expected = {{"binary.txt", SkipReason::Binary},
                                                         {"huge.txt", SkipReason::TooLarge},
-                                                        {"dangling.txt", SkipReason::Unreadable},
+                                                        {"dangling.txt", SkipReason::Link},
                                                         {"pipe.txt", SkipReason::Unreadable}};
     EXPECT_EQ(reasons, expected);
 }

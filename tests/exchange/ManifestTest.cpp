@@ -25,6 +25,8 @@ TEST(Manifest, ReadsBackWhatItWrote) {
         {0, 7, "raw\xff\x81", "\x80", false, {}, "F/raw.txt", CodeEncoding::Gbk},
         {0, 1, "", "", false, {}, "F/_.txt", CodeEncoding::Utf8},
         {-1, 0, gbk("空"), "", false, "E", {}, CodeEncoding::Utf8},
+        // Stored texts that are no plain text go as their bytes.
+        {-1, 1, "ctrl\x01\x1f\x7f", "tab\tline\r\n\x01", false, {}, "c.txt", CodeEncoding::Utf8},
     };
     std::string error;
     const auto read = readManifest(written(nodes), error);
@@ -79,6 +81,70 @@ INSTANTIATE_TEST_SUITE_P(
         oneNode(R"({"parent": -1, "kind": 1, "name": "A", "file": ""})"),
         oneNode(R"({"parent": -1, "kind": 1, "name": "A", "file": "tavrine-export.json"})"),
         oneNode(R"({"parent": -1, "kind": 0, "name": "A", "directory": "A", "file": "A"})")));
+
+// A path that names something outside the directory on some system, a text that would put a
+// control character or a zero byte into the tree: refused on every system, with its line.
+struct RefusedMember {
+    std::string members;  // after "parent" and "kind"
+    std::string error;
+};
+
+void PrintTo(const RefusedMember& c, std::ostream* os) {
+    *os << c.members;
+}
+
+class RefusedNode : public ::testing::TestWithParam<RefusedMember> {};
+
+TEST_P(RefusedNode, IsRefusedWithItsLine) {
+    const std::string text = "{\n  \"format\": \"tavrine-export\",\n  \"version\": 1,\n"
+                             "  \"nodes\": [\n    {\"parent\": -1, \"kind\": 1, " +
+                             GetParam().members + "}\n  ]\n}\n";
+    std::string error;
+    EXPECT_FALSE(readManifest(text, error));
+    EXPECT_EQ(error, "第 5 行：" + GetParam().error);
+}
+
+const std::string kOutside = "”不是目录之内的相对路径";
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, RefusedNode,
+    ::testing::Values(
+        RefusedMember{R"("name": "A", "file": "C:/Windows/win.ini")", "路径“C:/Windows/win.ini" + kOutside},
+        RefusedMember{R"("name": "A", "file": "C:x.txt")", "路径“C:x.txt" + kOutside},
+        RefusedMember{R"("name": "A", "file": "a.txt:stream")", "路径“a.txt:stream" + kOutside},
+        RefusedMember{R"("name": "A", "file": "d/a\\b.txt")", "路径“d/a\\b.txt" + kOutside},
+        RefusedMember{R"("name": "A", "file": "d/\u0001.txt")", "路径“d/?.txt" + kOutside},
+        RefusedMember{R"("name": "A", "file": "d/\u007f.txt")", "路径“d/?.txt" + kOutside},
+        RefusedMember{R"("name": "A", "file": "a\u0000.txt")", "路径“a?.txt" + kOutside},
+        RefusedMember{R"("name": "A", "directory": "x/./y")", "路径“x/./y" + kOutside},
+        RefusedMember{R"("name": "A\u0000B")", "名称含有控制字符"},
+        RefusedMember{R"("name": "A\u0009B")", "名称含有控制字符"},
+        RefusedMember{R"("name": "\u001b[31m")", "名称含有控制字符"},
+        RefusedMember{R"("nameBytes": "410042")", "名称含有零字节"},
+        RefusedMember{R"("name": "A", "remark": "a\u0000b")", "备注含有控制字符"},
+        RefusedMember{R"("name": "A", "remark": "\u0007")", "备注含有控制字符"},
+        RefusedMember{R"("name": "A", "remarkBytes": "00")", "备注含有零字节"}));
+
+TEST(Manifest, TheNodeExportedOnItsOwnHasTheTopForItsDirectory) {
+    const std::vector<ManifestNode> nodes = {
+        {-1, 0, "F", "", true, "", "F.txt", CodeEncoding::Utf8, true},
+        {0, 1, "A", "", false, {}, "A.txt", CodeEncoding::Utf8},
+        {0, 0, "G", "", false, "G", {}, CodeEncoding::Utf8},
+    };
+    std::string error;
+    const std::string text = written(nodes);
+    EXPECT_NE(text.find(R"("directory": "")"), std::string::npos) << text;
+    const auto read = readManifest(text, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, nodes);
+
+    for (const std::vector<ManifestNode>& wrong : std::vector<std::vector<ManifestNode>>{
+             {nodes[0], {0, 0, "G", "", false, "", {}, CodeEncoding::Utf8, true}},
+             {nodes[0], {-1, 1, "B", "", false, {}, "B.txt", CodeEncoding::Utf8}}}) {
+        EXPECT_FALSE(readManifest(written(wrong), error));
+        EXPECT_TRUE(error.starts_with("第 6 行：")) << error;
+    }
+}
 
 TEST(Manifest, NamesTheLineOfTheFault) {
     std::string error;

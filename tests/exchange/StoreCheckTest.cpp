@@ -8,6 +8,7 @@
 
 #include "ExchangeSupport.h"
 #include "platform/Files.h"
+#include "store/SnippetStore.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -105,6 +106,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "UPDATE rows SET recno = recno + 1",
                    {Problem::RecordNumbers, 0, "4 条记录，编号 2 至 5，不同的编号 4 个"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What opening refuses as foreign, the check names, without running any of it.
+class ForeignSchema : public StoreCheck,
+                      public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(ForeignSchema, IsNamedAndNotASoundStore) {
+    damage(GetParam().first);
+    const StoreCheckResult result = checkStore(path());
+    EXPECT_EQ(result.outcome, Outcome::Foreign);
+    const std::vector<StoreFinding> expected = {{Problem::ForeignObject, 0, GetParam().second}};
+    EXPECT_EQ(result.findings, expected);
+    SnippetStore store(path());
+    NodeTree tree;
+    EXPECT_EQ(store.OpenStore(tree, RecordFile::Access::ReadOnly), RecordFile::OpenResult::NotAStore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Objects, ForeignSchema,
+    ::testing::Values(
+        std::pair{"CREATE TRIGGER t AFTER INSERT ON rows BEGIN DELETE FROM memos; END",
+                  "trigger t on rows"},
+        std::pair{"CREATE TABLE notes(x)", "table notes on notes"},
+        std::pair{"CREATE VIEW loop AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                  "FROM n) SELECT i FROM n",
+                  "view loop on loop"}));
 
 TEST_F(StoreCheck, AMissingTableIsUnreadable) {
     damage("DROP VIEW records; DROP TABLE memos");

@@ -390,6 +390,42 @@ TEST_F(RecordFileTest, ARecordWithoutItsMemoRowKeepsWhatIsWrittenToIt) {
     EXPECT_EQ(recordValues(2)[2], FieldValue(std::string("memo b")));
 }
 
+// Opened read-only, a file that needs repairs is read as repaired and keeps every byte, and no
+// log is left beside it.
+TEST_F(RecordFileTest, OpenedReadOnlyTheFileIsRepairedInMemoryOnly) {
+    addNamed({"a", "b", "c"});
+    m_file.close();
+    runSql(m_path, "UPDATE rows SET recno = recno * 10;"
+                   "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE name = 'b');");
+    const std::string before = testing::readFile(m_path);
+    ASSERT_EQ(m_file.open(m_path, {}, {}, RecordFile::Access::ReadOnly),
+              RecordFile::OpenResult::Opened);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(m_file.textAt(2, kMemo), "");
+    EXPECT_EQ(m_file.textAt(3, kMemo), "memo c");
+    EXPECT_FALSE(m_file.scanMemo(kMemo, 1, [](int, const std::string&) { return true; }));
+    m_file.goTo(1);
+    EXPECT_FALSE(m_file.write(kName, std::string("changed")));
+    EXPECT_FALSE(m_file.addRecord({std::string("d")}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+    m_file.close();
+    EXPECT_EQ(testing::readFile(m_path), before);
+    EXPECT_FALSE(platform::fileExists(m_path + "-wal"));
+    EXPECT_FALSE(platform::fileExists(m_path + "-shm"));
+}
+
+// A read by record number says when there is nothing to read, and never moves the current record.
+TEST_F(RecordFileTest, AReadByRecordNumberReportsWhatItCannotRead) {
+    addNamed({"a", "b"});
+    m_file.goTo(1);
+    EXPECT_EQ(m_file.textAt(2, kMemo), "memo b");
+    EXPECT_EQ(m_file.textAt(2, kName), "b");
+    EXPECT_EQ(m_file.currentRecord(), 1);
+    for (const auto& [recno, fieldNo] : {std::pair{0, kName}, std::pair{3, kMemo},
+                                         std::pair{1, 0}, std::pair{1, 9}, std::pair{1, kNumber}})
+        EXPECT_EQ(m_file.textAt(recno, fieldNo), std::nullopt) << recno << " " << fieldNo;
+}
+
 // A deleted mark of 0.5 counts as deleted for the purge's SQL but not for the record read: the
 // purge removes the record from the file while it stays readable. A write to it then reaches no
 // row and must say so; what is read afterwards is the file as it is.

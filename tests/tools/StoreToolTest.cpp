@@ -111,7 +111,7 @@ TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
     ToolRun r = run({"export", source, "F", out});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "已导出 3 个节点到“" + out + "”\n");
-    EXPECT_EQ(readFile(out + "/F/A.txt"), "code of A");
+    EXPECT_EQ(readFile(out + "/A.txt"), "code of A");
 
     r = run({"import", target, out, "--under", "G/D"});
     EXPECT_EQ(r.exit, 0) << r.err;
@@ -140,8 +140,93 @@ TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
     const ToolRun r = run({"import", store, in});
     EXPECT_EQ(r.exit, 0);
     EXPECT_EQ(r.out, "已导入 1 个节点，跳过 1 个文件\n");
-    EXPECT_EQ(r.err, "tavrine-store: 跳过“" + platform::joinPath(in, "bad.txt") +
+    EXPECT_EQ(r.err, "tavrine-store：跳过“" + platform::joinPath(in, "bad.txt") +
                          "”：含有零字节，不是文本" + kErrorLineEnd);
+}
+
+TEST_F(StoreTool, EachProgramTellsItsVersion) {
+    for (const auto& [binary, name] : {std::pair{TAVRINE_STORE_BINARY, "tavrine-store"},
+                                       std::pair{TAVRINE_RENDER_BINARY, "tavrine-render"}}) {
+        const std::string out = io.file("out"), err = io.file("err");
+        ChildProcess tool(binary, {"--version"}, out, err);
+        ASSERT_TRUE(tool.started());
+        EXPECT_EQ(tool.wait(), 0) << name;
+        EXPECT_EQ(readFile(out), std::string(name) + " " + TAVRINE_VERSION + "\n");
+        EXPECT_EQ(readFile(err), "");
+    }
+}
+
+TEST_F(StoreTool, ChecksNameWhatOpeningRefusesAsForeign) {
+    const std::string store = makeStore("Tavrine.edb", "A");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TRIGGER t AFTER INSERT ON rows BEGIN DELETE FROM memos; END", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+    const ToolRun r = run({"check", store});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "含有 Tavrine 数据库没有的对象：trigger t on rows\n");
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+}
+
+// Gaps in the record numbers and a record without its memo row, as another tool may leave them:
+// the commands that only read show the store as the program would and leave every byte of it.
+TEST_F(StoreTool, ReadingCommandsNeverChangeTheStore) {
+    const std::string store = makeStore("Tavrine.edb", "F(A,B),C");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE rows SET recno = recno * 10;"
+                           "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE recno = 30)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const auto files = [&] { return filesUnder(dir.path()); };
+    const auto before = files();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(run({"ls", store}).out,
+              "0\t父夹\t易语言代码\n1\t父夹\tF\n2\t代码\tA\n3\t代码\tB\n4\t代码\tC\n");
+    const ToolRun missingMemo = run({"cat", store, "F/B"});
+    EXPECT_EQ(missingMemo.exit, 0) << missingMemo.err;
+    EXPECT_EQ(missingMemo.out, "");
+    EXPECT_EQ(run({"cat", store, "C"}).out, "code of C");
+    EXPECT_EQ(run({"render", store, "F/A"}).exit, 0);
+    const ToolRun exported = run({"export", store, io.file("exported")});
+    EXPECT_EQ(exported.exit, 0) << exported.err;
+    EXPECT_EQ(readFile(io.file("exported") + "/F/A.txt"), "code of A");
+    EXPECT_EQ(run({"check", store}).exit, 1);  // it says what the numbering and memos lack
+    EXPECT_EQ(files(), before);
+
+    // A command that writes makes the repair in the file.
+    const std::string in = io.file("in");
+    fs::create_directory(platform::toPath(in));
+    EXPECT_EQ(run({"import", store, in}).exit, 0);
+    EXPECT_EQ(run({"check", store}).out, "数据库完好\n");
+}
+
+TEST_F(StoreTool, ReplacingAnExportNeverDeletesThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a right that a Windows user lacks by default";
+#endif
+    const std::string store = makeStore("Tavrine.edb", "A,B");
+    const fs::path target = platform::toPath(io.file("target"));
+    const fs::path elsewhere = platform::toPath(io.file("elsewhere"));
+    ASSERT_EQ(run({"export", store, platform::toUtf8(target)}).exit, 0);
+    fs::create_directories(elsewhere / "sub");
+    writeFile(platform::toUtf8(elsewhere / "important.txt"), "important");
+    writeFile(platform::toUtf8(elsewhere / "sub/x.txt"), "x");
+    fs::create_directory_symlink(elsewhere, target / "link");
+    writeFile(platform::toUtf8(target / "tavrine-export.json"),
+              "{\"format\": \"tavrine-export\", \"version\": 1, \"nodes\": [\n"
+              "{\"parent\": -1, \"kind\": 1, \"name\": \"A\", \"file\": \"link/important.txt\"},\n"
+              "{\"parent\": -1, \"kind\": 1, \"name\": \"x\", \"file\": \"link/sub/x.txt\"},\n"
+              "{\"parent\": -1, \"kind\": 0, \"name\": \"s\", \"directory\": \"link/sub\"}]}");
+    const ToolRun r = run({"export", store, platform::toUtf8(target), "--replace"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(readFile(platform::toUtf8(elsewhere / "important.txt")), "important");
+    EXPECT_EQ(readFile(platform::toUtf8(elsewhere / "sub/x.txt")), "x");
+    EXPECT_EQ(lineCount(r.err), 3) << r.err;
+    EXPECT_NE(r.err.find("未删除“link/important.txt”"), std::string::npos) << r.err;
 }
 
 // A store the tool may not use, and what makes it so.
