@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -151,6 +153,41 @@ TEST_F(LitePage, AFileThatCannotBeReadIsReported) {
     m_view.showFile(QString::fromStdString(m_dir.file("missing.html")), false);
     ASSERT_TRUE(loaded.wait(5000));
     EXPECT_FALSE(loaded.first().first().toBool());
+}
+
+// `page` drawn as the view paints it when `shown` (in page coordinates) is on screen.
+QImage drawnPart(const litepage::LaidOutPage& page, const QRect& shown) {
+    QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-shown.topLeft());
+    const litehtml::position clip(shown.x(), shown.y(), shown.width(), shown.height());
+    page.container->setPainter(&painter, shown);
+    page.document->draw(reinterpret_cast<litehtml::uint_ptr>(&painter), 0, 0, &clip);
+    page.container->setPainter(nullptr, QRect());
+    return image;
+}
+
+// A paint draws only the tables and cells whose ink meets the part shown, yet shows all of it: a
+// cell of fixed height whose text runs on below its box (its box above the part shown, its
+// text in it), a table inside a cell, the last rows.
+TEST(PageLayout, APartOfThePageLooksAsInTheWholePage) {
+    std::string words;
+    for (int i = 0; i < 200; ++i) words += "word" + std::to_string(i) + " ";
+    std::string rows;
+    for (int i = 0; i < 40; ++i) rows += "<tr><td height=22>row " + std::to_string(i) + "</td></tr>";
+    const std::string html =
+        "<table width=300 cellpadding=0 cellspacing=0 bgcolor=#EEEEEE><tr><td height=22>" + words +
+        "</td></tr>" + rows +
+        "<tr><td><table border=1 bgcolor=#FFCCCC><tr><td>inner</td></tr></table></td></tr>"
+        "</table>";
+    const auto page = litepage::layOutPage(html, 400, 100);
+    const QRect whole(0, 0, page->document->width(), page->document->height());
+    const QImage reference = drawnPart(*page, whole);
+    for (const int top : {0, 60, 400, whole.height() - 100}) {
+        const QRect shown(0, top, 400, 100);
+        EXPECT_EQ(drawnPart(*page, shown), reference.copy(shown)) << "from y " << top;
+    }
 }
 
 // What litehtml does not take from the attributes, the cells take: the table's cellpadding and

@@ -7,4 +7,5 @@
 #include <litehtml/context.h>
 #include <litehtml/document.h>
 #include <litehtml/el_image.h>
+#include <litehtml/el_table.h>
 #include <litehtml/el_td.h>

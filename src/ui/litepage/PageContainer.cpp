@@ -22,10 +22,6 @@ QColor qtColour(const litehtml::web_color& colour) {
     return QColor(colour.red, colour.green, colour.blue, colour.alpha);
 }
 
-QRect qtRect(const litehtml::position& position) {
-    return QRect(position.x, position.y, position.width, position.height);
-}
-
 QPainter* painterOf(litehtml::uint_ptr hdc) { return reinterpret_cast<QPainter*>(hdc); }
 
 // The length of the UTF-8 prefix of `text` of at most `maxBytes` that ends between characters.
@@ -42,6 +38,26 @@ PageContainer::PageContainer(int width, int height)
     : m_width(width), m_height(height), m_defaultFamily(pageFontFamily().toStdString()) {}
 
 PageContainer::~PageContainer() = default;
+
+void PageContainer::measureInk(litehtml::document& document) {
+    document.draw(0, 0, 0, nullptr);
+}
+
+QRect PageContainer::endInk() {
+    const QRect ink = m_ink.back();
+    m_ink.pop_back();
+    if (!m_ink.empty()) m_ink.back() |= ink;
+    return ink;
+}
+
+template <typename Paint>
+void PageContainer::paintOrMeasure(litehtml::uint_ptr hdc, const QRect& area, Paint paint) {
+    if (!hdc) {
+        if (!m_ink.empty()) m_ink.back() |= area;
+    } else if (m_shown.intersects(area)) {
+        paint(*painterOf(hdc));
+    }
+}
 
 QString PageContainer::familyFor(const char* faceName) {
     const std::string wanted = faceName ? faceName : "";
@@ -95,12 +111,12 @@ int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
 void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text,
                               litehtml::uint_ptr hFont, litehtml::web_color color,
                               const litehtml::position& pos) {
-    if (!m_shown.intersects(qtRect(pos))) return;
     const auto* font = reinterpret_cast<const Font*>(hFont);
-    QPainter* painter = painterOf(hdc);
-    painter->setFont(font->font);
-    painter->setPen(qtColour(color));
-    painter->drawText(QPoint(pos.x, pos.y + font->metrics.ascent()), QString::fromUtf8(text));
+    paintOrMeasure(hdc, qtRect(pos), [&](QPainter& painter) {
+        painter.setFont(font->font);
+        painter.setPen(qtColour(color));
+        painter.drawText(QPoint(pos.x, pos.y + font->metrics.ascent()), QString::fromUtf8(text));
+    });
 }
 
 int PageContainer::pt_to_px(int pt) const { return pt * kPixelsPerInch / 72; }
@@ -112,10 +128,11 @@ const litehtml::tchar_t* PageContainer::get_default_font_name() const {
 }
 
 void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
-    QPainter* painter = painterOf(hdc);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(qtColour(marker.color));
-    painter->drawEllipse(qtRect(marker.pos));
+    paintOrMeasure(hdc, qtRect(marker.pos), [&](QPainter& painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(qtColour(marker.color));
+        painter.drawEllipse(qtRect(marker.pos));
+    });
 }
 
 // The page is the program's own and names no pictures; nothing is ever fetched.
@@ -128,25 +145,27 @@ void PageContainer::get_image_size(const litehtml::tchar_t*, const litehtml::tch
 }
 
 void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
-    if (bg.color.alpha == 0 || !m_shown.intersects(qtRect(bg.clip_box))) return;
-    painterOf(hdc)->fillRect(qtRect(bg.clip_box), qtColour(bg.color));
+    if (bg.color.alpha == 0) return;
+    paintOrMeasure(hdc, qtRect(bg.clip_box), [&](QPainter& painter) {
+        painter.fillRect(qtRect(bg.clip_box), qtColour(bg.color));
+    });
 }
 
 void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
                                  const litehtml::position& draw_pos, bool) {
     const QRect box = qtRect(draw_pos);
-    if (!m_shown.intersects(box)) return;
-    QPainter* painter = painterOf(hdc);
-    const auto side = [&](const litehtml::border& border, const QRect& strip) {
-        if (border.width > 0 && border.style > litehtml::border_style_hidden)
-            painter->fillRect(strip, qtColour(border.color));
-    };
-    side(borders.left, QRect(box.left(), box.top(), borders.left.width, box.height()));
-    side(borders.right, QRect(box.right() + 1 - borders.right.width, box.top(),
-                              borders.right.width, box.height()));
-    side(borders.top, QRect(box.left(), box.top(), box.width(), borders.top.width));
-    side(borders.bottom, QRect(box.left(), box.bottom() + 1 - borders.bottom.width, box.width(),
-                               borders.bottom.width));
+    paintOrMeasure(hdc, box, [&](QPainter& painter) {
+        const auto side = [&](const litehtml::border& border, const QRect& strip) {
+            if (border.width > 0 && border.style > litehtml::border_style_hidden)
+                painter.fillRect(strip, qtColour(border.color));
+        };
+        side(borders.left, QRect(box.left(), box.top(), borders.left.width, box.height()));
+        side(borders.right, QRect(box.right() + 1 - borders.right.width, box.top(),
+                                  borders.right.width, box.height()));
+        side(borders.top, QRect(box.left(), box.top(), box.width(), borders.top.width));
+        side(borders.bottom, QRect(box.left(), box.bottom() + 1 - borders.bottom.width,
+                                   box.width(), borders.bottom.width));
+    });
 }
 
 // The window's title and the address are the shell's; links are not followed from the page.
@@ -184,6 +203,7 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
     const std::shared_ptr<litehtml::document>& doc) {
     if (std::strcmp(tag_name, "td") == 0 || std::strcmp(tag_name, "th") == 0)
         return std::make_shared<PageCell>(doc);
+    if (std::strcmp(tag_name, "table") == 0) return std::make_shared<PageTable>(doc);
     if (std::strcmp(tag_name, "textarea") == 0)
         return m_boxes.emplace_back(std::make_shared<CopyBackBox>(doc));
     return nullptr;

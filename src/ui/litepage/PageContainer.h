@@ -18,10 +18,16 @@ namespace litepage {
 
 class CopyBackBox;
 
+inline QRect qtRect(const litehtml::position& position) {
+    return QRect(position.x, position.y, position.width, position.height);
+}
+
 // What litehtml asks of its host, answered with Qt: fonts and text widths while a page is laid
 // out (on the layout thread), painting with a QPainter when it is drawn (on the window's
 // thread). One container serves one document and is only ever used by one thread at a time: the
 // layout thread hands both over together once the layout is done.
+// Drawn without a painter (a null hdc), it paints nothing and only collects where the paint
+// would go: that is how the cells learn their ink once after layout (measureInk).
 class PageContainer final : public litehtml::document_container {
 public:
     PageContainer(int width, int height);
@@ -35,6 +41,13 @@ public:
         m_painter = painter;
         m_shown = shown;
     }
+    // Draws `document` once without a painter, so that each of its cells knows the part of the
+    // page it paints (see PageCell). Done on the layout thread, after the layout.
+    void measureInk(litehtml::document& document);
+    // Around what one element draws while the ink is measured: endInk gives the part of the page
+    // painted since the matching beginInk, which also counts for any element enclosing it.
+    void beginInk() { m_ink.emplace_back(); }
+    QRect endInk();
     // The copy-back boxes of the document, in document order.
     const std::vector<std::shared_ptr<CopyBackBox>>& copyBackBoxes() const { return m_boxes; }
 
@@ -85,6 +98,9 @@ private:
     };
 
     QString familyFor(const char* faceName);
+    // Paints `area` with `paint` when drawn with a painter, else counts it as ink.
+    template <typename Paint>
+    void paintOrMeasure(litehtml::uint_ptr hdc, const QRect& area, Paint paint);
 
     int m_width;
     int m_height;
@@ -94,6 +110,7 @@ private:
     std::vector<std::shared_ptr<CopyBackBox>> m_boxes;
     QPainter* m_painter = nullptr;
     QRect m_shown;
+    std::vector<QRect> m_ink;  // innermost last, while the ink is measured
 };
 
 }  // namespace litepage

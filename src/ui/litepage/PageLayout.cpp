@@ -68,6 +68,7 @@ std::unique_ptr<LaidOutPage> layOutPage(std::string_view gbkPage, int width, int
     laidOut->document = litehtml::document::createFromUTF8(utf8.c_str(), laidOut->container.get(),
                                                            &sharedContext());
     laidOut->document->render(width);
+    laidOut->container->measureInk(*laidOut->document);
     return laidOut;
 }
 
