@@ -96,16 +96,24 @@ class TabClicks(Scenario):
 
 
 class SplitterBeyondTheWindow(Scenario):
-    def test_the_bar_is_within_reach_and_saved_where_it_is(self):
-        app = self.app()
-        write_settings(app, "[布局]", "分隔条左边=2147483647")
-        app.start()
-        width = app.window_geometry()[2]
-        app.drag(width - 1, 200, -300)  # the bar at the window's right edge, dragged back
-        app.screenshot("shell-splitter-dragged")
-        app.close()
-        saved = app.settings()["布局"]["分隔条左边"]
-        self.assertEqual(saved, str(width - 2 - 300))
+    def test_the_pages_keep_their_width_and_the_bar_is_saved_where_it_is(self):
+        for stored in ("2147483648", "99999"):
+            with self.subTest(stored=stored):
+                app = self.app()
+                write_settings(app, "[布局]", f"分隔条左边={stored}", "左边=40", "顶边=40", "宽度=800", "高度=500")
+                app.start()
+                width = app.window_geometry()[2]
+                self.assertEqual(width, 800)
+                app.key("2"); app.type("In the page"); app.key("Return")
+                app.click(width - 100, 200)  # inside the text page, which keeps its width
+                app.type("typed in the page")
+                app.screenshot(f"shell-splitter-{stored}")
+                tree_width = width - 2 - 240
+                app.drag(tree_width + 1, 200, -300)  # the bar where it is in use, dragged back
+                app.screenshot(f"shell-splitter-{stored}-dragged")
+                app.close()
+                self.assertEqual(app.settings()["布局"]["分隔条左边"], str(tree_width - 300))
+                self.assertEqual(app.records(), [(1, "In the page", 0, 1, "typed in the page", 0, "", 0)])
 
 
 class CtrlCInTheClipList(Scenario):
