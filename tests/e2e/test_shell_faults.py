@@ -116,6 +116,30 @@ class SplitterBeyondTheWindow(Scenario):
                 self.assertEqual(app.records(), [(1, "In the page", 0, 1, "typed in the page", 0, "", 0)])
 
 
+class SecondInstanceAndThePageFile(Scenario):
+    def test_the_second_instance_leaves_the_first_ones_page_alone(self):
+        first = self.app().start()
+        first.key("2"); first.type("Shown by the first"); first.key("Return")
+        first.click(300, 150)
+        first.type("code of the first")
+        time.sleep(0.5)
+        page, stamp = first.page(), first.page_stamp()
+        second = self.app(first.dir).start(expect_window=False)
+        second.answer(second.wait_window("^信息：$", shot="shell-second-no-message"), "Return")
+        second.wait_main_window()
+        second.click(300, 150)
+        second.type("typed into the second")
+        second.screenshot("shell-second-instance")
+        second.close()
+        first.check(first.page_stamp() == stamp and first.page() == page,
+                    "the second instance rewrote or removed the first one's page file", "shell-second-page")
+        first.focus()
+        first.screenshot("shell-first-after-second")
+        first.close()
+        self.assertFalse(os.path.exists(first.page_path))
+        self.assertEqual(first.records(), [(1, "Shown by the first", 0, 1, "code of the first", 0, "", 0)])
+
+
 class CtrlCInTheClipList(Scenario):
     def test_ctrl_c_copies_the_selected_code(self):
         app = self.app().start()
