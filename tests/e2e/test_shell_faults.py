@@ -1,7 +1,9 @@
 """Faults of the main window itself: its native window at start, the close box during an in-place
-edit, clicks on the tabs, a splitter stored beyond the window, Ctrl+C in the clip list."""
+edit, clicks on the tabs, a splitter stored beyond the window, the page file of a second instance,
+the signals that end the program, the window's name and icon, Ctrl+C in the clip list."""
 
 import os
+import signal
 import subprocess
 import time
 import unittest
@@ -138,6 +140,51 @@ class SecondInstanceAndThePageFile(Scenario):
         first.close()
         self.assertFalse(os.path.exists(first.page_path))
         self.assertEqual(first.records(), [(1, "Shown by the first", 0, 1, "code of the first", 0, "", 0)])
+
+
+class EndSignals(Scenario):
+    """A logout, `kill` or Ctrl+C in the terminal ends the program as its close box does."""
+
+    def test_a_signal_closes_the_window_through_the_close_path(self):
+        typed_code = [(1, "Named", 0, 1, "typed before the signal", 0, "", 0)]
+        cases = [
+            (signal.SIGTERM, "text page", typed_code),
+            (signal.SIGHUP, "name edit", [(1, "Still being named", 0, 1, "", 0, "", 0)]),
+            (signal.SIGINT, "text page", typed_code),
+            (signal.SIGTERM, "about box", [(1, "Named", 0, 1, "", 0, "", 0)]),
+        ]
+        for number, pending, records in cases:
+            with self.subTest(signal=number.name, pending=pending):
+                app = self.app().start()
+                app.key("2")
+                if pending == "name edit":
+                    app.type("Still being named")
+                else:
+                    app.type("Named"); app.key("Return")
+                if pending == "text page":
+                    app.click(300, 150)
+                    app.type("typed before the signal")
+                if pending == "about box":
+                    app.key("F1")
+                    app.wait_window("^信息：$", shot="shell-signal-no-about")
+                app.proc.send_signal(number)
+                app.check(wait_until(lambda: not app.running(), 20), f"still running after {number.name}",
+                          f"shell-signal-{number.name}")
+                self.assertEqual(app.proc.returncode, 0)
+                self.assertFalse(os.path.exists(app.page_path))
+                self.assertFalse(os.path.exists(app.store_path + "-wal"))
+                self.assertEqual(app.settings()["布局"]["宽度"], "552")
+                self.assertEqual(app.records(), records)
+
+
+class WindowIdentity(Scenario):
+    def test_the_window_names_its_desktop_entry_and_shows_its_icon(self):
+        app = self.app().start()
+        properties = subprocess.run(["xprop", "-id", app.window, "WM_CLASS", "_NET_WM_ICON"], env=app.env,
+                                    capture_output=True, text=True).stdout
+        app.close()
+        self.assertIn('WM_CLASS(STRING) = "tavrine", "org.tavrine.Tavrine"', properties)
+        self.assertIn("_NET_WM_ICON(CARDINAL) = ", properties)
 
 
 class CtrlCInTheClipList(Scenario):
