@@ -124,12 +124,22 @@ class App:
             self.xdotool("key", "--clearmodifiers", "alt+F4", check=False)
             wait = max(0.0, min(retry_after, deadline - time.monotonic()))
             if wait_until(lambda: not self.running(), wait, 0.1):
-                return
+                return self.check_exit_status()
             active = self.xdotool("getactivewindow", check=False).strip()
             if time.monotonic() >= deadline or active != self._find_window():
                 break
         if not wait_until(lambda: not self.running(), max(0.0, deadline - time.monotonic()), 0.1):
             raise E2EFailure(self.fail_text("program did not end after closing its window"))
+        self.check_exit_status()
+
+    def check_exit_status(self):
+        """A program that ended other than with status 0 (a sanitizer's report, say) fails the
+        scenario, with the end of what it wrote to standard error."""
+        if self.proc.returncode == 0:
+            return
+        with open(os.path.join(self.dir, "stderr.log"), errors="replace") as log:
+            tail = log.read()[-4000:]
+        raise E2EFailure(f"program ended with status {self.proc.returncode}:\n{tail}")
 
     def kill(self):
         self.proc.send_signal(signal.SIGKILL)
