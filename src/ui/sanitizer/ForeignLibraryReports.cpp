@@ -1,9 +1,9 @@
-// Built into the program only with AddressSanitizer on Linux. The browser engine's library
-// deletes one of its objects (under ~WebContentsAdapter, at every exit) with another size than
-// the one it was made with; the sanitizer's new-delete-type-mismatch report then aborts the
-// program, and nothing after it in the run is checked. This sized delete hands a delete called
-// from that library to the unsized one, which leaves out the size check alone (every other check
-// still runs on it), and every other delete to the sanitizer's own sized delete.
+// Built into the program and its GUI tests only with AddressSanitizer on Linux. The browser
+// engine's library deletes one of its objects (under ~WebContentsAdapter, at every exit) with
+// another size than the one it was made with; the sanitizer's new-delete-type-mismatch report
+// then aborts the program, and nothing after it in the run is checked. This sized delete hands a
+// delete called from that library to the unsized one, which leaves out the size check alone
+// (every other check still runs on it), and every other delete to the sanitizer's own.
 
 #include <dlfcn.h>
 #include <link.h>
