@@ -23,7 +23,7 @@ tavrine::LibraryFiles chosenLibrary(const tavrine::CommandLine& command) {
 // Launchers and task bars match the window to the installed entry by its name (the window class
 // on X11, the application id on Wayland) and show the program's own icon. Outside any namespace,
 // where the icon's resource initialiser is declared.
-static void showsAsTheDesktopEntry(QApplication& app) {
+static void nameAfterTheDesktopEntry(QApplication& app) {
     const QString entry = QStringLiteral("org.tavrine.Tavrine");
     QGuiApplication::setDesktopFileName(entry);
     QCoreApplication::setApplicationName(entry);
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     if (tavrine::platform::isSuperUser()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     int toolkitArgumentCount = 1;
     QApplication app(toolkitArgumentCount, argv);
-    showsAsTheDesktopEntry(app);
+    nameAfterTheDesktopEntry(app);
     MainWindow window(chosenLibrary(command));
     OrderlyEnd orderlyEnd(window);
     window.show();

@@ -92,10 +92,23 @@ class App:
         if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
             raise E2EFailure(self.fail_text("main window did not appear"))
         # The browser engine comes up just after the first paint and may give the window a
-        # new native handle; wait for it so input reaches the window that stays.
-        wait_until(lambda: os.path.exists(self.page_path), 10)
+        # new native handle; wait for it so input reaches the window that stays. An instance
+        # that runs without a store writes no page.
+        if self.holds_a_store():
+            wait_until(lambda: os.path.exists(self.page_path), 10)
         time.sleep(1.5)
         self.focus()
+
+    def holds_a_store(self):
+        """Whether the program has a store file open (it opens its store before its window shows)."""
+        fds = f"/proc/{self.proc.pid}/fd"
+        for fd in os.listdir(fds):
+            try:
+                if os.readlink(os.path.join(fds, fd)).endswith(".edb"):
+                    return True
+            except OSError:
+                continue
+        return False
 
     @property
     def window(self):
