@@ -15,7 +15,7 @@ WERROR_FLAG = $(if $(WERROR),-DTAVRINE_WERROR=$(WERROR))
 timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
-.PHONY: deps configure build run test test-unit test-e2e sanitize test-sanitize release \
+.PHONY: deps configure build run test test-unit test-e2e test-e2e-sanitize sanitize test-sanitize release \
 	test-release windows-deps windows-build test-windows test-windows-run bench fuzz format clean
 
 deps:
@@ -38,13 +38,14 @@ run: configure
 
 # Every configuration is built once, one after the other with all cores; then the unit and GUI
 # tests of the three Linux configurations and the Windows tests under Wine run side by side, and
-# the end-to-end tests, which must run alone, last. Every suite runs even when an earlier one
-# failed.
+# the end-to-end tests, which must run alone, last, followed by the scenario that walks through
+# every command on the sanitizer build. Every suite runs even when an earlier one failed.
 test: build sanitize release windows-build
 	@status=0; \
 	$(MAKE) --no-print-directory -j 4 --output-sync=target \
 	    test-unit test-sanitize test-release test-windows-run || status=1; \
 	$(MAKE) --no-print-directory test-e2e || status=1; \
+	$(MAKE) --no-print-directory test-e2e-sanitize || status=1; \
 	exit $$status
 
 test-unit:
@@ -52,6 +53,12 @@ test-unit:
 
 test-e2e:
 	@$(call timed,end-to-end tests,cd $(BUILD_DIR) && ctest -L e2e --output-on-failure)
+
+# The real program with AddressSanitizer and UndefinedBehaviorSanitizer: a report ends it with a
+# status other than 0, which fails the scenario. Strict string checks stay off here: the keyboard
+# library of the window system copies a counted, unterminated name with strndup.
+test-e2e-sanitize:
+	@$(call timed,end-to-end scenario under the sanitizers,ctest --preset asan-e2e)
 
 # The sanitizer and Release configurations are the presets of the same names (build-asan/,
 # build-release/), without benchmarks: AddressSanitizer and UndefinedBehaviorSanitizer in a Debug

@@ -54,10 +54,12 @@ int saturated(std::int64_t v) {
                                                      std::numeric_limits<int>::max()));
 }
 
-// The tree's width for a splitter at `left`: the bar stays inside the client area, where the
-// user can still reach it, however far out the settings file or a drag put it.
+// The tree's width for a splitter at `left`: however far out the settings file or a drag put
+// it, the bar stays where the user can reach it and the pages keep a usable width.
 int treeWidthWithin(int left, int clientWidth) {
-    return std::clamp(left, 0, std::max(0, clientWidth - LayoutState::kSplitterWidth));
+    const std::int64_t widest = std::int64_t{clientWidth} - LayoutState::kSplitterWidth -
+                                LayoutState::kMinimumPagesWidth;
+    return std::clamp(left, 0, saturated(std::max<std::int64_t>(0, widest)));
 }
 
 }  // namespace

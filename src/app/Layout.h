@@ -12,6 +12,9 @@ struct LayoutState {
     static constexpr Rect kDesignRect{50, 50, 552, 387};
     static constexpr int kDesignSplitterLeft = 192;
     static constexpr int kSplitterWidth = 2;
+    // The least the tab control keeps beside the tree, so that the pages stay usable; a window
+    // narrower than that gives the pages all it has and the tree nothing.
+    static constexpr int kMinimumPagesWidth = 240;
     static constexpr int kKeepOnTopButton = 25;
 
     bool toolbarChecked = true;
@@ -22,8 +25,8 @@ struct LayoutState {
 
 // The places of splitter, tree, tab control and pages for a client area of the given size; a
 // hidden toolbar or status bar counts 0. The tree's width is the splitter's left edge, kept
-// between 0 and the client width less the bar's, so the bar is always inside the window; the
-// state keeps the edge as set, for a window that grows back. Sums that would overflow saturate.
+// between 0 and what leaves the bar and kMinimumPagesWidth inside the window; the state keeps the
+// edge as set, for a window that grows back. Sums that would overflow saturate.
 ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                             int toolbarHeight, int statusBarHeight);
 // Places the controls from the window's current client size; the toolbar and status bar stay.
@@ -35,11 +38,12 @@ bool IsKeyHeld(KeyStatePort& keys, VirtualKey key);
 // The layout keys of the settings file, applied at start unless Ctrl is held.
 void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keys,
                    const SettingsFile& settings);
-// Writes the check marks, the splitter as placed and the window state; the rectangle only while
+// Writes the check marks, the splitter where it is in use and the window state; the rectangle only while
 // the window is in the normal state. A settings file that cannot be written is left alone.
 void SaveLayout(const LayoutState& state, MainWindowPort& window, const SettingsFile& settings);
 
-// The splitter bar was dropped at `position`: the tree takes that width, within the window.
+// The splitter bar was dropped at `position`: the tree takes that width, as far as the pages
+// keep theirs.
 void OnSplitterDragged(LayoutState& state, MainWindowPort& window, int position);
 // Each inverts its menu item's check mark and makes the window follow it.
 void ToggleToolbar(LayoutState& state, MainWindowPort& window);

@@ -63,6 +63,9 @@ void writePageFile(AppState& state, const std::string& page) {
 
 void renderPage(AppState& state) {
     state.PageStale = false;
+    // The page file beside a store belongs to the instance that holds the store; one that runs
+    // without it (the store held by another, damaged, or not to be created) leaves the file alone.
+    if (!state.store.isOpen()) return;
     state.renderer.renderText(state.codeText, RenderOptions{});
     writePageFile(state, state.renderer.assemblePage(false, true));
     const bool newNode = std::exchange(state.PageOfNewNode, false);

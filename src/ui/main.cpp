@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -6,6 +7,7 @@
 #include "app/FileLocations.h"
 #include "platform/Process.h"
 #include "ui/MainWindow.h"
+#include "ui/OrderlyEnd.h"
 #include "ui/ToolkitTranslations.h"
 
 namespace {
@@ -18,6 +20,17 @@ tavrine::LibraryFiles chosenLibrary(const tavrine::CommandLine& command) {
 }
 
 }  // namespace
+
+// Launchers and task bars match the window to the installed entry by its name (the window class
+// on X11, the application id on Wayland) and show the program's own icon. Outside any namespace,
+// where the icon's resource initialiser is declared.
+static void nameAfterTheDesktopEntry(QApplication& app) {
+    const QString entry = QStringLiteral("org.tavrine.Tavrine");
+    QGuiApplication::setDesktopFileName(entry);
+    QCoreApplication::setApplicationName(entry);
+    Q_INIT_RESOURCE(application);
+    app.setWindowIcon(QIcon(QStringLiteral(":/application/%1.svg").arg(entry)));
+}
 
 int main(int argc, char** argv) {
     // Read before the window toolkit starts, so --help and a mistyped option work without a
@@ -33,7 +46,11 @@ int main(int argc, char** argv) {
     int toolkitArgumentCount = 1;
     QApplication app(toolkitArgumentCount, argv);
     installToolkitTranslations(app);
+    nameAfterTheDesktopEntry(app);
     MainWindow window(chosenLibrary(command));
+    OrderlyEnd orderlyEnd(window);
     window.show();
-    return app.exec();
+    const int exitCode = app.exec();
+    orderlyEnd.finished();
+    return exitCode;
 }

@@ -124,10 +124,11 @@ TEST(Layout, ApplyLayoutPlacesTheControlsFromTheClientSize) {
         {false, true, 192, {{192, 0, 2, 278}, {0, 0, 192, 278}, {194, 0, 346, 278}, {0, 0, 346, 258}}},
         {true, false, 192, {{192, 28, 2, 272}, {0, 28, 192, 272}, {194, 28, 346, 272}, {0, 0, 346, 252}}},
         {false, false, 0, {{0, 0, 2, 300}, {0, 0, 0, 300}, {2, 0, 538, 300}, {0, 0, 538, 280}}},
-        // The bar stays inside the client area, at its right edge at the farthest.
-        {true, true, 538, {{538, 28, 2, 250}, {0, 28, 538, 250}, {540, 28, 0, 250}, {0, 0, 0, 230}}},
-        {true, true, 600, {{538, 28, 2, 250}, {0, 28, 538, 250}, {540, 28, 0, 250}, {0, 0, 0, 230}}},
-        {true, true, INT_MAX, {{538, 28, 2, 250}, {0, 28, 538, 250}, {540, 28, 0, 250}, {0, 0, 0, 230}}},
+        // The bar stays inside the client area, and the pages keep 240 pixels beside it.
+        {true, true, 298, {{298, 28, 2, 250}, {0, 28, 298, 250}, {300, 28, 240, 250}, {0, 0, 240, 230}}},
+        {true, true, 299, {{298, 28, 2, 250}, {0, 28, 298, 250}, {300, 28, 240, 250}, {0, 0, 240, 230}}},
+        {true, true, 538, {{298, 28, 2, 250}, {0, 28, 298, 250}, {300, 28, 240, 250}, {0, 0, 240, 230}}},
+        {true, true, INT_MAX, {{298, 28, 2, 250}, {0, 28, 298, 250}, {300, 28, 240, 250}, {0, 0, 240, 230}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.splitter);
@@ -162,14 +163,14 @@ TEST(Layout, TogglesFlipTheCheckMarkAndFollowIt) {
     EXPECT_FALSE(state.keepOnTopChecked || desktop.onTop || desktop.keepOnTopPressed);
 }
 
-// A splitter dropped or stored beyond the window would hide the bar itself, and the tree would
-// cover the tab control for good: the bar stays inside the window and is saved where it is.
-TEST(Layout, TheSplitterStaysInsideTheWindow) {
+// A splitter dropped or stored beyond the window would hide the pages, and the tree would cover
+// the tab control for good: the pages keep a usable width and the bar is saved where it is.
+TEST(Layout, ThePagesKeepAUsableWidthBesideTheSplitter) {
     struct Drop {
         int position, treeWidth;
     };
-    for (const Drop& drop : {Drop{-40, 0}, Drop{0, 0}, Drop{300, 300}, Drop{550, 550}, Drop{551, 550},
-                             Drop{INT_MAX, 550}, Drop{INT_MIN, 0}}) {
+    for (const Drop& drop : {Drop{-40, 0}, Drop{0, 0}, Drop{250, 250}, Drop{310, 310}, Drop{311, 310},
+                             Drop{550, 310}, Drop{INT_MAX, 310}, Drop{INT_MIN, 0}}) {
         SCOPED_TRACE(drop.position);
         FakeDesktop desktop;  // 552 wide
         LayoutState state;
@@ -179,23 +180,61 @@ TEST(Layout, TheSplitterStaysInsideTheWindow) {
         EXPECT_EQ(state.splitterLeft, drop.treeWidth);
     }
 
-    for (const char* stored : {"2147483647", "99999999", "800"}) {
-        SCOPED_TRACE(stored);
+    // A window narrower than the pages' share gives them all it has.
+    for (const int clientWidth : {0, 1, 2, 150, 242, 243}) {
+        SCOPED_TRACE(clientWidth);
+        FakeDesktop desktop;
+        desktop.width = clientWidth;
+        LayoutState state;
+        state.splitterLeft = INT_MAX;
+        ApplyLayout(state, desktop);
+        const int treeWidth = std::max(0, clientWidth - 242);
+        EXPECT_EQ(desktop.layout.tree.width, treeWidth);
+        EXPECT_EQ(desktop.layout.tabs.left, treeWidth + 2);
+        EXPECT_EQ(desktop.layout.tabs.width, clientWidth - treeWidth - 2);
+    }
+}
+
+// The stored edge at start, in an 800 × 500 window that is then made wider and narrower before
+// the exit writes the edge in use.
+TEST(Layout, AStoredSplitterBeyondTheWindowLeavesThePagesTheirWidth) {
+    struct Case {
+        const char* stored;
+        int atStart, at1000, at700;
+    };
+    const Case cases[] = {
+        {"2147483648", 558, 758, 458},
+        {"2147483647", 558, 758, 458},
+        {"99999999", 558, 758, 458},
+        {"99999", 558, 758, 458},
+        {"650", 558, 650, 458},
+        {"500", 500, 500, 458},
+        {"300", 300, 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
         testing::TempDir dir;
-        testing::writeFile(dir.file("Tavrine.ini"), gbk(std::string("[布局]\r\n分隔条左边=") + stored + "\r\n"));
+        testing::writeFile(dir.file("Tavrine.ini"), gbk(std::string("[布局]\r\n分隔条左边=") + c.stored +
+                                                        "\r\n宽度=800\r\n高度=500\r\n"));
         FakeDesktop desktop;
         Shell shell(dir.path().string(), desktop.ports());
         AppState& s = shell.state();
         shell.OnMainWindowCreated();
-        EXPECT_EQ(desktop.layout.tree.width, 550);
-        EXPECT_EQ(desktop.layout.tabs.left, 552);
-        // A window that is still to grow, maximized say, gets the stored width once it fits.
+        desktop.width = desktop.rect.width;  // the window's size event
+        desktop.height = desktop.rect.height;
+        ApplyLayout(s.layout, desktop);
+        EXPECT_EQ(desktop.layout.tree.width, c.atStart);
+        EXPECT_EQ(desktop.layout.tabs.left, c.atStart + 2);
+        EXPECT_EQ(desktop.layout.tabs.width, 800 - c.atStart - 2);
+        // A window that is still to grow, maximized say, gets the stored width as far as it fits.
         desktop.width = 1000;
         ApplyLayout(s.layout, desktop);
-        EXPECT_EQ(desktop.layout.tree.width, std::min(std::atoi(stored), 998));
+        EXPECT_EQ(desktop.layout.tree.width, c.at1000);
         desktop.width = 700;
+        ApplyLayout(s.layout, desktop);
+        EXPECT_EQ(desktop.layout.tree.width, c.at700);
         shell.OnMainWindowDestroying();
-        EXPECT_EQ(s.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(std::min(std::atoi(stored), 698)));
+        EXPECT_EQ(s.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(c.at700));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <set>
 
 #include "editing/SelectionDisplay.h"
 #include "platform/Files.h"
@@ -57,6 +59,52 @@ TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
     EXPECT_EQ(desktop.codeText, AboutText());
     shell.OnMainWindowDestroying();
     EXPECT_EQ(desktop.messages.size(), 1u);  // nothing further is reported
+}
+
+// The page file beside a store is the page of the instance that holds it: an instance that runs
+// without the store, shown its message, neither rewrites that file (typing included) nor deletes
+// it at its exit.
+TEST(Shell, AnInstanceWithoutTheStoreLeavesThePageFileAlone) {
+    struct Case {
+        const char* what;
+        bool heldByAnother;  // else the store file is damaged
+    };
+    for (const Case& c : {Case{"held by another instance", true}, Case{"damaged", false}}) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        FakeDesktop firstDesktop;
+        std::optional<Shell> first;
+        if (c.heldByAnother) {
+            ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), "@+(A)"));
+            first.emplace(dir.path().string(), firstDesktop.ports());
+            first->OnMainWindowCreated();
+            first->state().tree.setSelected(1);
+        } else {
+            testing::writeFile(dir.file("Tavrine.edb"), "not a store at all");
+            testing::writeFile(dir.file("$ide.Html"), "the page another instance showed");
+        }
+        const std::string page = testing::readFile(dir.file("$ide.Html"));
+        const auto version = platform::versionOf(dir.file("$ide.Html"));
+        ASSERT_FALSE(page.empty());
+
+        FakeDesktop desktop;
+        Shell second(dir.path().string(), desktop.ports());
+        second.OnMainWindowCreated();
+        ASSERT_EQ(desktop.messages.size(), 1u);
+        EXPECT_FALSE(second.state().store.isOpen());
+        OnUserEditedText(second.state(), "typed into the second window");
+        second.OnMainWindowDestroying();
+
+        EXPECT_EQ(testing::readFile(dir.file("$ide.Html")), page);
+        EXPECT_EQ(platform::versionOf(dir.file("$ide.Html")), version);
+        std::set<std::string> pageFiles;  // a half-written page would be left beside it
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("$ide")) pageFiles.insert(name);
+        }
+        EXPECT_EQ(pageFiles, std::set<std::string>{"$ide.Html"});
+        if (first) first->OnMainWindowDestroying();
+    }
 }
 
 // A program directory whose store holds `notation` and whose settings select tab 1 and item 1.

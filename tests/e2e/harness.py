@@ -92,10 +92,23 @@ class App:
         if not wait_until(lambda: self._find_window() is not None, 30, 0.2):
             raise E2EFailure(self.fail_text("main window did not appear"))
         # The browser engine comes up just after the first paint and may give the window a
-        # new native handle; wait for it so input reaches the window that stays.
-        wait_until(lambda: os.path.exists(self.page_path), 10)
+        # new native handle; wait for it so input reaches the window that stays. An instance
+        # that runs without a store writes no page.
+        if self.holds_a_store():
+            wait_until(lambda: os.path.exists(self.page_path), 10)
         time.sleep(1.5)
         self.focus()
+
+    def holds_a_store(self):
+        """Whether the program has a store file open (it opens its store before its window shows)."""
+        fds = f"/proc/{self.proc.pid}/fd"
+        for fd in os.listdir(fds):
+            try:
+                if os.readlink(os.path.join(fds, fd)).endswith(".edb"):
+                    return True
+            except OSError:
+                continue
+        return False
 
     @property
     def window(self):
@@ -124,12 +137,22 @@ class App:
             self.xdotool("key", "--clearmodifiers", "alt+F4", check=False)
             wait = max(0.0, min(retry_after, deadline - time.monotonic()))
             if wait_until(lambda: not self.running(), wait, 0.1):
-                return
+                return self.check_exit_status()
             active = self.xdotool("getactivewindow", check=False).strip()
             if time.monotonic() >= deadline or active != self._find_window():
                 break
         if not wait_until(lambda: not self.running(), max(0.0, deadline - time.monotonic()), 0.1):
             raise E2EFailure(self.fail_text("program did not end after closing its window"))
+        self.check_exit_status()
+
+    def check_exit_status(self):
+        """A program that ended other than with status 0 (a sanitizer's report, say) fails the
+        scenario, with the end of what it wrote to standard error."""
+        if self.proc.returncode == 0:
+            return
+        with open(os.path.join(self.dir, "stderr.log"), errors="replace") as log:
+            tail = log.read()[-4000:]
+        raise E2EFailure(f"program ended with status {self.proc.returncode}:\n{tail}")
 
     def kill(self):
         self.proc.send_signal(signal.SIGKILL)

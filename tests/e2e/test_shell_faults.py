@@ -1,7 +1,9 @@
 """Faults of the main window itself: its native window at start, the close box during an in-place
-edit, clicks on the tabs, a splitter stored beyond the window, Ctrl+C in the clip list."""
+edit, clicks on the tabs, a splitter stored beyond the window, the page file of a second instance,
+the signals that end the program, the window's name and icon, Ctrl+C in the clip list."""
 
 import os
+import signal
 import subprocess
 import time
 import unittest
@@ -96,16 +98,93 @@ class TabClicks(Scenario):
 
 
 class SplitterBeyondTheWindow(Scenario):
-    def test_the_bar_is_within_reach_and_saved_where_it_is(self):
-        app = self.app()
-        write_settings(app, "[布局]", "分隔条左边=2147483647")
-        app.start()
-        width = app.window_geometry()[2]
-        app.drag(width - 1, 200, -300)  # the bar at the window's right edge, dragged back
-        app.screenshot("shell-splitter-dragged")
+    def test_the_pages_keep_their_width_and_the_bar_is_saved_where_it_is(self):
+        for stored in ("2147483648", "99999"):
+            with self.subTest(stored=stored):
+                app = self.app()
+                write_settings(app, "[布局]", f"分隔条左边={stored}", "左边=40", "顶边=40", "宽度=800", "高度=500")
+                app.start()
+                width = app.window_geometry()[2]
+                self.assertEqual(width, 800)
+                app.key("2"); app.type("In the page"); app.key("Return")
+                app.click(width - 100, 200)  # inside the text page, which keeps its width
+                app.type("typed in the page")
+                app.screenshot(f"shell-splitter-{stored}")
+                tree_width = width - 2 - 240
+                app.drag(tree_width + 1, 200, -300)  # the bar where it is in use, dragged back
+                app.screenshot(f"shell-splitter-{stored}-dragged")
+                app.close()
+                self.assertEqual(app.settings()["布局"]["分隔条左边"], str(tree_width - 300))
+                self.assertEqual(app.records(), [(1, "In the page", 0, 1, "typed in the page", 0, "", 0)])
+
+
+class SecondInstanceAndThePageFile(Scenario):
+    def test_the_second_instance_leaves_the_first_ones_page_alone(self):
+        first = self.app().start()
+        first.key("2"); first.type("Shown by the first"); first.key("Return")
+        first.click(300, 150)
+        first.type("code of the first")
+        time.sleep(0.5)
+        page, stamp = first.page(), first.page_stamp()
+        second = self.app(first.dir).start(expect_window=False)
+        second.answer(second.wait_window("^信息：$", shot="shell-second-no-message"), "Return")
+        second.wait_main_window()
+        second.click(300, 150)
+        second.type("typed into the second")
+        second.screenshot("shell-second-instance")
+        second.close()
+        first.check(first.page_stamp() == stamp and first.page() == page,
+                    "the second instance rewrote or removed the first one's page file", "shell-second-page")
+        first.focus()
+        first.screenshot("shell-first-after-second")
+        first.close()
+        self.assertFalse(os.path.exists(first.page_path))
+        self.assertEqual(first.records(), [(1, "Shown by the first", 0, 1, "code of the first", 0, "", 0)])
+
+
+class EndSignals(Scenario):
+    """A logout, `kill` or Ctrl+C in the terminal ends the program as its close box does."""
+
+    def test_a_signal_closes_the_window_through_the_close_path(self):
+        typed_code = [(1, "Named", 0, 1, "typed before the signal", 0, "", 0)]
+        cases = [
+            (signal.SIGTERM, "text page", typed_code),
+            (signal.SIGHUP, "name edit", [(1, "Still being named", 0, 1, "", 0, "", 0)]),
+            (signal.SIGINT, "text page", typed_code),
+            (signal.SIGTERM, "about box", [(1, "Named", 0, 1, "", 0, "", 0)]),
+        ]
+        for number, pending, records in cases:
+            with self.subTest(signal=number.name, pending=pending):
+                app = self.app().start()
+                app.key("2")
+                if pending == "name edit":
+                    app.type("Still being named")
+                else:
+                    app.type("Named"); app.key("Return")
+                if pending == "text page":
+                    app.click(300, 150)
+                    app.type("typed before the signal")
+                if pending == "about box":
+                    app.key("F1")
+                    app.wait_window("^信息：$", shot="shell-signal-no-about")
+                app.proc.send_signal(number)
+                app.check(wait_until(lambda: not app.running(), 20), f"still running after {number.name}",
+                          f"shell-signal-{number.name}")
+                self.assertEqual(app.proc.returncode, 0)
+                self.assertFalse(os.path.exists(app.page_path))
+                self.assertFalse(os.path.exists(app.store_path + "-wal"))
+                self.assertEqual(app.settings()["布局"]["宽度"], "552")
+                self.assertEqual(app.records(), records)
+
+
+class WindowIdentity(Scenario):
+    def test_the_window_names_its_desktop_entry_and_shows_its_icon(self):
+        app = self.app().start()
+        properties = subprocess.run(["xprop", "-id", app.window, "WM_CLASS", "_NET_WM_ICON"], env=app.env,
+                                    capture_output=True, text=True).stdout
         app.close()
-        saved = app.settings()["布局"]["分隔条左边"]
-        self.assertEqual(saved, str(width - 2 - 300))
+        self.assertIn('WM_CLASS(STRING) = "tavrine", "org.tavrine.Tavrine"', properties)
+        self.assertIn("_NET_WM_ICON(CARDINAL) = ", properties)
 
 
 class CtrlCInTheClipList(Scenario):
