@@ -19,6 +19,7 @@
 #include "render/CodeViewRenderer.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
+#include "ui/PageFonts.h"
 #include "ui/litepage/PageElements.h"
 #include "ui/litepage/PageLayout.h"
 
@@ -233,6 +234,24 @@ TEST(PageLayout, AWrappedLineMakesItsRowTaller) {
         EXPECT_GT(next.top(), wrapped.bottom()) << c.style << c.cell;
         EXPECT_EQ(next.height(), 22) << c.style << c.cell;  // a short line keeps the least height
     }
+}
+
+// Lines are as tall as a browser makes them: a line of text takes the font's line spacing, its
+// leading included, and a line break between two tables leaves a line free between them.
+TEST(PageLayout, LinesAndLineBreaksAreAsTallAsInABrowser) {
+    QFont font(pageFontFamily());
+    font.setPixelSize(kPageFontPixels);
+    const int line = QFontMetrics(font).lineSpacing();
+    const auto page = litepage::layOutPage(
+        "<table cellpadding=0 cellspacing=0><tr><td>x</td></tr></table><br />"
+        "<table cellpadding=0 cellspacing=0><tr><td>y</td></tr></table>",
+        800, 400);
+    const auto cells = page->document->root()->select_all("td");
+    ASSERT_EQ(cells.size(), 2u);
+    const QRect first = litepage::qtRect(cells[0]->get_placement());
+    const QRect second = litepage::qtRect(cells[1]->get_placement());
+    EXPECT_EQ(first.height(), line);
+    EXPECT_EQ(second.top() - first.bottom() - 1, line);  // the break's own line
 }
 
 // A line of megabytes without a space wraps in pieces instead of making one text run as wide as
