@@ -19,6 +19,7 @@
 #include "render/CodeViewRenderer.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
+#include "ui/PageFonts.h"
 #include "ui/litepage/PageElements.h"
 #include "ui/litepage/PageLayout.h"
 
@@ -169,16 +170,17 @@ QImage drawnPart(const litepage::LaidOutPage& page, const QRect& shown) {
 }
 
 // A paint draws only the tables and cells whose ink meets the part shown, yet shows all of it: a
-// cell of fixed height whose text runs on below its box (its box above the part shown, its
-// text in it), a table inside a cell, the last rows.
+// cell whose block of fixed height lets its text run on below the cell (the cell's box above the
+// part shown, its text in it), a table inside a cell, the last rows.
 TEST(PageLayout, APartOfThePageLooksAsInTheWholePage) {
     std::string words;
     for (int i = 0; i < 200; ++i) words += "word" + std::to_string(i) + " ";
     std::string rows;
     for (int i = 0; i < 40; ++i) rows += "<tr><td height=22>row " + std::to_string(i) + "</td></tr>";
     const std::string html =
-        "<table width=300 cellpadding=0 cellspacing=0 bgcolor=#EEEEEE><tr><td height=22>" + words +
-        "</td></tr>" + rows +
+        "<table width=300 cellpadding=0 cellspacing=0 bgcolor=#EEEEEE><tr><td><div "
+        "style='height:22px'>" +
+        words + "</div></td></tr>" + rows +
         "<tr><td><table border=1 bgcolor=#FFCCCC><tr><td>inner</td></tr></table></td></tr>"
         "</table>";
     const auto page = litepage::layOutPage(html, 400, 100);
@@ -203,6 +205,53 @@ TEST(PageLayout, CellsTakeCellpaddingAndHeight) {
         EXPECT_EQ(cell->padding_top(), 4);
         EXPECT_EQ(cell->get_placement().height, 22);  // the content box, as CSS height is
     }
+}
+
+// A cell's height, whether an attribute or a style gives it, is the least it takes: a line that
+// wraps makes its row taller, and the next row starts below it instead of under its text.
+TEST(PageLayout, AWrappedLineMakesItsRowTaller) {
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    struct Case {
+        const char* style;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"", "<td height=22>"},
+        {"", "<td style='height: 22px'>"},
+        {"<style>td { height: 22px }</style>", "<td>"},
+    };
+    for (const Case& c : cases) {
+        const std::string html = std::string(c.style) +
+                                 "<table width=300 cellpadding=0 cellspacing=0><tr>" + c.cell +
+                                 words + "</td></tr><tr>" + c.cell + "next</td></tr></table>";
+        const auto page = litepage::layOutPage(html, 400, 300);
+        const auto cells = page->document->root()->select_all("td");
+        ASSERT_EQ(cells.size(), 2u) << c.cell;
+        const QRect wrapped = litepage::qtRect(cells[0]->get_placement());
+        const QRect next = litepage::qtRect(cells[1]->get_placement());
+        EXPECT_GT(wrapped.height(), 3 * 22) << c.style << c.cell;
+        EXPECT_GT(next.top(), wrapped.bottom()) << c.style << c.cell;
+        EXPECT_EQ(next.height(), 22) << c.style << c.cell;  // a short line keeps the least height
+    }
+}
+
+// Lines are as tall as a browser makes them: a line of text takes the font's line spacing, its
+// leading included, and a line break between two tables leaves a line free between them.
+TEST(PageLayout, LinesAndLineBreaksAreAsTallAsInABrowser) {
+    QFont font(pageFontFamily());
+    font.setPixelSize(kPageFontPixels);
+    const int line = QFontMetrics(font).lineSpacing();
+    const auto page = litepage::layOutPage(
+        "<table cellpadding=0 cellspacing=0><tr><td>x</td></tr></table><br />"
+        "<table cellpadding=0 cellspacing=0><tr><td>y</td></tr></table>",
+        800, 400);
+    const auto cells = page->document->root()->select_all("td");
+    ASSERT_EQ(cells.size(), 2u);
+    const QRect first = litepage::qtRect(cells[0]->get_placement());
+    const QRect second = litepage::qtRect(cells[1]->get_placement());
+    EXPECT_EQ(first.height(), line);
+    EXPECT_EQ(second.top() - first.bottom() - 1, line);  // the break's own line
 }
 
 // A line of megabytes without a space wraps in pieces instead of making one text run as wide as

@@ -90,7 +90,7 @@ litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName,
     if (fm) {
         fm->ascent = entry->metrics.ascent();
         fm->descent = entry->metrics.descent();
-        fm->height = entry->metrics.height();
+        fm->height = entry->metrics.lineSpacing();  // with the font's leading, as a browser's lines
         fm->x_height = entry->metrics.xHeight();
         fm->draw_spaces = decoration != 0;
     }

@@ -31,6 +31,13 @@ void PageCell::parse_attributes() {
     litehtml::el_td::parse_attributes();
 }
 
+void PageCell::parse_styles(bool is_reparse) {
+    Inked::parse_styles(is_reparse);
+    if (m_css_height.is_predefined()) return;  // "auto": the content decides
+    m_css_min_height = m_css_height;
+    m_css_height.predef(0);
+}
+
 bool CopyBackBox::appendChild(const litehtml::element::ptr& el) {
     litehtml::tstring part;
     el->get_text(part);

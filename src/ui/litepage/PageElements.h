@@ -11,7 +11,7 @@ namespace litepage {
 // litehtml visits every element of the page on each paint, which on a long page takes longer
 // than a keystroke may wait. An element of this kind whose ink (learnt once after layout, by
 // PageContainer::measureInk) lies outside what is painted is passed over with all it holds. Its
-// ink, not its box: a cell of fixed height may paint beyond it.
+// ink, not its box: what it holds may paint beyond it (a block of fixed height, say).
 template <typename Element>
 class Inked : public Element {
 public:
@@ -41,11 +41,14 @@ private:
 };
 
 // A table cell that also takes the attributes a browser reads but litehtml does not: the
-// table's `cellpadding` as its padding and its own `height`.
+// table's `cellpadding` as its padding and its own `height`. Its height, from the attribute or
+// a style, is the least it takes, as in a browser: a code line that wraps makes its row taller
+// instead of running over the rows below.
 class PageCell final : public Inked<litehtml::el_td> {
 public:
     using Inked::Inked;
     void parse_attributes() override;
+    void parse_styles(bool is_reparse) override;
 };
 
 // Whole tables out of sight are passed over too, not only their cells one by one.

@@ -24,6 +24,7 @@ tfoot { display: table-footer-group; vertical-align: middle; }
 tr { display: table-row; vertical-align: inherit; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
 textarea { display: inline-block; width: 300px; height: 150px; }
+br { display: inline-block; }  /* a line of its own, even between two tables */
 )css";
 
 litehtml::context& sharedContext() {
