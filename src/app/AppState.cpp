@@ -11,7 +11,9 @@ AppState::AppState(const LibraryFiles& files, const Ports& desktop)
     : StorePath(files.store),
       PagePath(files.page),
       SettingsPath(files.settings),
-      ports(desktop),
+      pacedMessages(desktop.messages, pace),
+      pacedTextEntry(desktop.textEntry, pace),
+      ports{pacedMessages, desktop.clipboard, desktop.keys, desktop.window, pacedTextEntry},
       settings(SettingsPath),
       store(StorePath) {}
 

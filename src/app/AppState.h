@@ -48,6 +48,11 @@ struct AppState {
     std::string PagePath;
     std::string SettingsPath;
 
+    // What the user sees of a command that takes long; the time the user spends answering the
+    // desktop's questions (message boxes, the text entry window) is not counted.
+    CommandPace pace;
+    PacedMessages pacedMessages;
+    PacedTextEntry pacedTextEntry;
     Ports ports;
     SettingsFile settings;
     SnippetStore store;
@@ -88,10 +93,8 @@ struct AppState {
     // The dialogs and progress of export and import (null while no desktop offers them).
     ExchangePort* exchange = nullptr;
 
-    // Node editing: the handlers of every command, registered by their modules, and what the user
-    // sees of one that takes long.
+    // Node editing: the handlers of every command, registered by their modules.
     CommandDispatcher commands;
-    CommandPace pace;
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
 

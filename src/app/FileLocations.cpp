@@ -28,7 +28,7 @@ std::string withoutTrailingSeparators(std::string path) {
 LibraryFiles libraryInDirectory(const std::string& directory) {
     using platform::joinPath;
     return {joinPath(directory, kStoreName), joinPath(directory, kSettingsName),
-            joinPath(directory, kPageName)};
+            joinPath(directory, kPageName), {}};
 }
 
 LibraryFiles libraryOfStore(const std::string& storePath) {
@@ -96,7 +96,11 @@ LibraryFiles defaultLibrary(const std::string& programDirectory, const Environme
     if (dataDirectory.empty()) return libraryInDirectory(programDirectory);
     std::error_code error;  // a directory that cannot be made shows as the store's creation fault
     fs::create_directories(platform::toPath(dataDirectory), error);
-    return libraryInDirectory(dataDirectory);
+    LibraryFiles files = libraryInDirectory(dataDirectory);
+    const std::string besideProgram = libraryInDirectory(programDirectory).store;
+    if (!platform::fileExists(files.store) && platform::fileExists(besideProgram))
+        files.storeLeftBehind = besideProgram;
+    return files;
 }
 
 }  // namespace tavrine

@@ -12,6 +12,9 @@ struct LibraryFiles {
     std::string store;
     std::string settings;
     std::string page;
+    // A store that an earlier version kept beside the program and that this library does not
+    // use (empty: none); the user is told where it is, it is never moved.
+    std::string storeLeftBehind;
 };
 
 // The library under its usual names in `directory` (no trailing separator).
@@ -46,7 +49,8 @@ bool isPortableDirectory(const std::string& programDirectory);
 // The library used when the command line names none: beside the program when its directory is
 // portable, else (an installed copy above all) in the per-user data directory, which is created
 // when missing. Without a per-user directory the program's directory is kept, and the store's
-// creation reports the fault.
+// creation reports the fault. A per-user library that has no store yet names the store left
+// beside the program, if any.
 LibraryFiles defaultLibrary(const std::string& programDirectory, const Environment& environment,
                             Platform platform);
 

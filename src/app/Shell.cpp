@@ -38,6 +38,14 @@ std::string recoveryQuestion(const std::string& path, const SnapshotFile& snapsh
                            " 的快照恢复？原文件不会删除，将改名保留在它的旁边。");
 }
 
+// Where the store an earlier version kept beside the program is, and how to open it; both paths
+// are the file system's UTF-8.
+std::string storeLeftBehindMessage(const std::string& leftBehind, const std::string& inUse) {
+    return text::utf8ToGbk("程序旁边有旧的数据库“" + leftBehind + "”，本程序现在使用“" + inUse +
+                           "”。旧的数据库保持原样，要打开它，请运行：tavrine --store \"" +
+                           leftBehind + "\"");
+}
+
 // Why no snapshot could be taken this time, for status part 2.
 std::string snapshotFailureText(SnapshotJob::Failure failure, const std::string& directory) {
     using Failure = SnapshotJob::Failure;
@@ -66,7 +74,8 @@ std::string snapshotFailureText(SnapshotJob::Failure failure, const std::string&
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
     : Shell(libraryInDirectory(programDirectory), ports) {}
 
-Shell::Shell(const LibraryFiles& files, const Ports& ports) : m_state(files, ports) {
+Shell::Shell(const LibraryFiles& files, const Ports& ports)
+    : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
     m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
     m_state.tree.setExpandHandler(
         [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
@@ -145,6 +154,11 @@ void Shell::restoreSelection() {
 
 void Shell::OnMainWindowCreated() {
     openOrCreateStore();
+    if (!m_storeLeftBehind.empty()) {
+        m_state.ports.messages.showMessage(
+            storeLeftBehindMessage(m_storeLeftBehind, m_state.StorePath), MessageButtons::Ok,
+            MessageIcon::Information);
+    }
     m_state.ports.window.showStatusPart(1, 8, m_state.status[1].text);
     m_state.ports.window.showStatusPart(2, 9, m_state.status[2].text);
     m_state.status[1].picture = 8;

@@ -19,7 +19,8 @@ public:
     // The global state, owned by the shell for its whole life.
     AppState& state() { return m_state; }
 
-    // Opens or creates the store (telling the user when that fails), restores the code colouring,
+    // Opens or creates the store (telling the user when that fails, and where a store left beside
+    // the program is when the library names one), restores the code colouring,
     // the tab page, the selection and the find settings, then the layout unless Ctrl is held.
     void OnMainWindowCreated();
     // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
@@ -38,6 +39,7 @@ private:
     void restoreSelection();
 
     AppState m_state;
+    std::string m_storeLeftBehind;
     std::unique_ptr<SnapshotJob> m_snapshot;
 };
 

@@ -33,10 +33,33 @@ void CommandPace::beat(std::size_t done, std::size_t total) {
     if (m_progress) m_port->showProgress(done, total);
 }
 
-void CommandPace::finish() {
-    m_running = false;
+CommandPace::Question::Question(CommandPace& pace) : m_pace(pace) {
+    m_pace.takeDownIndication();
+}
+
+CommandPace::Question::~Question() {
+    m_pace.m_start = m_pace.m_now();
+}
+
+void CommandPace::takeDownIndication() {
     if (std::exchange(m_progress, false)) m_port->endProgress();
     if (std::exchange(m_waitCursor, false)) m_port->showWaitCursor(false);
+}
+
+void CommandPace::finish() {
+    m_running = false;
+    takeDownIndication();
+}
+
+MessageAnswer PacedMessages::showMessage(const std::string& text, MessageButtons buttons,
+                                         MessageIcon icon) {
+    const CommandPace::Question asking(m_pace);
+    return m_messages.showMessage(text, buttons, icon);
+}
+
+bool PacedTextEntry::runTextEntry(const TextEntryRequest& request, std::string& result) {
+    const CommandPace::Question asking(m_pace);
+    return m_textEntry.runTextEntry(request, result);
 }
 
 }  // namespace tavrine

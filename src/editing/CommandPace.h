@@ -38,11 +38,26 @@ class CommandPace : public platform::WorkBeat {
         std::optional<platform::BeatScope> m_beats;
     };
 
+    // The user is asked something inside the running command, if any: the time until the answer
+    // is not the command's work, so what is shown is taken down and the clock starts again once
+    // the answer is in.
+    class Question {
+      public:
+        explicit Question(CommandPace& pace);
+        ~Question();
+        Question(const Question&) = delete;
+        Question& operator=(const Question&) = delete;
+
+      private:
+        CommandPace& m_pace;
+    };
+
     void beat(std::size_t done, std::size_t total) override;
     // Whether a command runs now.
     bool running() const { return m_running; }
 
   private:
+    void takeDownIndication();
     void finish();
 
     std::function<Clock::time_point()> m_now;
@@ -51,6 +66,30 @@ class CommandPace : public platform::WorkBeat {
     Clock::time_point m_start;
     bool m_waitCursor = false;
     bool m_progress = false;
+};
+
+// The message boxes, each a question inside the running command's pace.
+class PacedMessages : public MessagePort {
+  public:
+    PacedMessages(MessagePort& messages, CommandPace& pace) : m_messages(messages), m_pace(pace) {}
+    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
+                              MessageIcon icon) override;
+
+  private:
+    MessagePort& m_messages;
+    CommandPace& m_pace;
+};
+
+// The text entry window, a question inside the running command's pace.
+class PacedTextEntry : public TextEntryPort {
+  public:
+    PacedTextEntry(TextEntryPort& textEntry, CommandPace& pace)
+        : m_textEntry(textEntry), m_pace(pace) {}
+    bool runTextEntry(const TextEntryRequest& request, std::string& result) override;
+
+  private:
+    TextEntryPort& m_textEntry;
+    CommandPace& m_pace;
 };
 
 }  // namespace tavrine

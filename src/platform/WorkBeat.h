@@ -5,9 +5,10 @@
 namespace tavrine::platform {
 
 // The beat of a long piece of work on this thread. The loops that may run long (applying a change
-// set, loading the tree, the renumbering of a save) tell it how far they are, without knowing who
-// listens; whoever started the work (the running command) decides what the user sees. With no
-// listener a beat costs a call and does nothing.
+// set, loading the tree, writing the rows that a save renumbers, the find walk over the tree) tell
+// it how far they are, without knowing who listens; whoever started the work (the running
+// command) decides what the user sees. Import and export show their own progress and do not beat.
+// With no listener a beat costs a call and does nothing.
 class WorkBeat {
   public:
     virtual ~WorkBeat() = default;

@@ -6,6 +6,7 @@
 #include "editing/CommandDispatcher.h"
 #include "editing/CommandId.h"
 #include "editing/SelectionDisplay.h"
+#include "platform/WorkBeat.h"
 #include "search/PlainTextMatch.h"
 #include "search/Wildcard.h"
 #include "text/Gbk.h"
@@ -66,12 +67,24 @@ bool isHit(const AppState& state, int index, const std::string& code, const Text
     return !searched.empty() && test(searched);
 }
 
+// A walk over a large tree takes long: it beats every so many items, so the window shows that it
+// is at work.
+constexpr int kItemsPerBeat = 1000;
+
+void beatWalk(const NodeTree& tree, int first, int index) {
+    if ((index - first) % kItemsPerBeat == kItemsPerBeat - 1)
+        platform::beat(static_cast<std::size_t>(index - first + 1),
+                       static_cast<std::size_t>(tree.count() - first));
+}
+
 // The first item from `first` on whose searched text passes `test`, going to each record in turn;
 // −1 when there is none.
 int firstHitByRecord(AppState& state, int first, const TextTest& test) {
     const bool needsCode = state.findSettings.target != Names;
-    for (int i = first; i < state.tree.count(); ++i)
+    for (int i = first; i < state.tree.count(); ++i) {
         if (isHit(state, i, needsCode ? codeOf(state, i) : std::string(), test)) return i;
+        beatWalk(state.tree, first, i);
+    }
     return -1;
 }
 
@@ -94,6 +107,7 @@ int firstHitByScan(AppState& state, int first, const TextTest& test) {
             const int index = recno - offset;
             if (index >= state.tree.count()) return false;
             if (isHit(state, index, code, test)) hit = index;
+            beatWalk(state.tree, first, index);
             return hit < 0;
         });
     return scanned ? hit : firstHitByRecord(state, first, test);

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/Files.h"
+#include "platform/WorkBeat.h"
 #include "store/ChangeApplier.h"
 #include "store/QuickCheck.h"
 #include "text/Gbk.h"
@@ -962,6 +963,7 @@ bool RecordFile::storeRows(const std::vector<RowChange>& changes, bool setRecno,
             if (fieldNo > 0) stmt.bind(param++, change.value);
         }
         if (!stmt.run() || !changedRows(static_cast<std::int64_t>(end - first))) return false;
+        platform::beat(end, inIdOrder.size());
     }
     return true;
 }

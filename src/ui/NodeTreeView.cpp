@@ -1,8 +1,12 @@
 #include "ui/NodeTreeView.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 
 #include "editing/CommandTable.h"
@@ -23,6 +27,16 @@ class Mirroring {
     bool& m_flag;
     bool m_old;
 };
+
+// The editor's own editing keys stay its own: Ctrl+V pastes into the name, not over the code.
+bool isTextEditingKey(const QKeyEvent* event) {
+    static constexpr QKeySequence::StandardKey editingKeys[] = {
+        QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+    };
+    return std::any_of(std::begin(editingKeys), std::end(editingKeys),
+                       [event](QKeySequence::StandardKey key) { return event->matches(key); });
+}
 }  // namespace
 
 static_assert(NodeTreeView::kDeepestOpenLevel == NodeTreeModel::kDeepestOpenLevel);
@@ -105,6 +119,7 @@ bool NodeTreeView::eventFilter(QObject* watched, QEvent* event) {
 // A command key typed while a name is edited would otherwise go into the name as text: the name
 // is stored as Enter stores it, and the key then reaches the tree as if no editor had been open.
 bool NodeTreeView::takeCommandKeyFromEditor(QKeyEvent* event) {
+    if (isTextEditingKey(event)) return false;
     if (!tavrine::commandForEditorKey(coreKey(event), coreModifiers(event))) return false;
     finishLabelEdit();
     keyPressEvent(event);

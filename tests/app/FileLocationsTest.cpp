@@ -140,5 +140,49 @@ TEST_F(DefaultLibrary, AnInstalledCopyUsesTheUserDataDirectoryWhateverItMayWrite
     EXPECT_EQ(choose(copy).store, joinPath(copy, "Tavrine.edb"));
 }
 
+// The store an earlier version kept beside an installed copy is named only while the per-user
+// library has no store of its own, so the user hears of it once, on the first start.
+TEST_F(DefaultLibrary, AnInstalledCopyNamesTheStoreBesideItWhileItsOwnStoreIsMissing) {
+    struct LeftBehindCase {
+        const char* name;
+        bool storeBesideProgram;
+        bool storeInDataDirectory;
+        bool named;
+    };
+    const LeftBehindCase cases[] = {
+        {"a store beside the program, none of its own", true, false, true},
+        {"a store beside the program and one of its own", true, true, false},
+        {"no store beside the program", false, false, false},
+    };
+    for (const LeftBehindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TempDir place;
+        const std::string program = joinPath(place.file("prefix"), "bin");
+        fs::create_directories(platform::toPath(program));
+        const std::string marker = installMarker(program);
+        fs::create_directories(platform::toPath(marker).parent_path());
+        testing::writeFile(marker, "installed");
+        environment = environmentOf({{"XDG_DATA_HOME", place.file("data")},
+                                     {"APPDATA", place.file("data")}});
+        const std::string besideProgram = joinPath(program, "Tavrine.edb");
+        if (c.storeBesideProgram) testing::writeFile(besideProgram, "an earlier version's store");
+        if (c.storeInDataDirectory) {
+            fs::create_directories(platform::toPath(joinPath(place.file("data"), "Tavrine")));
+            testing::writeFile(joinPath(joinPath(place.file("data"), "Tavrine"), "Tavrine.edb"),
+                               "its own store");
+        }
+        const LibraryFiles files = choose(program);
+        EXPECT_EQ(files.store, joinPath(joinPath(place.file("data"), "Tavrine"), "Tavrine.edb"));
+        EXPECT_EQ(files.storeLeftBehind, c.named ? besideProgram : std::string());
+    }
+}
+
+TEST_F(DefaultLibrary, APortableCopyUsesTheStoreBesideItAndNamesNoneLeftBehind) {
+    testing::writeFile(dir.file("Tavrine.edb"), "the portable store");
+    const LibraryFiles files = choose(dir.path().string());
+    EXPECT_EQ(files.store, dir.file("Tavrine.edb"));
+    EXPECT_TRUE(files.storeLeftBehind.empty());
+}
+
 }  // namespace
 }  // namespace tavrine

@@ -73,5 +73,29 @@ TEST(Library, AStoreThatCannotBeOpenedIsNamedByItsFullPathInTheMessage) {
                   "该文件保持原样，未作任何改动。程序将在没有数据库的情况下运行。"));
 }
 
+// A library that names a store left beside the program says once where it is and how to open it,
+// and leaves that store as it was.
+TEST(Library, AStoreLeftBesideTheProgramIsNamedWithTheCommandThatOpensIt) {
+    testing::TempDir dir;
+    const std::string old = dir.file("旧 库.edb");
+    ASSERT_TRUE(TreeNotation::writeStore(old, "@+(A)"));
+    const std::string oldBytes = testing::readFile(old);
+    LibraryFiles files = libraryInDirectory(dir.file("data"));
+    fs::create_directories(toPath(dir.file("data")));
+    files.storeLeftBehind = old;
+    FakeDesktop desktop;
+    Shell shell(files, desktop.ports());
+    shell.OnMainWindowCreated();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.messages[0].text,
+              gbk("程序旁边有旧的数据库“" + old + "”，本程序现在使用“" + files.store +
+                  "”。旧的数据库保持原样，要打开它，请运行：tavrine --store \"" + old + "\""));
+    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(shell.state().store.isOpen());
+    shell.OnMainWindowDestroying();
+    EXPECT_EQ(testing::readFile(old), oldBytes);
+}
+
 }  // namespace
 }  // namespace tavrine

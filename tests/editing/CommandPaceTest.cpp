@@ -94,14 +94,18 @@ class PacedCommands : public EditingFixture {
         state().pace = CommandPace([this] { return m_now += 1s; });
         state().pace.setPort(&m_busy);
     }
+    // A folder `name` of 2,000 snippets in notation.
+    static std::string bigBranch(const std::string& name) {
+        std::string branch = name + "+(";
+        for (int k = 0; k < 2000; ++k) branch += (k ? ",n" : "n") + std::to_string(k);
+        return branch + ")";
+    }
     Clock::time_point m_now{};
     RecordingBusy m_busy;
 };
 
 TEST_F(PacedCommands, TheUndoOfABigDeletionShowsItsProgressAndEndsIt) {
-    std::string branch = "Big+(";
-    for (int k = 0; k < 2000; ++k) branch += (k ? ",n" : "n") + std::to_string(k);
-    start(branch + ")");
+    start(bigBranch("Big"));
     select("Big");
     m_desktop.answers = {MessageAnswer::Yes};
     dispatchCommand(state(), CommandId::DeleteNode);
@@ -113,6 +117,66 @@ TEST_F(PacedCommands, TheUndoOfABigDeletionShowsItsProgressAndEndsIt) {
     EXPECT_EQ(m_busy.calls[m_busy.calls.size() - 2], "end");
     EXPECT_EQ(m_busy.calls.back(), "arrow");
     EXPECT_EQ(utf8(tree().text(tree().selected())), "Big");
+}
+
+// The rows a save renumbers are written in chunks that beat: deleting a branch before many
+// others shows that the command is at work.
+TEST_F(PacedCommands, TheSaveAfterABigDeletionBeats) {
+    start("Gone," + bigBranch("After"));
+    select("Gone");
+    m_desktop.answers = {MessageAnswer::Yes};
+    paceWithASlowClock();
+    dispatchCommand(state(), CommandId::DeleteNode);
+    ASSERT_GE(m_busy.calls.size(), 2u);
+    EXPECT_EQ(m_busy.calls.front(), "wait");
+    EXPECT_EQ(m_busy.calls.back(), "arrow");
+    EXPECT_EQ(tree().count(), 2002);
+}
+
+// The time the user takes to answer a question is not the command's: a quick command that asks
+// shows nothing, however long the answer took, and what a long one showed is taken down while
+// the box is open.
+TEST_F(PacedCommands, TheTimeSpentAnsweringAQuestionIsNotCounted) {
+    struct QuestionCase {
+        const char* name;
+        Clock::duration beforeTheQuestion;
+        std::vector<std::string> shown;
+    };
+    const QuestionCase cases[] = {
+        {"QuickCommand", 10ms, {}},
+        {"WaitCursorUpWhenAsked", 400ms, {"wait", "arrow"}},
+        {"ProgressUpWhenAsked", 2s, {"wait", "progress", "1/1", "end", "arrow"}},
+    };
+    start("A");
+    for (const QuestionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_busy.calls.clear();
+        state().pace = CommandPace([this] { return m_now; });
+        state().pace.setPort(&m_busy);
+        m_desktop.whileAsked = [this] { m_now += 5s; };
+        {
+            const CommandPace::Run run(state().pace);
+            m_now += c.beforeTheQuestion;
+            platform::beat(1, 1);
+            state().ports.messages.showMessage("?", MessageButtons::YesNo, MessageIcon::Question);
+            m_now += 10ms;
+            platform::beat(1, 1);
+        }
+        EXPECT_EQ(m_busy.calls, c.shown);
+    }
+}
+
+// A real command's question: the deletion's confirmation answered after five seconds.
+TEST_F(PacedCommands, ADeletionConfirmedSlowlyShowsNothing) {
+    start("Gone," + bigBranch("After"));
+    select("Gone");
+    state().pace = CommandPace([this] { return m_now; });
+    state().pace.setPort(&m_busy);
+    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.whileAsked = [this] { m_now += 5s; };
+    dispatchCommand(state(), CommandId::DeleteNode);
+    EXPECT_EQ(tree().count(), 2002);
+    EXPECT_TRUE(m_busy.calls.empty());
 }
 
 TEST_F(PacedCommands, ACommandWhoseWorkNeverBeatsShowsNothing) {

@@ -8,6 +8,7 @@ MessageAnswer FakeDesktop::showMessage(const std::string& text, MessageButtons b
                                        MessageIcon icon) {
     messages.push_back({text, buttons, icon});
     calls.push_back("showMessage");
+    if (whileAsked) whileAsked();
     if (!answers.empty()) {
         const MessageAnswer a = answers.front();
         answers.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,11 @@ public:
 
     Ports ports() { return Ports{*this, *this, *this, *this, *this}; }
 
-    // Message boxes: answered from `answers` in order, then with the box's first button.
+    // Message boxes: answered from `answers` in order, then with the box's first button;
+    // `whileAsked` runs while a box is open (the user taking time, say).
     std::deque<MessageAnswer> answers;
     std::vector<Message> messages;
+    std::function<void()> whileAsked;
     MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
                               MessageIcon icon) override;
 

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -240,40 +242,60 @@ TEST_F(ComfortWindowTest, TextDroppedFromAnotherProgramBecomesANewNodeAndStaysWi
 }
 
 // A command key typed into the name editor stores the typed name as Enter would and then runs
-// its command, which sees the new name; other keys stay the name's.
+// its command, which sees the new name; the editor's own editing keys and other keys stay the
+// name's. Each row types "renamed " and the key's name, with the key's name selected.
 TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsCommand) {
     struct EditorKeyCase {
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
+        bool endsEdit;
+        const char* storedName;
         std::function<bool(AppState&)> ran;
     };
     open("@+(A,B)");
     const bool colouring = state().codeColouring;
+    const std::string codeBefore = storedCode(1);
+    const int nodesBefore = state().tree.count();
+    QClipboard* clipboard = QGuiApplication::clipboard();
     const EditorKeyCase cases[] = {
-        {"Ctrl+T", Qt::Key_T, Qt::ControlModifier,
+        {"Ctrl+T", Qt::Key_T, Qt::ControlModifier, true, "renamed Ctrl+T",
          [](AppState& s) {
              return s.clipArea.count() == 1 && s.clipArea.entry(0).text == "renamed Ctrl+T";
          }},
-        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier,
+        {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, true, "renamed Ctrl+H",
          [colouring](AppState& s) { return s.codeColouring != colouring; }},
-        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, [](AppState& s) { return s.tree.selected() == 0; }},
-        {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier,
+        {"Alt+Up", Qt::Key_Up, Qt::AltModifier, true, "renamed Alt+Up",
+         [](AppState& s) { return s.tree.selected() == 0; }},
+        {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, true, "renamed Ctrl+Down",
          [](AppState& s) { return s.tree.selected() == 2; }},
+        {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, false, "renamed .子程序 PASTED",
+         [this, &codeBefore](AppState&) { return storedCode(1) == codeBefore; }},
+        {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, false, "renamed Ctrl+C",
+         [clipboard](AppState&) { return clipboard->text() == QStringLiteral("Ctrl+C"); }},
+        {"Alt+0", Qt::Key_0, Qt::AltModifier, true, "renamed Alt+0",
+         [nodesBefore](AppState& s) { return s.tree.count() == nodesBefore + 1; }},
     };
     for (const EditorKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString typed = QStringLiteral("renamed ") + QString::fromLatin1(c.name);
-        const QPointer<QLineEdit> editor = editName(1, typed);
+        clipboard->setText(QStringLiteral(".子程序 PASTED"));
+        const QString keyName = QString::fromLatin1(c.name);
+        const QPointer<QLineEdit> editor = editName(1, QStringLiteral("renamed ") + keyName);
         ASSERT_NE(editor, nullptr);
+        editor->setSelection(editor->text().size() - keyName.size(), keyName.size());
         QTest::keyClick(editor, c.key, c.modifiers);
-        EXPECT_TRUE(!editor || !editor->isVisible());
-        EXPECT_EQ(state().tree.text(1), toGbk(typed));
-        EXPECT_EQ(stored(1, tavrine::field::Name), toGbk(typed));
+        EXPECT_EQ(!editor || !editor->isVisible(), c.endsEdit);
+        if (editor && editor->isVisible()) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();  // Enter ends the edit once the editor has had the key
+        }
+        EXPECT_EQ(state().tree.text(1), toGbk(QString::fromUtf8(c.storedName)));
+        EXPECT_EQ(stored(1, tavrine::field::Name), toGbk(QString::fromUtf8(c.storedName)));
         EXPECT_TRUE(c.ran(state()));
     }
 
     // A digit and Shift with an arrow edit the name; the tree makes no node of them.
+    const int nodes = state().tree.count();
     QLineEdit* editor = editName(1, QStringLiteral("name"));
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_2);
@@ -281,7 +303,7 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
     QTest::keyClick(editor, Qt::Key_3);
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // Enter ends the edit once the editor has had the key
-    EXPECT_EQ(state().tree.count(), 3);
+    EXPECT_EQ(state().tree.count(), nodes);
     EXPECT_EQ(stored(1, tavrine::field::Name), "name3");
 }
 

@@ -125,6 +125,29 @@ TEST_F(LitePage, ANewNodesPageStartsAtTheTopAnEditKeepsThePlace) {
     EXPECT_EQ(m_view.verticalScrollBar()->value(), 0);
 }
 
+// Home and End, with Ctrl or without, go to the page's top and end.
+TEST_F(LitePage, HomeAndEndGoToTheTopAndTheEnd) {
+    ASSERT_TRUE(show(pageOf(codeOfLines(200))));
+    QScrollBar* bar = m_view.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2000);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int expected;
+    } cases[] = {
+        {Qt::Key_Home, Qt::NoModifier, bar->minimum()},
+        {Qt::Key_End, Qt::NoModifier, bar->maximum()},
+        {Qt::Key_Home, Qt::ControlModifier, bar->minimum()},
+        {Qt::Key_End, Qt::ControlModifier, bar->maximum()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        bar->setValue(1000);
+        QTest::keyClick(&m_view, c.key, c.modifiers);
+        EXPECT_EQ(bar->value(), c.expected);
+    }
+}
+
 // The page's menu is the program's: copy (with a selection only) and select all, which copies
 // the page's text.
 TEST_F(LitePage, ItsContextMenuOffersOnlyCopyAndSelectAll) {

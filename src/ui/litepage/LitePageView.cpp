@@ -176,11 +176,17 @@ void LitePageView::contextMenuEvent(QContextMenuEvent* event) {
                   {m_allSelected, [this] { copy(); }, [this] { selectAll(); }});
 }
 
+// Home and End go to the top and the end of the page, with Ctrl or without, as in a browser.
 void LitePageView::keyPressEvent(QKeyEvent* event) {
+    const bool plainOrCtrl = (event->modifiers() & ~Qt::ControlModifier) == Qt::NoModifier;
     if (event->matches(QKeySequence::SelectAll))
         selectAll();
     else if (event->matches(QKeySequence::Copy))
         copy();
+    else if (plainOrCtrl && event->key() == Qt::Key_Home)
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    else if (plainOrCtrl && event->key() == Qt::Key_End)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     else
         QAbstractScrollArea::keyPressEvent(event);
 }
