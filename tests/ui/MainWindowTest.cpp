@@ -232,6 +232,28 @@ TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
     EXPECT_EQ(storedName(state().tree.value(1)), "typed");
 }
 
+// Logging off quits the application without closing its windows; the close routine runs all the
+// same, with the name being typed kept.
+TEST_F(MainWindowTest, TheEndOfTheSessionClosesTheWindowAsTheCloseBoxDoes) {
+    open();
+    startNamingNewNode(QStringLiteral("typed"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(m_window->isVisible());
+    m_window.reset();
+    open();
+    ASSERT_EQ(state().tree.count(), 2);
+    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+}
+
+// A find hit selected while the find window has the focus shows in the focused colours.
+TEST_F(MainWindowTest, TheTextPageSelectionKeepsItsColoursWithoutTheFocus) {
+    open();
+    const QPalette palette = child<QPlainTextEdit>("编辑框")->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        EXPECT_EQ(palette.color(QPalette::Inactive, role), palette.color(QPalette::Active, role))
+            << role;
+}
+
 TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     open();
     auto* tree = child<QTreeView>("树型框");
