@@ -15,6 +15,7 @@ constexpr const char* kStoreName = "Tavrine.edb";
 constexpr const char* kSettingsName = "Tavrine.ini";
 constexpr const char* kPageName = "$ide.Html";
 constexpr const char* kDataFolderName = "Tavrine";
+constexpr const char* kInstalledMarkerName = "Tavrine.installed";
 
 std::string withoutTrailingSeparators(std::string path) {
     while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.pop_back();
@@ -72,6 +73,9 @@ std::string userDataDirectory(const Environment& environment, Platform platform)
 }
 
 bool isPortableDirectory(const std::string& programDirectory) {
+    // An administrator (or anyone under Wine) may write an installed copy's directory too.
+    if (platform::fileExists(platform::joinPath(programDirectory, kInstalledMarkerName)))
+        return false;
     return platform::fileExists(libraryInDirectory(programDirectory).store) ||
            platform::mayWrite(programDirectory);
 }

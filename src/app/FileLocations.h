@@ -33,7 +33,8 @@ Platform currentPlatform();
 std::string userDataDirectory(const Environment& environment, Platform platform);
 
 // A portable copy keeps its library beside the program: its directory already holds the store
-// or may be written to.
+// or may be written to. A copy that the installer put in place, marked by a file
+// "Tavrine.installed" beside the program, is never portable.
 bool isPortableDirectory(const std::string& programDirectory);
 
 // The library used when the command line names none: beside the program when its directory is

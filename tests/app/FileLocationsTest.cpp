@@ -107,6 +107,12 @@ TEST_F(DefaultLibrary, AProgramDirectoryThatCannotBeWrittenUsesTheUserDataDirect
     EXPECT_TRUE(fs::is_directory(platform::toPath(data)));
 }
 
+TEST_F(DefaultLibrary, AnInstalledCopyUsesTheUserDataDirectoryThoughItMayWriteItsOwn) {
+    testing::writeFile(dir.file("Tavrine.installed"), "");
+    EXPECT_EQ(choose(dir.path().string()).store,
+              joinPath(joinPath(dataHome, "Tavrine"), "Tavrine.edb"));
+}
+
 TEST_F(DefaultLibrary, WithoutAUserDataDirectoryTheProgramDirectoryIsKept) {
     environment = environmentOf({});
     EXPECT_EQ(choose(dir.file("gone")).store, joinPath(dir.file("gone"), "Tavrine.edb"));
