@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The core, tavrine-render and the core's tests cross-built for Windows, and the libraries they
-# link, built once from Debian's sources and kept (see scripts/build-windows-deps.sh).
+# The whole program and its tests cross-built for Windows. The libraries the core links are built
+# once from Debian's sources into the build directory (scripts/build-windows-deps.sh); Qt,
+# Qt SVG and litehtml once per machine into a cache outside it (scripts/build-windows-qt.sh).
 WINDOWS_BUILD_DIR ?= $(BUILD_DIR)/windows
 WINDOWS_DEPS_DIR ?= $(BUILD_DIR)/windows-deps
 # WERROR=ON makes warnings errors in every configuration (CI does so); left empty, each build
@@ -16,7 +17,8 @@ timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
 .PHONY: deps configure build run test test-unit test-e2e sanitize test-sanitize release \
-	test-release windows-deps windows-build test-windows test-windows-run bench fuzz format clean
+	test-release windows-deps windows-qt windows-build test-windows test-windows-run bench fuzz \
+	format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -68,10 +70,14 @@ test-release:
 windows-deps: deps
 	@JOBS=$(JOBS) scripts/build-windows-deps.sh $(WINDOWS_DEPS_DIR)
 
-windows-build: windows-deps
+windows-qt: deps
+	@$(call timed,Qt for Windows,JOBS=$(JOBS) scripts/build-windows-qt.sh >/dev/null)
+
+windows-build: windows-deps windows-qt
 	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_GUI=OFF -DTAVRINE_BUILD_BENCH=OFF \
+	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) \
+	    -DTAVRINE_WINDOWS_QT=$$(scripts/build-windows-qt.sh) -DQT_HOST_PATH=/usr \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_BENCH=OFF \
 	    $(WERROR_FLAG) >/dev/null
 	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
 
