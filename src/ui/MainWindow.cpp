@@ -28,7 +28,7 @@
 #include "ui/GbkPositions.h"
 #include "ui/NodeTreeModel.h"
 #include "ui/NodeTreeView.h"
-#include "ui/PageView.h"
+#include "ui/ShellPageView.h"
 #include "ui/QtText.h"
 #include "ui/QtTextEntryPort.h"
 #include "ui/SplitterBar.h"

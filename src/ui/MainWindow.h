@@ -10,6 +10,7 @@
 #include "app/Shell.h"
 #include "ui/ExchangeDialogs.h"
 #include "ui/QtPorts.h"
+#include "ui/ShellPageView.h"
 
 class CodeHighlighter;
 class QListWidget;
@@ -19,7 +20,6 @@ class QTabBar;
 class QTabWidget;
 class QToolBar;
 class NodeTreeView;
-class PageView;
 class SplitterBar;
 class StatusBarWidget;
 

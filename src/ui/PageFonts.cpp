@@ -1,0 +1,16 @@
+#include "ui/PageFonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+QString pageFontFamily() {
+    // Those the package recommends, then the usual faces of Chinese desktops.
+    static const QStringList preferred = {
+        QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+        QStringLiteral("SimSun"),            QStringLiteral("Microsoft YaHei")};
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    for (const QString& family : preferred)
+        if (chinese.contains(family)) return family;
+    return chinese.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
+                             : chinese.first();
+}
