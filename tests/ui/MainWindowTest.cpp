@@ -245,10 +245,17 @@ TEST_F(MainWindowTest, TheEndOfTheSessionClosesTheWindowAsTheCloseBoxDoes) {
     EXPECT_EQ(storedName(state().tree.value(1)), "typed");
 }
 
-// A find hit selected while the find window has the focus shows in the focused colours.
+// A find hit selected while the find window has the focus shows in the focused colours, also
+// where the system's palette greys an unfocused selection out (as the Windows one does).
 TEST_F(MainWindowTest, TheTextPageSelectionKeepsItsColoursWithoutTheFocus) {
+    const QPalette system = QApplication::palette();
+    QPalette greyed = system;
+    greyed.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xF0, 0xF0, 0xF0));
+    greyed.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(greyed);
     open();
     const QPalette palette = child<QPlainTextEdit>("编辑框")->palette();
+    QApplication::setPalette(system);
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         EXPECT_EQ(palette.color(QPalette::Inactive, role), palette.color(QPalette::Active, role))
             << role;
