@@ -64,7 +64,11 @@ stage "fetching ${qt_base%%=*}, ${qt_svg%%=*} and ${litehtml%%=*}" \
   eval 'debian_sources_init "$work" "${suites[@]}" && debian_sources_fetch "$work" "$qt_base" "$qt_svg" "$litehtml"'
 qtbase_src=$(debian_source_dir "$work" qt6-base)
 qtsvg_src=$(debian_source_dir "$work" qt6-svg)
-litehtml_src=$(debian_source_dir "$work" litehtml)
+# litehtml as released: Debian's patch makes it link a system gumbo, which MinGW has not; the
+# release builds its own.
+litehtml_src="$work/litehtml-release"
+stage "litehtml unpacked without Debian's patches" \
+  dpkg-source --skip-patches -x "$(ls "$work"/litehtml_*.dsc)" "$litehtml_src"
 
 # Only what the program and its tests use: no OpenGL, Vulkan or Direct2D (nor the DirectWrite 3
 # font database, which is built only with Direct2D; GDI's is the default), no D-Bus, ICU, SQL,
