@@ -6,6 +6,7 @@
 #include "app/FileLocations.h"
 #include "platform/Process.h"
 #include "ui/MainWindow.h"
+#include "ui/PageFonts.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     if (tavrine::platform::isSuperUser()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     int toolkitArgumentCount = 1;
     QApplication app(toolkitArgumentCount, argv);
+    useChineseInterfaceFont();
     MainWindow window(chosenLibrary(command));
     window.show();
     return app.exec();
