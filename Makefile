@@ -81,6 +81,15 @@ windows-build: windows-deps windows-qt
 	    $(WERROR_FLAG) >/dev/null
 	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
 
+# The portable zip and the installer of the Windows build: $(BUILD_DIR)/Tavrine-<version>-win64.zip
+# and Tavrine-<version>-win64-setup.exe (scripts/package-windows.sh).
+.PHONY: windows-zip windows-installer
+windows-zip: windows-build
+	@scripts/package-windows.sh zip $(WINDOWS_BUILD_DIR) $(BUILD_DIR)
+
+windows-installer: windows-build
+	@scripts/package-windows.sh installer $(WINDOWS_BUILD_DIR) $(BUILD_DIR)
+
 # Under Wine, with fresh prefixes, also from a directory with Chinese characters in its name;
 # tavrine-render.exe's pages are compared with those of the Linux build.
 test-windows: build windows-build

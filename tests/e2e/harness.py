@@ -68,25 +68,22 @@ class Display:
 
 
 class WinePrefix:
-    """One Wine prefix for the whole test run, made on first use and ended with the run."""
+    """A Wine prefix of its own, made on creation and ended with the test run (or by end()).
+    Scenarios share one, `shared()`; a test of a fresh installation makes its own."""
 
-    _dir = None
-
-    @classmethod
-    def environment(cls):
-        if cls._dir is None:
-            cls._dir = tempfile.mkdtemp(prefix="tavrine-e2e-wine-")
-            atexit.register(cls._end)
-            cls._make()
-        qt_bin = os.path.join(os.environ["TAVRINE_WINDOWS_QT"], "bin")
-        return {"WINEPREFIX": cls._dir, "WINEDEBUG": "-all", "WINEPATH": windows_path(qt_bin),
-                # No .NET or browser engine installers, no menu entries on the build machine.
-                "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+    _shared = None
 
     @classmethod
-    def _make(cls):
+    def shared(cls):
+        if cls._shared is None:
+            cls._shared = cls()
+        return cls._shared
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="tavrine-e2e-wine-")
+        atexit.register(self.end)
         # Wine takes the font names in the locale's encoding.
-        env = dict(os.environ, WINEPREFIX=cls._dir, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+        env = dict(os.environ, WINEPREFIX=self.dir, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
                    LC_ALL="C.UTF-8")
         env.pop("DISPLAY", None)
         subprocess.run([WINE, "wineboot", "--init"], env=env, capture_output=True, timeout=300)
@@ -95,11 +92,24 @@ class WinePrefix:
                             "/t", "REG_SZ", "/d", CJK_FONT, "/f"], env=env, capture_output=True, timeout=120)
         subprocess.run([wineserver(), "-w"], env=env, capture_output=True, timeout=120)
 
-    @classmethod
-    def _end(cls):
-        env = dict(os.environ, WINEPREFIX=cls._dir)
-        subprocess.run([wineserver(), "-k"], env=env, capture_output=True, timeout=60)
-        shutil.rmtree(cls._dir, ignore_errors=True)
+    def environment(self, with_qt=True):
+        """The variables a program under this prefix runs with; `with_qt` puts the build's Qt
+        DLLs on its search path (a packed copy brings its own)."""
+        env = {"WINEPREFIX": self.dir, "WINEDEBUG": "-all",
+               # No .NET or browser engine installers, no menu entries on the build machine.
+               "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+        if with_qt:
+            env["WINEPATH"] = windows_path(os.path.join(os.environ["TAVRINE_WINDOWS_QT"], "bin"))
+        return env
+
+    def drive_c(self, *parts):
+        return os.path.join(self.dir, "drive_c", *parts)
+
+    def end(self):
+        if os.path.isdir(self.dir):
+            env = dict(os.environ, WINEPREFIX=self.dir)
+            subprocess.run([wineserver(), "-k"], env=env, capture_output=True, timeout=60)
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def wineserver():
@@ -122,23 +132,25 @@ def wait_until(predicate, timeout, interval=0.05):
 class App:
     """One copy of the program in its own directory, started and stopped on a Display."""
 
-    def __init__(self, display, binary, directory=None):
+    def __init__(self, display, binary, directory=None, wine_prefix=None):
         self.display = display
         self.dir = directory or tempfile.mkdtemp(prefix="tavrine-e2e-")
         self.binary = os.path.join(self.dir, "tavrine.exe" if UNDER_WINE else "tavrine")
         if not os.path.exists(self.binary):
             shutil.copy2(binary, self.binary)
         self.proc = None
+        self.log_path = os.path.join(self.dir, "stderr.log")  # the program's standard error
         self.env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
         self.env.pop("QT_QPA_PLATFORMTHEME", None)
         if UNDER_WINE:
-            self.env.update(WinePrefix.environment())
+            self.wine_prefix = wine_prefix or WinePrefix.shared()
+            self.env.update(self.wine_prefix.environment(with_qt=wine_prefix is None))
 
     # -- life
     def start(self, expect_window=True, launcher=()):
         """Starts the program, through `launcher` (a command prefix) when given."""
         program = [WINE, self.binary] if UNDER_WINE else [self.binary]
-        with open(os.path.join(self.dir, "stderr.log"), "a") as log:
+        with open(self.log_path, "a") as log:
             self.proc = subprocess.Popen([*launcher, *program], cwd=self.dir, env=self.env,
                                          stdout=subprocess.DEVNULL, stderr=log)
         if expect_window:
