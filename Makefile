@@ -17,7 +17,7 @@ timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
 .PHONY: deps configure build run test test-unit test-e2e sanitize test-sanitize release \
-	test-release windows-deps windows-qt windows-build test-windows test-windows-run bench fuzz \
+	test-release windows-deps windows-qt windows-build test-windows test-windows-run test-windows-e2e bench fuzz \
 	format clean
 
 deps:
@@ -37,11 +37,12 @@ run: configure
 # tests of the three Linux configurations and the Windows tests under Wine run side by side, and
 # the end-to-end tests, which must run alone, last. Every suite runs even when an earlier one
 # failed.
-test: build sanitize release windows-build
+test: build sanitize release windows-zip windows-installer
 	@status=0; \
 	$(MAKE) --no-print-directory -j 4 --output-sync=target \
 	    test-unit test-sanitize test-release test-windows-run || status=1; \
 	$(MAKE) --no-print-directory test-e2e || status=1; \
+	$(MAKE) --no-print-directory test-windows-e2e || status=1; \
 	exit $$status
 
 test-unit:
@@ -81,23 +82,30 @@ windows-build: windows-deps windows-qt
 	    $(WERROR_FLAG) >/dev/null
 	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
 
-# The portable zip and the installer of the Windows build: $(BUILD_DIR)/Tavrine-<version>-win64.zip
-# and Tavrine-<version>-win64-setup.exe (scripts/package-windows.sh).
+# The portable zip and the installer of the Windows build: $(WINDOWS_BUILD_DIR)/
+# Tavrine-<version>-win64.zip and Tavrine-<version>-win64-setup.exe (scripts/package-windows.sh).
 .PHONY: windows-zip windows-installer
 windows-zip: windows-build
-	@scripts/package-windows.sh zip $(WINDOWS_BUILD_DIR) $(BUILD_DIR)
+	@scripts/package-windows.sh zip $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)
 
 windows-installer: windows-build
-	@scripts/package-windows.sh installer $(WINDOWS_BUILD_DIR) $(BUILD_DIR)
+	@scripts/package-windows.sh installer $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)
 
 # Under Wine, with fresh prefixes, also from a directory with Chinese characters in its name;
 # tavrine-render.exe's pages are compared with those of the Linux build.
-test-windows: build windows-build
-	@$(MAKE) --no-print-directory test-windows-run
+test-windows: build windows-zip windows-installer
+	@status=0; \
+	$(MAKE) --no-print-directory test-windows-run || status=1; \
+	$(MAKE) --no-print-directory test-windows-e2e || status=1; \
+	exit $$status
 
 test-windows-run:
 	@$(call timed,Windows tests under Wine,JOBS=$(JOBS) scripts/run-windows-tests.sh \
 	    $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/tavrine-render)
+
+# The end-to-end scenarios that run under Wine, and the packages' tests (tests/e2e/CMakeLists.txt).
+test-windows-e2e:
+	@$(call timed,end-to-end tests under Wine,cd $(WINDOWS_BUILD_DIR) && ctest -L e2e --output-on-failure)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -253,6 +253,10 @@ class App:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def native_path(self, path):
+        """A path as the program's file dialogs take it typed: Wine's want a Windows path."""
+        return windows_path(path) if UNDER_WINE else path
+
     def set_clipboard(self, text):
         proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE, env=self.env)
         proc.communicate(text.encode("utf-8"))
