@@ -53,7 +53,8 @@ test-e2e:
 
 # The sanitizer and Release configurations are the presets of the same names (build-asan/,
 # build-release/), without benchmarks: AddressSanitizer and UndefinedBehaviorSanitizer in a Debug
-# build, and the optimised program.
+# build, and the optimised program with the litehtml page view (the Windows build's), so that view's
+# GUI tests run natively too.
 sanitize: deps
 	@cmake --preset asan $(WERROR_FLAG) >/dev/null
 	@$(call timed,sanitizer build,cmake --build --preset asan -j $(JOBS))

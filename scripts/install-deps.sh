@@ -9,6 +9,7 @@ PACKAGES=(
   libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3
   libpcre2-dev
+  liblitehtml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
   xvfb xauth xdotool xclip imagemagick x11-utils python3 openbox

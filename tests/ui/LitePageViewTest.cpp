@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,18 @@ TEST_F(LitePage, TheNewestPageWins) {
     ASSERT_TRUE(show(pageOf(".版本 2\r\n\r\n.子程序 新方法\r\n")));
     EXPECT_TRUE(m_view.pageText().contains(QStringLiteral("新方法")));
     EXPECT_FALSE(m_view.pageText().contains(QStringLiteral("大方法")));
+}
+
+// The copy-back box moves with the page when it scrolls, staying over its place in the layout.
+TEST_F(LitePage, TheCopyBackBoxScrollsWithThePage) {
+    m_view.show();  // a shown viewport moves its children itself when it scrolls
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+    ASSERT_TRUE(show(pageOf(codeOfLines(50))));
+    QPlainTextEdit* box = copyBackBox();
+    ASSERT_NE(box, nullptr);
+    const int top = box->y();
+    m_view.verticalScrollBar()->setValue(300);
+    EXPECT_EQ(box->y(), top - 300);
 }
 
 // Another node's page starts at its top; the same node's page after an edit stays where it was.

@@ -112,7 +112,6 @@ void LitePageView::placeCopyBackBoxes() {
         delete m_boxes.back();
         m_boxes.pop_back();
     }
-    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     for (std::size_t i = 0; i < count; ++i) {
         if (i == m_boxes.size()) {
             auto* box = new QPlainTextEdit(viewport());
@@ -124,13 +123,19 @@ void LitePageView::placeCopyBackBoxes() {
             box->setFont(font);
             m_boxes.push_back(box);
         }
-        const CopyBackBox& laidOut = *m_page->container->copyBackBoxes()[i];
-        const QString text = QString::fromUtf8(laidOut.text());
+        const QString text = QString::fromUtf8(m_page->container->copyBackBoxes()[i]->text());
         if (m_boxes[i]->toPlainText() != text) m_boxes[i]->setPlainText(text);
-        const litehtml::position place = laidOut.get_placement();
+        m_boxes[i]->show();
+    }
+    positionCopyBackBoxes();
+}
+
+void LitePageView::positionCopyBackBoxes() {
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+        const litehtml::position place = m_page->container->copyBackBoxes()[i]->get_placement();
         m_boxes[i]->setGeometry(QRect(place.x, place.y, place.width, place.height)
                                     .translated(-scrolled));
-        m_boxes[i]->show();
     }
 }
 
@@ -142,9 +147,9 @@ void LitePageView::paintEvent(QPaintEvent* event) {
     const QRect shown = event->rect().translated(scrolled);
     painter.translate(-scrolled);
     const litehtml::position clip(shown.x(), shown.y(), shown.width(), shown.height());
-    m_page->container->setPainter(&painter);
+    m_page->container->setPainter(&painter, shown);
     m_page->document->draw(reinterpret_cast<litehtml::uint_ptr>(&painter), 0, 0, &clip);
-    m_page->container->setPainter(nullptr);
+    m_page->container->setPainter(nullptr, QRect());
     if (m_allSelected) {
         QColor tint = palette().color(QPalette::Highlight);
         tint.setAlpha(80);
@@ -159,9 +164,11 @@ void LitePageView::resizeEvent(QResizeEvent* event) {
     if (m_page && m_page->layoutWidth != viewport()->width()) layOut();
 }
 
+// The boxes are set where the layout puts them whether or not scrolling the viewport moved its
+// children along (it does only while shown).
 void LitePageView::scrollContentsBy(int dx, int dy) {
     viewport()->scroll(dx, dy);
-    for (QPlainTextEdit* box : m_boxes) box->move(box->pos() + QPoint(dx, dy));
+    positionCopyBackBoxes();
 }
 
 void LitePageView::contextMenuEvent(QContextMenuEvent* event) {

@@ -56,6 +56,7 @@ private:
     void layOut();
     void showLaidOut(std::uint64_t request, std::shared_ptr<LaidOutPage> page);
     void placeCopyBackBoxes();
+    void positionCopyBackBoxes();
     void updateScrollBars();
     void selectAll();
     void copy();

@@ -95,6 +95,7 @@ int PageContainer::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr 
 void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text,
                               litehtml::uint_ptr hFont, litehtml::web_color color,
                               const litehtml::position& pos) {
+    if (!m_shown.intersects(qtRect(pos))) return;
     const auto* font = reinterpret_cast<const Font*>(hFont);
     QPainter* painter = painterOf(hdc);
     painter->setFont(font->font);
@@ -127,14 +128,15 @@ void PageContainer::get_image_size(const litehtml::tchar_t*, const litehtml::tch
 }
 
 void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
-    if (bg.color.alpha == 0) return;
+    if (bg.color.alpha == 0 || !m_shown.intersects(qtRect(bg.clip_box))) return;
     painterOf(hdc)->fillRect(qtRect(bg.clip_box), qtColour(bg.color));
 }
 
 void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
                                  const litehtml::position& draw_pos, bool) {
-    QPainter* painter = painterOf(hdc);
     const QRect box = qtRect(draw_pos);
+    if (!m_shown.intersects(box)) return;
+    QPainter* painter = painterOf(hdc);
     const auto side = [&](const litehtml::border& border, const QRect& strip) {
         if (border.width > 0 && border.style > litehtml::border_style_hidden)
             painter->fillRect(strip, qtColour(border.color));

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -28,8 +29,12 @@ public:
     PageContainer(const PageContainer&) = delete;
     PageContainer& operator=(const PageContainer&) = delete;
 
-    // The painter that draw_* calls paint with; set around document::draw.
-    void setPainter(QPainter* painter) { m_painter = painter; }
+    // The painter that draw_* calls paint with, and the part of the page it paints (litehtml
+    // hands over every element, seen or not); set around document::draw.
+    void setPainter(QPainter* painter, const QRect& shown) {
+        m_painter = painter;
+        m_shown = shown;
+    }
     // The copy-back boxes of the document, in document order.
     const std::vector<std::shared_ptr<CopyBackBox>>& copyBackBoxes() const { return m_boxes; }
 
@@ -88,6 +93,7 @@ private:
     std::unordered_map<std::string, QString> m_families;
     std::vector<std::shared_ptr<CopyBackBox>> m_boxes;
     QPainter* m_painter = nullptr;
+    QRect m_shown;
 };
 
 }  // namespace litepage
