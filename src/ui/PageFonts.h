@@ -11,8 +11,3 @@ inline constexpr int kPageFontPixels = 12;
 // The first installed face that writes Simplified Chinese, the faces the program is packaged
 // with first; the toolkit's default face when none does.
 QString pageFontFamily();
-
-// The window's own font on Windows: the system's Chinese interface face at 9 pt, whatever the
-// system's language, with the older faces after it, so Chinese never falls back to another
-// script's glyphs. Elsewhere the desktop's font stays.
-void useChineseInterfaceFont();

@@ -6,7 +6,7 @@
 #include "app/FileLocations.h"
 #include "platform/Process.h"
 #include "ui/MainWindow.h"
-#include "ui/PageFonts.h"
+#include "ui/InterfaceFont.h"
 
 namespace {
 

@@ -21,8 +21,10 @@ SCREENSHOT_DIR = os.environ.get("TAVRINE_E2E_SHOTS", os.path.join(tempfile.gette
 UNDER_WINE = os.environ.get("TAVRINE_BINARY", "").endswith(".exe")
 WINE = os.environ.get("TAVRINE_WINE", "/usr/lib/wine/wine64")
 # What the Chinese Windows fonts the program asks for are drawn with under Wine: a face whose small
-# sizes Wine draws with every stroke (it draws WenQuanYi Zen Hei's at 9 pt without some).
+# sizes Wine draws with every stroke (it draws WenQuanYi Zen Hei's at 9 pt without some, so
+# wine-fonts.conf hides that one from Wine).
 CJK_FONT = "Droid Sans Fallback"
+WINE_FONTCONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine-fonts.conf")
 WINDOWS_CHINESE_FONTS = ("SimSun", "宋体", "NSimSun", "新宋体", "Microsoft YaHei", "Microsoft YaHei UI", "微软雅黑")
 
 
@@ -84,7 +86,7 @@ class WinePrefix:
         atexit.register(self.end)
         # Wine takes the font names in the locale's encoding.
         env = dict(os.environ, WINEPREFIX=self.dir, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                   LC_ALL="C.UTF-8")
+                   LC_ALL="C.UTF-8", FONTCONFIG_FILE=WINE_FONTCONFIG)
         env.pop("DISPLAY", None)
         subprocess.run([WINE, "wineboot", "--init"], env=env, capture_output=True, timeout=300)
         for font in WINDOWS_CHINESE_FONTS:
@@ -95,7 +97,7 @@ class WinePrefix:
     def environment(self, with_qt=True):
         """The variables a program under this prefix runs with; `with_qt` puts the build's Qt
         DLLs on its search path (a packed copy brings its own)."""
-        env = {"WINEPREFIX": self.dir, "WINEDEBUG": "-all",
+        env = {"WINEPREFIX": self.dir, "WINEDEBUG": "-all", "FONTCONFIG_FILE": WINE_FONTCONFIG,
                # No .NET or browser engine installers, no menu entries on the build machine.
                "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
         if with_qt:
