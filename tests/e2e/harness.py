@@ -73,17 +73,29 @@ class WinePrefix:
     """A Wine prefix of its own, made on creation and ended with the test run (or by end()).
     Scenarios share one, `shared()`; a test of a fresh installation makes its own."""
 
+    MADE = "tavrine-prefix-made"
+
     _shared = None
 
     @classmethod
     def shared(cls):
+        """The scenarios' prefix: the one TAVRINE_WINE_PREFIX names, made by the first scenario
+        and kept for the next ones (making a prefix costs seconds), else one of this run's own."""
         if cls._shared is None:
-            cls._shared = cls()
+            cls._shared = cls(os.environ.get("TAVRINE_WINE_PREFIX"))
         return cls._shared
 
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="tavrine-e2e-wine-")
-        atexit.register(self.end)
+    def __init__(self, kept=None):
+        self.kept = kept
+        if kept and os.path.exists(os.path.join(kept, self.MADE)):
+            self.dir = kept
+            atexit.register(self.stop)
+            return
+        if kept:
+            shutil.rmtree(kept, ignore_errors=True)
+            os.makedirs(kept)
+        self.dir = kept or tempfile.mkdtemp(prefix="tavrine-e2e-wine-")
+        atexit.register(self.stop if kept else self.end)
         # Wine takes the font names in the locale's encoding.
         env = dict(os.environ, WINEPREFIX=self.dir, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
                    LC_ALL="C.UTF-8", FONTCONFIG_FILE=WINE_FONTCONFIG)
@@ -93,6 +105,7 @@ class WinePrefix:
             subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", font,
                             "/t", "REG_SZ", "/d", CJK_FONT, "/f"], env=env, capture_output=True, timeout=120)
         subprocess.run([wineserver(), "-w"], env=env, capture_output=True, timeout=120)
+        open(os.path.join(self.dir, self.MADE), "w").close()
 
     def environment(self, with_qt=True):
         """The variables a program under this prefix runs with; `with_qt` puts the build's Qt
@@ -107,11 +120,15 @@ class WinePrefix:
     def drive_c(self, *parts):
         return os.path.join(self.dir, "drive_c", *parts)
 
-    def end(self):
+    def stop(self):
+        """Ends what still runs in the prefix."""
         if os.path.isdir(self.dir):
             env = dict(os.environ, WINEPREFIX=self.dir)
             subprocess.run([wineserver(), "-k"], env=env, capture_output=True, timeout=60)
-            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def end(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def wineserver():
