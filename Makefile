@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The core, tavrine-render and the core's tests cross-built for Windows, and the libraries they
-# link, built once from Debian's sources and kept (see scripts/build-windows-deps.sh).
+# The whole program and its tests cross-built for Windows. The libraries the core links are built
+# once from Debian's sources into the build directory (scripts/build-windows-deps.sh); Qt,
+# Qt SVG and litehtml once per machine into a cache outside it (scripts/build-windows-qt.sh).
 WINDOWS_BUILD_DIR ?= $(BUILD_DIR)/windows
 WINDOWS_DEPS_DIR ?= $(BUILD_DIR)/windows-deps
 # WERROR=ON makes warnings errors in every configuration (CI does so); left empty, each build
@@ -16,7 +17,8 @@ timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
 .PHONY: deps configure build run test test-unit test-e2e test-e2e-sanitize sanitize test-sanitize release \
-	test-release windows-deps windows-build test-windows test-windows-run bench fuzz format clean
+	test-release windows-deps windows-qt windows-build test-windows test-windows-run test-windows-e2e bench fuzz \
+	format clean
 
 deps:
 	@scripts/install-deps.sh
@@ -39,13 +41,15 @@ run: configure
 # Every configuration is built once, one after the other with all cores; then the unit and GUI
 # tests of the three Linux configurations and the Windows tests under Wine run side by side, and
 # the end-to-end tests, which must run alone, last, followed by the scenario that walks through
-# every command on the sanitizer build. Every suite runs even when an earlier one failed.
-test: build sanitize release windows-build
+# every command on the sanitizer build and the scenarios that run under Wine. Every suite runs
+# even when an earlier one failed.
+test: build sanitize release windows-zip windows-installer
 	@status=0; \
 	$(MAKE) --no-print-directory -j 4 --output-sync=target \
 	    test-unit test-sanitize test-release test-windows-run || status=1; \
 	$(MAKE) --no-print-directory test-e2e || status=1; \
 	$(MAKE) --no-print-directory test-e2e-sanitize || status=1; \
+	$(MAKE) --no-print-directory test-windows-e2e || status=1; \
 	exit $$status
 
 test-unit:
@@ -81,21 +85,41 @@ test-release:
 windows-deps: deps
 	@JOBS=$(JOBS) scripts/build-windows-deps.sh $(WINDOWS_DEPS_DIR)
 
-windows-build: windows-deps
+windows-qt: deps
+	@$(call timed,Qt for Windows,JOBS=$(JOBS) scripts/build-windows-qt.sh >/dev/null)
+
+windows-build: windows-deps windows-qt
 	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_GUI=OFF -DTAVRINE_BUILD_BENCH=OFF \
+	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) \
+	    -DTAVRINE_WINDOWS_QT=$$(scripts/build-windows-qt.sh) -DQT_HOST_PATH=/usr \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_BENCH=OFF \
 	    $(WERROR_FLAG) >/dev/null
 	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
 
+# The portable zip and the installer of the Windows build: $(WINDOWS_BUILD_DIR)/
+# Tavrine-<version>-win64.zip and Tavrine-<version>-win64-setup.exe (scripts/package-windows.sh).
+.PHONY: windows-zip windows-installer
+windows-zip: windows-build
+	@scripts/package-windows.sh zip $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)
+
+windows-installer: windows-build
+	@scripts/package-windows.sh installer $(WINDOWS_BUILD_DIR) $(WINDOWS_BUILD_DIR)
+
 # Under Wine, with fresh prefixes, also from a directory with Chinese characters in its name;
 # tavrine-render.exe's pages are compared with those of the Linux build.
-test-windows: build windows-build
-	@$(MAKE) --no-print-directory test-windows-run
+test-windows: build windows-zip windows-installer
+	@status=0; \
+	$(MAKE) --no-print-directory test-windows-run || status=1; \
+	$(MAKE) --no-print-directory test-windows-e2e || status=1; \
+	exit $$status
 
 test-windows-run:
 	@$(call timed,Windows tests under Wine,JOBS=$(JOBS) scripts/run-windows-tests.sh \
 	    $(WINDOWS_BUILD_DIR) $(BUILD_DIR)/tavrine-render)
+
+# The end-to-end scenarios that run under Wine, and the packages' tests (tests/e2e/CMakeLists.txt).
+test-windows-e2e:
+	@$(call timed,end-to-end tests under Wine,cd $(WINDOWS_BUILD_DIR) && ctest -L e2e --output-on-failure)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -18,8 +18,13 @@ install(DIRECTORY ${_packaging}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADI
 # An installed copy keeps its library in the per-user data directory, whoever runs it and whether
 # or not it may write beside itself. It knows it is installed by this marker, which only an install
 # puts in place: the program looks for it at the same place relative to its own directory.
+# On Windows the installer lays the programs out flat and writes the marker beside them.
 set(_install_marker ${CMAKE_INSTALL_DATADIR}/tavrine/installed)
-file(RELATIVE_PATH _marker_from_program /${CMAKE_INSTALL_BINDIR} /${_install_marker})
+if(WIN32)
+  set(_marker_from_program Tavrine.installed)
+else()
+  file(RELATIVE_PATH _marker_from_program /${CMAKE_INSTALL_BINDIR} /${_install_marker})
+endif()
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/app/FileLocations.cpp TARGET_DIRECTORY tavrine_core
              APPEND PROPERTY COMPILE_DEFINITIONS TAVRINE_INSTALL_MARKER="${_marker_from_program}")
 install(FILES ${_packaging}/installed DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrine)

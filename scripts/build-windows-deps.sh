@@ -7,15 +7,18 @@
 #
 # Done once: a later run finds PREFIX built by the same script and toolchain file and returns at
 # once. The sources come through `apt-get source` with a sources list and apt state of its own in
-# a temporary directory; the machine's apt configuration is not changed.
+# a temporary directory (scripts/debian-sources.sh); the machine's apt configuration is not
+# changed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "${1:?usage: $0 PREFIX}")
 toolchain="$here/cmake/mingw-w64-x86_64.cmake"
 jobs=${JOBS:-$(nproc)}
+# shellcheck source=scripts/debian-sources.sh
+. "$here/scripts/debian-sources.sh"
 
-fingerprint=$(cat "$0" "$toolchain" | sha256sum | cut -d' ' -f1)
+fingerprint=$(cat "$0" "$toolchain" "$here/scripts/debian-sources.sh" | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$prefix/.built-by" 2>/dev/null)" = "$fingerprint" ]; then exit 0; fi
 rm -rf "$prefix"
 mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
@@ -33,32 +36,14 @@ fail() {
 # The release itself (with its point releases), not the security archive: these libraries only
 # serve the tests here, and the same sources every time keep the cache and the results stable.
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:?no release code name in /etc/os-release}")
-mirror=${DEBIAN_MIRROR:-http://deb.debian.org/debian}
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d" \
-  "$apt_dir/preferences.d"
-cat >"$apt_dir/sources.list" <<EOF
-deb-src [signed-by=$keyring] $mirror $codename main
-EOF
-: >"$apt_dir/status"
-private_apt() {
-  apt-get -q -o Dir::Etc::SourceList="$apt_dir/sources.list" \
-    -o Dir::Etc::SourceParts="$apt_dir/sources.list.d" \
-    -o Dir::Etc::Preferences="$apt_dir/preferences" \
-    -o Dir::Etc::PreferencesParts="$apt_dir/preferences.d" \
-    -o Dir::State="$apt_dir" -o Dir::State::Lists="$apt_dir/lists" \
-    -o Dir::State::status="$apt_dir/status" -o Dir::Cache="$apt_dir/cache" \
-    -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)" "$@"
-}
 echo "build-windows-deps: fetching the sources of sqlite3, pcre2 and googletest ($codename)"
-(cd "$work" && private_apt update && private_apt source sqlite3 pcre2 googletest) >>"$log" 2>&1 ||
+{ debian_sources_init "$work" "$codename" &&
+  debian_sources_fetch "$work" sqlite3 pcre2 googletest; } >>"$log" 2>&1 ||
   fail "apt-get source failed (is the Debian archive reachable?)"
 
-source_dir() { find "$work" -maxdepth 1 -type d -name "$1-*" | head -n 1; }
-sqlite_src=$(source_dir sqlite3)
-pcre2_src=$(source_dir pcre2)
-googletest_src=$(source_dir googletest)
+sqlite_src=$(debian_source_dir "$work" sqlite3)
+pcre2_src=$(debian_source_dir "$work" pcre2)
+googletest_src=$(debian_source_dir "$work" googletest)
 
 cross_cmake() {
   local name=$1 src=$2

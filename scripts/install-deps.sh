@@ -13,9 +13,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format
   xvfb xauth xdotool xclip imagemagick x11-utils python3 openbox
-  fonts-wqy-zenhei qt6-translations-l10n
+  fonts-wqy-zenhei fonts-droid-fallback qt6-translations-l10n
   desktop-file-utils appstream file
-  g++-mingw-w64-x86-64-posix wine64 dpkg-dev tcl xz-utils
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev tcl xz-utils ninja-build nsis zip unzip
 )
 
 SUDO=""

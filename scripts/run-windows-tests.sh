@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the core's test programs, cross-built for Windows, under Wine, twice: as built, and copied
+# Runs the test programs, cross-built for Windows, under Wine, twice: as built, and copied
 # into a directory whose name has Chinese characters, with Windows' temporary directory (where
 # every test makes its files) in one too. Each run has a fresh Wine prefix of its own, and the
-# test programs run side by side. Then tavrine-render.exe must give the Linux build's pages byte
-# for byte on the fixtures.
+# test programs run side by side, the GUI tests on Qt's offscreen platform. Then
+# tavrine-render.exe must give the Linux build's pages byte for byte on the fixtures.
 #
 #   scripts/run-windows-tests.sh WINDOWS_BUILD_DIR LINUX_TAVRINE_RENDER
 #
@@ -29,6 +29,13 @@ cleanup() {
 trap cleanup EXIT
 
 windows_path() { echo "Z:${1//\//\\}"; }
+
+# The programs load Qt's DLLs and the MinGW runtime from the Qt prefix they were built with.
+# Wine hands QT_* variables on only under the name WINEQT_*.
+qt=$(sed -n 's/^TAVRINE_WINDOWS_QT:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -d "$qt/bin" ] || { echo "run-windows-tests: no Qt prefix named in $build/CMakeCache.txt" >&2; exit 1; }
+export WINEPATH; WINEPATH=$(windows_path "$qt/bin")
+export WINEQT_QPA_PLATFORM=offscreen
 
 # A fresh prefix; with a second argument, Windows' temporary directory is that directory.
 new_prefix() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ui/GbkPositions.h"
+#include "ui/QtText.h"
 
 CodeHighlighter::CodeHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
     setObjectName(QStringLiteral("代码着色"));
@@ -23,8 +24,8 @@ void CodeHighlighter::setColouring(bool on) {
 
 void CodeHighlighter::highlightBlock(const QString& text) {
     if (!m_on) return;
-    const QByteArray bytes = m_encoder(text);
-    const std::string_view gbk(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // Through the core's converter: a toolkit built without ICU has no GB18030 encoder.
+    const std::string gbk = tavrine::toGbk(text);
     tavrine::GbkPositions positions(gbk, text);
     for (const tavrine::ColourSpan& span : m_classifier.colourSpans(gbk)) {
         const qsizetype start = positions.positionOf(span.start);

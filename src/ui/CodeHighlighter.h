@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringEncoder>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
@@ -28,7 +27,6 @@ class CodeHighlighter : public QSyntaxHighlighter {
 
   private:
     tavrine::LineClassifier m_classifier;
-    QStringEncoder m_encoder{"GB18030", QStringConverter::Flag::Stateless};
     std::array<QTextCharFormat, tavrine::kColourCount> m_formats;
     bool m_on = true;
 };

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabBar>
@@ -54,6 +55,15 @@ std::string fromEditBox(const QString& text) {
     crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return toGbk(crlf);
 }
+
+// A find hit is selected while the find window has the focus; some styles (the Windows one)
+// draw an unfocused selection in a grey that hardly shows, so it keeps the focused colours.
+void keepSelectionVisible(QWidget& edit) {
+    QPalette palette = edit.palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    edit.setPalette(palette);
+}
 }  // namespace
 
 MainWindow::MainWindow(const QString& programDirectory, QWidget* parent)
@@ -74,6 +84,10 @@ MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QW
     connectTree();
     m_shell->OnMainWindowCreated();
     tavrine::ApplyLayout(m_shell->state().layout, *this);
+    // When the session ends (logging off on Windows), the toolkit quits the application without
+    // closing its windows and the process is ended soon after: the window closes first, so the
+    // close routine runs as for the close box.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 }
 
 MainWindow::~MainWindow() {
@@ -123,6 +137,7 @@ void MainWindow::createControls() {
     m_editBox = new QPlainTextEdit(pages[0]);
     m_editBox->setObjectName(QStringLiteral("编辑框"));
     m_editBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+    keepSelectionVisible(*m_editBox);
     // Attached while the box is still empty, so its first colouring is no change of the text.
     m_highlighter = new CodeHighlighter(m_editBox->document());
     connect(m_editBox, &QPlainTextEdit::textChanged, this, &MainWindow::onUserEditedText);

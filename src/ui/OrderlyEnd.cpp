@@ -15,11 +15,6 @@ OrderlyEnd::OrderlyEnd(QWidget& mainWindow) : m_window(&mainWindow) {
     m_listener = std::make_unique<tavrine::platform::EndRequestListener>([this] {
         QMetaObject::invokeMethod(this, &OrderlyEnd::closeWhenNothingRuns, Qt::QueuedConnection);
     });
-    // The session's end quits the event loop from within, and on Windows the process is ended
-    // as soon as the toolkit has told us: the window closes there and then.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_window) m_window->close();
-    });
 }
 
 OrderlyEnd::~OrderlyEnd() {

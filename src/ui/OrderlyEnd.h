@@ -12,8 +12,8 @@ class QWidget;
 
 // Ends the program through the main window's close path, as its close box does (the text page
 // written back, an open name edit finished, the settings written, the page file removed), when
-// the program is asked to end from outside: a signal or console event, or the end of the desktop
-// session, when the toolkit quits its event loop.
+// the program is asked to end from outside by a signal or console event. (The end of the desktop
+// session reaches the same path through the window itself.)
 class OrderlyEnd : public QObject {
     Q_OBJECT
   public:

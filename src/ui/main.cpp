@@ -7,6 +7,7 @@
 #include "app/FileLocations.h"
 #include "platform/Process.h"
 #include "ui/MainWindow.h"
+#include "ui/InterfaceFont.h"
 #include "ui/OrderlyEnd.h"
 #include "ui/ToolkitTranslations.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     QApplication app(toolkitArgumentCount, argv);
     installToolkitTranslations(app);
     nameAfterTheDesktopEntry(app);
+    useChineseInterfaceFont();
     MainWindow window(chosenLibrary(command));
     OrderlyEnd orderlyEnd(window);
     window.show();

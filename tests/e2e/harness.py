@@ -1,8 +1,14 @@
 """Drives the real tavrine binary under Xvfb, as a user would: keys and clicks through xdotool,
-the clipboard through xclip, screenshots through ImageMagick's import."""
+the clipboard through xclip, screenshots through ImageMagick's import.
 
+A Windows build (TAVRINE_BINARY names tavrine.exe) runs under Wine, in a Wine prefix of its own
+for the whole test run, with Qt's DLLs from TAVRINE_WINDOWS_QT and the Chinese system fonts
+mapped to an installed CJK font."""
+
+import atexit
 import configparser
 import os
+import re
 import shutil
 import signal
 import sqlite3
@@ -12,6 +18,14 @@ import time
 
 WINDOW_TITLE = "Tavrine 1.3"
 SCREENSHOT_DIR = os.environ.get("TAVRINE_E2E_SHOTS", os.path.join(tempfile.gettempdir(), "tavrine-e2e-shots"))
+UNDER_WINE = os.environ.get("TAVRINE_BINARY", "").endswith(".exe")
+WINE = os.environ.get("TAVRINE_WINE", "/usr/lib/wine/wine64")
+# What the Chinese Windows fonts the program asks for are drawn with under Wine: a face whose small
+# sizes Wine draws with every stroke (it draws WenQuanYi Zen Hei's at 9 pt without some, so
+# wine-fonts.conf hides that one from Wine).
+CJK_FONT = "Droid Sans Fallback"
+WINE_FONTCONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine-fonts.conf")
+WINDOWS_CHINESE_FONTS = ("SimSun", "宋体", "NSimSun", "新宋体", "Microsoft YaHei", "Microsoft YaHei UI", "微软雅黑")
 
 
 class E2EFailure(AssertionError):
@@ -55,6 +69,76 @@ class Display:
         return f":{self.number}"
 
 
+class WinePrefix:
+    """A Wine prefix of its own, made on creation and ended with the test run (or by end()).
+    Scenarios share one, `shared()`; a test of a fresh installation makes its own."""
+
+    MADE = "tavrine-prefix-made"
+
+    _shared = None
+
+    @classmethod
+    def shared(cls):
+        """The scenarios' prefix: the one TAVRINE_WINE_PREFIX names, made by the first scenario
+        and kept for the next ones (making a prefix costs seconds), else one of this run's own."""
+        if cls._shared is None:
+            cls._shared = cls(os.environ.get("TAVRINE_WINE_PREFIX"))
+        return cls._shared
+
+    def __init__(self, kept=None):
+        self.kept = kept
+        if kept and os.path.exists(os.path.join(kept, self.MADE)):
+            self.dir = kept
+            atexit.register(self.stop)
+            return
+        if kept:
+            shutil.rmtree(kept, ignore_errors=True)
+            os.makedirs(kept)
+        self.dir = kept or tempfile.mkdtemp(prefix="tavrine-e2e-wine-")
+        atexit.register(self.stop if kept else self.end)
+        # Wine takes the font names in the locale's encoding.
+        env = dict(os.environ, WINEPREFIX=self.dir, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+                   LC_ALL="C.UTF-8", FONTCONFIG_FILE=WINE_FONTCONFIG)
+        env.pop("DISPLAY", None)
+        subprocess.run([WINE, "wineboot", "--init"], env=env, capture_output=True, timeout=300)
+        for font in WINDOWS_CHINESE_FONTS:
+            subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", font,
+                            "/t", "REG_SZ", "/d", CJK_FONT, "/f"], env=env, capture_output=True, timeout=120)
+        subprocess.run([wineserver(), "-w"], env=env, capture_output=True, timeout=120)
+        open(os.path.join(self.dir, self.MADE), "w").close()
+
+    def environment(self, with_qt=True):
+        """The variables a program under this prefix runs with; `with_qt` puts the build's Qt
+        DLLs on its search path (a packed copy brings its own)."""
+        env = {"WINEPREFIX": self.dir, "WINEDEBUG": "-all", "FONTCONFIG_FILE": WINE_FONTCONFIG,
+               # No .NET or browser engine installers, no menu entries on the build machine.
+               "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+        if with_qt:
+            env["WINEPATH"] = windows_path(os.path.join(os.environ["TAVRINE_WINDOWS_QT"], "bin"))
+        return env
+
+    def drive_c(self, *parts):
+        return os.path.join(self.dir, "drive_c", *parts)
+
+    def stop(self):
+        """Ends what still runs in the prefix."""
+        if os.path.isdir(self.dir):
+            env = dict(os.environ, WINEPREFIX=self.dir)
+            subprocess.run([wineserver(), "-k"], env=env, capture_output=True, timeout=60)
+
+    def end(self):
+        self.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def wineserver():
+    return shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def wait_until(predicate, timeout, interval=0.05):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -67,21 +151,26 @@ def wait_until(predicate, timeout, interval=0.05):
 class App:
     """One copy of the program in its own directory, started and stopped on a Display."""
 
-    def __init__(self, display, binary, directory=None):
+    def __init__(self, display, binary, directory=None, wine_prefix=None):
         self.display = display
         self.dir = directory or tempfile.mkdtemp(prefix="tavrine-e2e-")
-        self.binary = os.path.join(self.dir, "tavrine")
+        self.binary = os.path.join(self.dir, "tavrine.exe" if UNDER_WINE else "tavrine")
         if not os.path.exists(self.binary):
             shutil.copy2(binary, self.binary)
         self.proc = None
+        self.log_path = os.path.join(self.dir, "stderr.log")  # the program's standard error
         self.env = dict(os.environ, DISPLAY=display.name, QT_QPA_PLATFORM="xcb", LANG="C.UTF-8")
         self.env.pop("QT_QPA_PLATFORMTHEME", None)
+        if UNDER_WINE:
+            self.wine_prefix = wine_prefix or WinePrefix.shared()
+            self.env.update(self.wine_prefix.environment(with_qt=wine_prefix is None))
 
     # -- life
     def start(self, expect_window=True, launcher=()):
         """Starts the program, through `launcher` (a command prefix) when given."""
-        with open(os.path.join(self.dir, "stderr.log"), "a") as log:
-            self.proc = subprocess.Popen([*launcher, self.binary], cwd=self.dir, env=self.env,
+        program = [WINE, self.binary] if UNDER_WINE else [self.binary]
+        with open(self.log_path, "a") as log:
+            self.proc = subprocess.Popen([*launcher, *program], cwd=self.dir, env=self.env,
                                          stdout=subprocess.DEVNULL, stderr=log)
         if expect_window:
             self.wait_main_window()
@@ -206,6 +295,10 @@ class App:
         values = dict(line.split("=", 1) for line in out.split() if "=" in line)
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def native_path(self, path):
+        """A path as the program's file dialogs take it typed: Wine's want a Windows path."""
+        return windows_path(path) if UNDER_WINE else path
+
     def set_clipboard(self, text):
         proc = subprocess.Popen(["xclip", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE, env=self.env)
         proc.communicate(text.encode("utf-8"))
@@ -213,7 +306,9 @@ class App:
 
     def clipboard(self):
         result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True, timeout=10)
-        return result.stdout.decode("utf-8", "replace")
+        text = result.stdout.decode("utf-8", "replace")
+        # Wine hands Windows' CR LF line breaks to X as LF.
+        return re.sub(r"\r?\n", "\r\n", text) if UNDER_WINE else text
 
     def windows_named(self, title):
         """This program's visible windows whose title matches the pattern."""
@@ -239,7 +334,10 @@ class App:
 
     def message_text(self, box):
         """The text of a message box: its label is selectable, so a triple click puts the text
-        into the primary selection."""
+        into the primary selection. Under Wine, which sets no primary selection, Ctrl+C copies
+        the box as text to the clipboard."""
+        if UNDER_WINE:
+            return self._message_text_by_copy(box)
         width = self.window_origin(box)[2]
         subprocess.run(["xclip", "-selection", "primary", "-i"], input=b"", env=self.env, timeout=10)
         for dy in (20, 30, 12, 40):
@@ -253,6 +351,25 @@ class App:
                 if text:
                     return text
         return ""
+
+    def _message_text_by_copy(self, box):
+        """The box as the toolkit copies it: dashed lines around the title, the text and the
+        buttons; the text is the second part."""
+        self.set_clipboard("")
+        for _ in range(3):
+            self.xdotool("windowactivate", "--sync", box, check=False)
+            time.sleep(0.2)
+            self.xdotool("key", "--clearmodifiers", "ctrl+c")
+            if wait_until(lambda: self.clipboard().strip(), 3, 0.1):
+                break
+        parts, part = [], []
+        for line in self.clipboard().replace("\r\n", "\n").split("\n"):
+            if line and set(line) == {"-"}:
+                parts.append("\n".join(part).strip())
+                part = []
+            else:
+                part.append(line)
+        return parts[2] if len(parts) > 2 else ""
 
     def answer(self, box, key):
         """Presses a key in a message box (Return, Escape, y, n …) and waits until it has gone."""

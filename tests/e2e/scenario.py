@@ -29,8 +29,9 @@ class Scenario(unittest.TestCase):
         errors = getattr(result, "errors", []) + getattr(result, "failures", [])
         return any(test is self for test, _ in errors)
 
-    def app(self, directory=None):
-        """A program copy in a fresh (or the given) directory; not started yet."""
-        app = App(self.display, self.binary, directory)
+    def app(self, directory=None, wine_prefix=None):
+        """A program copy in a fresh (or the given) directory; not started yet. A packed copy
+        under Wine runs in the given prefix, with the DLLs it brings."""
+        app = App(self.display, self.binary, directory, wine_prefix)
         self.apps.append(app)
         return app

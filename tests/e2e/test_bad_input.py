@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import wait_until
+from harness import UNDER_WINE, wait_until
 from scenario import Scenario
 
 HEADER = ".版本 2\r\n\r\n.子程序 巨大, 整数型\r\n.局部变量 计数, 整数型\r\n\r\n"
@@ -49,6 +49,9 @@ class BadInput(Scenario):
         app = self.app().start()
         data = (".子程序 Odd\x00Name, 整数型\r\n".encode("utf-8") + b"x" * 100_000 + b"\r\n"
                 + b"bad \xff\xfe\x80 bytes\x00\x00 and \xc3\x28\r\n" + "尾行".encode("utf-8") * 30_000)
+        if UNDER_WINE:
+            # Windows' clipboard text ends at its first NUL, so no program can hand one over.
+            data = data.replace(b"\x00", b"")
         self.set_clipboard_bytes(app, data)
         before = app.page_stamp()
         app.key("alt+0")
@@ -75,7 +78,7 @@ class BadInput(Scenario):
         entry = app.wait_window("^输入：$", shot="bad-file-entry")
         app.key("ctrl+o")
         dialog = app.wait_window("^读入文本：$", shot="bad-file-dialog")
-        app.type(path)
+        app.type(app.native_path(path))
         app.key("Return")
         app.wait_window_gone(dialog, shot="bad-file-dialog-stays")
         app.screenshot("bad-file-loaded")

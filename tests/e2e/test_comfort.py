@@ -9,13 +9,14 @@ import subprocess
 import time
 import unittest
 
-from harness import wait_until
+from harness import UNDER_WINE, wait_until
 from scenario import Scenario
 
 TEXT_PAGE = (200, 62, 780, 555)  # the edit box of a 1000 × 640 window, window-relative
 CODE = (".版本 2\n\n.子程序 计算, 整数型, , 算一下\n.局部变量 甲, 整数型\n\n"
         ".如果真 (甲 ＞ 1)\n    信息框 (“大于一”, 0, )  ' 一个备注\n.如果真结束\n")
-SELECTION = (0x30, 0x8C, 0xC6)  # the toolkit's highlight behind selected text
+# The highlight behind selected text: the toolkit's own, or under Wine the system's.
+SELECTION = (0x30, 0x96, 0xFA) if UNDER_WINE else (0x30, 0x8C, 0xC6)
 TREE = (0, 30, 192, 200)  # the top of the tree's part of the window, window-relative
 PAGE_TAB = (302, 44)  # the tab "网页显示", window-relative
 PAGE = (200, 62, 790, 490)  # the page view of a 1000 × 640 window, window-relative

@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import wait_until
+from harness import UNDER_WINE, wait_until
 from scenario import Scenario
 
 CHAIN = 100_000
@@ -122,6 +122,9 @@ class HugeSnippet(Scenario):
 
 
 class PageFile(Scenario):
+    # A Unix link under Wine is no Windows link: Wine removes what it points to where Windows
+    # would remove the link, and a Windows user may not make links by default.
+    @unittest.skipIf(UNDER_WINE, "a Unix symbolic link is no Windows link")
     def test_a_link_at_the_page_files_place_is_replaced_not_followed(self):
         outside = tempfile.mkdtemp(prefix="tavrine-e2e-outside-")
         self.addCleanup(shutil.rmtree, outside, ignore_errors=True)

@@ -232,6 +232,35 @@ TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
     EXPECT_EQ(storedName(state().tree.value(1)), "typed");
 }
 
+// Logging off quits the application without closing its windows; the close routine runs all the
+// same, with the name being typed kept.
+TEST_F(MainWindowTest, TheEndOfTheSessionClosesTheWindowAsTheCloseBoxDoes) {
+    open();
+    startNamingNewNode(QStringLiteral("typed"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(m_window->isVisible());
+    m_window.reset();
+    open();
+    ASSERT_EQ(state().tree.count(), 2);
+    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+}
+
+// A find hit selected while the find window has the focus shows in the focused colours, also
+// where the system's palette greys an unfocused selection out (as the Windows one does).
+TEST_F(MainWindowTest, TheTextPageSelectionKeepsItsColoursWithoutTheFocus) {
+    const QPalette system = QApplication::palette();
+    QPalette greyed = system;
+    greyed.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xF0, 0xF0, 0xF0));
+    greyed.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0x80, 0x80, 0x80));
+    QApplication::setPalette(greyed);
+    open();
+    const QPalette palette = child<QPlainTextEdit>("编辑框")->palette();
+    QApplication::setPalette(system);
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        EXPECT_EQ(palette.color(QPalette::Inactive, role), palette.color(QPalette::Active, role))
+            << role;
+}
+
 TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     open();
     auto* tree = child<QTreeView>("树型框");

@@ -1,0 +1,14 @@
+#include "ui/InterfaceFont.h"
+
+#include <QApplication>
+#include <QFont>
+
+void useChineseInterfaceFont() {
+#ifdef _WIN32
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei"),
+                      QStringLiteral("SimSun")});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+#endif
+}
