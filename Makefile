@@ -92,7 +92,8 @@ windows-build: windows-deps windows-qt
 	@cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) \
 	    -DTAVRINE_WINDOWS_QT=$$(scripts/build-windows-qt.sh) -DQT_HOST_PATH=/usr \
-	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_BENCH=OFF \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_GUI=ON \
+	    -DTAVRINE_BUILD_BENCH=OFF \
 	    $(WERROR_FLAG) >/dev/null
 	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
 
