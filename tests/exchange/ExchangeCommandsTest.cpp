@@ -45,11 +45,6 @@ class FakeExchange : public ExchangePort {
     void endProgress() override { progressOpen = false; }
 };
 
-void write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    writeFile(platform::toUtf8(path), bytes);
-}
-
 class ExchangeCommands : public EditingFixture {
   protected:
     void start(const std::string& notation) {

@@ -13,6 +13,15 @@ void PrintTo(const NodeSpec& n, std::ostream* os) {
         << (n.expanded ? ", expanded" : "") << "}";
 }
 
+NodeSpec spec(int level, int kind, const std::string& utf8Name, const std::string& utf8Code) {
+    return NodeSpec{level, kind, gbk(utf8Name), gbk(utf8Code), {}, false};
+}
+
+void write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    writeFile(platform::toUtf8(path), bytes);
+}
+
 StoreInDir::StoreInDir() : store(dir.file("Tavrine.edb")) {
     EXPECT_TRUE(store.CreateStore());
     EXPECT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);

@@ -28,6 +28,12 @@ struct NodeSpec {
     friend void PrintTo(const NodeSpec& n, std::ostream* os);
 };
 
+// A test tree's node from UTF-8 texts.
+NodeSpec spec(int level, int kind, const std::string& utf8Name, const std::string& utf8Code = "");
+
+// Writes `bytes` to `path`, making its directories.
+void write(const std::filesystem::path& path, const std::string& bytes);
+
 // An open store in a directory of its own.
 class StoreInDir {
   public:

@@ -19,15 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using exchange::SkipReason;
 
-void write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    writeFile(platform::toUtf8(path), bytes);
-}
-
-NodeSpec spec(int level, int kind, const std::string& utf8Name, const std::string& utf8Code = "") {
-    return NodeSpec{level, kind, gbk(utf8Name), gbk(utf8Code), {}, false};
-}
-
 struct FileCase {
     std::string fileName;  // UTF-8
     std::string bytes;

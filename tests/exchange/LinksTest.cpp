@@ -14,15 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using exchange::SkipReason;
 
-void write(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    writeFile(platform::toUtf8(path), bytes);
-}
-
-NodeSpec spec(int level, int kind, const std::string& utf8Name, const std::string& utf8Code = "") {
-    return NodeSpec{level, kind, gbk(utf8Name), gbk(utf8Code), {}, false};
-}
-
 std::string manifestLine(int parent, const std::string& name, const std::string& member) {
     return "{\"parent\": " + std::to_string(parent) + ", \"kind\": 1, \"name\": \"" + name +
            "\", " + member + "}";
