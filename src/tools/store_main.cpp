@@ -98,6 +98,12 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& words) {
 
 // A store opened for one command, read-only unless the command writes; says why on standard
 // error when it cannot be opened.
+// A store whose last writer was stopped half-way: reading commands leave it as it is.
+std::string needsRecoveryText(const std::string& shown) {
+    return "数据库" + shown +
+           "留有中断的写入，需先由 Tavrine 或写入的命令（如 import）恢复，未作任何改动";
+}
+
 class OpenedStore {
   public:
     OpenedStore(const std::string& path, RecordFile::Access access) : m_store(path) {
@@ -114,6 +120,9 @@ class OpenedStore {
                 return;
             case RecordFile::OpenResult::NotAStore:
                 complain(shown + "不是 Tavrine 数据库，或已损坏，未作任何改动");
+                return;
+            case RecordFile::OpenResult::NeedsRecovery:
+                complain(needsRecoveryText(shown));
                 return;
         }
     }
@@ -312,6 +321,8 @@ int checkOne(const Arguments& args) {
             return complain("数据库" + shown + "正被另一个程序使用（已锁定）");
         case StoreCheckResult::Outcome::NotAStore:
             return complain(shown + "不是 Tavrine 数据库");
+        case StoreCheckResult::Outcome::NeedsRecovery:
+            return complain(needsRecoveryText(shown));
         case StoreCheckResult::Outcome::Damaged:
         case StoreCheckResult::Outcome::Foreign:
             break;
