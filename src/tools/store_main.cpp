@@ -96,14 +96,14 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& words) {
     return args;
 }
 
-// A store opened for one command, read-only unless the command writes; says why on standard
-// error when it cannot be opened.
 // A store whose last writer was stopped half-way: reading commands leave it as it is.
 std::string needsRecoveryText(const std::string& shown) {
     return "数据库" + shown +
            "留有中断的写入，需先由 Tavrine 或写入的命令（如 import）恢复，未作任何改动";
 }
 
+// A store opened for one command, read-only unless the command writes; says why on standard
+// error when it cannot be opened.
 class OpenedStore {
   public:
     OpenedStore(const std::string& path, RecordFile::Access access) : m_store(path) {
