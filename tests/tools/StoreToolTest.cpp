@@ -104,6 +104,21 @@ TEST_F(StoreTool, ListsPrintsAndRendersNodesByIndexOrPath) {
     }
 }
 
+// A stored name may hold any byte; the listing's columns and the terminal get none of its
+// control characters.
+TEST_F(StoreTool, ListsNamesWithTheirControlCharactersShownAsQuestionMarks) {
+    const std::string store = makeStore("Tavrine.edb", "A,B");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE rows SET \"名称\" = 'a' || char(0) || 'b' || char(9) || 'c'"
+                           " WHERE recno = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(run({"ls", store}).out, "0\t父夹\t易语言代码\n1\t代码\ta?b?c\n2\t代码\tB\n");
+}
+
 TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
     const std::string source = makeStore("source.edb", "F(A,B),C");
     const std::string target = makeStore("target.edb", "G(D)");
