@@ -128,7 +128,6 @@ bool readInt(JsonReader& in, int low, int high, int& out, std::string_view what)
     return true;
 }
 
-
 bool isSoundPath(JsonReader& in, const std::string& path) {
     return isInsidePath(path) || in.fail("路径“" + shownText(path) + "”不是目录之内的相对路径");
 }
@@ -136,7 +135,6 @@ bool isSoundPath(JsonReader& in, const std::string& path) {
 bool readPath(JsonReader& in, std::string& path) {
     return in.readString(path) && isSoundPath(in, path);
 }
-
 
 bool readEncoding(JsonReader& in, CodeEncoding& encoding) {
     std::string name;

@@ -264,8 +264,8 @@ bool mayExportInto(const std::filesystem::path& dir, bool replace) {
 int exportFailure(const ExportResult& result) {
     const std::string left = "；已写出的部分留在目录中，没有导出清单";
     if (result.outcome == ExportResult::Outcome::Unreadable)
-        return complain("导出失败：无法从数据库读取节点“" + shownName(result.failedNode) +
-                        "”" + left);
+        return complain("导出失败：无法从数据库读取节点“" + shownName(result.failedNode) + "”" +
+                        left);
     return complain("导出失败：无法写入“" + result.failedPath + "”" + left);
 }
 
