@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "exchange/FileAccess.h"
@@ -203,8 +204,9 @@ bool liesWithin(const fs::path& realTop, const fs::path& path) {
 // safe to remove could not be.
 class EntryRemover {
   public:
-    EntryRemover(const fs::path& dir, EarlierExportRemoval& removal)
-        : m_dir(dir), m_realTop(fs::weakly_canonical(dir, m_ec)), m_removal(removal) {}
+    // `realTop`: `dir` with every link on the way resolved.
+    EntryRemover(const fs::path& dir, fs::path realTop, EarlierExportRemoval& removal)
+        : m_dir(dir), m_realTop(std::move(realTop)), m_removal(removal) {}
 
     bool removeFile(const std::string& relative) {
         // Only the code files an export writes; a hand-edited manifest may name anything else.
@@ -239,7 +241,6 @@ class EntryRemover {
     }
 
     const fs::path& m_dir;
-    std::error_code m_ec;
     const fs::path m_realTop;
     EarlierExportRemoval& m_removal;
 };
@@ -265,13 +266,19 @@ EarlierExportRemoval removeEarlierExport(const fs::path& dir) {
         removal.error = manifest + " 已损坏（" + reason + "）";
         return removal;
     }
-    EntryRemover remover(dir, removal);
+    // What is removed must lie inside the directory as the system resolves it.
+    std::error_code ec;
+    fs::path realTop = fs::canonical(dir, ec);
+    if (ec) {
+        removal.error = "无法确定目录的实际位置";
+        return removal;
+    }
+    EntryRemover remover(dir, std::move(realTop), removal);
     for (const ManifestNode& node : *nodes)
         if (!node.file.empty() && !remover.removeFile(node.file)) return removal;
     // Children before their parents; a directory that still holds the user's own files stays.
     for (auto it = nodes->rbegin(); it != nodes->rend(); ++it)
         if (!it->directory.empty()) remover.removeDirectoryIfEmpty(it->directory);
-    std::error_code ec;
     if (!fs::remove(dir / kManifestName, ec)) removal.error = "无法删除 " + manifest;
     return removal;
 }

@@ -102,22 +102,22 @@ bool readObject(JsonReader& in, const std::function<bool(const std::string&)>& m
     return in.expect('}');
 }
 
-// A text member `key`, as UTF-8 ("name") or as the hex of its GBK bytes ("nameBytes"). A zero
-// byte is refused in both, and so is a control character in plain text that its key does not
-// allow; only the byte form carries those exactly.
+// A text member `key`, as UTF-8 ("name") or as the hex of its GBK bytes ("nameBytes"). Plain
+// text refuses a control character (a zero byte too) that its key does not allow; the byte form
+// is what the writer uses for those and carries every byte exactly, so that each export reads
+// back as it was written.
 bool readText(JsonReader& in, std::string_view key, bool asBytes, std::string& gbk) {
-    const std::string what = key == "remark" ? "备注" : "名称";
     std::string value;
     if (!in.readString(value)) return false;
     if (asBytes) {
         const std::optional<std::string> bytes = bytesOfHex(value);
         if (!bytes) return in.fail("字节串不是十六进制");
         gbk = *bytes;
-    } else {
-        gbk = text::utf8ToGbk(value);
-        if (hasControlCharacter(gbk, controlsAllowedIn(key))) return in.fail(what + "含有控制字符");
+        return true;
     }
-    return gbk.find('\0') == std::string::npos || in.fail(what + "含有零字节");
+    gbk = text::utf8ToGbk(value);
+    return !hasControlCharacter(gbk, controlsAllowedIn(key)) ||
+           in.fail((key == "remark" ? "备注" : "名称") + std::string("含有控制字符"));
 }
 
 bool readInt(JsonReader& in, int low, int high, int& out, std::string_view what) {
@@ -128,20 +128,13 @@ bool readInt(JsonReader& in, int low, int high, int& out, std::string_view what)
     return true;
 }
 
-// A path for a message: its control characters, which a terminal would act on, as '?'.
-std::string shownPath(std::string path) {
-    std::replace_if(path.begin(), path.end(), isControl, '?');
-    return path;
-}
-
 bool isSoundPath(JsonReader& in, const std::string& path) {
-    return isInsidePath(path) || in.fail("路径“" + shownPath(path) + "”不是目录之内的相对路径");
+    return isInsidePath(path) || in.fail("路径“" + shownText(path) + "”不是目录之内的相对路径");
 }
 
 bool readPath(JsonReader& in, std::string& path) {
     return in.readString(path) && isSoundPath(in, path);
 }
-
 
 bool readEncoding(JsonReader& in, CodeEncoding& encoding) {
     std::string name;
@@ -236,6 +229,11 @@ bool readNodes(JsonReader& in, std::vector<ManifestNode>& nodes) {
 }
 
 }  // namespace
+
+std::string shownText(std::string text) {
+    std::replace_if(text.begin(), text.end(), isControl, '?');
+    return text;
+}
 
 bool isInsidePath(std::string_view path) {
     if (path.empty() || std::any_of(path.begin(), path.end(),

@@ -48,12 +48,18 @@ class ManifestWriter {
 // The nodes of a manifest, each parent before its children; nothing, with the reason and its line
 // in `error` (UTF-8), unless the text is a sound manifest of this version: strict JSON, known keys
 // only, kinds 0 to 7, parents before their children, paths as isInsidePath has them, no path used
-// twice, names without control characters and remarks without any but tab and line breaks.
+// twice, plain-text names without control characters and remarks without any but tab and line
+// breaks (their byte forms carry any byte).
 std::optional<std::vector<ManifestNode>> readManifest(std::string_view text, std::string& error);
 
 // True when `path` is a relative path of plain components ('/' separated, none empty, "." or
 // "..", no backslash, colon, control character or zero byte), so it names something inside the
 // directory on every system: no drive ("C:x"), stream ("a:b") or other separator.
 bool isInsidePath(std::string_view path);
+
+// A text for a message or a listing on a terminal: its control characters, which the terminal
+// would act on (a zero byte and a tab among them), as '?'. GBK or UTF-8 alike: neither has such a
+// byte inside a character.
+std::string shownText(std::string text);
 
 }  // namespace tavrine::exchange

@@ -26,6 +26,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
+bool g_lackSafeRenames = false;
+
+// What a file system answers for a call that it does not have.
+bool lacksTheCall(int error) {
+    return error == EINVAL || error == ENOSYS || error == EPERM || error == ENOTSUP ||
+           error == EOPNOTSUPP;
+}
+
+// A way to give a file a name that nothing has; 0, or the errno of its failure.
+using RenameWay = int (*)(const char* from, const char* to);
+
+int renameWithoutReplacing(const char* from, const char* to) {
+    if (g_lackSafeRenames) return ENOSYS;
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// A second name, which cannot take the place of anything, then the first one removed.
+int linkThenUnlink(const char* from, const char* to) {
+    if (g_lackSafeRenames) return EPERM;
+    if (::link(from, to) != 0) return errno;
+    ::unlink(from);
+    return 0;
+}
+
+// For a file system with neither of the ways above (some network and FUSE mounts): a look, then a
+// rename, which would replace what another process put at `to` in between. The program's own
+// targets are fresh names in its own directories, where only a process of the same user could
+// do that, so the window is accepted there rather than failing every snapshot and recovery.
+int renameWhileAbsent(const char* from, const char* to) {
+    struct stat status;
+    if (::lstat(to, &status) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+#endif
+
 #ifdef _WIN32
 std::uint64_t joined(DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; }
 
@@ -251,16 +288,19 @@ bool renameToNewName(std::string_view from, std::string_view to) {
     return MoveFileExW(toPath(from).c_str(), toPath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 #else
     const fs::path source = toPath(from), target = toPath(to);
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system that cannot rename without replacing: a second name, which cannot take the
-    // place of anything, then the first one removed.
-    if (::link(source.c_str(), target.c_str()) != 0) return false;
-    ::unlink(source.c_str());
-    return true;
+    // The first way the file system has: each of the others answers that it lacks the call.
+    for (const RenameWay way : {renameWithoutReplacing, linkThenUnlink, renameWhileAbsent}) {
+        const int error = way(source.c_str(), target.c_str());
+        if (error == 0) return true;
+        if (!lacksTheCall(error)) return false;
+    }
+    return false;
 #endif
 }
+
+#ifndef _WIN32
+void lackSafeRenamesForTesting(bool lack) { g_lackSafeRenames = lack; }
+#endif
 
 bool isPlainFile(std::string_view path) {
     std::error_code error;

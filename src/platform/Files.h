@@ -40,6 +40,11 @@ bool createNewFile(std::string_view path);
 // Renames `from` to `to` only while nothing (a dangling link too) is at `to`; false, both as they
 // were, otherwise.
 bool renameToNewName(std::string_view from, std::string_view to);
+#ifndef _WIN32
+// Test seam: while on, renameToNewName meets a file system that can neither rename without
+// replacing nor make a second name for a file, as some network and FUSE mounts answer.
+void lackSafeRenamesForTesting(bool lack);
+#endif
 // True when the path itself, a link not followed, is a regular file.
 bool isPlainFile(std::string_view path);
 

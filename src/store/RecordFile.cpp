@@ -274,23 +274,35 @@ void guardConnection(sqlite3* db, Deadline* deadline) {
     limitQueryTime(db, deadline);
 }
 
-// Whether another connection holds the file, as a running instance holds its store: a damaged
-// store that is in use is that instance's, not one to recover in its place. A read-only
-// connection in exclusive mode takes a shared lock and can make no log or shared memory beside
-// the file, so the look changes nothing.
-bool heldElsewhere(const std::string& path) {
+// The extended result code of a first read of the file through a read-only connection in
+// exclusive mode, which takes a shared lock and can neither play back a journal nor make a log
+// or shared memory beside the file, so the look changes nothing.
+int firstReadOnlyLook(const std::string& path) {
     sqlite3* db = nullptr;
-    bool held = false;
+    int code = SQLITE_CANTOPEN;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         Deadline deadline;
         guardConnection(db, &deadline);
         sqlite3_busy_timeout(db, 0);
         sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-        held = isBusy(
-            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr));
+        sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        code = sqlite3_extended_errcode(db);
     }
     sqlite3_close(db);
-    return held;
+    return code;
+}
+
+// Whether another connection holds the file, as a running instance holds its store: a damaged
+// store that is in use is that instance's, not one to recover in its place.
+bool heldElsewhere(const std::string& path) {
+    return isBusy(firstReadOnlyLook(path) & 0xff);
+}
+
+// Whether a writer that was stopped left a rollback journal that the first read of any
+// connection that may write would play back into the file.
+bool hasHotJournal(const std::string& path) {
+    return platform::fileExists(path + "-journal") &&
+           firstReadOnlyLook(path) == SQLITE_READONLY_ROLLBACK;
 }
 
 }  // namespace
@@ -524,6 +536,10 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.
     if (!withLog && !looksLikeStore(path, acceptFields))
         return heldElsewhere(path) ? OpenResult::Locked : OpenResult::NotAStore;
+    // A connection that may not write cannot open a file in WAL mode with the exclusive lock
+    // that keeps a running program out, so reading goes through a guarded connection that could
+    // write, which must not meet a journal it would play back.
+    if (access == Access::ReadOnly && hasHotJournal(path)) return OpenResult::NeedsRecovery;
     const bool logBefore = platform::fileExists(path + "-wal");
     const OpenResult result = take(path, acceptFields, acceptRecords, access);
     // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none, nor

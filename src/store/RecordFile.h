@@ -37,7 +37,9 @@ struct FieldSpec {
 // there after close.
 class RecordFile {
 public:
-    enum class OpenResult { Opened, Missing, NotAStore, Locked };
+    // NeedsRecovery (ReadOnly only): a writer that was stopped left a rollback journal beside
+    // the file, which only opening it to write plays back; the file is left alone.
+    enum class OpenResult { Opened, Missing, NotAStore, Locked, NeedsRecovery };
     // Whether a file with this field list is one the caller can use.
     using FieldCheck = std::function<bool(const std::vector<FieldSpec>&)>;
     // Whether the records of a file make sense to the caller; they can be read (valueAt,

@@ -18,10 +18,17 @@ using Problem = StoreFinding::Problem;
 
 constexpr const char* kFormatName = "tavrine-store";
 
-// A URI for sqlite3_open_v2 naming `path` read-only. Without a write-ahead log the file holds
-// everything committed and no program holds it (a running one keeps its log), so it is read as
-// immutable, which creates nothing beside it.
-std::string readOnlyUri(const std::string& path, bool hasLog) {
+// What lies beside a store file and decides how it can be read without a change.
+struct Beside {
+    bool logOrJournal = false;
+    bool sharedMemory = false;
+};
+
+// A URI for sqlite3_open_v2 naming `path` read-only. Without a write-ahead log or a rollback
+// journal the file holds everything committed and no program holds it (a running one keeps its
+// log), so it is read as immutable, which creates nothing beside it. A shared-memory file that
+// is there already is only read.
+std::string readOnlyUri(const std::string& path, Beside beside) {
     std::string uri = "file:";
     for (const char c : path) {
         if (c == '%' || c == '?' || c == '#') {
@@ -32,7 +39,8 @@ std::string readOnlyUri(const std::string& path, bool hasLog) {
             uri += c;
         }
     }
-    return uri + (hasLog ? "?mode=ro" : "?mode=ro&immutable=1");
+    if (!beside.logOrJournal) return uri + "?mode=ro&immutable=1";
+    return uri + (beside.sharedMemory ? "?mode=ro&readonly_shm=1" : "?mode=ro");
 }
 
 class Checker {
@@ -103,6 +111,8 @@ class Checker {
         }
         sqlite3_finalize(s);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return StoreCheckResult::Outcome::Locked;
+        if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK)
+            return StoreCheckResult::Outcome::NeedsRecovery;
         if (rc == SQLITE_INTERRUPT) stop(Problem::Unfinished, {});
         // A damaged file may not show its mark; the checks below say what is wrong with it.
         if (rc == SQLITE_CORRUPT || m_stopped) return StoreCheckResult::Outcome::Sound;
@@ -159,16 +169,17 @@ StoreCheckResult checkStore(const std::string& path, std::chrono::milliseconds b
     // process would drop the locks the process holds on it.
     std::error_code ec;
     if (!fs::is_regular_file(platform::toPath(path), ec)) return {StoreCheckResult::Outcome::NotAStore, {}};
-    const bool hasLog = platform::fileExists(path + "-wal");
-    const bool hadSharedMemory = platform::fileExists(path + "-shm");
+    const Beside beside{
+        platform::fileExists(path + "-wal") || platform::fileExists(path + "-journal"),
+        platform::fileExists(path + "-shm")};
     sqlite3* db = nullptr;
     StoreCheckResult result{StoreCheckResult::Outcome::NotAStore, {}};
-    if (sqlite3_open_v2(readOnlyUri(path, hasLog).c_str(), &db,
+    if (sqlite3_open_v2(readOnlyUri(path, beside).c_str(), &db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
         result = Checker(db, budget).run();
     }
     sqlite3_close(db);
-    if (!hadSharedMemory) platform::removeFile(path + "-shm");
+    if (!beside.sharedMemory) platform::removeFile(path + "-shm");
     return result;
 }
 

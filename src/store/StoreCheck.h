@@ -26,14 +26,17 @@ struct StoreFinding {
 
 struct StoreCheckResult {
     // Foreign: a store's schema with more in it, which opening refuses; the findings name it.
-    enum class Outcome { Sound, Damaged, Missing, Locked, NotAStore, Foreign };
+    // NeedsRecovery: a stopped writer's rollback journal lies beside it, which only opening it
+    // to write plays back.
+    enum class Outcome { Sound, Damaged, Missing, Locked, NotAStore, Foreign, NeedsRecovery };
     Outcome outcome = Outcome::Sound;
     std::vector<StoreFinding> findings;  // for Damaged and Foreign; the first kMaxFindings
 };
 
 // Checks the store file at `path`, which no program may be writing: SQLite's quick check and the
 // schema's invariants. Opens the file read-only and takes nothing away or adds anything beside it
-// (a shared-memory file that the read had to create is removed again). A file held by a running
+// (a shared-memory file that the read had to create is removed again, one already there is only
+// read). A file held by a running
 // program is Locked; one that is no SQLite database or has no store's format mark is NotAStore.
 // Stops once `budget` has run out, reporting Unfinished.
 StoreCheckResult checkStore(const std::string& path,

@@ -13,6 +13,7 @@
 #include "exchange/Export.h"
 #include "exchange/FileAccess.h"
 #include "exchange/Import.h"
+#include "exchange/Manifest.h"
 #include "exchange/StandalonePage.h"
 #include "platform/Process.h"
 #include "store/SnippetStore.h"
@@ -96,6 +97,12 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& words) {
     return args;
 }
 
+// A store whose last writer was stopped half-way: reading commands leave it as it is.
+std::string needsRecoveryText(const std::string& shown) {
+    return "数据库" + shown +
+           "留有中断的写入，需先由 Tavrine 或写入的命令（如 import）恢复，未作任何改动";
+}
+
 // A store opened for one command, read-only unless the command writes; says why on standard
 // error when it cannot be opened.
 class OpenedStore {
@@ -114,6 +121,9 @@ class OpenedStore {
                 return;
             case RecordFile::OpenResult::NotAStore:
                 complain(shown + "不是 Tavrine 数据库，或已损坏，未作任何改动");
+                return;
+            case RecordFile::OpenResult::NeedsRecovery:
+                complain(needsRecoveryText(shown));
                 return;
         }
     }
@@ -165,6 +175,12 @@ int nodeOrComplain(const NodeTree& tree, const std::string& arg) {
     return index;
 }
 
+// A stored name (GBK) for the terminal: any byte may be in it, but no control character reaches
+// the output, where it would break the listing's columns or act on the terminal.
+std::string shownName(const std::string& gbk) {
+    return shownText(text::gbkToUtf8(gbk));
+}
+
 std::string kindWord(int kind) {
     return kind >= 0 && kind < kNodeKindCount ? text::gbkToUtf8(kindTerm(kind))
                                               : std::to_string(kind);
@@ -180,7 +196,7 @@ int listNodes(const Arguments& args) {
         const std::string indent =
             indented ? std::string(static_cast<size_t>(2 * (tree.level(i) - 1)), ' ') : "";
         out += std::to_string(i) + "\t" + kindWord(tree.picture(i)) + "\t" + indent +
-               text::gbkToUtf8(tree.text(i)) + "\n";
+               shownName(tree.text(i)) + "\n";
     }
     return print(out) ? 0 : kFailed;
 }
@@ -193,7 +209,7 @@ std::optional<std::string> codeAt(OpenedStore& open, int index) {
     }
     std::optional<std::string> code =
         open.store().records().textAt(open.tree().value(index), field::Code);
-    if (!code) complain("无法从数据库读取节点“" + text::gbkToUtf8(open.tree().text(index)) + "”");
+    if (!code) complain("无法从数据库读取节点“" + shownName(open.tree().text(index)) + "”");
     return code;
 }
 
@@ -248,8 +264,8 @@ bool mayExportInto(const std::filesystem::path& dir, bool replace) {
 int exportFailure(const ExportResult& result) {
     const std::string left = "；已写出的部分留在目录中，没有导出清单";
     if (result.outcome == ExportResult::Outcome::Unreadable)
-        return complain("导出失败：无法从数据库读取节点“" + text::gbkToUtf8(result.failedNode) +
-                        "”" + left);
+        return complain("导出失败：无法从数据库读取节点“" + shownName(result.failedNode) + "”" +
+                        left);
     return complain("导出失败：无法写入“" + result.failedPath + "”" + left);
 }
 
@@ -312,6 +328,8 @@ int checkOne(const Arguments& args) {
             return complain("数据库" + shown + "正被另一个程序使用（已锁定）");
         case StoreCheckResult::Outcome::NotAStore:
             return complain(shown + "不是 Tavrine 数据库");
+        case StoreCheckResult::Outcome::NeedsRecovery:
+            return complain(needsRecoveryText(shown));
         case StoreCheckResult::Outcome::Damaged:
         case StoreCheckResult::Outcome::Foreign:
             break;

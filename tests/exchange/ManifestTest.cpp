@@ -27,6 +27,8 @@ TEST(Manifest, ReadsBackWhatItWrote) {
         {-1, 0, gbk("空"), "", false, "E", {}, CodeEncoding::Utf8},
         // Stored texts that are no plain text go as their bytes.
         {-1, 1, "ctrl\x01\x1f\x7f", "tab\tline\r\n\x01", false, {}, "c.txt", CodeEncoding::Utf8},
+        {-1, 1, std::string("a\0b", 3), std::string("\0", 1), false, {}, "z.txt",
+         CodeEncoding::Utf8},
     };
     std::string error;
     const auto read = readManifest(written(nodes), error);
@@ -120,10 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedMember{R"("name": "A\u0000B")", "名称含有控制字符"},
         RefusedMember{R"("name": "A\u0009B")", "名称含有控制字符"},
         RefusedMember{R"("name": "\u001b[31m")", "名称含有控制字符"},
-        RefusedMember{R"("nameBytes": "410042")", "名称含有零字节"},
         RefusedMember{R"("name": "A", "remark": "a\u0000b")", "备注含有控制字符"},
-        RefusedMember{R"("name": "A", "remark": "\u0007")", "备注含有控制字符"},
-        RefusedMember{R"("name": "A", "remarkBytes": "00")", "备注含有零字节"}));
+        RefusedMember{R"("name": "A", "remark": "\u0007")", "备注含有控制字符"}));
 
 TEST(Manifest, TheNodeExportedOnItsOwnHasTheTopForItsDirectory) {
     const std::vector<ManifestNode> nodes = {

@@ -57,6 +57,7 @@ std::vector<NodeSpec> awkwardTree() {
         node(2, 1, "混合换行", "a\r\nb\nc\rd\r\n"),
         node(2, 1, "空代码", ""),
         rawNode(2, 1, "零字节", std::string("a\0b", 3)),
+        node(2, 1, std::string("名称\0零字节", 16), "code", std::string("备注\0\0", 8)),
         node(2, 0, ".git", "", "", true),
         node(3, 1, "HEAD"),
         node(2, 0, ".."),

@@ -175,6 +175,21 @@ class TemporaryFiles : public ::testing::TestWithParam<Occupant> {
                (fileExists(m_dir.file("不在.txt")) ? "made" : "none");
     }
 
+    // A rename to a new name leaves the occupant of the target, and moves the file to a free one.
+    void expectRenameNeverReplaces() {
+        const std::string from = m_dir.file("副本.part"), to = m_dir.file("Tavrine.edb");
+        ASSERT_TRUE(writeFile(from, "copy"));
+        if (!occupy(to)) GTEST_SKIP() << "symbolic links need a right that a Windows user lacks";
+        const std::string before = look(to);
+        EXPECT_FALSE(renameToNewName(from, to));
+        EXPECT_EQ(look(to), before);
+        EXPECT_EQ(readFile(from), "copy");
+        const std::string free = m_dir.file("空.edb");
+        EXPECT_TRUE(renameToNewName(from, free));
+        EXPECT_EQ(readFile(free), "copy");
+        EXPECT_FALSE(fileExists(from));
+    }
+
     testing::TempDir m_dir;
 };
 
@@ -206,18 +221,18 @@ TEST_P(TemporaryFiles, TakeANameThatNothingHasAndLeaveTheOccupantAsItWas) {
 }
 
 TEST_P(TemporaryFiles, ARenameToANewNameNeverReplacesWhatIsThere) {
-    const std::string from = m_dir.file("副本.part"), to = m_dir.file("Tavrine.edb");
-    ASSERT_TRUE(writeFile(from, "copy"));
-    if (!occupy(to)) GTEST_SKIP() << "symbolic links need a right that a Windows user lacks";
-    const std::string before = look(to);
-    EXPECT_FALSE(renameToNewName(from, to));
-    EXPECT_EQ(look(to), before);
-    EXPECT_EQ(readFile(from), "copy");
-    const std::string free = m_dir.file("空.edb");
-    EXPECT_TRUE(renameToNewName(from, free));
-    EXPECT_EQ(readFile(free), "copy");
-    EXPECT_FALSE(fileExists(from));
+    expectRenameNeverReplaces();
 }
+
+#ifndef _WIN32
+TEST_P(TemporaryFiles, ARenameToANewNameWorksWhereTheFileSystemHasNoSafeRename) {
+    struct Lacking {
+        Lacking() { lackSafeRenamesForTesting(true); }
+        ~Lacking() { lackSafeRenamesForTesting(false); }
+    } lacking;
+    expectRenameNeverReplaces();
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Occupants, TemporaryFiles,
                          ::testing::Values(Occupant::File, Occupant::LinkToFile,

@@ -104,6 +104,21 @@ TEST_F(StoreTool, ListsPrintsAndRendersNodesByIndexOrPath) {
     }
 }
 
+// A stored name may hold any byte; the listing's columns and the terminal get none of its
+// control characters.
+TEST_F(StoreTool, ListsNamesWithTheirControlCharactersShownAsQuestionMarks) {
+    const std::string store = makeStore("Tavrine.edb", "A,B");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE rows SET \"名称\" = 'a' || char(0) || 'b' || char(9) || 'c'"
+                           " WHERE recno = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(run({"ls", store}).out, "0\t父夹\t易语言代码\n1\t代码\ta?b?c\n2\t代码\tB\n");
+}
+
 TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
     const std::string source = makeStore("source.edb", "F(A,B),C");
     const std::string target = makeStore("target.edb", "G(D)");
@@ -203,6 +218,107 @@ TEST_F(StoreTool, ReadingCommandsNeverChangeTheStore) {
     EXPECT_EQ(run({"import", store, in}).exit, 0);
     EXPECT_EQ(run({"check", store}).out, "数据库完好\n");
 }
+
+// What a writer killed in the middle of its work leaves beside a store.
+enum class LeftBehind { Nothing, HotJournal, LogWithFrames };
+
+class StoreLeftByAKilledWriter : public StoreTool,
+                                 public ::testing::WithParamInterface<LeftBehind> {
+  protected:
+    void SetUp() override {
+        path = makeStore("Tavrine.edb", "A,B");
+        switch (GetParam()) {
+            case LeftBehind::Nothing:
+                break;
+            case LeftBehind::HotJournal:
+                copyMidTransaction();
+                ASSERT_TRUE(fs::exists(platform::toPath(path + "-journal")));
+                break;
+            case LeftBehind::LogWithFrames:
+                commitOnlyToTheLog(
+                    "UPDATE memos SET \"代码\" = 'in the log'"
+                    " WHERE id = (SELECT id FROM rows WHERE recno = 1)");
+                ASSERT_GT(fs::file_size(platform::toPath(path + "-wal")), 0u);
+                break;
+        }
+    }
+
+    // A rollback journal that nothing holds: a writer in rollback mode has spilled a change into
+    // the file, and the file with its journal is copied before the writer ends, as if killed.
+    void copyMidTransaction() {
+        const std::string writing = io.file("writing.edb");
+        fs::copy_file(platform::toPath(path), platform::toPath(writing));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(writing.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN;"
+                               "INSERT INTO meta VALUES('x', hex(randomblob(200000)))",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        const auto copy = fs::copy_options::overwrite_existing;
+        fs::copy_file(platform::toPath(writing), platform::toPath(path), copy);
+        fs::copy_file(platform::toPath(writing + "-journal"), platform::toPath(path + "-journal"),
+                      copy);
+        sqlite3_close(db);
+    }
+
+    // A committed change that lives only in the log, as a writer killed before its checkpoint
+    // leaves it, shared-memory file included.
+    void commitOnlyToTheLog(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const std::string all = "PRAGMA journal_mode=WAL;" + statement;
+        ASSERT_EQ(sqlite3_exec(db, all.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    std::string path;
+};
+
+// A read command reads what the log holds, and refuses a store that only a rollback could make
+// whole, saying what recovers it; either way every byte beside the store stays.
+TEST_P(StoreLeftByAKilledWriter, ReadCommandsLeaveEveryFileAsItWas) {
+    const bool needsRollback = GetParam() == LeftBehind::HotJournal;
+    const auto before = filesUnder(dir.path());
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"ls", path},
+                                               {"cat", path, "A"},
+                                               {"render", path, "A"},
+                                               {"export", path, io.file("exported")},
+                                               {"check", path}}) {
+        const ToolRun r = run(args);
+        if (needsRollback) {
+            EXPECT_EQ(r.exit, 1) << args[0];
+            EXPECT_EQ(r.out, "") << args[0];
+            EXPECT_EQ(lineCount(r.err), 1) << args[0] << ": " << r.err;
+            EXPECT_NE(r.err.find("需先由"), std::string::npos) << args[0] << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.exit, 0) << args[0] << ": " << r.err;
+        }
+        EXPECT_TRUE(filesUnder(dir.path()) == before) << args[0];
+    }
+    if (GetParam() == LeftBehind::LogWithFrames) {
+        EXPECT_EQ(run({"cat", path, "A"}).out, "in the log");
+    }
+    // A command that writes recovers it.
+    const std::string in = io.file("in");
+    fs::create_directory(platform::toPath(in));
+    EXPECT_EQ(run({"import", path, in}).exit, 0);
+    EXPECT_EQ(run({"check", path}).out, "数据库完好\n");
+}
+
+std::string leftBehindName(const ::testing::TestParamInfo<LeftBehind>& info) {
+    static const char* const names[] = {"Nothing", "HotJournal", "LogWithFrames"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, StoreLeftByAKilledWriter,
+                         ::testing::Values(LeftBehind::Nothing, LeftBehind::HotJournal,
+                                           LeftBehind::LogWithFrames),
+                         leftBehindName);
 
 TEST_F(StoreTool, ReplacingAnExportNeverDeletesThroughALink) {
 #ifdef _WIN32
