@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -207,6 +208,19 @@ void NodeTreeView::keyPressEvent(QKeyEvent* event) {
     // A shortcut has done its work; passing it on would let the tree act on the changed items
     // (move the selection again, start a search on a digit).
     if (!handled) QTreeView::keyPressEvent(event);
+}
+
+// Where the system turns the menu key and Shift+F10 into a menu request of its own (Windows), the
+// request comes here instead of the key, and opens the tree's menu as the key does. The mouse's
+// request is left alone: the right button's release opens the menu at the pointer.
+void NodeTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    QKeyEvent menuKey(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    bool handled = false;
+    emit keyPressed(&menuKey, &handled);
 }
 
 void NodeTreeView::mousePressEvent(QMouseEvent* event) {

@@ -8,7 +8,7 @@ import sqlite3
 import time
 import unittest
 
-from harness import wait_until
+from harness import UNDER_WINE, wait_until
 from scenario import Scenario
 
 TREE_BLANK = (100, 300)  # inside the tree, below its items
@@ -134,6 +134,7 @@ class Exchange(Scenario):
         self.assertIn("取窗口句柄", html)
         self.assertIn("42", html)
 
+    @unittest.skipIf(UNDER_WINE, "a Unix symbolic link is no Windows link")
     def test_replacing_and_importing_never_pass_through_links(self):
         app = self.app()
         app.start()

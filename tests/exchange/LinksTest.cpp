@@ -156,20 +156,23 @@ TEST(ExportOfOneNode, WritesIntoTheChosenDirectoryItselfAndComesBackWhole) {
     source.fill({spec(1, 0, "窗口操作"), spec(2, 1, "取窗口句柄", "a"), spec(2, 0, "子夹"),
                  spec(3, 1, "B", "b"), spec(1, 1, "有子项", "c"), spec(2, 1, "子", "d")});
     TempDir out;
-    source.exportTo(out.path() / "窗口操作", 1);
+    // Paths from UTF-8, as a Windows build takes a narrow literal in its own code page.
+    const fs::path folder = out.path() / platform::toPath("窗口操作");
+    const fs::path withChildren = out.path() / platform::toPath("有子项");
+    source.exportTo(folder, 1);
     std::set<std::string> names;
-    for (const auto& [name, bytes] : filesUnder(out.path() / "窗口操作")) names.insert(name);
+    for (const auto& [name, bytes] : filesUnder(folder)) names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"取窗口句柄.txt", "子夹/", "子夹/B.txt",
                                             "tavrine-export.json"}));
-    source.exportTo(out.path() / "有子项", 5);  // a snippet with children: its code beside theirs
+    source.exportTo(withChildren, 5);  // a snippet with children: its code beside theirs
     names.clear();
-    for (const auto& [name, bytes] : filesUnder(out.path() / "有子项")) names.insert(name);
+    for (const auto& [name, bytes] : filesUnder(withChildren)) names.insert(name);
     EXPECT_EQ(names, (std::set<std::string>{"有子项.txt", "子.txt", "tavrine-export.json"}));
 
-    write(out.path() / "窗口操作/新.txt", "new");
+    write(folder / platform::toPath("新.txt"), "new");
     StoreInDir target;
-    target.importFrom(out.path() / "窗口操作");
-    target.importFrom(out.path() / "有子项");
+    target.importFrom(folder);
+    target.importFrom(withChildren);
     const std::vector<NodeSpec> expected = {
         spec(1, 0, "窗口操作"), spec(2, 1, "取窗口句柄", "a"), spec(2, 0, "子夹"),
         spec(3, 1, "B", "b"),   spec(2, 1, "新", "new"),       spec(1, 1, "有子项", "c"),

@@ -37,6 +37,13 @@ class StayingDialog : public QDialog {
 
 class OrderlyEndTest : public ::testing::Test {
   protected:
+    void SetUp() override {
+#ifdef _WIN32
+        // The requests come as signals here; Windows' console events would reach every process
+        // on the console, and raising a signal there ends the process.
+        GTEST_SKIP() << "end requests are signals only on POSIX systems";
+#endif
+    }
     MainWindow& open() {
         m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
         m_end = std::make_unique<OrderlyEnd>(*m_window);
