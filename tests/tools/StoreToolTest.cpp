@@ -256,10 +256,10 @@ class StoreLeftByAKilledWriter : public StoreTool,
                                nullptr, nullptr, nullptr),
                   SQLITE_OK)
             << sqlite3_errmsg(db);
-        const auto copy = fs::copy_options::overwrite_existing;
-        fs::copy_file(platform::toPath(writing), platform::toPath(path), copy);
-        fs::copy_file(platform::toPath(writing + "-journal"), platform::toPath(path + "-journal"),
-                      copy);
+        // Removed, then copied: the Windows runtime's copy refuses to overwrite.
+        fs::remove(platform::toPath(path));
+        fs::copy_file(platform::toPath(writing), platform::toPath(path));
+        fs::copy_file(platform::toPath(writing + "-journal"), platform::toPath(path + "-journal"));
         sqlite3_close(db);
     }
 
