@@ -48,6 +48,13 @@ class StoreTool : public ::testing::Test {
         EXPECT_TRUE(TreeNotation::writeStore(path, notation));
         return path;
     }
+    // Changes the store as another tool would, behind the program's back.
+    static void changeWithAnotherTool(const std::string& store, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
 
     TempDir dir, io;
 };
@@ -108,14 +115,9 @@ TEST_F(StoreTool, ListsPrintsAndRendersNodesByIndexOrPath) {
 // control characters.
 TEST_F(StoreTool, ListsNamesWithTheirControlCharactersShownAsQuestionMarks) {
     const std::string store = makeStore("Tavrine.edb", "A,B");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "UPDATE rows SET \"名称\" = 'a' || char(0) || 'b' || char(9) || 'c'"
-                           " WHERE recno = 1",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    changeWithAnotherTool(store,
+                          "UPDATE rows SET \"名称\" = 'a' || char(0) || 'b' || char(9) || 'c'"
+                          " WHERE recno = 1");
     EXPECT_EQ(run({"ls", store}).out, "0\t父夹\t易语言代码\n1\t代码\ta?b?c\n2\t代码\tB\n");
 }
 
@@ -173,11 +175,8 @@ TEST_F(StoreTool, EachProgramTellsItsVersion) {
 
 TEST_F(StoreTool, ChecksNameWhatOpeningRefusesAsForeign) {
     const std::string store = makeStore("Tavrine.edb", "A");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "CREATE TRIGGER t AFTER INSERT ON rows BEGIN DELETE FROM memos; END", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(db);
+    changeWithAnotherTool(store,
+                          "CREATE TRIGGER t AFTER INSERT ON rows BEGIN DELETE FROM memos; END");
     const ToolRun r = run({"check", store});
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "含有 Tavrine 数据库没有的对象：trigger t on rows\n");
@@ -188,14 +187,9 @@ TEST_F(StoreTool, ChecksNameWhatOpeningRefusesAsForeign) {
 // the commands that only read show the store as the program would and leave every byte of it.
 TEST_F(StoreTool, ReadingCommandsNeverChangeTheStore) {
     const std::string store = makeStore("Tavrine.edb", "F(A,B),C");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "UPDATE rows SET recno = recno * 10;"
-                           "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE recno = 30)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    changeWithAnotherTool(store,
+                          "UPDATE rows SET recno = recno * 10;"
+                          "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE recno = 30)");
     const auto files = [&] { return filesUnder(dir.path()); };
     const auto before = files();
     ASSERT_EQ(before.size(), 1u);
