@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "exchange/ExchangeSupport.h"
 #include "platform/Files.h"
@@ -38,7 +39,7 @@ int lineCount(const std::string& text) {
 class StoreTool : public ::testing::Test {
   protected:
     ToolRun run(const std::vector<std::string>& args) {
-        const std::string out = io.file("out"), err = io.file("err");
+        const auto [out, err] = freshOutputFiles();
         ChildProcess tool(TAVRINE_STORE_BINARY, args, out, err);
         EXPECT_TRUE(tool.started());
         return ToolRun{tool.wait().value_or(-1), readFile(out), readFile(err)};
@@ -47,6 +48,12 @@ class StoreTool : public ::testing::Test {
         const std::string path = dir.file(name);
         EXPECT_TRUE(TreeNotation::writeStore(path, notation));
         return path;
+    }
+    // Files for one run's standard output and error. Each run has its own: under Wine an ended
+    // child may still hold the previous run's files for a moment, and they cannot be created anew.
+    std::pair<std::string, std::string> freshOutputFiles() {
+        const std::string run = std::to_string(++m_runs);
+        return {io.file("out-" + run), io.file("err-" + run)};
     }
     // Changes the store as another tool would, behind the program's back.
     static void changeWithAnotherTool(const std::string& store, const char* sql) {
@@ -57,6 +64,9 @@ class StoreTool : public ::testing::Test {
     }
 
     TempDir dir, io;
+
+  private:
+    int m_runs = 0;
 };
 
 TEST_F(StoreTool, HelpDocumentsEveryCommand) {
@@ -164,7 +174,7 @@ TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
 TEST_F(StoreTool, EachProgramTellsItsVersion) {
     for (const auto& [binary, name] : {std::pair{TAVRINE_STORE_BINARY, "tavrine-store"},
                                        std::pair{TAVRINE_RENDER_BINARY, "tavrine-render"}}) {
-        const std::string out = io.file("out"), err = io.file("err");
+        const auto [out, err] = freshOutputFiles();
         ChildProcess tool(binary, {"--version"}, out, err);
         ASSERT_TRUE(tool.started());
         EXPECT_EQ(tool.wait(), 0) << name;
