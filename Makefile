@@ -19,9 +19,9 @@ WERROR_FLAG = $(if $(WERROR),-DTAVRINE_WERROR=$(WERROR))
 timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
-.PHONY: deps deps-run deps-test configure configure-tests build run test test-unit test-e2e test-e2e-sanitize sanitize test-sanitize release \
-	test-release windows-deps windows-qt windows-build test-windows test-windows-run test-windows-e2e bench fuzz \
-	format clean
+.PHONY: deps deps-run deps-test configure configure-tests build run test test-unit test-e2e \
+	test-e2e-sanitize sanitize test-sanitize release test-release windows-deps windows-qt \
+	windows-build test-windows test-windows-run test-windows-e2e bench fuzz format clean
 
 deps:
 	@scripts/install-deps.sh run test windows
@@ -138,6 +138,7 @@ test-windows-run:
 test-windows-e2e:
 	@$(call timed,end-to-end tests under Wine,cd $(WINDOWS_BUILD_DIR) && ctest -L e2e --output-on-failure)
 
+# The benchmarks are built in $(BUILD_DIR) from then on.
 bench: deps-test
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DBUILD_TESTING=ON -DTAVRINE_BUILD_BENCH=ON \
 	    $(WERROR_FLAG) >/dev/null
