@@ -8,7 +8,8 @@ file(GLOB_RECURSE _sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.h ${SOURCE
 list(FILTER _sources EXCLUDE REGEX "^src/ui/")
 set(_offences "")
 foreach(_source IN LISTS _sources)
-  file(STRINGS ${SOURCE_DIR}/${_source} _qt_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|Qt)")
+  file(STRINGS ${SOURCE_DIR}/${_source} _qt_includes
+       REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|Qt)")
   foreach(_include IN LISTS _qt_includes)
     string(STRIP "${_include}" _include)
     string(APPEND _offences "\n  ${_source}: ${_include}")

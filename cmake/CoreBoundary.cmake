@@ -15,7 +15,8 @@ if(BUILD_TESTING)
   # The check itself, on a small checkout: a Qt include in the core is named, one in src/ui is not.
   set(_fixture ${CMAKE_CURRENT_BINARY_DIR}/core-boundary-fixture)
   file(WRITE ${_fixture}/src/text/Leak.h "#pragma once\n  #  include <QString>\n")
-  file(WRITE ${_fixture}/src/text/Plain.cpp "#include \"text/Leak.h\"\n// #include <QString> in a comment\n")
+  file(WRITE ${_fixture}/src/text/Plain.cpp
+       "#include \"text/Leak.h\"\n// #include <QString> in a comment\n")
   file(WRITE ${_fixture}/src/ui/Shell.cpp "#include <QWidget>\n")
   add_test(NAME core_boundary_check_names_a_qt_include
            COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${_fixture} -P ${_check})

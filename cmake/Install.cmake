@@ -6,7 +6,8 @@ include(GNUInstallDirs)
 set(_app_id org.tavrine.Tavrine)
 set(_packaging ${PROJECT_SOURCE_DIR}/packaging)
 
-foreach(_program tavrine tavrine-render tavrine-store)
+set(_programs tavrine tavrine-render tavrine-store)
+foreach(_program IN LISTS _programs)
   if(TARGET ${_program})
     install(TARGETS ${_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -31,9 +32,9 @@ if(NOT WIN32)
 
   set(_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/tavrine)
   tavrine_gzip(${_packaging}/changelog ${PROJECT_BINARY_DIR}/changelog.gz)
-  install(FILES ${_packaging}/copyright ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_BINARY_DIR}/changelog.gz
-          DESTINATION ${_doc_dir})
-  foreach(_program tavrine tavrine-render tavrine-store)
+  install(FILES ${_packaging}/copyright ${PROJECT_SOURCE_DIR}/README.md
+                ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${_doc_dir})
+  foreach(_program IN LISTS _programs)
     set(_page ${PROJECT_BINARY_DIR}/man/${_program}.1.gz)
     tavrine_gzip(${PROJECT_SOURCE_DIR}/docs/man/${_program}.1 ${_page})
     install(FILES ${_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -4,4 +4,5 @@ set(TAVRINE_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/ProjectVersion.h.in
                ${TAVRINE_GENERATED_INCLUDE_DIR}/app/ProjectVersion.h @ONLY)
 set(TAVRINE_METAINFO ${PROJECT_BINARY_DIR}/org.tavrine.Tavrine.metainfo.xml)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/org.tavrine.Tavrine.metainfo.xml.in ${TAVRINE_METAINFO} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/org.tavrine.Tavrine.metainfo.xml.in ${TAVRINE_METAINFO}
+               @ONLY)
