@@ -1,4 +1,7 @@
-# Thin wrapper over CMake. `make run` and `make test` install missing packages first.
+# Thin wrapper over CMake. Each target installs the missing packages of the tiers it needs first
+# (scripts/install-deps.sh): `make run`, `make install` and `make deb` those of building and running
+# only; the test and benchmark targets the test tier too; the Windows targets, and so `make test`,
+# all three.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -16,27 +19,41 @@ WERROR_FLAG = $(if $(WERROR),-DTAVRINE_WERROR=$(WERROR))
 timed = start=$$(date +%s); $(2); status=$$?; \
 	echo "== $(1): $$(($$(date +%s) - start)) s"; exit $$status
 
-.PHONY: deps configure build run test test-unit test-e2e test-e2e-sanitize sanitize test-sanitize release \
-	test-release windows-deps windows-qt windows-build test-windows test-windows-run test-windows-e2e bench fuzz \
-	format clean
+.PHONY: deps deps-run deps-test configure configure-tests build run test test-unit test-e2e \
+	test-e2e-sanitize sanitize test-sanitize release test-release windows-deps windows-qt \
+	windows-build test-windows test-windows-run test-windows-e2e bench fuzz format clean
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh run test windows
 
-configure: deps
+deps-run:
+	@scripts/install-deps.sh run
+
+deps-test:
+	@scripts/install-deps.sh run test
+
+# The programs alone (tests and benchmarks stay as the build directory was configured: off in a new
+# one), and the same with the tests.
+configure: deps-run
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 
-build: configure
+configure-tests: deps-test
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DBUILD_TESTING=ON $(WERROR_FLAG) >/dev/null
+
+build: configure-tests
 	@$(call timed,main build,cmake --build $(BUILD_DIR) -j $(JOBS))
 
 # `make run` works on the per-user library, the one an installed copy uses, never on one inside
 # the build directory, which `make clean` would delete with its snapshots.
 USER_LIBRARY ?= $(or $(filter /%,$(XDG_DATA_HOME)),$(HOME)/.local/share)/Tavrine
 
+# The three programs lie side by side in $(BUILD_DIR).
+PROGRAMS = tavrine tavrine-store tavrine-render
+
 run: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target tavrine
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
 	@mkdir -p "$(USER_LIBRARY)"
-	@$(BUILD_DIR)/src/ui/tavrine --store "$(USER_LIBRARY)/Tavrine.edb"
+	@$(BUILD_DIR)/tavrine --store "$(USER_LIBRARY)/Tavrine.edb"
 
 # Every configuration is built once, one after the other with all cores; then the unit and GUI
 # tests of the three Linux configurations and the Windows tests under Wine run side by side, and
@@ -68,14 +85,14 @@ test-e2e-sanitize:
 # build-release/), without benchmarks: AddressSanitizer and UndefinedBehaviorSanitizer in a Debug
 # build, and the optimised program with the litehtml page view (the Windows build's), so that view's
 # GUI tests run natively too.
-sanitize: deps
+sanitize: deps-test
 	@cmake --preset asan $(WERROR_FLAG) >/dev/null
 	@$(call timed,sanitizer build,cmake --build --preset asan -j $(JOBS))
 
 test-sanitize:
 	@$(call timed,sanitizer unit and GUI tests,ctest --preset asan -j $(JOBS))
 
-release: deps
+release: deps-test
 	@cmake --preset release $(WERROR_FLAG) >/dev/null
 	@$(call timed,Release build,cmake --build --preset release -j $(JOBS))
 
@@ -93,8 +110,7 @@ windows-build: windows-deps windows-qt
 	    -DTAVRINE_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS_DIR)) \
 	    -DTAVRINE_WINDOWS_QT=$$(scripts/build-windows-qt.sh) -DQT_HOST_PATH=/usr \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRINE_PCRE2_STATIC=ON -DTAVRINE_BUILD_GUI=ON \
-	    -DTAVRINE_BUILD_BENCH=OFF \
-	    $(WERROR_FLAG) >/dev/null
+	    -DBUILD_TESTING=ON $(WERROR_FLAG) >/dev/null
 	@$(call timed,Windows build,cmake --build $(WINDOWS_BUILD_DIR) -j $(JOBS))
 
 # The portable zip and the installer of the Windows build: $(WINDOWS_BUILD_DIR)/
@@ -122,24 +138,31 @@ test-windows-run:
 test-windows-e2e:
 	@$(call timed,end-to-end tests under Wine,cd $(WINDOWS_BUILD_DIR) && ctest -L e2e --output-on-failure)
 
-bench: build
+# The benchmarks are built in $(BUILD_DIR) from then on.
+bench: deps-test
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DBUILD_TESTING=ON -DTAVRINE_BUILD_BENCH=ON \
+	    $(WERROR_FLAG) >/dev/null
+	@$(call timed,main build with the benchmarks,cmake --build $(BUILD_DIR) -j $(JOBS))
 	@for b in $(BUILD_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 	@echo "== bench/bench_startup.py"; python3 bench/bench_startup.py $(BUILD_DIR)
 
 .PHONY: install
 PREFIX ?= /usr/local
-install: build
+install: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The same files as a Debian package under /usr: $(BUILD_DIR)/tavrine_<version>_<arch>.deb
-# (cmake/Package.cmake).
+# (cmake/Package.cmake), then lintian's verdict on it where lintian is installed (the test tier).
 .PHONY: deb
-deb: build
+deb: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && cpack
+	@if command -v lintian >/dev/null; then lintian --fail-on error $(BUILD_DIR)/tavrine_*.deb; fi
 
-fuzz: deps
+fuzz: deps-test
 	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTAVRINE_BUILD_FUZZ=ON \
-	    -DTAVRINE_BUILD_GUI=OFF -DTAVRINE_BUILD_TESTS=OFF -DTAVRINE_BUILD_BENCH=OFF >/dev/null
+	    -DTAVRINE_BUILD_GUI=OFF >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@for f in build-fuzz/fuzz/fuzz_*; do echo "== $$f"; $$f -max_total_time=$${FUZZ_SECONDS:-60} -timeout=5; done
 

@@ -98,7 +98,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--no-keystroke", action="store_true")
     args = parser.parse_args()
-    binary = os.path.join(args.build, "src", "ui", "tavrine")
+    binary = os.path.join(args.build, "tavrine")
     make_store = os.path.join(args.build, "bench", "make_store")
     with Display() as display:
         times = {nodes: startup(display, binary, make_store, nodes, args.runs) for nodes in args.nodes}

@@ -20,8 +20,33 @@ add_library(tavrine::sqlite3 ALIAS tavrine_sqlite3)
 find_package(SQLite3 QUIET)
 if(TARGET SQLite::SQLite3)
   target_link_libraries(tavrine_sqlite3 INTERFACE SQLite::SQLite3)
+  set(_sqlite_found_as SQLite::SQLite3)
 else()
   tavrine_pkg_config_target(tavrine_sqlite3 sqlite3)
+  set(_sqlite_found_as PkgConfig::sqlite3)
+endif()
+
+# The undo history records changes with SQLite's session extension, which a SQLite built without
+# SQLITE_ENABLE_SESSION and SQLITE_ENABLE_PREUPDATE_HOOK lacks: say so now, not at link time.
+include(CheckCXXSourceCompiles)
+include(CMakePushCheckState)
+cmake_push_check_state(RESET)
+set(CMAKE_REQUIRED_QUIET ON)
+set(CMAKE_REQUIRED_DEFINITIONS -DSQLITE_ENABLE_SESSION -DSQLITE_ENABLE_PREUPDATE_HOOK)
+set(CMAKE_REQUIRED_LIBRARIES ${_sqlite_found_as})
+check_cxx_source_compiles([[
+#include <sqlite3.h>
+int main() {
+    sqlite3_session* session = nullptr;
+    sqlite3_preupdate_hook(nullptr, nullptr, nullptr);
+    return sqlite3session_create(nullptr, "main", &session);
+}]] TAVRINE_SQLITE_HAS_SESSION)
+cmake_pop_check_state()
+if(NOT TAVRINE_SQLITE_HAS_SESSION)
+  message(FATAL_ERROR "The SQLite found (${_sqlite_found_as}) has no session extension "
+    "(sqlite3session_create with the preupdate hook), which the undo history needs. On Debian "
+    "install libsqlite3-dev (its libsqlite3-0 is built with both); elsewhere use a SQLite built "
+    "with SQLITE_ENABLE_SESSION and SQLITE_ENABLE_PREUPDATE_HOOK.")
 endif()
 
 add_library(tavrine_pcre2 INTERFACE)

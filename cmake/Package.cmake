@@ -6,15 +6,17 @@ set(CPACK_PACKAGE_NAME tavrine)
 set(CPACK_PACKAGE_VENDOR "Tavrine developers")
 set(CPACK_PACKAGE_CONTACT "Tavrine developers <developers@tavrine.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Collect and arrange Easy Language code snippets")
+# Wrapped within 80 columns, as Debian's tools show it.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Tavrine keeps Easy Language (易语言) code snippets in one tree of folders and typed snippets,
-stored in one SQLite file, and shows the selected snippet as plain text edited in place and as a
-page that imitates the IDE's table display. Nodes are created, renamed, moved with their branches
-and searched by plain text, wildcards or regular expressions; code pasted from the clipboard
-becomes new nodes.
+  "Tavrine keeps Easy Language (易语言) code snippets in one tree of folders
+and typed snippets, stored in one SQLite file, and shows the selected snippet
+as plain text edited in place and as a page that imitates the IDE's table
+display. Nodes are created, renamed, moved with their branches and searched
+by plain text, wildcards or regular expressions; code pasted from the
+clipboard becomes new nodes.
 .
-tavrine-render turns code text into the page on standard output; tavrine-store works on a store
-from the shell.")
+tavrine-render turns code text into the page on standard output;
+tavrine-store works on a store from the shell.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The build's debug information would make the programs over twenty times larger.
 set(CPACK_STRIP_FILES ON)

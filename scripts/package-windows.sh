@@ -24,7 +24,7 @@ version=$(cache_value CMAKE_PROJECT_VERSION)
 name="Tavrine-$version-win64"
 stage="$out/$name"
 
-programs=("$build/src/ui/tavrine.exe" "$build/tavrine-render.exe" "$build/tavrine-store.exe")
+programs=("$build/tavrine.exe" "$build/tavrine-render.exe" "$build/tavrine-store.exe")
 # Loaded by name at run time, so no import names them: the window system, the native look and
 # the SVG pictures.
 plugins=(platforms/qwindows.dll styles/qwindowsvistastyle.dll iconengines/qsvgicon.dll)

@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/ProjectVersion.h"
+
 namespace tavrine {
 
-// The version of this build, as the project names it ("1.3").
+// The version of this build, as the project names it (TAVRINE_VERSION).
 const char* programVersion();
 
-// What `--version` prints: "`program` 1.3" and a line break.
+// What `--version` prints: "`program` <version>" and a line break.
 std::string versionLine(std::string_view program);
 
 }  // namespace tavrine

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <utility>
 
+#include "app/Version.h"
 #include "clip/ClipCommands.h"
 #include "clip/ClipboardCommands.h"
 #include "editing/CommandTable.h"
@@ -70,7 +71,7 @@ MainWindow::MainWindow(const QString& programDirectory, QWidget* parent)
     : MainWindow(tavrine::libraryInDirectory(programDirectory.toStdString()), parent) {}
 
 MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QWidget(parent) {
-    setWindowTitle(QStringLiteral("Tavrine 1.3"));
+    setWindowTitle(QStringLiteral("Tavrine " TAVRINE_VERSION));
     const tavrine::Rect design = tavrine::LayoutState::kDesignRect;
     setGeometry(design.left, design.top, design.width, design.height);
     loadPictures();

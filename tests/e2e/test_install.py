@@ -87,6 +87,17 @@ class Installed(unittest.TestCase):
         launchable = ElementTree.parse(self.metainfo).getroot().find("launchable").text
         self.assertEqual(launchable, os.path.basename(self.desktop_file))
 
+    def test_the_metainfo_names_the_licence_the_three_programs_and_this_version(self):
+        component = ElementTree.parse(self.metainfo).getroot()
+        self.assertEqual(component.find("project_license").text, "MIT")
+        self.assertEqual(sorted(b.text for b in component.iter("binary")),
+                         ["tavrine", "tavrine-render", "tavrine-store"])
+        program = os.path.join(self.prefix, "bin", "tavrine")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        version = subprocess.run([program, "--version"], env=env, capture_output=True, text=True,
+                                 timeout=30).stdout.split()[-1]
+        self.assertEqual(component.find("releases/release").get("version"), version)
+
     def test_the_validators_accept_the_desktop_entry_and_the_metainfo(self):
         for command in (["desktop-file-validate", self.desktop_file],
                         ["appstreamcli", "validate", "--no-net", "--strict", self.metainfo]):

@@ -2,6 +2,7 @@
 it into an empty root with a database of its own, and apt resolves its dependencies on this machine
 without installing anything."""
 
+import gzip
 import os
 import re
 import shutil
@@ -93,6 +94,36 @@ class ThePackage(unittest.TestCase):
                 packaged = run(os.path.join(root, "usr", "bin", program), *args, input=given).stdout
                 self.assertTrue(expected)
                 self.assertEqual(packaged, expected)
+
+    def test_it_carries_the_copyright_changelog_and_readme_of_this_version(self):
+        doc = os.path.join(root, "usr", "share", "doc", "tavrine")
+        with open(os.path.join(doc, "copyright"), encoding="utf-8") as f:
+            copyright = f.read()
+        self.assertTrue(copyright.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"), copyright)
+        self.assertRegex(copyright, r"(?m)^Files: \*\nCopyright: .+\nLicense: MIT$")
+        with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as f:
+            self.assertTrue(f.readline().startswith(f"tavrine ({version}) "))
+        with open(os.path.join(doc, "README.md"), encoding="utf-8") as f:
+            self.assertIn("Tavrine", f.readline())
+
+    def test_each_program_has_a_manual_page_naming_every_option_of_its_help(self):
+        pages = os.path.join(root, "usr", "share", "man", "man1")
+        for program in PROGRAMS:
+            with self.subTest(program=program):
+                helped = run(os.path.join(root, "usr", "bin", program), "--help", env=without_display()).stdout
+                page = run("man", "-l", os.path.join(pages, f"{program}.1.gz"),
+                           env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200", MAN_KEEP_FORMATTING="")).stdout
+                self.assertIn(f"{program} - ", page)
+                options = set(re.findall(r"--[a-z0-9-]+", helped))
+                self.assertTrue(options, helped)
+                self.assertEqual({o for o in options if o not in page}, set())
+
+    def test_lintian_finds_no_error(self):
+        self.assertIsNotNone(shutil.which("lintian"), "lintian missing: run scripts/install-deps.sh test")
+        checked = subprocess.run(["lintian", "--fail-on", "error", package], capture_output=True, text=True,
+                                 timeout=300)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
 
     def test_apt_resolves_its_dependencies_on_this_machine(self):
         simulated = run("apt-get", "install", "--simulate", "--no-install-recommends", package).stdout
