@@ -21,7 +21,9 @@
 namespace tavrine::testing::texts {
 namespace {
 
-std::string quoted(const std::string& gbk) { return "\"" + text::gbkToUtf8(gbk) + "\""; }
+std::string quoted(const std::string& gbk) {
+    return "\"" + text::gbkToUtf8(gbk) + "\"";
+}
 
 constexpr std::array<std::pair<CommandId, const char*>, kCommandCount> kCommandNames{{
     {CommandId::CreateNode1, "CreateNode1"},
@@ -104,28 +106,37 @@ std::string nameOf(MenuId menu) {
     return "MenuId(" + std::to_string(static_cast<int>(menu)) + ")";
 }
 
-int offsetIn(Key key, Key first) { return static_cast<int>(key) - static_cast<int>(first); }
+int offsetIn(Key key, Key first) {
+    return static_cast<int>(key) - static_cast<int>(first);
+}
 
+constexpr std::array<std::pair<Key, const char*>, 11> kOtherKeyNames{{
+    {Key::Enter, "Enter"},
+    {Key::Delete, "Del"},
+    {Key::F1, "F1"},
+    {Key::F3, "F3"},
+    {Key::Up, "↑"},
+    {Key::Down, "↓"},
+    {Key::Left, "←"},
+    {Key::Right, "→"},
+    {Key::F10, "F10"},
+    {Key::Menu, "Menu"},
+    {Key::Other, "Other"},
+}};
+
+// A key as the menus spell it: "1", "Keypad 1", "B", "Enter", "↑".
 std::string nameOf(Key key) {
     if (key >= Key::Digit0 && key <= Key::Digit9) return std::to_string(offsetIn(key, Key::Digit0));
     if (key >= Key::Keypad0 && key <= Key::Keypad9)
         return "Keypad " + std::to_string(offsetIn(key, Key::Keypad0));
-    if (key >= Key::A && key <= Key::Z) return std::string(1, static_cast<char>('A' + offsetIn(key, Key::A)));
-    switch (key) {
-        case Key::Enter: return "Enter";
-        case Key::Delete: return "Del";
-        case Key::F1: return "F1";
-        case Key::F3: return "F3";
-        case Key::Up: return "↑";
-        case Key::Down: return "↓";
-        case Key::Left: return "←";
-        case Key::Right: return "→";
-        case Key::F10: return "F10";
-        case Key::Menu: return "Menu";
-        default: return "Other";
-    }
+    if (key >= Key::A && key <= Key::Z)
+        return std::string(1, static_cast<char>('A' + offsetIn(key, Key::A)));
+    for (const auto& [id, name] : kOtherKeyNames)
+        if (id == key) return name;
+    return "Key(" + std::to_string(static_cast<int>(key)) + ")";
 }
 
+// Every key the core tells apart; Other is the last.
 std::vector<Key> everyKey() {
     std::vector<Key> keys;
     for (int k = 0; k <= static_cast<int>(Key::Other); ++k) keys.push_back(static_cast<Key>(k));
@@ -165,11 +176,12 @@ std::string menuTitle(MenuId menu) {
 // A state on a scripted desktop whose every command only records that it ran: what a menu, a
 // button or a key starts is read from the handlers themselves.
 class HandlerProbe {
-public:
+  public:
     HandlerProbe() : m_state(platform::toUtf8(m_dir.path()), m_desktop.ports()) {
         for (const auto& entry : kCommandNames) {
             const CommandId command = entry.first;
-            m_state.commands.registerCommand(command, [this, command](AppState&) { m_ran.push_back(command); });
+            m_state.commands.registerCommand(
+                command, [this, command](AppState&) { m_ran.push_back(command); });
         }
     }
 
@@ -190,7 +202,7 @@ public:
         return out.empty() ? "nothing" : out;
     }
 
-private:
+  private:
     TempDir m_dir;
     FakeDesktop m_desktop;
     AppState m_state;
@@ -205,7 +217,9 @@ void addMenu(std::vector<std::string>& lines, const Menu& menu) {
     lines.push_back("menu " + nameOf(menu.id) + " " + quoted(menu.title));
     for (const MenuItem& item : menu.items) {
         switch (item.kind) {
-            case MenuItem::Kind::Separator: lines.push_back("    -"); break;
+            case MenuItem::Kind::Separator:
+                lines.push_back("    -");
+                break;
             case MenuItem::Kind::Submenu:
                 lines.push_back("    " + quoted(item.text) + "  submenu " + nameOf(item.submenu));
                 break;
@@ -260,15 +274,18 @@ void addTreePopups(std::vector<std::string>& lines) {
 
 std::string toolbarStyle(ToolbarStyle style) {
     switch (style) {
-        case ToolbarStyle::Button: return "button";
-        case ToolbarStyle::DropDown: return "drop-down";
-        default: return "separator";
+        case ToolbarStyle::Button:
+            return "button";
+        case ToolbarStyle::DropDown:
+            return "drop-down";
+        default:
+            return "separator";
     }
 }
 
 // A text entry window that records which of its parts a key reached; every dialog is cancelled.
 class KeyProbeWindow : public TextEntryWindowPort {
-public:
+  public:
     std::string reached;
 
     MessageAnswer showMessage(const std::string&, MessageButtons, MessageIcon) override {
@@ -298,9 +315,9 @@ void addTextEntryKeys(std::vector<std::string>& lines) {
             KeyProbeWindow window;
             TextEntrySession session(TextEntryRequest{}, window);
             session.OnCreated();
-            const bool consumed =
-                session.OnInputKey(key, holds(modifiers, Modifiers::Ctrl),
-                                   holds(modifiers, Modifiers::Shift), holds(modifiers, Modifiers::Alt));
+            const bool consumed = session.OnInputKey(key, holds(modifiers, Modifiers::Ctrl),
+                                                     holds(modifiers, Modifiers::Shift),
+                                                     holds(modifiers, Modifiers::Alt));
             if (!consumed) continue;
             if (window.reached.ends_with(' ')) window.reached.pop_back();
             lines.push_back("text entry, " + keyName(key, modifiers) + ": " + window.reached);
@@ -308,6 +325,7 @@ void addTextEntryKeys(std::vector<std::string>& lines) {
     }
 }
 
+// "[section] key" for each key line of an INI file, in the file's order.
 std::vector<std::string> iniSectionsAndKeys(const std::string& gbkFile) {
     std::vector<std::string> lines;
     std::string section;
@@ -350,7 +368,8 @@ std::vector<std::string> toolbarLines() {
         line += "  " + quoted(entry.text) + pictureOf(entry.picture);
         line += "  click: " + probe.outcomeOf([i](AppState& s) { OnToolbarClick(s, i); });
         if (entry.style == ToolbarStyle::DropDown)
-            line += "  drop-down: " + probe.outcomeOf([i](AppState& s) { OnToolbarDropDown(s, i, 0, 0); });
+            line += "  drop-down: " +
+                    probe.outcomeOf([i](AppState& s) { OnToolbarDropDown(s, i, 0, 0); });
         lines.push_back(line);
     }
     return lines;

@@ -15,7 +15,8 @@ struct DiffLine {
 
 // The longest common subsequence walk: the lines of both lists in order, each marked as common,
 // pinned only or actual only.
-std::vector<DiffLine> diffLines(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::vector<DiffLine> diffLines(const std::vector<std::string>& a,
+                                const std::vector<std::string>& b) {
     const std::size_t n = a.size(), m = b.size();
     // common[i][j]: the length of the longest common subsequence of a[i..] and b[j..].
     std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));

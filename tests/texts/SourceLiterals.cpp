@@ -11,9 +11,15 @@ namespace {
 bool isIdentifierChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
-bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
-bool isBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool isHexDigit(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 int digitValue(char c) {
     if (isDigit(c)) return c - '0';
@@ -34,7 +40,8 @@ Escape escapeAt(std::string_view s, std::size_t at) {
             const char c = s[from + e.length];
             const bool accepted = base == 16 ? isHexDigit(c) : (c >= '0' && c <= '7');
             if (!accepted) break;
-            e.value = e.value * static_cast<unsigned long>(base) + static_cast<unsigned long>(digitValue(c));
+            e.value = e.value * static_cast<unsigned long>(base) +
+                      static_cast<unsigned long>(digitValue(c));
             ++e.length;
         }
         return e;
@@ -44,8 +51,10 @@ Escape escapeAt(std::string_view s, std::size_t at) {
             const Escape hex = digits(at + 1, s.size(), 16);
             return {hex.value, 1 + hex.length};
         }
-        case 'u': return {digits(at + 1, 4, 16).value, 5};
-        case 'U': return {digits(at + 1, 8, 16).value, 9};
+        case 'u':
+            return {digits(at + 1, 4, 16).value, 5};
+        case 'U':
+            return {digits(at + 1, 8, 16).value, 9};
         default:
             if (s[at] >= '0' && s[at] <= '7') return digits(at, 3, 8);
             return {static_cast<unsigned char>(s[at]), 1};
@@ -84,7 +93,7 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(std::string_view source) : m_s(source) {}
 
     std::vector<SourceLiteral> run() {
@@ -92,7 +101,7 @@ public:
         return std::move(m_literals);
     }
 
-private:
+  private:
     void step() {
         const char c = m_s[m_at];
         if (startsWith("//")) return skipPast("\n");
@@ -129,9 +138,10 @@ private:
         while (m_at < m_s.size()) {
             const char c = m_s[m_at];
             const char before = m_s[m_at - 1];
-            const bool sign = (c == '+' || c == '-') && std::string_view("eEpP").find(before) !=
-                                                            std::string_view::npos;
-            const bool separator = c == '\'' && m_at + 1 < m_s.size() && isIdentifierChar(m_s[m_at + 1]);
+            const bool sign = (c == '+' || c == '-') &&
+                              std::string_view("eEpP").find(before) != std::string_view::npos;
+            const bool separator =
+                c == '\'' && m_at + 1 < m_s.size() && isIdentifierChar(m_s[m_at + 1]);
             if (!isIdentifierChar(c) && c != '.' && !sign && !separator) break;
             advance(1);
         }
@@ -185,8 +195,9 @@ private:
     }
 
     int lineOf(std::size_t at) {
-        m_lines += static_cast<int>(std::count(m_s.begin() + static_cast<std::ptrdiff_t>(m_counted),
-                                               m_s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        m_lines +=
+            static_cast<int>(std::count(m_s.begin() + static_cast<std::ptrdiff_t>(m_counted),
+                                        m_s.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
         m_counted = at;
         return m_lines;
     }

@@ -8,6 +8,13 @@
 namespace tavrine::testing {
 namespace {
 
+// The tables below are the program's texts as they stand; a test fails on any change, so that a
+// changed text is a decision written here and not an accident. Texts are in double quotes exactly
+// as shown (blanks included); command and menu names are the core's ids.
+
+// Each menu: its id and title, then its items top to bottom: a command with its picture from the
+// shared image list, a submenu, or "-" for a separator; the clip menu's items with their object
+// names. Last, where the tree pops its menu up.
 constexpr std::string_view kMenus = R"pinned(
 menu File "&W.文件"
     "&1.新建父夹       1 键"  CreateNode1  picture 0
@@ -104,6 +111,8 @@ tree, Menu: "&W.文件" at the selected item's bottom left + (3, 0)
 tree, Shift + F10: "&W.文件" at the selected item's bottom left + (3, 0)
 )pinned";
 
+// Each toolbar entry left to right: its index (separators counted), style, text, picture, and what
+// the click part and the drop-down part start.
 constexpr std::string_view kToolbar = R"pinned(
 0  button  "新建父夹"  picture 0  click: CreateNode1
 1  button  "新建代码"  picture 1  click: CreateNode2
@@ -139,6 +148,8 @@ constexpr std::string_view kToolbar = R"pinned(
 31  button  "退出程序"  picture 29  click: Exit
 )pinned";
 
+// Each key that does something in the tree, with exactly the modifiers shown held, and whether it
+// works while a name is being edited too; then the keys of the text entry window's input box.
 constexpr std::string_view kKeys = R"pinned(
 tree, 1: CreateNode1
 tree, 2: CreateNode2
@@ -192,6 +203,8 @@ text entry, Ctrl + S: save file
 text entry, Ctrl + Enter: close
 )pinned";
 
+// Each section and key of the settings file, in the order a session writes them: selection, tab
+// page, find window, code colouring, and the layout at the end.
 constexpr std::string_view kSettings = R"pinned(
 [树型框] 现行选中项
 [选择夹] 现行选中项
@@ -216,15 +229,23 @@ constexpr std::string_view kSettings = R"pinned(
 
 void expectPinned(std::string_view pinned, const std::vector<std::string>& actual) {
     const std::string difference = lineDifference(linesOf(pinned), actual);
-    EXPECT_TRUE(difference.empty()) << "The program's texts differ from the pinned table "
-                                       "(- pinned, + program):\n"
+    EXPECT_TRUE(difference.empty()) << "The program's texts differ from the table pinned in "
+                                       "tests/texts/TextsTest.cpp (- pinned, + program):\n"
                                     << difference;
 }
 
-TEST(SpecifiedTexts, MenusStandAsPinned) { expectPinned(kMenus, texts::menuLines()); }
-TEST(SpecifiedTexts, ToolbarStandsAsPinned) { expectPinned(kToolbar, texts::toolbarLines()); }
-TEST(SpecifiedTexts, KeysStandAsPinned) { expectPinned(kKeys, texts::keyLines()); }
-TEST(SpecifiedTexts, SettingsKeysStandAsPinned) { expectPinned(kSettings, texts::settingsLines()); }
+TEST(SpecifiedTexts, MenusStandAsPinned) {
+    expectPinned(kMenus, texts::menuLines());
+}
+TEST(SpecifiedTexts, ToolbarStandsAsPinned) {
+    expectPinned(kToolbar, texts::toolbarLines());
+}
+TEST(SpecifiedTexts, KeysStandAsPinned) {
+    expectPinned(kKeys, texts::keyLines());
+}
+TEST(SpecifiedTexts, SettingsKeysStandAsPinned) {
+    expectPinned(kSettings, texts::settingsLines());
+}
 
 }  // namespace
 }  // namespace tavrine::testing
