@@ -148,8 +148,10 @@ constexpr std::string_view kToolbar = R"pinned(
 31  button  "退出程序"  picture 29  click: Exit
 )pinned";
 
-// Each key that does something in the tree, with exactly the modifiers shown held, and whether it
-// works while a name is being edited too; then the keys of the text entry window's input box.
+// Each key that does something in the tree, with exactly the modifiers shown held, and whether the
+// core takes it from the in-place name editor too (the shell leaves the standard editing keys,
+// such as Ctrl + C and Ctrl + Z, to the editor first); then the keys of the text entry window's
+// input box.
 constexpr std::string_view kKeys = R"pinned(
 tree, 1: CreateNode1
 tree, 2: CreateNode2
