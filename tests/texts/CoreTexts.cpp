@@ -1,0 +1,410 @@
+#include "texts/CoreTexts.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+#include <variant>
+
+// The core's headers, all here: the tables and handlers that the texts are read from.
+#include "app/Shell.h"
+#include "clip/ClipMenu.h"
+#include "editing/CommandTable.h"
+#include "editing/SelectionDisplay.h"
+#include "platform/Files.h"
+#include "search/FindWindowEvents.h"
+#include "support/FakeDesktop.h"
+#include "support/TempDir.h"
+#include "text/Gbk.h"
+#include "textentry/TextEntrySession.h"
+
+namespace tavrine::testing::texts {
+namespace {
+
+std::string quoted(const std::string& gbk) {
+    return "\"" + text::gbkToUtf8(gbk) + "\"";
+}
+
+constexpr std::array<std::pair<CommandId, const char*>, kCommandCount> kCommandNames{{
+    {CommandId::CreateNode1, "CreateNode1"},
+    {CommandId::CreateNode2, "CreateNode2"},
+    {CommandId::CreateNode3, "CreateNode3"},
+    {CommandId::CreateNode4, "CreateNode4"},
+    {CommandId::CreateNode5, "CreateNode5"},
+    {CommandId::CreateNode6, "CreateNode6"},
+    {CommandId::CreateNode7, "CreateNode7"},
+    {CommandId::CreateNode8, "CreateNode8"},
+    {CommandId::ConvertNode0, "ConvertNode0"},
+    {CommandId::ConvertNode1, "ConvertNode1"},
+    {CommandId::ConvertNode2, "ConvertNode2"},
+    {CommandId::ConvertNode3, "ConvertNode3"},
+    {CommandId::ConvertNode4, "ConvertNode4"},
+    {CommandId::ConvertNode5, "ConvertNode5"},
+    {CommandId::ConvertNode6, "ConvertNode6"},
+    {CommandId::ConvertNode7, "ConvertNode7"},
+    {CommandId::CopyCode, "CopyCode"},
+    {CommandId::PasteCode, "PasteCode"},
+    {CommandId::PasteAsNewNodeAuto, "PasteAsNewNodeAuto"},
+    {CommandId::PasteAsNewNode0, "PasteAsNewNode0"},
+    {CommandId::PasteAsNewNode1, "PasteAsNewNode1"},
+    {CommandId::PasteAsNewNode2, "PasteAsNewNode2"},
+    {CommandId::PasteAsNewNode3, "PasteAsNewNode3"},
+    {CommandId::PasteAsNewNode4, "PasteAsNewNode4"},
+    {CommandId::PasteAsNewNode5, "PasteAsNewNode5"},
+    {CommandId::PasteAsNewNode6, "PasteAsNewNode6"},
+    {CommandId::PasteAsNewNode7, "PasteAsNewNode7"},
+    {CommandId::DeleteNode, "DeleteNode"},
+    {CommandId::GoToParent, "GoToParent"},
+    {CommandId::GoToPreviousSibling, "GoToPreviousSibling"},
+    {CommandId::GoToNextSibling, "GoToNextSibling"},
+    {CommandId::GoToFirst, "GoToFirst"},
+    {CommandId::GoToLast, "GoToLast"},
+    {CommandId::GoToPrevious, "GoToPrevious"},
+    {CommandId::GoToNext, "GoToNext"},
+    {CommandId::MoveNodeLeft, "MoveNodeLeft"},
+    {CommandId::MoveNodeRight, "MoveNodeRight"},
+    {CommandId::MoveNodeUp, "MoveNodeUp"},
+    {CommandId::MoveNodeDown, "MoveNodeDown"},
+    {CommandId::EditRemark, "EditRemark"},
+    {CommandId::AddToClipArea, "AddToClipArea"},
+    {CommandId::CopyClipAreaCode, "CopyClipAreaCode"},
+    {CommandId::ToggleKeepOnTop, "ToggleKeepOnTop"},
+    {CommandId::ToggleToolbar, "ToggleToolbar"},
+    {CommandId::ToggleStatusBar, "ToggleStatusBar"},
+    {CommandId::OpenFind, "OpenFind"},
+    {CommandId::FindNext, "FindNext"},
+    {CommandId::About, "About"},
+    {CommandId::Exit, "Exit"},
+    {CommandId::Undo, "Undo"},
+    {CommandId::Redo, "Redo"},
+    {CommandId::ExportBranch, "ExportBranch"},
+    {CommandId::ImportDirectory, "ImportDirectory"},
+    {CommandId::SavePage, "SavePage"},
+    {CommandId::ToggleCodeColouring, "ToggleCodeColouring"},
+}};
+
+std::string nameOf(CommandId command) {
+    for (const auto& [id, name] : kCommandNames)
+        if (id == command) return name;
+    return "CommandId(" + std::to_string(static_cast<int>(command)) + ")";
+}
+
+constexpr std::array<std::pair<MenuId, const char*>, 8> kMenuNames{{
+    {MenuId::File, "File"},
+    {MenuId::ConvertTo, "ConvertTo"},
+    {MenuId::PasteAs, "PasteAs"},
+    {MenuId::GoTo, "GoTo"},
+    {MenuId::MoveNode, "MoveNode"},
+    {MenuId::ComponentDisplay, "ComponentDisplay"},
+    {MenuId::Clip, "Clip"},
+    {MenuId::Exchange, "Exchange"},
+}};
+
+std::string nameOf(MenuId menu) {
+    for (const auto& [id, name] : kMenuNames)
+        if (id == menu) return name;
+    return "MenuId(" + std::to_string(static_cast<int>(menu)) + ")";
+}
+
+int offsetIn(Key key, Key first) {
+    return static_cast<int>(key) - static_cast<int>(first);
+}
+
+constexpr std::array<std::pair<Key, const char*>, 11> kOtherKeyNames{{
+    {Key::Enter, "Enter"},
+    {Key::Delete, "Del"},
+    {Key::F1, "F1"},
+    {Key::F3, "F3"},
+    {Key::Up, "↑"},
+    {Key::Down, "↓"},
+    {Key::Left, "←"},
+    {Key::Right, "→"},
+    {Key::F10, "F10"},
+    {Key::Menu, "Menu"},
+    {Key::Other, "Other"},
+}};
+
+// A key as the menus spell it: "1", "Keypad 1", "B", "Enter", "↑".
+std::string nameOf(Key key) {
+    if (key >= Key::Digit0 && key <= Key::Digit9) return std::to_string(offsetIn(key, Key::Digit0));
+    if (key >= Key::Keypad0 && key <= Key::Keypad9)
+        return "Keypad " + std::to_string(offsetIn(key, Key::Keypad0));
+    if (key >= Key::A && key <= Key::Z)
+        return std::string(1, static_cast<char>('A' + offsetIn(key, Key::A)));
+    for (const auto& [id, name] : kOtherKeyNames)
+        if (id == key) return name;
+    return "Key(" + std::to_string(static_cast<int>(key)) + ")";
+}
+
+// Every key the core tells apart; Other is the last.
+std::vector<Key> everyKey() {
+    std::vector<Key> keys;
+    for (int k = 0; k <= static_cast<int>(Key::Other); ++k) keys.push_back(static_cast<Key>(k));
+    return keys;
+}
+
+// The modifier sets in the order of the key tables: none, each alone, then the combinations.
+constexpr std::array<Modifiers, 8> kModifierSets{
+    Modifiers::None,
+    Modifiers::Ctrl,
+    Modifiers::Shift,
+    Modifiers::Alt,
+    Modifiers::Ctrl | Modifiers::Shift,
+    Modifiers::Ctrl | Modifiers::Alt,
+    Modifiers::Shift | Modifiers::Alt,
+    Modifiers::Ctrl | Modifiers::Shift | Modifiers::Alt,
+};
+
+bool holds(Modifiers set, Modifiers one) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(one)) != 0;
+}
+
+std::string keyName(Key key, Modifiers modifiers) {
+    std::string out;
+    if (holds(modifiers, Modifiers::Ctrl)) out += "Ctrl + ";
+    if (holds(modifiers, Modifiers::Shift)) out += "Shift + ";
+    if (holds(modifiers, Modifiers::Alt)) out += "Alt + ";
+    return out + nameOf(key);
+}
+
+std::string menuTitle(MenuId menu) {
+    if (menu == MenuId::Clip) return quoted(clipMenuTitle());
+    const Menu* found = findMenu(menu);
+    return found ? quoted(found->title) : "(no menu)";
+}
+
+// A state on a scripted desktop whose every command only records that it ran: what a menu, a
+// button or a key starts is read from the handlers themselves.
+class HandlerProbe {
+  public:
+    HandlerProbe() : m_state(platform::toUtf8(m_dir.path()), m_desktop.ports()) {
+        for (const auto& entry : kCommandNames) {
+            const CommandId command = entry.first;
+            m_state.commands.registerCommand(
+                command, [this, command](AppState&) { m_ran.push_back(command); });
+        }
+    }
+
+    AppState& state() { return m_state; }
+    const FakeDesktop& desktop() const { return m_desktop; }
+
+    // What the handler run by `act` started: the commands, then the menus popped up; "nothing"
+    // when it started none.
+    template <typename Act>
+    std::string outcomeOf(Act act) {
+        m_ran.clear();
+        m_desktop.popups.clear();
+        act(m_state);
+        std::string out;
+        for (CommandId command : m_ran) out += (out.empty() ? "" : ", ") + nameOf(command);
+        for (const FakeDesktop::Popup& popup : m_desktop.popups)
+            out += (out.empty() ? "" : ", ") + ("pops up " + menuTitle(popup.menu));
+        return out.empty() ? "nothing" : out;
+    }
+
+  private:
+    TempDir m_dir;
+    FakeDesktop m_desktop;
+    AppState m_state;
+    std::vector<CommandId> m_ran;
+};
+
+std::string pictureOf(int picture) {
+    return picture == kNoPicture ? std::string() : "  picture " + std::to_string(picture);
+}
+
+void addMenu(std::vector<std::string>& lines, const Menu& menu) {
+    lines.push_back("menu " + nameOf(menu.id) + " " + quoted(menu.title));
+    for (const MenuItem& item : menu.items) {
+        switch (item.kind) {
+            case MenuItem::Kind::Separator:
+                lines.push_back("    -");
+                break;
+            case MenuItem::Kind::Submenu:
+                lines.push_back("    " + quoted(item.text) + "  submenu " + nameOf(item.submenu));
+                break;
+            case MenuItem::Kind::Command:
+                lines.push_back("    " + quoted(item.text) + "  " + nameOf(item.command) +
+                                pictureOf(item.picture));
+                break;
+        }
+    }
+}
+
+void addClipMenu(std::vector<std::string>& lines) {
+    lines.push_back("menu Clip " + quoted(clipMenuTitle()));
+    for (const ClipMenuItem& item : clipMenuItems())
+        lines.push_back(item.isSeparator() ? "    -" : "    " + quoted(item.text) + "  " + item.id);
+}
+
+std::string offset(int dx, int dy) {
+    return "(" + std::to_string(dx) + ", " + std::to_string(dy) + ")";
+}
+
+// The one menu popped up, placed from the mouse pointer.
+std::string popupByPointer(const FakeDesktop& desktop) {
+    if (desktop.popups.size() != 1) return std::to_string(desktop.popups.size()) + " pop-ups";
+    const FakeDesktop::Popup& p = desktop.popups.front();
+    return menuTitle(p.menu) + " at the pointer + " +
+           offset(p.x - desktop.pointerX, p.y - desktop.pointerY);
+}
+
+// The one menu popped up, placed from the selected item's bottom left corner.
+std::string popupBySelectedItem(const FakeDesktop& desktop) {
+    if (desktop.popups.size() != 1) return std::to_string(desktop.popups.size()) + " pop-ups";
+    const FakeDesktop::Popup& p = desktop.popups.front();
+    const Rect& item = desktop.selectedItem;
+    return menuTitle(p.menu) + " at the selected item's bottom left + " +
+           offset(p.x - item.left, p.y - item.top - item.height);
+}
+
+void addTreePopups(std::vector<std::string>& lines) {
+    HandlerProbe probe;
+    probe.outcomeOf([](AppState& s) { OnTreeRightButtonUp(s); });
+    lines.push_back("tree, right button released: " + popupByPointer(probe.desktop()));
+    for (Modifiers modifiers : kModifierSets) {
+        for (Key key : everyKey()) {
+            if (!opensTreeMenu(key, modifiers)) continue;
+            probe.outcomeOf([&](AppState& s) { OnTreeKey(s, key, modifiers); });
+            lines.push_back("tree, " + keyName(key, modifiers) + ": " +
+                            popupBySelectedItem(probe.desktop()));
+        }
+    }
+}
+
+std::string toolbarStyle(ToolbarStyle style) {
+    switch (style) {
+        case ToolbarStyle::Button:
+            return "button";
+        case ToolbarStyle::DropDown:
+            return "drop-down";
+        default:
+            return "separator";
+    }
+}
+
+// A text entry window that records which of its parts a key reached; every dialog is cancelled.
+class KeyProbeWindow : public TextEntryWindowPort {
+  public:
+    std::string reached;
+
+    MessageAnswer showMessage(const std::string&, MessageButtons, MessageIcon) override {
+        reached += "message ";
+        return MessageAnswer::Cancel;
+    }
+    std::optional<std::string> chooseFileToOpen(const FileDialogSpec&) override {
+        reached += "open file ";
+        return std::nullopt;
+    }
+    std::vector<std::string> chooseFileNames(const FileDialogSpec&) override {
+        reached += "file names ";
+        return {};
+    }
+    std::optional<std::string> chooseFileToSave(const FileDialogSpec&) override {
+        reached += "save file ";
+        return std::nullopt;
+    }
+    std::string showInputText(const std::string& text) override { return text; }
+    void selectAllInput() override { reached += "select all "; }
+    void closeWindow() override { reached += "close "; }
+};
+
+void addTextEntryKeys(std::vector<std::string>& lines) {
+    for (Modifiers modifiers : kModifierSets) {
+        for (Key key : everyKey()) {
+            KeyProbeWindow window;
+            TextEntrySession session(TextEntryRequest{}, window);
+            session.OnCreated();
+            const bool consumed = session.OnInputKey(key, holds(modifiers, Modifiers::Ctrl),
+                                                     holds(modifiers, Modifiers::Shift),
+                                                     holds(modifiers, Modifiers::Alt));
+            if (!consumed) continue;
+            if (window.reached.ends_with(' ')) window.reached.pop_back();
+            lines.push_back("text entry, " + keyName(key, modifiers) + ": " + window.reached);
+        }
+    }
+}
+
+// "[section] key" for each key line of an INI file, in the file's order.
+std::vector<std::string> iniSectionsAndKeys(const std::string& gbkFile) {
+    std::vector<std::string> lines;
+    std::string section;
+    std::size_t start = 0;
+    while (start < gbkFile.size()) {
+        const std::size_t end = std::min(gbkFile.find('\n', start), gbkFile.size());
+        std::string line = gbkFile.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r')) line.pop_back();
+        if (line.starts_with('[') && line.ends_with(']'))
+            section = line;
+        else if (const std::size_t equals = line.find('='); equals != std::string::npos)
+            lines.push_back(text::gbkToUtf8(section + " " + line.substr(0, equals)));
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> menuLines() {
+    std::vector<std::string> lines;
+    for (const auto& entry : kMenuNames)
+        if (const Menu* menu = findMenu(entry.first)) addMenu(lines, *menu);
+    addClipMenu(lines);
+    addTreePopups(lines);
+    return lines;
+}
+
+std::vector<std::string> toolbarLines() {
+    HandlerProbe probe;
+    std::vector<std::string> lines;
+    const std::vector<ToolbarEntry>& entries = toolbarEntries();
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        const ToolbarEntry& entry = entries[static_cast<std::size_t>(i)];
+        std::string line = std::to_string(entry.index) + "  " + toolbarStyle(entry.style);
+        if (entry.style == ToolbarStyle::Separator) {
+            lines.push_back(line);
+            continue;
+        }
+        line += "  " + quoted(entry.text) + pictureOf(entry.picture);
+        line += "  click: " + probe.outcomeOf([i](AppState& s) { OnToolbarClick(s, i); });
+        if (entry.style == ToolbarStyle::DropDown)
+            line += "  drop-down: " +
+                    probe.outcomeOf([i](AppState& s) { OnToolbarDropDown(s, i, 0, 0); });
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> keyLines() {
+    HandlerProbe probe;
+    std::vector<std::string> lines;
+    for (Modifiers modifiers : kModifierSets) {
+        for (Key key : everyKey()) {
+            if (opensTreeMenu(key, modifiers)) continue;  // with the menus
+            const std::string outcome =
+                probe.outcomeOf([&](AppState& s) { OnTreeKey(s, key, modifiers); });
+            if (outcome == "nothing") continue;
+            const bool inEditor = commandForEditorKey(key, modifiers).has_value();
+            lines.push_back("tree, " + keyName(key, modifiers) + ": " + outcome +
+                            (inEditor ? "  (also while a name is edited)" : ""));
+        }
+    }
+    addTextEntryKeys(lines);
+    return lines;
+}
+
+std::vector<std::string> settingsLines() {
+    TempDir dir;
+    FakeDesktop desktop;
+    Shell shell(platform::toUtf8(dir.path()), desktop.ports());
+    shell.OnMainWindowCreated();
+    AppState& state = shell.state();
+    OnSelectionChanged(state);
+    OnTabClicked(state, 1);
+    OnFindWindowDestroyed(state);
+    dispatchCommand(state, CommandId::ToggleCodeColouring);
+    shell.OnMainWindowDestroying();
+    return iniSectionsAndKeys(readFile(state.SettingsPath));
+}
+
+}  // namespace tavrine::testing::texts
