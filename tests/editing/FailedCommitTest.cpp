@@ -81,10 +81,9 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         s.clipCode = storedAt(state().clipArea.entry(0).value, field::Code);
         RecordFile& records = state().store.records();
         for (int k = 1; k <= records.recordCount(); ++k) {
-            records.goTo(k);
-            s.records.push_back(utf8(records.readText(field::Name)) + "|" +
-                                std::to_string(records.readInteger(field::Parent)) + "|" +
-                                utf8(records.readText(field::Code)));
+            s.records.push_back(utf8(records.textAt(k, field::Name).value_or("")) + "|" +
+                                std::to_string(records.integerAt(k, field::Parent).value_or(0)) +
+                                "|" + utf8(records.textAt(k, field::Code).value_or("")));
         }
         return s;
     }

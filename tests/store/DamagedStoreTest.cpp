@@ -335,9 +335,9 @@ std::string contentsOf(const std::string& path) {
     if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return "(no store)";
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
-        store.records().goTo(tree.value(i));
-        out += " " + store.records().readText(field::Code) + "/" +
-               store.records().readText(field::Remark);
+        const RecordFile& records = store.records();
+        out += " " + records.textAt(tree.value(i), field::Code).value_or("") + "/" +
+               records.textAt(tree.value(i), field::Remark).value_or("");
     }
     return out;
 }
@@ -416,8 +416,7 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
     EXPECT_EQ(other.count(), 0);
     // The holder goes on reading and writing, and its lock still holds.
-    holder.records().goTo(2);
-    EXPECT_TRUE(holder.records().write(field::Name, std::string("B2")));
+    EXPECT_TRUE(holder.records().write(2, field::Name, std::string("B2")));
     EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
     holder.close();
     ASSERT_EQ(second.OpenStore(other), RecordFile::OpenResult::Opened);
@@ -435,8 +434,7 @@ int holdStoreUntilReleased(const std::vector<std::string>& arguments) {
     if (!testing::waitUntil([&] { return platform::fileExists(arguments.at(2)); })) return 2;
     // Still ours after the other process's attempts.
     if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
-    store.records().goTo(1);
-    return store.records().readText(field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
+    return store.records().textAt(1, field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
 }
 const bool kHolderRegistered = testing::addChildRole("hold-store", holdStoreUntilReleased);
 

@@ -1,5 +1,6 @@
 #include "store/RecordFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -65,6 +66,14 @@ std::string queryText(const std::string& path, const std::string& sql) {
     return column.empty() ? std::string() : column.front();
 }
 
+// Every field of record `recno`; an empty text in place of one that cannot be read.
+Values valuesOf(const RecordFile& file, int recno) {
+    Values out;
+    for (int fieldNo : {kName, kNumber, kMemo, kFlag})
+        out.push_back(file.valueAt(recno, fieldNo).value_or(FieldValue()));
+    return out;
+}
+
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,15 +86,12 @@ protected:
         ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
     }
     Values recordValues(int recno) {
-        EXPECT_TRUE(m_file.goTo(recno));
-        return {m_file.read(kName), m_file.read(kNumber), m_file.read(kMemo), m_file.read(kFlag)};
+        EXPECT_TRUE(m_file.hasRecord(recno));
+        return valuesOf(m_file, recno);
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int k = 1; k <= m_file.recordCount(); ++k) {
-            m_file.goTo(k);
-            out.push_back(m_file.readText(kName));
-        }
+        for (int k = 1; k <= m_file.recordCount(); ++k) out.push_back(m_file.textAt(k, kName).value_or(""));
         return out;
     }
     void addNamed(std::initializer_list<const char*> list) {
@@ -187,25 +193,22 @@ TEST(RecordFileOpen, OpensAPathWithCharactersThatMeanSomethingInAnAddress) {
 
 TEST_F(RecordFileTest, NewFileIsEmptyWithItsFields) {
     EXPECT_EQ(m_file.recordCount(), 0);
-    EXPECT_EQ(m_file.currentRecord(), 0);
     ASSERT_EQ(m_file.fields().size(), testFields().size());
     for (size_t i = 0; i < testFields().size(); ++i) {
         EXPECT_EQ(m_file.fields()[i].name, testFields()[i].name);
         EXPECT_EQ(m_file.fields()[i].type, testFields()[i].type);
     }
     EXPECT_EQ(m_file.fields()[0].width, 10);
-    // No current record: reads give the empty value of the field's type, writes fail.
-    EXPECT_EQ(m_file.read(kName), FieldValue(std::string()));
-    EXPECT_EQ(m_file.read(kNumber), FieldValue(std::int64_t{0}));
-    EXPECT_EQ(m_file.read(kFlag), FieldValue(false));
-    EXPECT_FALSE(m_file.write(kName, std::string("x")));
-    EXPECT_FALSE(m_file.markDeleted());
+    // No record: reads give nothing, writes fail.
+    for (int fieldNo : {kName, kNumber, kMemo, kFlag})
+        EXPECT_EQ(m_file.valueAt(1, fieldNo), std::nullopt) << fieldNo;
+    EXPECT_FALSE(m_file.write(1, kName, std::string("x")));
+    EXPECT_FALSE(m_file.markDeleted(1));
 }
 
-TEST_F(RecordFileTest, AddRecordWithFewerValuesLeavesTheRestEmptyAndBecomesCurrent) {
-    ASSERT_TRUE(m_file.addRecord({std::string("one"), std::int64_t{5}, std::string("m"), true}));
-    ASSERT_TRUE(m_file.addRecord({std::string("two")}));
-    EXPECT_EQ(m_file.currentRecord(), 2);
+TEST_F(RecordFileTest, AddRecordWithFewerValuesLeavesTheRestEmptyAndGivesItsNumber) {
+    EXPECT_EQ(m_file.addRecord({std::string("one"), std::int64_t{5}, std::string("m"), true}), 1);
+    EXPECT_EQ(m_file.addRecord({std::string("two")}), 2);
     EXPECT_FALSE(m_file.addRecord({std::string("a"), std::int64_t{1}, std::string(), false, std::string()}));
     EXPECT_FALSE(m_file.addRecord({std::string("a"), std::string("not a number")}));
     EXPECT_EQ(m_file.recordCount(), 2);
@@ -215,13 +218,16 @@ TEST_F(RecordFileTest, AddRecordWithFewerValuesLeavesTheRestEmptyAndBecomesCurre
     EXPECT_EQ(recordValues(2), (Values{std::string("two"), std::int64_t{0}, std::string(), false}));
 }
 
-TEST_F(RecordFileTest, GoToAcceptsOnlyExistingRecords) {
+TEST_F(RecordFileTest, ReadsAndWritesTakeOnlyExistingRecords) {
     addNamed({"a", "b"});
-    EXPECT_TRUE(m_file.goTo(1));
+    EXPECT_TRUE(m_file.hasRecord(1));
     for (int recno : {0, -1, 3}) {
-        EXPECT_FALSE(m_file.goTo(recno)) << recno;
-        EXPECT_EQ(m_file.currentRecord(), 1) << recno;
+        EXPECT_FALSE(m_file.hasRecord(recno)) << recno;
+        EXPECT_EQ(m_file.valueAt(recno, kName), std::nullopt) << recno;
+        EXPECT_FALSE(m_file.write(recno, kName, std::string("x"))) << recno;
+        EXPECT_FALSE(m_file.markDeleted(recno)) << recno;
     }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
 }
 
 // A write of a value of another numeric type is converted; any other mismatch is refused and
@@ -265,13 +271,13 @@ TEST(RecordFileWrite, FollowsTheTypeRule) {
         RecordFile file;
         ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(file.addRecord(initial));
-        EXPECT_EQ(file.write(c.field, c.value), c.accepted);
+        EXPECT_EQ(file.write(1, c.field, c.value), c.accepted);
         Values expected = initial;
         expected[static_cast<size_t>(c.field) - 1] = c.stored;
         file.close();
         ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
-        ASSERT_TRUE(file.goTo(1));
-        EXPECT_EQ((Values{file.read(kName), file.read(kNumber), file.read(kMemo), file.read(kFlag)}), expected);
+        ASSERT_TRUE(file.hasRecord(1));
+        EXPECT_EQ(valuesOf(file, 1), expected);
     }
 }
 
@@ -289,17 +295,16 @@ TEST_F(RecordFileTest, TextsKeepTheirBytes) {
     for (const auto& t : texts) ASSERT_TRUE(m_file.addRecord({std::string("\xFF\xFE"), std::int64_t{0}, t}));
     reopen();
     for (int k = 1; k <= static_cast<int>(std::size(texts)); ++k) {
-        m_file.goTo(k);
-        EXPECT_EQ(m_file.readText(kMemo), texts[k - 1]) << k;
-        EXPECT_EQ(m_file.readText(kName), "\xFF\xFE") << k;
+        EXPECT_EQ(m_file.textAt(k, kMemo).value_or(""), texts[k - 1]) << k;
+        EXPECT_EQ(m_file.textAt(k, kName).value_or(""), "\xFF\xFE") << k;
     }
 }
 
 TEST_F(RecordFileTest, MarkedRecordsKeepTheirNumbersUntilPurgeRenumbersTheRest) {
     addNamed({"a", "b", "c", "d", "e"});
     for (int recno : {2, 4}) {
-        ASSERT_TRUE(m_file.goTo(recno));
-        ASSERT_TRUE(m_file.markDeleted());
+        ASSERT_TRUE(m_file.hasRecord(recno));
+        ASSERT_TRUE(m_file.markDeleted(recno));
     }
     EXPECT_TRUE(m_file.isDeleted(2));
     EXPECT_FALSE(m_file.isDeleted(3));
@@ -310,19 +315,16 @@ TEST_F(RecordFileTest, MarkedRecordsKeepTheirNumbersUntilPurgeRenumbersTheRest) 
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "e"}));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "e"}));
-    m_file.goTo(3);
-    EXPECT_EQ(m_file.readText(kMemo), "memo e");  // the memo follows its record
+    EXPECT_EQ(m_file.textAt(3, kMemo).value_or(""), "memo e");  // the memo follows its record
     EXPECT_FALSE(m_file.isDeleted(2));
     // New records take the numbers after the purged ones.
-    addNamed({"f"});
-    EXPECT_EQ(m_file.currentRecord(), 4);
+    EXPECT_EQ(m_file.addRecord({std::string("f")}), 4);
 }
 
 TEST_F(RecordFileTest, ClearRemovesEveryRecord) {
     addNamed({"a", "b"});
     ASSERT_TRUE(m_file.clear());
     EXPECT_EQ(m_file.recordCount(), 0);
-    EXPECT_EQ(m_file.currentRecord(), 0);
     reopen();
     EXPECT_EQ(m_file.recordCount(), 0);
     addNamed({"c"});
@@ -357,8 +359,7 @@ TEST_F(RecordFileTest, RecordNumbersBecomeOneToNAtOpen) {
         for (const char* sql : c.numbering) runSql(m_path, sql);
         ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
         EXPECT_EQ(names(), c.order);
-        addNamed({"e"});
-        EXPECT_EQ(m_file.currentRecord(), 5);
+        EXPECT_EQ(m_file.addRecord({std::string("e"), std::int64_t{0}, std::string("memo e")}), 5);
         std::vector<std::string> expected = c.order;
         std::swap(expected[0], expected[1]);
         expected.push_back("e");
@@ -381,9 +382,8 @@ TEST_F(RecordFileTest, ARecordWithoutItsMemoRowKeepsWhatIsWrittenToIt) {
     m_file.close();
     runSql(m_path, "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE name = 'a');");
     ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
-    m_file.goTo(1);
-    EXPECT_EQ(m_file.readText(kMemo), "");
-    EXPECT_TRUE(m_file.write(kMemo, std::string("kept")));
+    EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "");
+    EXPECT_TRUE(m_file.write(1, kMemo, std::string("kept")));
     reopen();
     EXPECT_EQ(recordValues(1),
               (Values{std::string("a"), std::int64_t{0}, std::string("kept"), false}));
@@ -404,8 +404,7 @@ TEST_F(RecordFileTest, OpenedReadOnlyTheFileIsRepairedInMemoryOnly) {
     EXPECT_EQ(m_file.textAt(2, kMemo), "");
     EXPECT_EQ(m_file.textAt(3, kMemo), "memo c");
     EXPECT_FALSE(m_file.scanMemo(kMemo, 1, [](int, const std::string&) { return true; }));
-    m_file.goTo(1);
-    EXPECT_FALSE(m_file.write(kName, std::string("changed")));
+    EXPECT_FALSE(m_file.write(1, kName, std::string("changed")));
     EXPECT_FALSE(m_file.addRecord({std::string("d")}));
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
     m_file.close();
@@ -414,13 +413,11 @@ TEST_F(RecordFileTest, OpenedReadOnlyTheFileIsRepairedInMemoryOnly) {
     EXPECT_FALSE(platform::fileExists(m_path + "-shm"));
 }
 
-// A read by record number says when there is nothing to read, and never moves the current record.
+// A read by record number says when there is nothing to read.
 TEST_F(RecordFileTest, AReadByRecordNumberReportsWhatItCannotRead) {
     addNamed({"a", "b"});
-    m_file.goTo(1);
     EXPECT_EQ(m_file.textAt(2, kMemo), "memo b");
     EXPECT_EQ(m_file.textAt(2, kName), "b");
-    EXPECT_EQ(m_file.currentRecord(), 1);
     for (const auto& [recno, fieldNo] : {std::pair{0, kName}, std::pair{3, kMemo},
                                          std::pair{1, 0}, std::pair{1, 9}, std::pair{1, kNumber}})
         EXPECT_EQ(m_file.textAt(recno, fieldNo), std::nullopt) << recno << " " << fieldNo;
@@ -431,9 +428,9 @@ TEST_F(RecordFileTest, AReadByRecordNumberReportsWhatItCannotRead) {
 // row and must say so; what is read afterwards is the file as it is.
 TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
     const std::function<bool(RecordFile&)> writes[] = {
-        [](RecordFile& f) { return f.write(kName, std::string("lost")); },
-        [](RecordFile& f) { return f.write(kMemo, std::string("lost")); },
-        [](RecordFile& f) { return f.markDeleted(); },
+        [](RecordFile& f) { return f.write(1, kName, std::string("lost")); },
+        [](RecordFile& f) { return f.write(1, kMemo, std::string("lost")); },
+        [](RecordFile& f) { return f.markDeleted(1); },
     };
     for (const auto& write : writes) {
         m_file.clear();
@@ -444,9 +441,10 @@ TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
                "WHERE name = 'gone';");
         ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(m_file.purge());
-        ASSERT_TRUE(m_file.goTo(1));
-        ASSERT_EQ(m_file.readText(kName), "ghost");
+        ASSERT_TRUE(m_file.hasRecord(1));
+        ASSERT_EQ(m_file.textAt(1, kName).value_or(""), "ghost");
         EXPECT_FALSE(write(m_file));
+        EXPECT_THAT(m_file.lastError(), ::testing::EndsWith(": 记录已不在文件中"));
         EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
         reopen();
         EXPECT_EQ(recordValues(1),
@@ -456,15 +454,12 @@ TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
 
 TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
     addNamed({"a", "b", "c", "d"});
-    m_file.goTo(4);
     const std::vector<int> oldToNew = m_file.renumber({3, 1});
     EXPECT_EQ(oldToNew, (std::vector<int>{0, 2, 3, 1, 4}));
-    EXPECT_EQ(m_file.currentRecord(), 4);  // still on "d"
     EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
-    m_file.goTo(1);
-    EXPECT_EQ(m_file.readText(kMemo), "memo c");
+    EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "memo c");
     for (const std::vector<int>& bad : {std::vector<int>{1, 1}, {0}, {5}}) {
         EXPECT_TRUE(m_file.renumber(bad).empty());
         EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
@@ -473,10 +468,7 @@ TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
 
 std::vector<FieldValue> fieldColumn(RecordFile& file, int fieldNo) {
     std::vector<FieldValue> out;
-    for (int k = 1; k <= file.recordCount(); ++k) {
-        file.goTo(k);
-        out.push_back(file.read(fieldNo));
-    }
+    for (int k = 1; k <= file.recordCount(); ++k) out.push_back(file.valueAt(k, fieldNo).value_or(FieldValue()));
     return out;
 }
 
@@ -523,8 +515,7 @@ TEST_F(RecordFileTest, RenumberSetsAFieldByNewNumberInTheSameCommit) {
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_EQ(names(), c.namesAfter);
             EXPECT_EQ(numbers(m_file), c.numbersAfter);
-            m_file.goTo(1);
-            EXPECT_EQ(m_file.readText(kMemo), "memo " + c.namesAfter[0]);
+            EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "memo " + c.namesAfter[0]);
             reopen();
         }
     }
@@ -535,8 +526,7 @@ TEST_F(RecordFileTest, RenumberCutsATextValueToTheFieldWidth) {
     EXPECT_FALSE(m_file.renumber({2}, kName, {std::string("twelve chars"), std::string("x")}).empty());
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"twelve cha", "x"}));
-    m_file.goTo(1);
-    EXPECT_EQ(m_file.readText(kMemo), "memo b");
+    EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "memo b");
 }
 
 // Many records are written a batch at a time; a reversal of more than a few batches, with a
@@ -557,11 +547,9 @@ TEST_F(RecordFileTest, RenumberReversesManyRecords) {
         expectedNames.push_back(std::to_string(k));
         expectedNumbers.push_back(-k);
     }
-    m_file.goTo(1);
     const std::vector<int> oldToNew = m_file.renumber(order, kNumber, values);
     ASSERT_EQ(oldToNew.size(), static_cast<size_t>(n) + 1);
     EXPECT_EQ(oldToNew[1], n);
-    EXPECT_EQ(m_file.currentRecord(), n);  // still on record "1"
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(names(), expectedNames);
         EXPECT_EQ(numbers(m_file), expectedNumbers);
@@ -610,12 +598,10 @@ TEST_F(RecordFileTest, RenumberWritesOnlyTheRecordsWhoseNumberOrValueChanges) {
 // what the record file reads.
 TEST_F(RecordFileTest, ARefusedRenumberingChangesNothing) {
     addNamed({"a", "b", "c"});
-    m_file.goTo(2);
     m_file.failCommitsForTesting(true);
     const Values values = {std::int64_t{1}, std::int64_t{666}, std::int64_t{3}};
     EXPECT_TRUE(m_file.renumber({3, 2, 1}, kNumber, values).empty());
     m_file.failCommitsForTesting(false);
-    EXPECT_EQ(m_file.currentRecord(), 2);
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
         EXPECT_EQ(numbers(m_file), (std::vector<std::int64_t>{0, 0, 0}));
@@ -632,12 +618,10 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
         addNamed({"c"});
         {
             RecordFile::Transaction inner(m_file);
-            m_file.goTo(1);
-            EXPECT_TRUE(m_file.write(kName, std::string("changed")));
+            EXPECT_TRUE(m_file.write(1, kName, std::string("changed")));
         }
-        m_file.goTo(2);
-        EXPECT_TRUE(m_file.markDeleted());
-        EXPECT_TRUE(m_file.write(kNumber, std::int64_t{666}));
+        EXPECT_TRUE(m_file.markDeleted(2));
+        EXPECT_TRUE(m_file.write(2, kNumber, std::int64_t{666}));
         m_file.failCommitsForTesting(true);
     }
     m_file.failCommitsForTesting(false);
@@ -647,31 +631,29 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(m_file.isDeleted(2));
     // The file is usable afterwards; a failing single write changes nothing.
-    m_file.goTo(1);
     m_file.failCommitsForTesting(true);
-    EXPECT_FALSE(m_file.write(kNumber, std::int64_t{666}));
+    EXPECT_FALSE(m_file.write(1, kNumber, std::int64_t{666}));
     m_file.failCommitsForTesting(false);
-    EXPECT_TRUE(m_file.write(kNumber, std::int64_t{3}));
+    EXPECT_TRUE(m_file.write(1, kNumber, std::int64_t{3}));
     reopen();
     EXPECT_EQ(recordValues(1), (Values{std::string("a"), std::int64_t{3}, std::string("memo a"), false}));
 }
 
 TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
     addNamed({"a"});
-    m_file.goTo(1);
     {
         RecordFile::Transaction t(m_file);
-        m_file.write(kNumber, std::int64_t{1});
+        m_file.write(1, kNumber, std::int64_t{1});
         EXPECT_TRUE(t.commit());
     }
     {
         RecordFile::Transaction t(m_file);
-        m_file.write(kNumber, std::int64_t{666});
+        m_file.write(1, kNumber, std::int64_t{666});
         m_file.failCommitsForTesting(true);
         EXPECT_FALSE(t.commit());
         m_file.failCommitsForTesting(false);
     }
-    EXPECT_EQ(m_file.readInteger(kNumber), 1);
+    EXPECT_EQ(m_file.integerAt(1, kNumber).value_or(0), 1);
 }
 
 // The seam that stands for a full disk: a single write and a whole group fail, and neither the
@@ -679,18 +661,16 @@ TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
 TEST_F(RecordFileTest, FailingCommitsChangeNothing) {
     addNamed({"a"});
     m_file.failCommitsForTesting(true);
-    m_file.goTo(1);
-    EXPECT_FALSE(m_file.write(kName, std::string("single")));
+    EXPECT_FALSE(m_file.write(1, kName, std::string("single")));
     {
         RecordFile::Transaction t(m_file);
-        EXPECT_TRUE(m_file.write(kName, std::string("grouped")));
+        EXPECT_TRUE(m_file.write(1, kName, std::string("grouped")));
         addNamed({"b"});
         EXPECT_FALSE(t.commit());
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
     m_file.failCommitsForTesting(false);
-    m_file.goTo(1);
-    EXPECT_TRUE(m_file.write(kName, std::string("later")));
+    EXPECT_TRUE(m_file.write(1, kName, std::string("later")));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"later"}));
 }
@@ -702,10 +682,8 @@ TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
     ASSERT_TRUE(m_file.startRecording());
     {
         RecordFile::Transaction t(m_file);
-        m_file.goTo(1);
-        m_file.write(kMemo, std::string("new memo"));
-        m_file.goTo(2);
-        m_file.markDeleted();
+        m_file.write(1, kMemo, std::string("new memo"));
+        m_file.markDeleted(2);
         addNamed({"d"});
         EXPECT_FALSE(m_file.renumber({3, 1, 4, 2}, kNumber, {std::int64_t{7}}).empty());
         EXPECT_TRUE(t.commit());
@@ -735,8 +713,8 @@ using Mirror = std::vector<std::tuple<std::int64_t, bool, FieldValue, FieldValue
 Mirror mirrorOf(const RecordFile& file) {
     Mirror out;
     for (int k = 1; k <= file.recordCount(); ++k) {
-        out.emplace_back(file.idOf(k), file.isDeleted(k), file.valueAt(k, kName),
-                         file.valueAt(k, kNumber), file.valueAt(k, kFlag));
+        const Values values = valuesOf(file, k);
+        out.emplace_back(file.idOf(k), file.isDeleted(k), values[0], values[1], values[3]);
     }
     return out;
 }
@@ -759,8 +737,7 @@ const AppliedCase kAppliedCases[] = {
      }},
     {"MarkedAndMovedBehind", false,
      [](RecordFile& f) {
-         f.goTo(2);
-         f.markDeleted();
+         f.markDeleted(2);
          f.renumber({1, 3, 4});
      }},
     {"Added", false,
@@ -770,9 +747,8 @@ const AppliedCase kAppliedCases[] = {
     {"Cleared", false, [](RecordFile& f) { f.clear(); }},
     {"RenamedWithBytesThatAreNoGbk", false,
      [](RecordFile& f) {
-         f.goTo(3);
-         f.write(kName, std::string("\x80\xff"));
-         f.write(kFlag, true);
+         f.write(3, kName, std::string("\x80\xff"));
+         f.write(3, kFlag, true);
      }},
     {"RenumberedWithSparseIds", true,
      [](RecordFile& f) {
@@ -817,8 +793,7 @@ TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
     EXPECT_FALSE(m_file.startRecording());
     EXPECT_EQ(m_file.stopRecording(), "");  // nothing changed
     ASSERT_TRUE(m_file.startRecording());
-    m_file.goTo(1);
-    m_file.write(kName, std::string("b"));
+    m_file.write(1, kName, std::string("b"));
     const RecordFile::ChangeSet changes = m_file.stopRecording();
     // A file that cannot be written takes nothing back, in the file or the mirror.
     m_file.failCommitsForTesting(true);
@@ -835,13 +810,12 @@ TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
 // change a record that an earlier one added, as naming a new node does.
 TEST_F(RecordFileTest, JoinedChangesActAsOne) {
     addNamed({"a"});
-    m_file.goTo(1);
     ASSERT_TRUE(m_file.startRecording());
-    m_file.write(kName, std::string("b"));
+    m_file.write(1, kName, std::string("b"));
     addNamed({"c"});
     const auto first = m_file.stopRecording();
     ASSERT_TRUE(m_file.startRecording());
-    m_file.write(kName, std::string("named"));
+    m_file.write(2, kName, std::string("named"));
     const auto second = m_file.stopRecording();
     for (const bool backwards : {true, false}) {
         SCOPED_TRACE(backwards ? "undone" : "redone");

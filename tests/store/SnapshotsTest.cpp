@@ -75,16 +75,14 @@ TEST_F(Snapshots, TakenOnlyWhenTheStoreChanged) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120000.edb"}));
     EXPECT_TRUE(passesQuickCheck(listSnapshots(m_backups, noon())[0].path));
     EXPECT_EQ(runJob(noon(0, 1)), SnapshotJob::Outcome::Unchanged);
-    m_records.goTo(1);
-    ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
+    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
     EXPECT_EQ(runJob(noon(0, 2)), SnapshotJob::Outcome::Taken);
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120002.edb",
                                                  "Tavrine-20261224-120000.edb"}));
     // The snapshot holds the store as it was when it was taken.
     RecordFile copy;
     ASSERT_EQ(copy.open(listSnapshots(m_backups, noon())[0].path), RecordFile::OpenResult::Opened);
-    copy.goTo(1);
-    EXPECT_EQ(copy.readText(field::Name), "changed");
+    EXPECT_EQ(copy.textAt(1, field::Name), "changed");
 }
 
 TEST_F(Snapshots, ALargeStoreIsCopiedInManySteps) {
@@ -124,8 +122,7 @@ TEST_F(Snapshots, OlderOnesAreThinnedOutOnlyAfterAGoodNewOne) {
     for (int hour = 0; hour < 12; ++hour) place(24, hour);
     for (int day = 23; day >= 15; --day) place(day, 9);
     fs::copy_file(platform::toPath(m_store), platform::toPath(m_backups + "/notes.txt"));
-    m_records.goTo(1);
-    ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
+    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
     ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
     std::vector<std::string> kept = names();
     // The newest ten (the new one and nine of today's), and the newest of each of the six days
@@ -216,8 +213,7 @@ TEST_F(Snapshots, OneNamedAfterTomorrowIsNeitherOfferedNorCountedNorRemoved) {
                       "0000.edb");
     // Within a day ahead: a clock set back since.
     placeCopy(m_store, m_backups, "Tavrine-20261224-230000.edb");
-    m_records.goTo(1);
-    ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
+    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
     ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
     const std::vector<std::string> kept = names();
     ASSERT_EQ(kept.size(), 10u);
