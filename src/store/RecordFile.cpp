@@ -54,7 +54,8 @@ bool RecordFile::looksLikeStore(const std::string& path, const FieldCheck& accep
                                         nullptr) == SQLITE_OK) {
         probe::guardConnection(db, &deadline);
         std::vector<FieldSpec> fields;
-        store = schema::inspect(db, acceptFields, fields) == OpenResult::Opened;
+        std::string why;
+        store = schema::inspect(db, acceptFields, fields, why) == OpenResult::Opened;
     }
     sqlite3_close(db);
     return store;
@@ -93,17 +94,17 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
     close();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(platform::toPath(path), ec)) {
-        return std::filesystem::exists(platform::toPath(path), ec) ? OpenResult::NotAStore
-                                                                   : OpenResult::Missing;
+        if (!std::filesystem::exists(platform::toPath(path), ec)) return OpenResult::Missing;
+        refused("打开数据库", "不是普通文件");
+        return OpenResult::NotAStore;
     }
     const bool withLog = probe::hasLog(path);
-    if (!probe::isWholeDatabase(path, withLog))
-        return probe::heldElsewhere(path) ? OpenResult::Locked : OpenResult::NotAStore;
+    if (!probe::isWholeDatabase(path, withLog)) return refusedFile(path, "不是完整的 SQLite 数据库");
     // Without a log the file alone is the whole truth, and a look that cannot change it decides
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.
     if (!withLog && !looksLikeStore(path, acceptFields))
-        return probe::heldElsewhere(path) ? OpenResult::Locked : OpenResult::NotAStore;
+        return refusedFile(path, "不是本程序的数据库");
     // A connection that may not write cannot open a file in WAL mode with the exclusive lock
     // that keeps a running program out, so reading goes through a guarded connection that could
     // write, which must not meet a journal it would play back.
@@ -123,6 +124,14 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
     return result;
 }
 
+// A file that is no store: Locked when another connection holds it (a store in use may look
+// damaged from outside), else NotAStore for `why`.
+RecordFile::OpenResult RecordFile::refusedFile(const std::string& path, std::string_view why) {
+    if (probe::heldElsewhere(path)) return OpenResult::Locked;
+    refused("打开数据库", why);
+    return OpenResult::NotAStore;
+}
+
 // Opens the file and checks it through its log, which holds what a killed session committed
 // last, or may not be the file's own. Reading writes nothing, and until the file is claimed a
 // close neither copies the log into the file nor removes it.
@@ -138,8 +147,16 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
     // Exclusive locking before the first access: the lock is held until close, so a second
     // instance cannot open the same store, and WAL runs without shared memory.
     exec("PRAGMA locking_mode=EXCLUSIVE");
-    const OpenResult found = schema::inspect(m_db, acceptFields, m_fields);
-    if (found != OpenResult::Opened) return found;
+    std::string why;
+    const OpenResult found = schema::inspect(m_db, acceptFields, m_fields, why);
+    if (found != OpenResult::Opened) {
+        if (!why.empty()) {
+            refused("读取数据库结构", why);
+        } else if (found == OpenResult::NotAStore) {
+            refused("打开数据库", "不是本程序的数据库");
+        }
+        return found;
+    }
     // The schema is exactly a store's, with no view or trigger that could run without end; what
     // is left takes as long as the store is large, which a time limit must not mistake for harm.
     probe::unlimitQueryTime(m_db);

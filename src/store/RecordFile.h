@@ -255,6 +255,7 @@ private:
     class MirrorUpdate;
     OpenResult openChecked(const std::string& path, const FieldCheck& acceptFields,
                            const RecordCheck& acceptRecords, Access access);
+    OpenResult refusedFile(const std::string& path, std::string_view why);
     OpenResult take(const std::string& path, const FieldCheck& acceptFields,
                     const RecordCheck& acceptRecords, Access access);
     std::optional<std::string> readMemo(const Row& row, int fieldNo) const;

@@ -176,9 +176,10 @@ std::optional<std::vector<std::string>> foreignObjects(sqlite3* db) {
 }
 
 RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& acceptFields,
-                               std::vector<FieldSpec>& fields) {
+                               std::vector<FieldSpec>& fields, std::string& why) {
     using OpenResult = RecordFile::OpenResult;
-    const auto failure = [db](int code) {
+    const auto failure = [db, &why](int code) {
+        why = sqlite3_errmsg(db);
         return probe::isBusy(code) || probe::isBusy(sqlite3_errcode(db)) ? OpenResult::Locked
                                                                          : OpenResult::NotAStore;
     };

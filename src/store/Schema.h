@@ -32,8 +32,9 @@ std::optional<std::vector<std::string>> foreignObjects(sqlite3* db);
 // named in its meta table, a field list that `acceptFields` takes and that its tables carry),
 // Locked when another connection holds the file, else NotAStore. The objects are checked before
 // any query touches a table or view, so nothing of a foreign schema runs. `fields` gets the
-// field list.
+// field list, and `why` SQLite's message when a read failed (left as it is for a file that is
+// read and found to be no record file).
 RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& acceptFields,
-                               std::vector<FieldSpec>& fields);
+                               std::vector<FieldSpec>& fields, std::string& why);
 
 }  // namespace tavrine::schema

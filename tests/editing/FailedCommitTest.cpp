@@ -1,10 +1,12 @@
 // Commands whose commit the store refuses (a full disk) leave tree, store, text page, clip area
 // and selection exactly as they were, and say so once.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "EditingFixture.h"
+#include "support/RecordingLog.h"
 #include "clip/ClipCommands.h"
 #include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
@@ -93,11 +95,16 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
 TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     state().store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
+    RecordingLog log;
     GetParam().run(state());
     EXPECT_EQ(snapshot(), m_before);
     ASSERT_FALSE(m_desktop.messages.empty());
     EXPECT_EQ(utf8(m_desktop.messages.back().text), kNotWritten);
     EXPECT_EQ(m_desktop.messages.back().icon, MessageIcon::Warning);
+    // The message speaks in general words; the log has the step and SQLite's reason.
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_THAT(log.entries.back(), ::testing::EndsWith(" | 提交更改: constraint failed"));
+    EXPECT_THAT(log.entries.back(), ::testing::Not(::testing::StartsWith(" | ")));
     // Once the store takes writes again, the kept text page reaches its own record.
     state().store.records().failCommitsForTesting(false);
     const int shown = state().ShownRecord;
@@ -139,12 +146,16 @@ TEST_F(FailedWrite, IsReportedOutsideACommand) {
     type("edited");
     state().store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
+    RecordingLog log;
     select("B");  // the write-back of a1
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kNotWritten);
     OnLabelEditEnd(state(), indexOf("B"), gbk("renamed"));
     EXPECT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(printed(), "A(a1),B");
+    EXPECT_EQ(log.entries, (std::vector<std::string>{
+                               "修改“a1”的代码 | 提交更改: constraint failed",
+                               "将“B”改名为“renamed” | 提交更改: constraint failed"}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@
 #include "store/SnippetStore.h"
 #include "support/ChildProcess.h"
 #include "support/FakeDesktop.h"
+#include "support/RecordingLog.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 
@@ -222,6 +224,7 @@ TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
         tree.addItem(-1, "design item", 0, 0, 0);
         EXPECT_EQ(store.OpenStore(tree), RecordFile::OpenResult::NotAStore);
         EXPECT_FALSE(store.isOpen());
+        EXPECT_THAT(store.records().lastError(), ::testing::StartsWith("打开数据库: "));
         EXPECT_EQ(TreeNotation::print(tree), "design item");
         EXPECT_EQ(fingerprint(path), before);
         EXPECT_EQ(sideFiles(path), sidesBefore);
@@ -241,8 +244,13 @@ void expectShellRunsWithoutTheStore(const std::string& dir, const std::string& p
     const auto sidesBefore = sideFiles(path);
     FakeDesktop desktop;
     {
+        testing::RecordingLog log;
         Shell shell(dir, desktop.ports());
         shell.OnMainWindowCreated();
+        // The message speaks in general words; the log says which file and why.
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_THAT(log.entries[0], ::testing::AllOf(::testing::StartsWith("打开“" + path + "” | "),
+                                                     ::testing::Not(::testing::EndsWith("| "))));
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].text, unopenableMessage(path));
         EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);

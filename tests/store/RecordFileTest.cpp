@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "support/FakeDesktop.h"
 #include "support/Links.h"
 #include "support/TempDir.h"
@@ -654,6 +655,105 @@ TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
         m_file.failCommitsForTesting(false);
     }
     EXPECT_EQ(m_file.integerAt(1, kNumber).value_or(0), 1);
+}
+
+// A change that fails says why: what was being done and, where SQLite refused it, SQLite's own
+// message, so that a report of a failure can say more than that it failed.
+TEST_F(RecordFileTest, AFailedChangeKeepsItsReason) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordFile&)> seam;
+        std::function<bool(RecordFile&)> change;
+        std::string reason;
+    };
+    const auto failWrites = [](RecordFile& f) { f.failWritesForTesting(true); };
+    const auto failCommits = [](RecordFile& f) { f.failCommitsForTesting(true); };
+    const auto none = [](RecordFile&) {};
+    const Case cases[] = {
+        {"a refused write", failWrites,
+         [](RecordFile& f) { return f.write(1, kName, std::string("x")); },
+         "写入记录: not authorized"},
+        {"a refused memo write", failWrites,
+         [](RecordFile& f) { return f.write(1, kMemo, std::string("x")); },
+         "写入记录: not authorized"},
+        {"a refused record", failWrites,
+         [](RecordFile& f) { return f.addRecord({std::string("x")}).has_value(); },
+         "添加记录: not authorized"},
+        {"a refused mark", failWrites, [](RecordFile& f) { return f.markDeleted(1); },
+         "标记删除: not authorized"},
+        {"a refused renumbering", failWrites,
+         [](RecordFile& f) { return !f.renumber({2, 1}).empty(); }, "重新编号: not authorized"},
+        {"a refused commit", failCommits,
+         [](RecordFile& f) { return f.write(1, kName, std::string("x")); },
+         "提交更改: constraint failed"},
+        {"a refused group", failCommits,
+         [](RecordFile& f) {
+             RecordFile::Transaction t(f);
+             f.write(1, kName, std::string("x"));
+             f.markDeleted(2);
+             return t.commit();
+         },
+         "提交更改: constraint failed"},
+        {"a value of another type", none,
+         [](RecordFile& f) { return f.write(1, kNumber, std::string("x")); },
+         "写入记录: 值与字段的类型不符"},
+        {"no such record", none, [](RecordFile& f) { return f.markDeleted(3); },
+         "标记删除: 没有这条记录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file.clear();
+        addNamed({"a", "b"});
+        c.seam(m_file);
+        EXPECT_FALSE(c.change(m_file));
+        m_file.failWritesForTesting(false);
+        m_file.failCommitsForTesting(false);
+        EXPECT_EQ(m_file.lastError(), c.reason);
+        EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    }
+}
+
+// Opening and creating say why a file was refused, in words of their own where SQLite has none.
+TEST(RecordFileOpen, ARefusedFileKeepsItsReason) {
+    testing::TempDir dir;
+    const std::string path = dir.file("t.edb");
+    RecordFile file;
+    EXPECT_EQ(file.open(path), RecordFile::OpenResult::Missing);
+    EXPECT_EQ(file.lastError(), "打开数据库: 文件不存在");
+    testing::writeFile(path, "not a database");
+    EXPECT_EQ(file.open(path), RecordFile::OpenResult::NotAStore);
+    EXPECT_EQ(file.lastError(), "打开数据库: 不是完整的 SQLite 数据库");
+    std::string reason;
+    EXPECT_FALSE(RecordFile::create(path, testFields(), &reason));
+    EXPECT_EQ(reason, "创建数据库: 文件已存在或无法新建");
+    EXPECT_FALSE(RecordFile::create(dir.file("u.edb"), {}, &reason));
+    EXPECT_EQ(reason, "创建数据库: 字段表无效");
+    const std::string store = dir.file("s.edb");
+    ASSERT_TRUE(RecordFile::create(store, testFields()));
+    ASSERT_EQ(file.open(store), RecordFile::OpenResult::Opened);
+    RecordFile second;
+    EXPECT_EQ(second.open(store), RecordFile::OpenResult::Locked);
+    EXPECT_EQ(second.lastError(), "读取数据库结构: database is locked");
+}
+
+// A store in a directory the program may not write cannot have its log beside it: the open says
+// what SQLite said.
+TEST(RecordFileOpen, AStoreInAReadOnlyDirectoryKeepsSqlitesReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a directory's permissions do not keep files out of it on Windows";
+#endif
+    if (platform::isSuperUser()) GTEST_SKIP() << "root writes every directory";
+    testing::TempDir dir;
+    const std::string path = dir.file("t.edb");
+    ASSERT_TRUE(RecordFile::create(path, testFields()));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    RecordFile file;
+    const RecordFile::OpenResult result = file.open(path);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_NE(result, RecordFile::OpenResult::Opened);
+    EXPECT_EQ(file.lastError(), "读取数据库结构: attempt to write a readonly database");
 }
 
 // The seam that stands for a full disk: a single write and a whole group fail, and neither the

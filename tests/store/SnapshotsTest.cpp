@@ -2,6 +2,7 @@
 // thinned out as they age; and a damaged store brought back from the newest good one.
 #include "store/Snapshots.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -16,6 +17,7 @@
 #include "platform/Process.h"
 #include "support/FakeDesktop.h"
 #include "support/Links.h"
+#include "support/RecordingLog.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 
@@ -429,8 +431,13 @@ TEST_P(UntakenSnapshot, SaysWhyInStatusPartTwo) {
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     shell.OnMainWindowShown();
+    testing::RecordingLog log;
     while (shell.OnIdle()) {
     }
+    // The log has what the file system said of the directory.
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_THAT(log.entries[0], ::testing::StartsWith("生成快照 | 建立快照目录: "));
+    EXPECT_THAT(log.entries[0], ::testing::Not(::testing::EndsWith(": ")));
     std::string reason = GetParam().reason;
     const std::size_t mark = reason.find("%s");
     if (mark != std::string::npos) reason.replace(mark, 2, backups);

@@ -303,6 +303,7 @@ TEST_F(EmptiedStore, ACompactionThatFailsLeavesTheStoreAsItWas) {
     setrlimit(RLIMIT_FSIZE, &usual);
     std::signal(SIGXFSZ, ignoredSignal);
     EXPECT_FALSE(compacted);
+    EXPECT_EQ(m_store.records().lastError(), "压缩数据库: disk I/O error");
     EXPECT_EQ(m_store.records().space().free, before.free);
     EXPECT_GT(fileSize(), std::uintmax_t{12} << 20);
 #endif
