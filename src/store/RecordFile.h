@@ -33,7 +33,7 @@ struct FieldSpec {
 // A single-table file of numbered records (1, 2, …) on SQLite. Records marked deleted keep their
 // numbers until a purge. Every change is committed before the call returns, unless a Transaction
 // is open, whose end commits them together. The small fields of every record are mirrored in
-// memory, so reads of them and record positioning cost no query; memo fields are read on demand.
+// memory, so reads of them cost no query; memo fields are read on demand.
 // Texts are GBK bytes in the interface and UTF-8 in the file; a text that UTF-8 cannot carry
 // unchanged (bytes that are no valid GBK) is kept as its raw bytes, so every text reads back as
 // it was written. While open, changes go to a write-ahead log beside the file; none is left
