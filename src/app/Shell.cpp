@@ -98,7 +98,8 @@ void Shell::openOrCreateStore() {
     const Result first = m_state.store.OpenStore(m_state.tree);
     if (first == Result::Opened) return;
     if (first != Result::Missing) {
-        platform::logFailure("打开“" + m_state.StorePath + "”", m_state.store.records().lastError());
+        platform::logFailure("打开“" + m_state.StorePath + "”",
+                             m_state.store.records().lastError());
         // A store another instance holds is not damaged; one that is may come back from a snapshot.
         if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.

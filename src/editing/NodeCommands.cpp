@@ -47,8 +47,8 @@ void CreateNode(AppState& state, int kindNumber) {
         records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
     if (!recno) return;
     command.createsNode(*recno);
-    const int d = state.tree.addItem(p, records.textAt(*recno, field::Name).value_or(""), kind,
-                                     kind, *recno);
+    const int d =
+        state.tree.addItem(p, records.textAt(*recno, field::Name).value_or(""), kind, kind, *recno);
     saveTreeStructure(state);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(state, p);

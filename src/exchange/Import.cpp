@@ -310,8 +310,8 @@ ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const I
             result.outcome = ImportResult::Outcome::StoreRefused;
             return result;
         }
-        items.push_back(ItemSnapshot{std::move(name), kind, kind, *recno, node.level,
-                                     node.expanded});
+        items.push_back(
+            ItemSnapshot{std::move(name), kind, kind, *recno, node.level, node.expanded});
         ++k;
         if (k % kProgressInterval == 0 && !progress(static_cast<int>(k))) {
             result.outcome = ImportResult::Outcome::Cancelled;

@@ -71,7 +71,8 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
         return OpenResult::NotAStore;
     }
     const bool withLog = probe::hasLog(path);
-    if (!probe::isWholeDatabase(path, withLog)) return refusedFile(path, "不是完整的 SQLite 数据库");
+    if (!probe::isWholeDatabase(path, withLog))
+        return refusedFile(path, "不是完整的 SQLite 数据库");
     // Without a log the file alone is the whole truth, and a look that cannot change it decides
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.
@@ -247,7 +248,7 @@ bool RecordFile::prepareStatements() {
     m_stmts = std::make_unique<Statements>();
     m_stmts->insertRow =
         SqlStatement(m_db, "INSERT INTO rows(recno, deleted" + schema::columnsOf(m_fields, false) +
-                            ") VALUES(?, 0" + marks + ")");
+                               ") VALUES(?, 0" + marks + ")");
     m_stmts->insertMemo = SqlStatement(m_db, "INSERT INTO memos(id) VALUES(?)");
     m_stmts->markDeleted = SqlStatement(m_db, "UPDATE rows SET deleted = 1 WHERE id = ?");
     return m_stmts->insertRow && m_stmts->insertMemo && m_stmts->markDeleted;

@@ -132,7 +132,7 @@ std::optional<std::string> RecordFile::readMemo(const Row& row, int fieldNo) con
     auto& stmt = m_stmts->selectMemo[fieldNo];
     if (!stmt)
         stmt = SqlStatement(m_db, "SELECT " + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
-                                   " FROM memos WHERE id = ?");
+                                      " FROM memos WHERE id = ?");
     if (!stmt) {
         sqliteFailed("读取备注");
         return std::nullopt;
@@ -154,8 +154,8 @@ bool RecordFile::scanMemo(int fieldNo, int first,
         fieldNo > static_cast<int>(m_fields.size()) || !isMemo(fieldNo))
         return false;
     SqlStatement s(m_db, "SELECT r.recno, m." + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
-                          " FROM rows r JOIN memos m ON m.id = r.id WHERE r.recno >= ?"
-                          " ORDER BY r.recno");
+                             " FROM rows r JOIN memos m ON m.id = r.id WHERE r.recno >= ?"
+                             " ORDER BY r.recno");
     if (!s) return sqliteFailed("读取备注");
     s.bindInt(1, first);
     int rc;
@@ -201,8 +201,8 @@ SqlStatement& RecordFile::updateStatement(int fieldNo) {
     auto& stmt = m_stmts->updateField[fieldNo];
     if (!stmt) {
         stmt = SqlStatement(m_db, std::string("UPDATE ") + (isMemo(fieldNo) ? "memos" : "rows") +
-                                   " SET " + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
-                                   " = ? WHERE id = ?");
+                                      " SET " + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
+                                      " = ? WHERE id = ?");
     }
     return stmt;
 }

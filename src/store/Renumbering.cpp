@@ -38,7 +38,7 @@ SqlStatement& RecordFile::rowsUpdateStatement(bool setRecno, int fieldNo) {
     std::string list;
     for (int k = 0; k < kRowsPerUpdate; ++k) list += (k ? ", (" : "(") + marks + ")";
     stmt = SqlStatement(m_db, "WITH v(" + columns + ") AS (VALUES " + list + ") UPDATE rows SET " +
-                               sets + " FROM v WHERE rows.id = v.id");
+                                  sets + " FROM v WHERE rows.id = v.id");
     return stmt;
 }
 

@@ -78,7 +78,8 @@ RecordFile::OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields) {
 
 // Whether the tables have a column for every field.
 bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields) {
-    return SqlStatement(db, "SELECT id, recno, deleted" + columnsOf(fields, false) + " FROM rows") &&
+    return SqlStatement(db,
+                        "SELECT id, recno, deleted" + columnsOf(fields, false) + " FROM rows") &&
            SqlStatement(db, "SELECT id" + columnsOf(fields, true) + " FROM memos");
 }
 

@@ -96,8 +96,9 @@ std::optional<NodeRecord> SnippetStore::readNode(int recno) const {
     const std::optional<std::int64_t> icon = m_records.integerAt(recno, field::Icon);
     const std::optional<bool> expanded = m_records.logicalAt(recno, field::Expanded);
     if (!parent || !icon || !expanded) return std::nullopt;
-    return NodeRecord{std::move(*name), static_cast<int>(*parent), static_cast<int>(*icon),
-                      std::move(*code), *expanded, std::move(*remark)};
+    return NodeRecord{
+        std::move(*name), static_cast<int>(*parent), static_cast<int>(*icon), std::move(*code),
+        *expanded,        std::move(*remark)};
 }
 
 bool SnippetStore::LoadTree(NodeTree& tree) {
@@ -152,8 +153,8 @@ std::vector<int> SnippetStore::SaveTreeStructure(NodeTree& tree) {
 
 int SnippetStore::addNode(const NodeRecord& r) {
     return m_records
-        .addRecord({r.name, std::int64_t{r.parent}, std::int64_t{r.icon}, r.code, r.expanded,
-                    r.remark})
+        .addRecord(
+            {r.name, std::int64_t{r.parent}, std::int64_t{r.icon}, r.code, r.expanded, r.remark})
         .value_or(0);
 }
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "EditingFixture.h"
-#include "support/RecordingLog.h"
 #include "clip/ClipCommands.h"
 #include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
+#include "support/RecordingLog.h"
 
 namespace tavrine::testing {
 namespace {
@@ -153,9 +153,9 @@ TEST_F(FailedWrite, IsReportedOutsideACommand) {
     OnLabelEditEnd(state(), indexOf("B"), gbk("renamed"));
     EXPECT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(printed(), "A(a1),B");
-    EXPECT_EQ(log.entries, (std::vector<std::string>{
-                               "修改“a1”的代码 | 提交更改: constraint failed",
-                               "将“B”改名为“renamed” | 提交更改: constraint failed"}));
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string>{"修改“a1”的代码 | 提交更改: constraint failed",
+                                        "将“B”改名为“renamed” | 提交更改: constraint failed"}));
 }
 
 }  // namespace

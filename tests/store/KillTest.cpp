@@ -67,7 +67,10 @@ std::string contents(SnippetStore& store, const NodeTree& tree) {
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
         out += ' ';
-        out += store.records().textAt(tree.value(i), field::Code).value_or("").substr(0, tree.text(i).size() + 1);
+        out += store.records()
+                   .textAt(tree.value(i), field::Code)
+                   .value_or("")
+                   .substr(0, tree.text(i).size() + 1);
     }
     return out;
 }

@@ -92,7 +92,8 @@ protected:
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int k = 1; k <= m_file.recordCount(); ++k) out.push_back(m_file.textAt(k, kName).value_or(""));
+        for (int k = 1; k <= m_file.recordCount(); ++k)
+            out.push_back(m_file.textAt(k, kName).value_or(""));
         return out;
     }
     void addNamed(std::initializer_list<const char*> list) {
@@ -469,7 +470,8 @@ TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
 
 std::vector<FieldValue> fieldColumn(RecordFile& file, int fieldNo) {
     std::vector<FieldValue> out;
-    for (int k = 1; k <= file.recordCount(); ++k) out.push_back(file.valueAt(k, fieldNo).value_or(FieldValue()));
+    for (int k = 1; k <= file.recordCount(); ++k)
+        out.push_back(file.valueAt(k, fieldNo).value_or(FieldValue()));
     return out;
 }
 
@@ -682,7 +684,10 @@ TEST_F(RecordFileTest, AFailedChangeKeepsItsReason) {
         {"a refused mark", failWrites, [](RecordFile& f) { return f.markDeleted(1); },
          "标记删除: not authorized"},
         {"a refused renumbering", failWrites,
-         [](RecordFile& f) { return !f.renumber({2, 1}).empty(); }, "重新编号: not authorized"},
+         [](RecordFile& f) {
+             return !f.renumber({2, 1}).empty();
+         },
+         "重新编号: not authorized"},
         {"a refused commit", failCommits,
          [](RecordFile& f) { return f.write(1, kName, std::string("x")); },
          "提交更改: constraint failed"},

@@ -44,7 +44,8 @@ protected:
     std::vector<int> parentField() {
         std::vector<int> out;
         for (int k = 1; k <= m_store.records().recordCount(); ++k)
-            out.push_back(static_cast<int>(m_store.records().integerAt(k, field::Parent).value_or(0)));
+            out.push_back(
+                static_cast<int>(m_store.records().integerAt(k, field::Parent).value_or(0)));
         return out;
     }
 
@@ -141,7 +142,8 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
         std::vector<int> parents;
         for (int i = 1; i < again.count(); ++i) {
             EXPECT_EQ(again.value(i), i);  // record k at tree index k
-            parents.push_back(static_cast<int>(store.records().integerAt(i, field::Parent).value_or(0)));
+            parents.push_back(
+                static_cast<int>(store.records().integerAt(i, field::Parent).value_or(0)));
         }
         EXPECT_EQ(parents, c.parentsAfterSave);
     }
@@ -183,7 +185,7 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     moveBranch(m_tree, 5, 1, 2);                         // G with C before F
     m_tree.setExpanded(1, true);                         // G, as the expand handler does
     records.write(m_tree.value(1), field::Expanded, true);
-    records.markDeleted(m_tree.value(4));                // A deleted
+    records.markDeleted(m_tree.value(4));  // A deleted
     m_tree.removeItem(4);
     const std::string expected = "@+(G+(C),F+(B,N))";
     ASSERT_EQ(TreeNotation::print(m_tree), expected);
@@ -199,7 +201,8 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     EXPECT_EQ(records.recordCount(), loaded.count() - 1);
     expectItemsMatchRecords(loaded);
     for (int i = 1; i < loaded.count(); ++i) {
-        EXPECT_EQ(records.textAt(loaded.value(i), field::Code), TreeNotation::codeOf(loaded.text(i)));
+        EXPECT_EQ(records.textAt(loaded.value(i), field::Code),
+                  TreeNotation::codeOf(loaded.text(i)));
     }
     EXPECT_EQ(parentField(), (std::vector<int>{0, 1, 0, 3, 3}));
 }

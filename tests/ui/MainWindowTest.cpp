@@ -270,7 +270,10 @@ TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     auto expandedFlag = [&] {
-        return state().store.records().logicalAt(state().tree.value(1), tavrine::field::Expanded).value_or(false);
+        return state()
+            .store.records()
+            .logicalAt(state().tree.value(1), tavrine::field::Expanded)
+            .value_or(false);
     };
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
     ASSERT_TRUE(folder.isValid());
@@ -298,7 +301,10 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     EXPECT_EQ(state().tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
     EXPECT_TRUE(state().tree.isExpanded(1));
-    EXPECT_TRUE(state().store.records().logicalAt(state().tree.value(1), tavrine::field::Expanded).value_or(false));
+    EXPECT_TRUE(state()
+                    .store.records()
+                    .logicalAt(state().tree.value(1), tavrine::field::Expanded)
+                    .value_or(false));
 }
 
 TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
