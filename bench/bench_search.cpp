@@ -128,8 +128,7 @@ int main() {
 
     size_t codeBytes = 0, nameBytes = 0;
     for (int i = 1; i < state.tree.count(); ++i) {
-        state.store.records().goTo(i);
-        codeBytes += state.store.records().readText(tavrine::field::Code).size();
+        codeBytes += state.store.records().textAt(i, tavrine::field::Code).value_or("").size();
         nameBytes += state.tree.text(i).size();
     }
     std::printf("store: %d nodes, %.1f MB of code, %.2f MB of names\n", state.tree.count() - 1,

@@ -137,12 +137,11 @@ double commitFloor(AppState& state) {
     RecordFile& records = state.store.records();
     std::vector<double> ms;
     for (int run = 0; run < kRuns; ++run) {
-        records.goTo(1);
-        const bool open = records.readLogical(field::Expanded);
+        const bool open = records.logicalAt(1, field::Expanded).value_or(false);
         const auto start = Clock::now();
-        records.write(field::Expanded, !open);
+        records.write(1, field::Expanded, !open);
         ms.push_back(msSince(start));
-        records.write(field::Expanded, open);
+        records.write(1, field::Expanded, open);
     }
     return median(ms);
 }

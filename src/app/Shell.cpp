@@ -12,6 +12,7 @@
 #include "editing/SelectionDisplay.h"
 #include "editing/UndoCommands.h"
 #include "exchange/ExchangeCommands.h"
+#include "platform/Log.h"
 #include "search/FindCommands.h"
 #include "text/Gbk.h"
 
@@ -97,6 +98,8 @@ void Shell::openOrCreateStore() {
     const Result first = m_state.store.OpenStore(m_state.tree);
     if (first == Result::Opened) return;
     if (first != Result::Missing) {
+        platform::logFailure("打开“" + m_state.StorePath + "”",
+                             m_state.store.records().lastError());
         // A store another instance holds is not damaged; one that is may come back from a snapshot.
         if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
@@ -104,11 +107,15 @@ void Shell::openOrCreateStore() {
                                            MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    if (!m_state.store.CreateStore()) {
+    std::string reason;
+    if (!m_state.store.CreateStore(&reason)) {
+        platform::logFailure("新建“" + m_state.StorePath + "”", reason);
         warn(m_state, "数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
         return;
     }
     if (m_state.store.OpenStore(m_state.tree) != Result::Opened) {
+        platform::logFailure("打开新建的“" + m_state.StorePath + "”",
+                             m_state.store.records().lastError());
         warn(m_state,
              "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
     }
@@ -128,6 +135,8 @@ bool Shell::restoreFromSnapshot() {
         restoreSnapshot(m_state.StorePath, *snapshot, std::time(nullptr));
     if (damaged && m_state.store.OpenStore(m_state.tree) == RecordFile::OpenResult::Opened)
         return true;
+    platform::logFailure("从快照“" + snapshot->path + "”恢复",
+                         damaged ? m_state.store.records().lastError() : "无法换入快照文件");
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
     if (!damaged || putBackDamaged(m_state.StorePath, *damaged)) {
@@ -181,6 +190,7 @@ bool Shell::OnIdle() {
     if (m_state.pace.running()) return true;
     if (m_snapshot && !m_snapshot->step()) {
         if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
+            platform::logFailure("生成快照", m_snapshot->reason());
             setStatusText(
                 m_state, 2,
                 snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.StorePath)));

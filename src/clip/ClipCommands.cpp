@@ -120,8 +120,6 @@ void copyClipAreaCode(AppState& state) {
         state.ports.clipboard.writeText(code);
         report(state, "已复制。");
     }
-    const int s = state.tree.selected();
-    if (s > 0) state.store.records().goTo(state.tree.value(s));
 }
 
 void removeClipAreaEntries(AppState& state) {

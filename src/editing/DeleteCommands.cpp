@@ -16,7 +16,7 @@ bool ask(AppState& state, const char* utf8, MessageButtons buttons) {
 
 void markRecordDeleted(AppState& state, int index) {
     RecordFile& records = state.store.records();
-    if (records.goTo(state.tree.value(index))) records.markDeleted();
+    if (records.hasRecord(state.tree.value(index))) records.markDeleted(state.tree.value(index));
 }
 
 std::string deletionLabel(const AppState& state, int index) {

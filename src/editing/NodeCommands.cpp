@@ -43,10 +43,12 @@ void CreateNode(AppState& state, int kindNumber) {
     StoreCommand command(state, StoreCommand::Scope::Structure,
                          creationLabel(defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
-    if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
-    command.createsNode(records.currentRecord());
+    const std::optional<int> recno =
+        records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
+    if (!recno) return;
+    command.createsNode(*recno);
     const int d =
-        state.tree.addItem(p, records.readText(field::Name), kind, kind, records.currentRecord());
+        state.tree.addItem(p, records.textAt(*recno, field::Name).value_or(""), kind, kind, *recno);
     saveTreeStructure(state);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(state, p);
@@ -71,7 +73,8 @@ void ConvertNode(AppState& state, NodeKind kind) {
                              text::utf8ToGbk("转为") + kindTerm(k));
     state.tree.setPicture(s, k, k);
     RecordFile& records = state.store.records();
-    if (records.goTo(state.tree.value(s))) records.write(field::Icon, std::int64_t{k});
+    const int recno = state.tree.value(s);
+    if (records.hasRecord(recno)) records.write(recno, field::Icon, std::int64_t{k});
     // Leaving and re-entering the node stores its edited text and shows the new picture.
     state.tree.setSelected(-1);
     state.tree.setSelected(s);

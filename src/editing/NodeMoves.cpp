@@ -115,7 +115,7 @@ void MarkAsFolder(AppState& state, int index) {
     state.tree.setPicture(index, 0, 0);
     const int recno = state.tree.value(index);
     RecordFile& records = state.store.records();
-    if (recno != 0 && records.goTo(recno)) records.write(field::Icon, std::int64_t{0});
+    if (records.hasRecord(recno)) records.write(recno, field::Icon, std::int64_t{0});
 }
 
 void MoveNodeDown(AppState& state) {

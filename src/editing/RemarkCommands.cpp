@@ -15,18 +15,19 @@ std::string remarkPrompt(const std::string& itemText) {
     return open + itemText + close;
 }
 
-// Goes to the record of item `index`; false for the root, no item or a record that is gone.
-bool goToRecordOf(AppState& state, int index) {
+// The record of item `index`; 0 for the root, no item or a record that is gone.
+int recordOf(AppState& state, int index) {
     const int recno = state.tree.value(index);
-    return recno != 0 && state.store.records().goTo(recno);
+    return state.store.records().hasRecord(recno) ? recno : 0;
 }
 
 void storeExpanded(AppState& state, int index, bool expanded) {
     state.tree.setExpanded(index, expanded);
-    if (!goToRecordOf(state, index)) return;
+    const int recno = recordOf(state, index);
+    if (recno == 0) return;
     // An expand state is kept, but it is no step of its own.
     StoreCommand command(state, StoreCommand::Scope::Record);
-    state.store.records().write(field::Expanded, expanded);
+    state.store.records().write(recno, field::Expanded, expanded);
 }
 
 }  // namespace
@@ -39,28 +40,31 @@ void EditRemark(AppState& state) {
         state.store.records().textAt(state.tree.value(s), field::Remark);
     if (!remark || !ShowTextEntry(state, *remark, remarkPrompt(state.tree.text(s)))) return;
     // Other handlers may have moved the store while the window was open.
-    if (!goToRecordOf(state, s)) return;
+    const int recno = recordOf(state, s);
+    if (recno == 0) return;
     StoreCommand command(state, StoreCommand::Scope::Record,
                          text::utf8ToGbk("修改") + quotedName(state.tree.text(s)) + text::utf8ToGbk("的备注"));
-    state.store.records().write(field::Remark, state.textEntryResult);
+    state.store.records().write(recno, field::Remark, state.textEntryResult);
     if (!command.finish()) return;
     setStatusText(state, 1, state.textEntryResult);
     FitStatusPanels(state);
 }
 
 void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
-    if (!goToRecordOf(state, index)) return;
+    const int recno = recordOf(state, index);
+    if (recno == 0) return;
     RecordFile& records = state.store.records();
     const std::string name = editedText.value_or(state.tree.text(index));
     {
         StoreCommand command(state, StoreCommand::Scope::Record,
-                             text::utf8ToGbk("将") + quotedName(records.readText(field::Name)) +
+                             text::utf8ToGbk("将") +
+                                 quotedName(records.textAt(recno, field::Name).value_or("")) +
                                  text::utf8ToGbk("改名为") + quotedName(name));
-        command.namesNode(records.currentRecord(), creationLabel(name));
-        records.write(field::Name, name);
+        command.namesNode(recno, creationLabel(name));
+        records.write(recno, field::Name, name);
     }
     // Show what the store holds, so the tree and the next load agree.
-    state.tree.setText(index, records.readText(field::Name));
+    state.tree.setText(index, records.textAt(recno, field::Name).value_or(""));
     if (index == state.tree.selected()) {
         setStatusText(state, 0, state.tree.text(index));
         FitStatusPanels(state);

@@ -92,16 +92,13 @@ void writeBackShownText(AppState& state) {
     if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
     RecordFile& records = state.store.records();
     // An unchanged text is no change to take back, and costs the disk nothing.
-    if (records.textAt(state.ShownRecord, field::Code) == state.codeText ||
-        !records.goTo(state.ShownRecord))
-        return;
-    if (label.empty()) {
-        label = text::utf8ToGbk("修改") + quotedName(records.readText(field::Name)) +
-                text::utf8ToGbk("的代码");
-    }
+    const std::optional<std::string> name = records.textAt(state.ShownRecord, field::Name);
+    if (records.textAt(state.ShownRecord, field::Code) == state.codeText || !name) return;
+    if (label.empty())
+        label = text::utf8ToGbk("修改") + quotedName(*name) + text::utf8ToGbk("的代码");
     StoreCommand command(state, StoreCommand::Scope::Record, std::move(label));
     command.touchesNode(state.ShownRecord);
-    records.write(field::Code, state.codeText);
+    records.write(state.ShownRecord, field::Code, state.codeText);
 }
 
 void OnSelectionChanged(AppState& state) {

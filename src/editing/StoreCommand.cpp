@@ -1,6 +1,7 @@
 #include "editing/StoreCommand.h"
 
 #include "editing/SelectionDisplay.h"
+#include "platform/Log.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -71,7 +72,7 @@ bool StoreCommand::finish() {
     }
     m_state.store.records().stopRecording();
     if (m_scope == Scope::Structure) restore();
-    reportStoreNotWritten(m_state);
+    reportStoreNotWritten(m_state, m_step.label);
     return false;
 }
 
@@ -106,7 +107,9 @@ void StoreCommand::restore() {
     if (s.codeText != m_codeText) setCodeText(s, m_codeText);
 }
 
-void reportStoreNotWritten(AppState& state) {
+void reportStoreNotWritten(AppState& state, const std::string& operation) {
+    platform::logFailure(operation.empty() ? "写入数据库" : text::gbkToUtf8(operation),
+                         state.store.records().lastError());
     static const std::string text =
         text::utf8ToGbk("数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
     state.ports.messages.showMessage(text, MessageButtons::Ok, MessageIcon::Warning);

@@ -75,8 +75,9 @@ class StoreCommand {
     ClipArea m_clipArea;
 };
 
-// Tells the user that the store could not be written and nothing was changed.
-void reportStoreNotWritten(AppState& state);
+// Tells the user that the store could not be written and nothing was changed, and logs the store's
+// reason with `operation` (GBK, the step's label; empty for a write of no step of its own).
+void reportStoreNotWritten(AppState& state, const std::string& operation = {});
 
 // A node's name in the quotation marks of the status texts: “name”.
 std::string quotedName(const std::string& name);

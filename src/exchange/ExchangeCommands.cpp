@@ -11,6 +11,7 @@
 #include "exchange/Import.h"
 #include "exchange/SafeFileNames.h"
 #include "exchange/StandalonePage.h"
+#include "platform/Log.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -119,6 +120,7 @@ void reportExport(AppState& state, const ExportResult& result, const fs::path& d
                             gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
         case ExportResult::Outcome::Unreadable:
+            platform::logFailure("导出", state.store.records().lastError());
             warn(state, gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
                             gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;

@@ -304,13 +304,14 @@ ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const I
         std::string name = node.name;
         if (kind < 0) detectKindAndName(code, kind, name);
         name = text::cutToBytes(name, kNameWidth);
-        if (!records.addRecord({name, std::int64_t{parent}, std::int64_t{kind}, code, node.expanded,
-                                node.remark})) {
+        const std::optional<int> recno = records.addRecord(
+            {name, std::int64_t{parent}, std::int64_t{kind}, code, node.expanded, node.remark});
+        if (!recno) {
             result.outcome = ImportResult::Outcome::StoreRefused;
             return result;
         }
-        items.push_back(ItemSnapshot{std::move(name), kind, kind, records.currentRecord(),
-                                     node.level, node.expanded});
+        items.push_back(
+            ItemSnapshot{std::move(name), kind, kind, *recno, node.level, node.expanded});
         ++k;
         if (k % kProgressInterval == 0 && !progress(static_cast<int>(k))) {
             result.outcome = ImportResult::Outcome::Cancelled;

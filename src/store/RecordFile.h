@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct sqlite3_backup;
 
 namespace tavrine {
 
+class SqlStatement;
+
 enum class FieldType { Text, Integer, Memo, Logical };
 
 struct FieldSpec {
@@ -30,7 +33,7 @@ struct FieldSpec {
 // A single-table file of numbered records (1, 2, …) on SQLite. Records marked deleted keep their
 // numbers until a purge. Every change is committed before the call returns, unless a Transaction
 // is open, whose end commits them together. The small fields of every record are mirrored in
-// memory, so reads of them and record positioning cost no query; memo fields are read on demand.
+// memory, so reads of them cost no query; memo fields are read on demand.
 // Texts are GBK bytes in the interface and UTF-8 in the file; a text that UTF-8 cannot carry
 // unchanged (bytes that are no valid GBK) is kept as its raw bytes, so every text reads back as
 // it was written. While open, changes go to a write-ahead log beside the file; none is left
@@ -57,8 +60,10 @@ public:
     static std::optional<std::vector<std::string>> foreignSchemaObjects(sqlite3* db);
 
     // Creates a new, empty file with these fields. Fails (and touches nothing) when anything
-    // already exists at `path`, a dangling symbolic link included, or the field list is invalid.
-    static bool create(const std::string& path, const std::vector<FieldSpec>& fields);
+    // already exists at `path`, a dangling symbolic link included, or the field list is invalid;
+    // `reason`, when given, then gets why (as lastError() words it).
+    static bool create(const std::string& path, const std::vector<FieldSpec>& fields,
+                       std::string* reason = nullptr);
 
     // ReadOnly: the file, its log and what is beside it stay exactly as they were; every change
     // is refused.
@@ -71,7 +76,7 @@ public:
     // refuses. Damaged is a file that fails SQLite's quick check or whose records
     // `acceptRecords` refuses. Record numbers that are not 1..n in the file become 1..n in their
     // order, and a record without its memo row gets an empty one: in the file, or with ReadOnly
-    // in memory only.
+    // in memory only. Anything but Opened leaves the reason in lastError().
     OpenResult open(const std::string& path, const FieldCheck& acceptFields = {},
                     const RecordCheck& acceptRecords = {}, Access access = Access::ReadWrite);
     // Releases the file and its lock, with the log copied into the file and removed; an open
@@ -84,6 +89,11 @@ public:
     // Whether the file at `path`, looked at read-only without its log and without a lock, is a
     // record file whose field list `acceptFields` takes; neither it nor anything beside it changes.
     static bool looksLikeStore(const std::string& path, const FieldCheck& acceptFields);
+
+    // Why the last operation that failed did so, in UTF-8: what was being done and, where SQLite
+    // refused it, SQLite's own message ("提交更改: database or disk is full"). Kept until the next
+    // failure or open; empty before any.
+    const std::string& lastError() const { return m_lastError; }
 
     // The open file's size and the part of it that its free pages take, in bytes.
     struct Space {
@@ -109,42 +119,39 @@ public:
 
     // The number of records, those marked deleted included; 0 while closed.
     int recordCount() const { return static_cast<int>(m_rows.size()); }
-    // Makes record `recno` current; false (current unchanged) when no such record exists.
-    bool goTo(int recno);
-    // The current record's number, 0 when there is none.
-    int currentRecord() const { return m_current; }
+    // Whether record `recno` exists (marked deleted or not).
+    bool hasRecord(int recno) const { return recno >= 1 && recno <= recordCount(); }
 
-    // The current record's value of field `fieldNo` (from 1) in the field's type; empty text, 0
-    // or false when there is no current record or no such field.
-    FieldValue read(int fieldNo) const;
-    std::string readText(int fieldNo) const;
-    std::int64_t readInteger(int fieldNo) const;
-    bool readLogical(int fieldNo) const;
+    // Field `fieldNo` (from 1) of record `recno` (from 1) in the field's type: nothing when there
+    // is no such record or field, or (a memo field, read from the file) the file could not be
+    // read. The small fields come from the mirror without a query.
+    [[nodiscard]] std::optional<FieldValue> valueAt(int recno, int fieldNo) const;
+    // The same for a text or memo field, an integer field and a logical field: nothing too for a
+    // field of another type.
+    [[nodiscard]] std::optional<std::string> textAt(int recno, int fieldNo) const;
+    [[nodiscard]] std::optional<std::int64_t> integerAt(int recno, int fieldNo) const;
+    [[nodiscard]] std::optional<bool> logicalAt(int recno, int fieldNo) const;
 
     // Reads memo field `fieldNo` of the records from `first` on, in record order, with one
-    // statement, handing each to `visit(recno, text)` until it returns false. The current record
-    // is unchanged. False when the field is not a memo field or the file could not be read, or
-    // its record numbers were repaired in memory only.
+    // statement, handing each to `visit(recno, text)` until it returns false. False when the
+    // field is not a memo field or the file could not be read, or its record numbers were
+    // repaired in memory only.
     bool scanMemo(int fieldNo, int first,
                   const std::function<bool(int recno, const std::string& text)>& visit) const;
 
-    // Stores `value` into the current record. A numeric value for an integer field is converted
-    // (a real truncated toward zero); one outside the 32-bit range and any other type mismatch
-    // are refused: false, nothing written. False too when the record is no longer in the file.
-    bool write(int fieldNo, const FieldValue& value);
+    // Stores `value` into field `fieldNo` of record `recno`. A numeric value for an integer
+    // field is converted (a real truncated toward zero); one outside the 32-bit range and any
+    // other type mismatch are refused: false, nothing written. False too when there is no such
+    // record or it is no longer in the file.
+    bool write(int recno, int fieldNo, const FieldValue& value);
 
     // Appends a record with values for fields 1, 2, … (fewer allowed; the rest empty, 0 or
-    // false) and makes it current. False, nothing added, when a value does not fit its field.
-    bool addRecord(const std::vector<FieldValue>& values);
-    // Marks the current record deleted.
-    bool markDeleted();
+    // false) and returns its number; nothing, nothing added, when a value does not fit its field
+    // or the file refuses it.
+    std::optional<int> addRecord(const std::vector<FieldValue>& values);
+    // Marks record `recno` deleted; false when there is no such record or the file refuses it.
+    bool markDeleted(int recno);
     bool isDeleted(int recno) const;
-    // Small field `fieldNo` of record `recno` without making it current; empty text, 0 or false
-    // for no such record or a memo field.
-    FieldValue valueAt(int recno, int fieldNo) const;
-    // Text or memo field `fieldNo` of record `recno` without making it current; nothing when
-    // there is no such record or text field, or the file could not be read.
-    [[nodiscard]] std::optional<std::string> textAt(int recno, int fieldNo) const;
     // Removes the marked records and numbers the rest 1, 2, … in their order.
     bool purge();
     // Removes every record.
@@ -177,8 +184,7 @@ public:
     ChangeSet stopRecording();
     // Takes back (`backwards`, the last first) or does again the change sets of `sequence`, made
     // one after the other, in one commit, and brings the mirror up to date from the changes
-    // themselves; false, nothing changed, when the file refuses them or one of them is empty. The
-    // current record is none.
+    // themselves; false, nothing changed, when the file refuses them or one of them is empty.
     bool applyChanges(const std::vector<ChangeSet>& sequence, bool backwards);
     // The stable id of record `recno` (0 when there is none), and the number of the record with
     // that id (0 when there is none; costs a pass over the records).
@@ -196,12 +202,15 @@ public:
         Copy& operator=(const Copy&) = delete;
         // Copies up to `pages` more pages.
         Progress step(int pages);
+        // Why the copy failed, as lastError() words it; empty while it has not.
+        const std::string& error() const { return m_error; }
 
     private:
         friend class RecordFile;
         Copy(sqlite3* target, sqlite3_backup* backup) : m_target(target), m_backup(backup) {}
         sqlite3* m_target;
         sqlite3_backup* m_backup;
+        std::string m_error;
     };
     // Starts a copy into `target`, an empty regular file that the caller made for it; null when
     // it cannot start.
@@ -242,14 +251,11 @@ private:
         int recno = 0;
         FieldValue value;
     };
-    class Statement;
     struct Statements;
     class MirrorUpdate;
-    static OpenResult inspect(sqlite3* db, const FieldCheck& acceptFields,
-                              std::vector<FieldSpec>& fields);
-    static int readSchemaObjects(sqlite3* db, std::vector<std::string>& objects);
-    static OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields);
-    static bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields);
+    OpenResult openChecked(const std::string& path, const FieldCheck& acceptFields,
+                           const RecordCheck& acceptRecords, Access access);
+    OpenResult refusedFile(const std::string& path, std::string_view why);
     OpenResult take(const std::string& path, const FieldCheck& acceptFields,
                     const RecordCheck& acceptRecords, Access access);
     std::optional<std::string> readMemo(const Row& row, int fieldNo) const;
@@ -274,13 +280,21 @@ private:
     void putInOrder(std::vector<RowPlace>& places);
     bool isMemo(int fieldNo) const;
     int smallSlot(int fieldNo) const;
+    bool isField(int fieldNo) const;
     bool exec(const char* sql);
-    bool changedRows(std::int64_t count) const;
-    template <class Change>
-    bool commitChange(Change&& change);
-    Statement& updateStatement(int fieldNo);
+    // Each keeps the reason in m_lastError and returns false: `operation` with SQLite's message
+    // of the statement that just failed, or with `why` of the record file's own.
+    bool sqliteFailed(std::string_view operation) const;
+    bool refused(std::string_view operation, std::string_view why) const;
+    // Whether the last statement changed exactly `count` rows: an update that reaches no row has
+    // stored nothing and must fail like any other write.
+    bool changedRows(std::int64_t count, std::string_view operation) const;
+    // Runs `change` as one commit, or as part of the open transaction. False when the change or
+    // the commit failed; a failure rolls the whole group back, file and mirror.
+    bool commitChange(const std::function<bool()>& change);
+    SqlStatement& updateStatement(int fieldNo);
     bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
-    Statement& rowsUpdateStatement(bool setRecno, int fieldNo);
+    SqlStatement& rowsUpdateStatement(bool setRecno, int fieldNo);
     bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
     static std::vector<const RowChange*> byId(const std::vector<RowChange>& changes);
     std::vector<int> numbering(int first, const std::vector<int>& order) const;
@@ -301,7 +315,7 @@ private:
     std::vector<FieldSpec> m_fields;
     std::vector<int> m_slotOfField;  // index into Row::small, −1 for memo fields
     std::vector<Row> m_rows;         // m_rows[recno - 1]
-    int m_current = 0;
+    mutable std::string m_lastError;
     std::function<void(const std::string&, std::int64_t)> m_rowWatch;
     int m_transactionDepth = 0;
     bool m_transactionFailed = false;

@@ -125,12 +125,14 @@ bool sameDatabase(const std::string& a, const std::string& b) {
 }
 
 // A copy takes the journal mode of its store; a snapshot is a file of its own, with no journal
-// beside it. Leaving the mode folds the copy's journal into it.
-bool withoutJournal(const std::string& path) {
+// beside it. Leaving the mode folds the copy's journal into it. `why` gets SQLite's message when
+// it fails.
+bool withoutJournal(const std::string& path, std::string& why) {
     sqlite3* db = nullptr;
     const bool ok =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) why = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
     return ok;
 }
@@ -238,12 +240,13 @@ void SnapshotJob::startCopy(RecordFile& records) {
     // SQLite would take a journal it finds beside the copy for the copy's own.
     for (const char* ending : kBesideSuffixes)
         if (platform::fileExists(m_partPath + ending))
-            return end(Outcome::Failed, Failure::NotWritable);
+            return end(Outcome::Failed, Failure::NotWritable, "副本旁已有日志文件");
     m_partIsOurs = platform::createNewFile(m_partPath);
     if (m_partIsOurs) m_copy = records.startCopy(m_partPath);
     if (!m_copy) {
         removeOwnPart();
-        end(Outcome::Failed, Failure::NotWritable);
+        end(Outcome::Failed, Failure::NotWritable,
+            m_partIsOurs ? records.lastError() : "无法新建副本文件");
     }
 }
 
@@ -260,8 +263,10 @@ bool SnapshotJob::prepareDirectory() {
     const fs::path directory = platform::toPath(m_directory);
     std::error_code ec;
     fs::create_directories(directory, ec);
+    const std::string made = ec.message();
     if (fs::is_directory(directory, ec)) return true;
-    end(Outcome::Failed, fs::exists(directory, ec) ? Failure::NoDirectory : Failure::NotWritable);
+    end(Outcome::Failed, fs::exists(directory, ec) ? Failure::NoDirectory : Failure::NotWritable,
+        "建立快照目录: " + made);
     return false;
 }
 
@@ -271,11 +276,13 @@ bool SnapshotJob::step() {
         switch (m_copy->step(kPagesPerStep)) {
             case RecordFile::Copy::Progress::More:
                 return true;
-            case RecordFile::Copy::Progress::Failed:
+            case RecordFile::Copy::Progress::Failed: {
+                std::string reason = m_copy->error();
                 m_copy.reset();
                 removeOwnPart();
-                end(Outcome::Failed, Failure::CopyFailed);
+                end(Outcome::Failed, Failure::CopyFailed, std::move(reason));
                 return false;
+            }
             case RecordFile::Copy::Progress::Done:
                 m_copy.reset();
                 m_worker = std::thread([this] { finishOnWorker(); });
@@ -284,7 +291,7 @@ bool SnapshotJob::step() {
     }
     if (!m_workerDone) return true;
     m_worker.join();
-    end(m_workerOutcome, m_workerFailure);
+    end(m_workerOutcome, m_workerFailure, m_workerReason);
     return false;
 }
 
@@ -292,15 +299,19 @@ bool SnapshotJob::step() {
 void SnapshotJob::finishOnWorker() {
     Outcome outcome = Outcome::Failed;
     Failure failure = Failure::None;
+    std::string reason;
     const std::vector<SnapshotFile> before = listSnapshots(m_directory, m_now);
-    if (!withoutJournal(m_partPath)) {
+    if (!withoutJournal(m_partPath, reason)) {
         failure = Failure::CopyFailed;
+        reason = "并入副本的日志: " + reason;
     } else if (!before.empty() && sameDatabase(before.front().path, m_partPath)) {
         outcome = Outcome::Unchanged;
     } else if (!passesQuickCheck(m_partPath)) {
         failure = Failure::CheckFailed;
+        reason = "副本未通过完整性检查";
     } else if (!platform::renameToNewName(m_partPath, m_finalPath)) {
         failure = Failure::NotWritable;
+        reason = "副本无法改为快照的名字";
     } else {
         outcome = Outcome::Taken;
         m_partIsOurs = false;
@@ -311,12 +322,14 @@ void SnapshotJob::finishOnWorker() {
     if (outcome != Outcome::Taken) removeOwnPart();
     m_workerOutcome = outcome;
     m_workerFailure = failure;
+    m_workerReason = std::move(reason);
     m_workerDone = true;
 }
 
-void SnapshotJob::end(Outcome outcome, Failure failure) {
+void SnapshotJob::end(Outcome outcome, Failure failure, std::string reason) {
     m_outcome = outcome;
     m_failure = failure;
+    m_reason = std::move(reason);
     if (outcome != Outcome::Taken) m_finalPath.clear();
 }
 

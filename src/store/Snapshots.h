@@ -82,6 +82,8 @@ class SnapshotJob {
     bool step();
     Outcome outcome() const { return m_outcome; }
     Failure failure() const { return m_failure; }
+    // What the lower layer said of a failure (UTF-8), for the log; empty unless Failed.
+    const std::string& reason() const { return m_reason; }
     // The snapshot taken (empty unless the outcome is Taken).
     const std::string& takenPath() const { return m_finalPath; }
 
@@ -89,7 +91,7 @@ class SnapshotJob {
     bool prepareDirectory();
     void startCopy(RecordFile& records);
     void finishOnWorker();
-    void end(Outcome outcome, Failure failure = Failure::None);
+    void end(Outcome outcome, Failure failure = Failure::None, std::string reason = {});
     void removeOwnPart();
 
     std::string m_directory;
@@ -102,8 +104,10 @@ class SnapshotJob {
     std::atomic<bool> m_workerDone{false};
     std::atomic<Outcome> m_workerOutcome{Outcome::Running};
     std::atomic<Failure> m_workerFailure{Failure::None};
+    std::string m_workerReason;  // written by the worker before m_workerDone
     Outcome m_outcome = Outcome::Running;
     Failure m_failure = Failure::None;
+    std::string m_reason;
 };
 
 }  // namespace tavrine

@@ -50,11 +50,10 @@ bool hasNodeStructure(const RecordFile& records) {
     for (int k = 1; k <= records.recordCount(); ++k) {
         if (records.isDeleted(k)) continue;
         ++index;
-        const FieldValue parent = records.valueAt(k, field::Parent);
-        const FieldValue kind = records.valueAt(k, field::Icon);
-        const auto* p = std::get_if<std::int64_t>(&parent);
-        const auto* i = std::get_if<std::int64_t>(&kind);
-        if (!p || !i || *p >= index || *i < 0 || *i >= kNodeKindCount) return false;
+        const std::optional<std::int64_t> parent = records.integerAt(k, field::Parent);
+        const std::optional<std::int64_t> kind = records.integerAt(k, field::Icon);
+        if (!parent || !kind || *parent >= index || *kind < 0 || *kind >= kNodeKindCount)
+            return false;
     }
     return true;
 }
@@ -74,7 +73,9 @@ bool SnippetStore::isStoreFile(const std::string& path) {
     return RecordFile::looksLikeStore(path, hasNodeRecordFields);
 }
 
-bool SnippetStore::CreateStore() { return RecordFile::create(m_path, nodeRecordFields()); }
+bool SnippetStore::CreateStore(std::string* reason) {
+    return RecordFile::create(m_path, nodeRecordFields(), reason);
+}
 
 RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree, RecordFile::Access access) {
     // A record file of another layout is not a snippet store; it is refused before anything in
@@ -91,15 +92,13 @@ std::optional<NodeRecord> SnippetStore::readNode(int recno) const {
     std::optional<std::string> code = m_records.textAt(recno, field::Code);
     std::optional<std::string> remark = m_records.textAt(recno, field::Remark);
     if (!name || !code || !remark) return std::nullopt;
-    const auto integer = [&](int fieldNo) {
-        const FieldValue value = m_records.valueAt(recno, fieldNo);
-        const auto* n = std::get_if<std::int64_t>(&value);
-        return n ? static_cast<int>(*n) : 0;
-    };
-    const FieldValue expanded = m_records.valueAt(recno, field::Expanded);
-    const auto* flag = std::get_if<bool>(&expanded);
-    return NodeRecord{std::move(*name), integer(field::Parent), integer(field::Icon),
-                      std::move(*code), flag && *flag, std::move(*remark)};
+    const std::optional<std::int64_t> parent = m_records.integerAt(recno, field::Parent);
+    const std::optional<std::int64_t> icon = m_records.integerAt(recno, field::Icon);
+    const std::optional<bool> expanded = m_records.logicalAt(recno, field::Expanded);
+    if (!parent || !icon || !expanded) return std::nullopt;
+    return NodeRecord{
+        std::move(*name), static_cast<int>(*parent), static_cast<int>(*icon), std::move(*code),
+        *expanded,        std::move(*remark)};
 }
 
 bool SnippetStore::LoadTree(NodeTree& tree) {
@@ -116,13 +115,14 @@ bool SnippetStore::LoadTree(NodeTree& tree) {
         // Only left by a purge that failed; a save keeps them behind every live record, so
         // skipping them shifts no index that a "上级" names.
         if (m_records.isDeleted(k)) continue;
-        m_records.goTo(k);
-        const int parent = static_cast<int>(m_records.readInteger(field::Parent));
-        const int icon = static_cast<int>(m_records.readInteger(field::Icon));
-        const int index = tree.addItem(parent < tree.count() ? parent : -1,
-                                       m_records.readText(field::Name), icon, icon, k);
+        // The small fields come from the mirror, which holds them for every record.
+        const int parent = static_cast<int>(m_records.integerAt(k, field::Parent).value_or(0));
+        const int icon = static_cast<int>(m_records.integerAt(k, field::Icon).value_or(0));
+        const int index =
+            tree.addItem(parent < tree.count() ? parent : -1,
+                         m_records.textAt(k, field::Name).value_or(std::string()), icon, icon, k);
         if (index < stored && (index != k || tree.parent(index) != parent)) stored = index;
-        if (m_records.readLogical(field::Expanded)) toExpand.push_back(index);
+        if (m_records.logicalAt(k, field::Expanded).value_or(false)) toExpand.push_back(index);
         if (k % kBeatEvery == 0) platform::beat(static_cast<std::size_t>(k), static_cast<std::size_t>(n));
     }
     tree.setExpanded(0, true);
@@ -152,11 +152,10 @@ std::vector<int> SnippetStore::SaveTreeStructure(NodeTree& tree) {
 }
 
 int SnippetStore::addNode(const NodeRecord& r) {
-    if (!m_records.addRecord({r.name, std::int64_t{r.parent}, std::int64_t{r.icon}, r.code,
-                              r.expanded, r.remark})) {
-        return 0;
-    }
-    return m_records.currentRecord();
+    return m_records
+        .addRecord(
+            {r.name, std::int64_t{r.parent}, std::int64_t{r.icon}, r.code, r.expanded, r.remark})
+        .value_or(0);
 }
 
 }  // namespace tavrine

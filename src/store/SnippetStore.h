@@ -23,8 +23,8 @@ public:
     const RecordFile& records() const { return m_records; }
 
     // Creates an empty store with the six NodeRecord fields; false when it could not be created
-    // (also when any file already exists at the path).
-    bool CreateStore();
+    // (also when any file already exists at the path), `reason` then getting why.
+    bool CreateStore(std::string* reason = nullptr);
     // Opens the store, purges the records marked deleted and rebuilds `tree` from it. A file
     // without the six NodeRecord fields is NotAStore. Anything but Opened leaves the file
     // untouched, the store closed and `tree` as it was. Opened ReadOnly, the file is never

@@ -164,8 +164,7 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         // C moved first, A deleted: records out of pre-order with a deleted one among them.
         s.tree.removeItem(3);
         s.tree.insertItem(1, 2, "C", 1, 1, 3);
-        s.store.records().goTo(1);
-        s.store.records().markDeleted();
+        s.store.records().markDeleted(1);
         s.tree.removeItem(2);
         ASSERT_EQ(TreeNotation::print(s.tree), "@+(C,B)");
         ASSERT_EQ(s.tree.selected(), 2);
@@ -180,10 +179,8 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
     ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);  // closed, not held
     EXPECT_EQ(TreeNotation::print(tree), "@+(C,B)");
     EXPECT_EQ(store.records().recordCount(), 2);
-    store.records().goTo(tree.value(2));
-    EXPECT_EQ(store.records().readText(field::Code), "edited B");
-    store.records().goTo(tree.value(1));
-    EXPECT_EQ(store.records().readText(field::Code), TreeNotation::codeOf("C"));
+    EXPECT_EQ(store.records().textAt(tree.value(2), field::Code), "edited B");
+    EXPECT_EQ(store.records().textAt(tree.value(1), field::Code), TreeNotation::codeOf("C"));
 }
 
 // An import of much code taken back leaves the store mostly free pages; the exit gives them back.
@@ -196,9 +193,10 @@ TEST(Shell, TheExitCompactsAStoreThatIsMostlyFreePages) {
         RecordFile& records = shell.state().store.records();
         RecordFile::Transaction bulk(records);
         for (int k = 0; k < 12; ++k) {
-            records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},
-                               std::string(std::size_t{1} << 20, 'x')});
-            records.markDeleted();
+            const std::optional<int> added =
+                records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},
+                                   std::string(std::size_t{1} << 20, 'x')});
+            records.markDeleted(added.value_or(0));
         }
         ASSERT_TRUE(bulk.commit());
         shell.OnMainWindowDestroying();

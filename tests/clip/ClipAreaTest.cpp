@@ -289,24 +289,16 @@ TEST_F(ClipAreaTest, RootEntryCopiesAsEmptyTextNotTheCurrentRecord) {
     EXPECT_EQ(m_desktop.clipboard, "A code");
 }
 
-TEST_F(ClipAreaTest, CopyLeavesSelectedNodeRecordCurrent) {
-    buildSampleTree();
-    addByDoubleClick("C");
-    selectEntries({true});
-    state().tree.setSelected(indexOf("A"));
-    copyClipAreaCode(state());
-    EXPECT_EQ(state().store.records().currentRecord(), state().tree.value(indexOf("A")));
-}
-
 TEST_F(ClipAreaTest, RenamedNodeKeepsOldEntryTextAndCopiesCurrentCode) {
     buildSampleTree();
     addByDoubleClick("A");
     const int a = indexOf("A");
     state().tree.setText(a, "A2");
     RecordFile& records = state().store.records();
-    ASSERT_TRUE(records.goTo(state().tree.value(a)));
-    records.write(field::Name, std::string("A2"));
-    records.write(field::Code, std::string("new code"));
+    const int recno = state().tree.value(a);
+    ASSERT_TRUE(records.hasRecord(recno));
+    records.write(recno, field::Name, std::string("A2"));
+    records.write(recno, field::Code, std::string("new code"));
     selectEntries({true});
     copyClipAreaCode(state());
     EXPECT_EQ(entryTexts(), std::vector<std::string>{"A"});

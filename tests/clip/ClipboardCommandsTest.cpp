@@ -36,8 +36,7 @@ class ClipboardCommandsTest : public ::testing::Test {
     }
     std::string statusLine() const { return utf8(m_desktop.status[2].text); }
     std::string codeOf(int index) {
-        state().store.records().goTo(state().tree.value(index));
-        return state().store.records().readText(field::Code);
+        return state().store.records().textAt(state().tree.value(index), field::Code).value_or("");
     }
 
     testing::TempDir m_dir;
@@ -97,11 +96,12 @@ TEST_P(PasteKindTest, NamesAndKindsTheNewNode) {
     EXPECT_EQ(state().tree.picture(1), c.expectedKind);
     EXPECT_EQ(state().tree.selectedPicture(1), c.expectedKind);
     RecordFile& records = state().store.records();
-    ASSERT_TRUE(records.goTo(state().tree.value(1)));
-    EXPECT_EQ(utf8(records.readText(field::Name)), c.expectedName);
-    EXPECT_EQ(records.readInteger(field::Icon), c.expectedKind);
-    EXPECT_EQ(records.readText(field::Code), m_desktop.clipboard);
-    EXPECT_EQ(records.readInteger(field::Parent), 0);
+    const int recno = state().tree.value(1);
+    ASSERT_TRUE(records.hasRecord(recno));
+    EXPECT_EQ(utf8(records.textAt(recno, field::Name).value_or("")), c.expectedName);
+    EXPECT_EQ(records.integerAt(recno, field::Icon), c.expectedKind);
+    EXPECT_EQ(records.textAt(recno, field::Code), m_desktop.clipboard);
+    EXPECT_EQ(records.integerAt(recno, field::Parent), 0);
 }
 
 const char* const kProgramSet = ".程序集 窗口程序集1, , 公开\r\n.子程序 取和, 整数型\r\n";

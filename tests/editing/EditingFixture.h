@@ -62,16 +62,18 @@ class EditingFixture : public ::testing::Test {
     }
     std::string storedAt(int recno, int fieldNo) {
         RecordFile& records = state().store.records();
-        EXPECT_TRUE(records.goTo(recno)) << recno;
-        const FieldValue v = records.read(fieldNo);
-        if (const auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
-        if (const auto* b = std::get_if<bool>(&v)) return *b ? "真" : "假";
-        return utf8(records.readText(fieldNo));
+        const std::optional<FieldValue> v = records.valueAt(recno, fieldNo);
+        EXPECT_TRUE(v) << recno;
+        if (!v) return "";
+        if (const auto* n = std::get_if<std::int64_t>(&*v)) return std::to_string(*n);
+        if (const auto* b = std::get_if<bool>(&*v)) return *b ? "真" : "假";
+        return utf8(std::get<std::string>(*v));
     }
     void setStored(const std::string& name, int fieldNo, const FieldValue& value) {
         RecordFile& records = state().store.records();
-        ASSERT_TRUE(records.goTo(tree().value(indexOf(name))));
-        ASSERT_TRUE(records.write(fieldNo, value));
+        const int recno = tree().value(indexOf(name));
+        ASSERT_TRUE(records.hasRecord(recno));
+        ASSERT_TRUE(records.write(recno, fieldNo, value));
     }
     // Every record as "name|parent|kind|code|expanded|remark", in record order; with
     // `deletedMark`, "|x" or "|" after it says whether the record is marked deleted.
@@ -79,12 +81,12 @@ class EditingFixture : public ::testing::Test {
         std::vector<std::string> out;
         RecordFile& r = state().store.records();
         for (int k = 1; k <= r.recordCount(); ++k) {
-            r.goTo(k);
-            std::string line =
-                utf8(r.readText(field::Name)) + "|" + std::to_string(r.readInteger(field::Parent)) +
-                "|" + std::to_string(r.readInteger(field::Icon)) + "|" +
-                utf8(r.readText(field::Code)) + "|" + (r.readLogical(field::Expanded) ? "+" : "-") +
-                "|" + utf8(r.readText(field::Remark));
+            const std::optional<NodeRecord> node = state().store.readNode(k);
+            EXPECT_TRUE(node) << k;
+            if (!node) continue;
+            std::string line = utf8(node->name) + "|" + std::to_string(node->parent) + "|" +
+                               std::to_string(node->icon) + "|" + utf8(node->code) + "|" +
+                               (node->expanded ? "+" : "-") + "|" + utf8(node->remark);
             if (deletedMark) line += r.isDeleted(k) ? "|x" : "|";
             out.push_back(std::move(line));
         }

@@ -1,5 +1,6 @@
 // Commands whose commit the store refuses (a full disk) leave tree, store, text page, clip area
 // and selection exactly as they were, and say so once.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "clip/ClipCommands.h"
 #include "editing/NodeMoves.h"
 #include "editing/RemarkCommands.h"
+#include "support/RecordingLog.h"
 
 namespace tavrine::testing {
 namespace {
@@ -81,10 +83,9 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         s.clipCode = storedAt(state().clipArea.entry(0).value, field::Code);
         RecordFile& records = state().store.records();
         for (int k = 1; k <= records.recordCount(); ++k) {
-            records.goTo(k);
-            s.records.push_back(utf8(records.readText(field::Name)) + "|" +
-                                std::to_string(records.readInteger(field::Parent)) + "|" +
-                                utf8(records.readText(field::Code)));
+            s.records.push_back(utf8(records.textAt(k, field::Name).value_or("")) + "|" +
+                                std::to_string(records.integerAt(k, field::Parent).value_or(0)) +
+                                "|" + utf8(records.textAt(k, field::Code).value_or("")));
         }
         return s;
     }
@@ -94,11 +95,16 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
 TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     state().store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
+    RecordingLog log;
     GetParam().run(state());
     EXPECT_EQ(snapshot(), m_before);
     ASSERT_FALSE(m_desktop.messages.empty());
     EXPECT_EQ(utf8(m_desktop.messages.back().text), kNotWritten);
     EXPECT_EQ(m_desktop.messages.back().icon, MessageIcon::Warning);
+    // The message speaks in general words; the log has the step and SQLite's reason.
+    ASSERT_FALSE(log.entries.empty());
+    EXPECT_THAT(log.entries.back(), ::testing::EndsWith(" | 提交更改: constraint failed"));
+    EXPECT_THAT(log.entries.back(), ::testing::Not(::testing::StartsWith(" | ")));
     // Once the store takes writes again, the kept text page reaches its own record.
     state().store.records().failCommitsForTesting(false);
     const int shown = state().ShownRecord;
@@ -140,12 +146,16 @@ TEST_F(FailedWrite, IsReportedOutsideACommand) {
     type("edited");
     state().store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
+    RecordingLog log;
     select("B");  // the write-back of a1
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kNotWritten);
     OnLabelEditEnd(state(), indexOf("B"), gbk("renamed"));
     EXPECT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(printed(), "A(a1),B");
+    EXPECT_EQ(log.entries,
+              (std::vector<std::string>{"修改“a1”的代码 | 提交更改: constraint failed",
+                                        "将“B”改名为“renamed” | 提交更改: constraint failed"}));
 }
 
 }  // namespace

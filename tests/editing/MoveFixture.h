@@ -35,23 +35,20 @@ class MoveFixture {
     RecordFile& records() { return state().store.records(); }
     // The number of the record named `name`, 0 when there is none.
     int recordNamed(const std::string& name) {
-        for (int k = 1; k <= records().recordCount(); ++k) {
-            records().goTo(k);
-            if (records().readText(field::Name) == name) return k;
-        }
+        for (int k = 1; k <= records().recordCount(); ++k)
+            if (records().textAt(k, field::Name) == name) return k;
         return 0;
     }
     std::string codeOf(const std::string& name) {
-        records().goTo(recordNamed(name));
-        return records().readText(field::Code);
+        return records().textAt(recordNamed(name), field::Code).value_or("");
     }
     // Every record's name and "上级" in record order, "A=0 E=1 B=1".
     std::string storedParents() {
         std::string out;
         for (int k = 1; k <= records().recordCount(); ++k) {
-            records().goTo(k);
             if (!out.empty()) out += " ";
-            out += records().readText(field::Name) + "=" + std::to_string(records().readInteger(field::Parent));
+            out += records().textAt(k, field::Name).value_or("") + "=" +
+                   std::to_string(records().integerAt(k, field::Parent).value_or(0));
         }
         return out;
     }

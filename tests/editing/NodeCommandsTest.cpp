@@ -37,7 +37,7 @@ TEST_P(NewNodeOfEachKind, UnderTheRootIsSelectedAndOpenedForEditing) {
     EXPECT_EQ(m_desktop.status[0].picture, c.kindNumber - 1);
     EXPECT_EQ(m_desktop.codeText, "");
     EXPECT_EQ(stored(c.name, field::Name), c.name);
-    EXPECT_EQ(state().store.records().readInteger(field::Icon), c.kindNumber - 1);
+    EXPECT_EQ(state().store.records().integerAt(tree().value(d), field::Icon), c.kindNumber - 1);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), std::string("F(A),") + c.shown);
 }

@@ -289,7 +289,7 @@ protected:
         RecordFile& records = state().store.records();
         int open = 0;
         for (int recno = 1; recno <= records.recordCount(); ++recno)
-            if (records.goTo(recno) && records.readLogical(field::Expanded)) ++open;
+            if (records.logicalAt(recno, field::Expanded).value_or(false)) ++open;
         return open;
     }
 };

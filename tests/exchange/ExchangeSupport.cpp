@@ -45,12 +45,10 @@ void StoreInDir::fill(const std::vector<NodeSpec>& nodes) {
 
 std::vector<NodeSpec> StoreInDir::nodes() {
     std::vector<NodeSpec> out;
-    RecordFile& r = store.records();
     for (int i = 1; i < tree.count(); ++i) {
-        r.goTo(tree.value(i));
-        out.push_back(NodeSpec{tree.level(i) - 1, static_cast<int>(r.readInteger(field::Icon)),
-                               r.readText(field::Name), r.readText(field::Code),
-                               r.readText(field::Remark), r.readLogical(field::Expanded)});
+        const NodeRecord node = store.readNode(tree.value(i)).value_or(NodeRecord{});
+        out.push_back(NodeSpec{tree.level(i) - 1, node.icon, node.name, node.code, node.remark,
+                               node.expanded});
     }
     return out;
 }

@@ -183,8 +183,7 @@ TEST_F(StoreCheck, AStoreLeftByAKilledProgramIsReadWithItsLogAndLeftAsItWas) {
         SnippetStore store(path());
         NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
-        store.records().goTo(2);
-        ASSERT_TRUE(store.records().write(field::Icon, std::int64_t{9}));
+        ASSERT_TRUE(store.records().write(2, field::Icon, std::int64_t{9}));
         for (const char* suffix : {"", "-wal"})
             fs::copy_file(platform::toPath(path() + suffix), platform::toPath(left.file(std::string("Tavrine.edb") + suffix)));
     }

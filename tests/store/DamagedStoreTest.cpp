@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -10,6 +11,7 @@
 #include "store/SnippetStore.h"
 #include "support/ChildProcess.h"
 #include "support/FakeDesktop.h"
+#include "support/RecordingLog.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 
@@ -222,6 +224,7 @@ TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
         tree.addItem(-1, "design item", 0, 0, 0);
         EXPECT_EQ(store.OpenStore(tree), RecordFile::OpenResult::NotAStore);
         EXPECT_FALSE(store.isOpen());
+        EXPECT_THAT(store.records().lastError(), ::testing::StartsWith("打开数据库: "));
         EXPECT_EQ(TreeNotation::print(tree), "design item");
         EXPECT_EQ(fingerprint(path), before);
         EXPECT_EQ(sideFiles(path), sidesBefore);
@@ -241,8 +244,13 @@ void expectShellRunsWithoutTheStore(const std::string& dir, const std::string& p
     const auto sidesBefore = sideFiles(path);
     FakeDesktop desktop;
     {
+        testing::RecordingLog log;
         Shell shell(dir, desktop.ports());
         shell.OnMainWindowCreated();
+        // The message speaks in general words; the log says which file and why.
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_THAT(log.entries[0], ::testing::AllOf(::testing::StartsWith("打开“" + path + "” | "),
+                                                     ::testing::Not(::testing::EndsWith("| "))));
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].text, unopenableMessage(path));
         EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
@@ -335,9 +343,9 @@ std::string contentsOf(const std::string& path) {
     if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return "(no store)";
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
-        store.records().goTo(tree.value(i));
-        out += " " + store.records().readText(field::Code) + "/" +
-               store.records().readText(field::Remark);
+        const RecordFile& records = store.records();
+        out += " " + records.textAt(tree.value(i), field::Code).value_or("") + "/" +
+               records.textAt(tree.value(i), field::Remark).value_or("");
     }
     return out;
 }
@@ -416,8 +424,7 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
     EXPECT_EQ(other.count(), 0);
     // The holder goes on reading and writing, and its lock still holds.
-    holder.records().goTo(2);
-    EXPECT_TRUE(holder.records().write(field::Name, std::string("B2")));
+    EXPECT_TRUE(holder.records().write(2, field::Name, std::string("B2")));
     EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
     holder.close();
     ASSERT_EQ(second.OpenStore(other), RecordFile::OpenResult::Opened);
@@ -435,8 +442,7 @@ int holdStoreUntilReleased(const std::vector<std::string>& arguments) {
     if (!testing::waitUntil([&] { return platform::fileExists(arguments.at(2)); })) return 2;
     // Still ours after the other process's attempts.
     if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
-    store.records().goTo(1);
-    return store.records().readText(field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
+    return store.records().textAt(1, field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
 }
 const bool kHolderRegistered = testing::addChildRole("hold-store", holdStoreUntilReleased);
 

@@ -32,14 +32,10 @@ void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
     const int expand = 1 + static_cast<int>(rng() % static_cast<unsigned>(tree.count() - 1));
     const bool expanded = rng() % 2 == 0;
     tree.setExpanded(expand, expanded);
-    records.goTo(tree.value(expand));
-    records.write(field::Expanded, expanded);
+    records.write(tree.value(expand), field::Expanded, expanded);
     if (step % 3 == 0 && tree.count() > 2) {
         const int removed = 1 + static_cast<int>(rng() % static_cast<unsigned>(tree.count() - 1));
-        for (int i = removed; i < tree.branchEnd(removed); ++i) {
-            records.goTo(tree.value(i));
-            records.markDeleted();
-        }
+        for (int i = removed; i < tree.branchEnd(removed); ++i) records.markDeleted(tree.value(i));
         tree.removeItem(removed);
     }
     if (step % 4 == 0 && tree.count() > 2) {
@@ -70,9 +66,11 @@ void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
 std::string contents(SnippetStore& store, const NodeTree& tree) {
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
-        store.records().goTo(tree.value(i));
         out += ' ';
-        out += store.records().readText(field::Code).substr(0, tree.text(i).size() + 1);
+        out += store.records()
+                   .textAt(tree.value(i), field::Code)
+                   .value_or("")
+                   .substr(0, tree.text(i).size() + 1);
     }
     return out;
 }

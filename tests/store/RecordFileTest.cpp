@@ -1,5 +1,6 @@
 #include "store/RecordFile.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,6 +12,7 @@
 #include <tuple>
 
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "support/FakeDesktop.h"
 #include "support/Links.h"
 #include "support/TempDir.h"
@@ -65,6 +67,14 @@ std::string queryText(const std::string& path, const std::string& sql) {
     return column.empty() ? std::string() : column.front();
 }
 
+// Every field of record `recno`; an empty text in place of one that cannot be read.
+Values valuesOf(const RecordFile& file, int recno) {
+    Values out;
+    for (int fieldNo : {kName, kNumber, kMemo, kFlag})
+        out.push_back(file.valueAt(recno, fieldNo).value_or(FieldValue()));
+    return out;
+}
+
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,15 +87,13 @@ protected:
         ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
     }
     Values recordValues(int recno) {
-        EXPECT_TRUE(m_file.goTo(recno));
-        return {m_file.read(kName), m_file.read(kNumber), m_file.read(kMemo), m_file.read(kFlag)};
+        EXPECT_TRUE(m_file.hasRecord(recno));
+        return valuesOf(m_file, recno);
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int k = 1; k <= m_file.recordCount(); ++k) {
-            m_file.goTo(k);
-            out.push_back(m_file.readText(kName));
-        }
+        for (int k = 1; k <= m_file.recordCount(); ++k)
+            out.push_back(m_file.textAt(k, kName).value_or(""));
         return out;
     }
     void addNamed(std::initializer_list<const char*> list) {
@@ -187,25 +195,22 @@ TEST(RecordFileOpen, OpensAPathWithCharactersThatMeanSomethingInAnAddress) {
 
 TEST_F(RecordFileTest, NewFileIsEmptyWithItsFields) {
     EXPECT_EQ(m_file.recordCount(), 0);
-    EXPECT_EQ(m_file.currentRecord(), 0);
     ASSERT_EQ(m_file.fields().size(), testFields().size());
     for (size_t i = 0; i < testFields().size(); ++i) {
         EXPECT_EQ(m_file.fields()[i].name, testFields()[i].name);
         EXPECT_EQ(m_file.fields()[i].type, testFields()[i].type);
     }
     EXPECT_EQ(m_file.fields()[0].width, 10);
-    // No current record: reads give the empty value of the field's type, writes fail.
-    EXPECT_EQ(m_file.read(kName), FieldValue(std::string()));
-    EXPECT_EQ(m_file.read(kNumber), FieldValue(std::int64_t{0}));
-    EXPECT_EQ(m_file.read(kFlag), FieldValue(false));
-    EXPECT_FALSE(m_file.write(kName, std::string("x")));
-    EXPECT_FALSE(m_file.markDeleted());
+    // No record: reads give nothing, writes fail.
+    for (int fieldNo : {kName, kNumber, kMemo, kFlag})
+        EXPECT_EQ(m_file.valueAt(1, fieldNo), std::nullopt) << fieldNo;
+    EXPECT_FALSE(m_file.write(1, kName, std::string("x")));
+    EXPECT_FALSE(m_file.markDeleted(1));
 }
 
-TEST_F(RecordFileTest, AddRecordWithFewerValuesLeavesTheRestEmptyAndBecomesCurrent) {
-    ASSERT_TRUE(m_file.addRecord({std::string("one"), std::int64_t{5}, std::string("m"), true}));
-    ASSERT_TRUE(m_file.addRecord({std::string("two")}));
-    EXPECT_EQ(m_file.currentRecord(), 2);
+TEST_F(RecordFileTest, AddRecordWithFewerValuesLeavesTheRestEmptyAndGivesItsNumber) {
+    EXPECT_EQ(m_file.addRecord({std::string("one"), std::int64_t{5}, std::string("m"), true}), 1);
+    EXPECT_EQ(m_file.addRecord({std::string("two")}), 2);
     EXPECT_FALSE(m_file.addRecord({std::string("a"), std::int64_t{1}, std::string(), false, std::string()}));
     EXPECT_FALSE(m_file.addRecord({std::string("a"), std::string("not a number")}));
     EXPECT_EQ(m_file.recordCount(), 2);
@@ -215,13 +220,16 @@ TEST_F(RecordFileTest, AddRecordWithFewerValuesLeavesTheRestEmptyAndBecomesCurre
     EXPECT_EQ(recordValues(2), (Values{std::string("two"), std::int64_t{0}, std::string(), false}));
 }
 
-TEST_F(RecordFileTest, GoToAcceptsOnlyExistingRecords) {
+TEST_F(RecordFileTest, ReadsAndWritesTakeOnlyExistingRecords) {
     addNamed({"a", "b"});
-    EXPECT_TRUE(m_file.goTo(1));
+    EXPECT_TRUE(m_file.hasRecord(1));
     for (int recno : {0, -1, 3}) {
-        EXPECT_FALSE(m_file.goTo(recno)) << recno;
-        EXPECT_EQ(m_file.currentRecord(), 1) << recno;
+        EXPECT_FALSE(m_file.hasRecord(recno)) << recno;
+        EXPECT_EQ(m_file.valueAt(recno, kName), std::nullopt) << recno;
+        EXPECT_FALSE(m_file.write(recno, kName, std::string("x"))) << recno;
+        EXPECT_FALSE(m_file.markDeleted(recno)) << recno;
     }
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
 }
 
 // A write of a value of another numeric type is converted; any other mismatch is refused and
@@ -265,13 +273,13 @@ TEST(RecordFileWrite, FollowsTheTypeRule) {
         RecordFile file;
         ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(file.addRecord(initial));
-        EXPECT_EQ(file.write(c.field, c.value), c.accepted);
+        EXPECT_EQ(file.write(1, c.field, c.value), c.accepted);
         Values expected = initial;
         expected[static_cast<size_t>(c.field) - 1] = c.stored;
         file.close();
         ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
-        ASSERT_TRUE(file.goTo(1));
-        EXPECT_EQ((Values{file.read(kName), file.read(kNumber), file.read(kMemo), file.read(kFlag)}), expected);
+        ASSERT_TRUE(file.hasRecord(1));
+        EXPECT_EQ(valuesOf(file, 1), expected);
     }
 }
 
@@ -289,17 +297,16 @@ TEST_F(RecordFileTest, TextsKeepTheirBytes) {
     for (const auto& t : texts) ASSERT_TRUE(m_file.addRecord({std::string("\xFF\xFE"), std::int64_t{0}, t}));
     reopen();
     for (int k = 1; k <= static_cast<int>(std::size(texts)); ++k) {
-        m_file.goTo(k);
-        EXPECT_EQ(m_file.readText(kMemo), texts[k - 1]) << k;
-        EXPECT_EQ(m_file.readText(kName), "\xFF\xFE") << k;
+        EXPECT_EQ(m_file.textAt(k, kMemo).value_or(""), texts[k - 1]) << k;
+        EXPECT_EQ(m_file.textAt(k, kName).value_or(""), "\xFF\xFE") << k;
     }
 }
 
 TEST_F(RecordFileTest, MarkedRecordsKeepTheirNumbersUntilPurgeRenumbersTheRest) {
     addNamed({"a", "b", "c", "d", "e"});
     for (int recno : {2, 4}) {
-        ASSERT_TRUE(m_file.goTo(recno));
-        ASSERT_TRUE(m_file.markDeleted());
+        ASSERT_TRUE(m_file.hasRecord(recno));
+        ASSERT_TRUE(m_file.markDeleted(recno));
     }
     EXPECT_TRUE(m_file.isDeleted(2));
     EXPECT_FALSE(m_file.isDeleted(3));
@@ -310,19 +317,16 @@ TEST_F(RecordFileTest, MarkedRecordsKeepTheirNumbersUntilPurgeRenumbersTheRest) 
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "e"}));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "c", "e"}));
-    m_file.goTo(3);
-    EXPECT_EQ(m_file.readText(kMemo), "memo e");  // the memo follows its record
+    EXPECT_EQ(m_file.textAt(3, kMemo).value_or(""), "memo e");  // the memo follows its record
     EXPECT_FALSE(m_file.isDeleted(2));
     // New records take the numbers after the purged ones.
-    addNamed({"f"});
-    EXPECT_EQ(m_file.currentRecord(), 4);
+    EXPECT_EQ(m_file.addRecord({std::string("f")}), 4);
 }
 
 TEST_F(RecordFileTest, ClearRemovesEveryRecord) {
     addNamed({"a", "b"});
     ASSERT_TRUE(m_file.clear());
     EXPECT_EQ(m_file.recordCount(), 0);
-    EXPECT_EQ(m_file.currentRecord(), 0);
     reopen();
     EXPECT_EQ(m_file.recordCount(), 0);
     addNamed({"c"});
@@ -357,8 +361,7 @@ TEST_F(RecordFileTest, RecordNumbersBecomeOneToNAtOpen) {
         for (const char* sql : c.numbering) runSql(m_path, sql);
         ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
         EXPECT_EQ(names(), c.order);
-        addNamed({"e"});
-        EXPECT_EQ(m_file.currentRecord(), 5);
+        EXPECT_EQ(m_file.addRecord({std::string("e"), std::int64_t{0}, std::string("memo e")}), 5);
         std::vector<std::string> expected = c.order;
         std::swap(expected[0], expected[1]);
         expected.push_back("e");
@@ -381,9 +384,8 @@ TEST_F(RecordFileTest, ARecordWithoutItsMemoRowKeepsWhatIsWrittenToIt) {
     m_file.close();
     runSql(m_path, "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE name = 'a');");
     ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
-    m_file.goTo(1);
-    EXPECT_EQ(m_file.readText(kMemo), "");
-    EXPECT_TRUE(m_file.write(kMemo, std::string("kept")));
+    EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "");
+    EXPECT_TRUE(m_file.write(1, kMemo, std::string("kept")));
     reopen();
     EXPECT_EQ(recordValues(1),
               (Values{std::string("a"), std::int64_t{0}, std::string("kept"), false}));
@@ -404,8 +406,7 @@ TEST_F(RecordFileTest, OpenedReadOnlyTheFileIsRepairedInMemoryOnly) {
     EXPECT_EQ(m_file.textAt(2, kMemo), "");
     EXPECT_EQ(m_file.textAt(3, kMemo), "memo c");
     EXPECT_FALSE(m_file.scanMemo(kMemo, 1, [](int, const std::string&) { return true; }));
-    m_file.goTo(1);
-    EXPECT_FALSE(m_file.write(kName, std::string("changed")));
+    EXPECT_FALSE(m_file.write(1, kName, std::string("changed")));
     EXPECT_FALSE(m_file.addRecord({std::string("d")}));
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
     m_file.close();
@@ -414,13 +415,11 @@ TEST_F(RecordFileTest, OpenedReadOnlyTheFileIsRepairedInMemoryOnly) {
     EXPECT_FALSE(platform::fileExists(m_path + "-shm"));
 }
 
-// A read by record number says when there is nothing to read, and never moves the current record.
+// A read by record number says when there is nothing to read.
 TEST_F(RecordFileTest, AReadByRecordNumberReportsWhatItCannotRead) {
     addNamed({"a", "b"});
-    m_file.goTo(1);
     EXPECT_EQ(m_file.textAt(2, kMemo), "memo b");
     EXPECT_EQ(m_file.textAt(2, kName), "b");
-    EXPECT_EQ(m_file.currentRecord(), 1);
     for (const auto& [recno, fieldNo] : {std::pair{0, kName}, std::pair{3, kMemo},
                                          std::pair{1, 0}, std::pair{1, 9}, std::pair{1, kNumber}})
         EXPECT_EQ(m_file.textAt(recno, fieldNo), std::nullopt) << recno << " " << fieldNo;
@@ -431,9 +430,9 @@ TEST_F(RecordFileTest, AReadByRecordNumberReportsWhatItCannotRead) {
 // row and must say so; what is read afterwards is the file as it is.
 TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
     const std::function<bool(RecordFile&)> writes[] = {
-        [](RecordFile& f) { return f.write(kName, std::string("lost")); },
-        [](RecordFile& f) { return f.write(kMemo, std::string("lost")); },
-        [](RecordFile& f) { return f.markDeleted(); },
+        [](RecordFile& f) { return f.write(1, kName, std::string("lost")); },
+        [](RecordFile& f) { return f.write(1, kMemo, std::string("lost")); },
+        [](RecordFile& f) { return f.markDeleted(1); },
     };
     for (const auto& write : writes) {
         m_file.clear();
@@ -444,9 +443,10 @@ TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
                "WHERE name = 'gone';");
         ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(m_file.purge());
-        ASSERT_TRUE(m_file.goTo(1));
-        ASSERT_EQ(m_file.readText(kName), "ghost");
+        ASSERT_TRUE(m_file.hasRecord(1));
+        ASSERT_EQ(m_file.textAt(1, kName).value_or(""), "ghost");
         EXPECT_FALSE(write(m_file));
+        EXPECT_THAT(m_file.lastError(), ::testing::EndsWith(": 记录已不在文件中"));
         EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
         reopen();
         EXPECT_EQ(recordValues(1),
@@ -456,15 +456,12 @@ TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
 
 TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
     addNamed({"a", "b", "c", "d"});
-    m_file.goTo(4);
     const std::vector<int> oldToNew = m_file.renumber({3, 1});
     EXPECT_EQ(oldToNew, (std::vector<int>{0, 2, 3, 1, 4}));
-    EXPECT_EQ(m_file.currentRecord(), 4);  // still on "d"
     EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
-    m_file.goTo(1);
-    EXPECT_EQ(m_file.readText(kMemo), "memo c");
+    EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "memo c");
     for (const std::vector<int>& bad : {std::vector<int>{1, 1}, {0}, {5}}) {
         EXPECT_TRUE(m_file.renumber(bad).empty());
         EXPECT_EQ(names(), (std::vector<std::string>{"c", "a", "b", "d"}));
@@ -473,10 +470,8 @@ TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
 
 std::vector<FieldValue> fieldColumn(RecordFile& file, int fieldNo) {
     std::vector<FieldValue> out;
-    for (int k = 1; k <= file.recordCount(); ++k) {
-        file.goTo(k);
-        out.push_back(file.read(fieldNo));
-    }
+    for (int k = 1; k <= file.recordCount(); ++k)
+        out.push_back(file.valueAt(k, fieldNo).value_or(FieldValue()));
     return out;
 }
 
@@ -523,8 +518,7 @@ TEST_F(RecordFileTest, RenumberSetsAFieldByNewNumberInTheSameCommit) {
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_EQ(names(), c.namesAfter);
             EXPECT_EQ(numbers(m_file), c.numbersAfter);
-            m_file.goTo(1);
-            EXPECT_EQ(m_file.readText(kMemo), "memo " + c.namesAfter[0]);
+            EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "memo " + c.namesAfter[0]);
             reopen();
         }
     }
@@ -535,8 +529,7 @@ TEST_F(RecordFileTest, RenumberCutsATextValueToTheFieldWidth) {
     EXPECT_FALSE(m_file.renumber({2}, kName, {std::string("twelve chars"), std::string("x")}).empty());
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"twelve cha", "x"}));
-    m_file.goTo(1);
-    EXPECT_EQ(m_file.readText(kMemo), "memo b");
+    EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "memo b");
 }
 
 // Many records are written a batch at a time; a reversal of more than a few batches, with a
@@ -557,11 +550,9 @@ TEST_F(RecordFileTest, RenumberReversesManyRecords) {
         expectedNames.push_back(std::to_string(k));
         expectedNumbers.push_back(-k);
     }
-    m_file.goTo(1);
     const std::vector<int> oldToNew = m_file.renumber(order, kNumber, values);
     ASSERT_EQ(oldToNew.size(), static_cast<size_t>(n) + 1);
     EXPECT_EQ(oldToNew[1], n);
-    EXPECT_EQ(m_file.currentRecord(), n);  // still on record "1"
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(names(), expectedNames);
         EXPECT_EQ(numbers(m_file), expectedNumbers);
@@ -610,12 +601,10 @@ TEST_F(RecordFileTest, RenumberWritesOnlyTheRecordsWhoseNumberOrValueChanges) {
 // what the record file reads.
 TEST_F(RecordFileTest, ARefusedRenumberingChangesNothing) {
     addNamed({"a", "b", "c"});
-    m_file.goTo(2);
     m_file.failCommitsForTesting(true);
     const Values values = {std::int64_t{1}, std::int64_t{666}, std::int64_t{3}};
     EXPECT_TRUE(m_file.renumber({3, 2, 1}, kNumber, values).empty());
     m_file.failCommitsForTesting(false);
-    EXPECT_EQ(m_file.currentRecord(), 2);
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
         EXPECT_EQ(numbers(m_file), (std::vector<std::int64_t>{0, 0, 0}));
@@ -632,12 +621,10 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
         addNamed({"c"});
         {
             RecordFile::Transaction inner(m_file);
-            m_file.goTo(1);
-            EXPECT_TRUE(m_file.write(kName, std::string("changed")));
+            EXPECT_TRUE(m_file.write(1, kName, std::string("changed")));
         }
-        m_file.goTo(2);
-        EXPECT_TRUE(m_file.markDeleted());
-        EXPECT_TRUE(m_file.write(kNumber, std::int64_t{666}));
+        EXPECT_TRUE(m_file.markDeleted(2));
+        EXPECT_TRUE(m_file.write(2, kNumber, std::int64_t{666}));
         m_file.failCommitsForTesting(true);
     }
     m_file.failCommitsForTesting(false);
@@ -647,31 +634,131 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(m_file.isDeleted(2));
     // The file is usable afterwards; a failing single write changes nothing.
-    m_file.goTo(1);
     m_file.failCommitsForTesting(true);
-    EXPECT_FALSE(m_file.write(kNumber, std::int64_t{666}));
+    EXPECT_FALSE(m_file.write(1, kNumber, std::int64_t{666}));
     m_file.failCommitsForTesting(false);
-    EXPECT_TRUE(m_file.write(kNumber, std::int64_t{3}));
+    EXPECT_TRUE(m_file.write(1, kNumber, std::int64_t{3}));
     reopen();
     EXPECT_EQ(recordValues(1), (Values{std::string("a"), std::int64_t{3}, std::string("memo a"), false}));
 }
 
 TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
     addNamed({"a"});
-    m_file.goTo(1);
     {
         RecordFile::Transaction t(m_file);
-        m_file.write(kNumber, std::int64_t{1});
+        m_file.write(1, kNumber, std::int64_t{1});
         EXPECT_TRUE(t.commit());
     }
     {
         RecordFile::Transaction t(m_file);
-        m_file.write(kNumber, std::int64_t{666});
+        m_file.write(1, kNumber, std::int64_t{666});
         m_file.failCommitsForTesting(true);
         EXPECT_FALSE(t.commit());
         m_file.failCommitsForTesting(false);
     }
-    EXPECT_EQ(m_file.readInteger(kNumber), 1);
+    EXPECT_EQ(m_file.integerAt(1, kNumber).value_or(0), 1);
+}
+
+// A change that fails says why: what was being done and, where SQLite refused it, SQLite's own
+// message, so that a report of a failure can say more than that it failed.
+TEST_F(RecordFileTest, AFailedChangeKeepsItsReason) {
+    struct Case {
+        const char* what;
+        std::function<void(RecordFile&)> seam;
+        std::function<bool(RecordFile&)> change;
+        std::string reason;
+    };
+    const auto failWrites = [](RecordFile& f) { f.failWritesForTesting(true); };
+    const auto failCommits = [](RecordFile& f) { f.failCommitsForTesting(true); };
+    const auto none = [](RecordFile&) {};
+    const Case cases[] = {
+        {"a refused write", failWrites,
+         [](RecordFile& f) { return f.write(1, kName, std::string("x")); },
+         "写入记录: not authorized"},
+        {"a refused memo write", failWrites,
+         [](RecordFile& f) { return f.write(1, kMemo, std::string("x")); },
+         "写入记录: not authorized"},
+        {"a refused record", failWrites,
+         [](RecordFile& f) { return f.addRecord({std::string("x")}).has_value(); },
+         "添加记录: not authorized"},
+        {"a refused mark", failWrites, [](RecordFile& f) { return f.markDeleted(1); },
+         "标记删除: not authorized"},
+        {"a refused renumbering", failWrites,
+         [](RecordFile& f) {
+             return !f.renumber({2, 1}).empty();
+         },
+         "重新编号: not authorized"},
+        {"a refused commit", failCommits,
+         [](RecordFile& f) { return f.write(1, kName, std::string("x")); },
+         "提交更改: constraint failed"},
+        {"a refused group", failCommits,
+         [](RecordFile& f) {
+             RecordFile::Transaction t(f);
+             f.write(1, kName, std::string("x"));
+             f.markDeleted(2);
+             return t.commit();
+         },
+         "提交更改: constraint failed"},
+        {"a value of another type", none,
+         [](RecordFile& f) { return f.write(1, kNumber, std::string("x")); },
+         "写入记录: 值与字段的类型不符"},
+        {"no such record", none, [](RecordFile& f) { return f.markDeleted(3); },
+         "标记删除: 没有这条记录"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_file.clear();
+        addNamed({"a", "b"});
+        c.seam(m_file);
+        EXPECT_FALSE(c.change(m_file));
+        m_file.failWritesForTesting(false);
+        m_file.failCommitsForTesting(false);
+        EXPECT_EQ(m_file.lastError(), c.reason);
+        EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+    }
+}
+
+// Opening and creating say why a file was refused, in words of their own where SQLite has none.
+TEST(RecordFileOpen, ARefusedFileKeepsItsReason) {
+    testing::TempDir dir;
+    const std::string path = dir.file("t.edb");
+    RecordFile file;
+    EXPECT_EQ(file.open(path), RecordFile::OpenResult::Missing);
+    EXPECT_EQ(file.lastError(), "打开数据库: 文件不存在");
+    testing::writeFile(path, "not a database");
+    EXPECT_EQ(file.open(path), RecordFile::OpenResult::NotAStore);
+    EXPECT_EQ(file.lastError(), "打开数据库: 不是完整的 SQLite 数据库");
+    std::string reason;
+    EXPECT_FALSE(RecordFile::create(path, testFields(), &reason));
+    EXPECT_EQ(reason, "创建数据库: 文件已存在或无法新建");
+    EXPECT_FALSE(RecordFile::create(dir.file("u.edb"), {}, &reason));
+    EXPECT_EQ(reason, "创建数据库: 字段表无效");
+    const std::string store = dir.file("s.edb");
+    ASSERT_TRUE(RecordFile::create(store, testFields()));
+    ASSERT_EQ(file.open(store), RecordFile::OpenResult::Opened);
+    RecordFile second;
+    EXPECT_EQ(second.open(store), RecordFile::OpenResult::Locked);
+    EXPECT_EQ(second.lastError(), "读取数据库结构: database is locked");
+}
+
+// A store in a directory the program may not write cannot have its log beside it: the open says
+// what SQLite said.
+TEST(RecordFileOpen, AStoreInAReadOnlyDirectoryKeepsSqlitesReason) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a directory's permissions do not keep files out of it on Windows";
+#endif
+    if (platform::isSuperUser()) GTEST_SKIP() << "root writes every directory";
+    testing::TempDir dir;
+    const std::string path = dir.file("t.edb");
+    ASSERT_TRUE(RecordFile::create(path, testFields()));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    RecordFile file;
+    const RecordFile::OpenResult result = file.open(path);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_NE(result, RecordFile::OpenResult::Opened);
+    EXPECT_EQ(file.lastError(), "读取数据库结构: attempt to write a readonly database");
 }
 
 // The seam that stands for a full disk: a single write and a whole group fail, and neither the
@@ -679,18 +766,16 @@ TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
 TEST_F(RecordFileTest, FailingCommitsChangeNothing) {
     addNamed({"a"});
     m_file.failCommitsForTesting(true);
-    m_file.goTo(1);
-    EXPECT_FALSE(m_file.write(kName, std::string("single")));
+    EXPECT_FALSE(m_file.write(1, kName, std::string("single")));
     {
         RecordFile::Transaction t(m_file);
-        EXPECT_TRUE(m_file.write(kName, std::string("grouped")));
+        EXPECT_TRUE(m_file.write(1, kName, std::string("grouped")));
         addNamed({"b"});
         EXPECT_FALSE(t.commit());
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
     m_file.failCommitsForTesting(false);
-    m_file.goTo(1);
-    EXPECT_TRUE(m_file.write(kName, std::string("later")));
+    EXPECT_TRUE(m_file.write(1, kName, std::string("later")));
     reopen();
     EXPECT_EQ(names(), (std::vector<std::string>{"later"}));
 }
@@ -702,10 +787,8 @@ TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
     ASSERT_TRUE(m_file.startRecording());
     {
         RecordFile::Transaction t(m_file);
-        m_file.goTo(1);
-        m_file.write(kMemo, std::string("new memo"));
-        m_file.goTo(2);
-        m_file.markDeleted();
+        m_file.write(1, kMemo, std::string("new memo"));
+        m_file.markDeleted(2);
         addNamed({"d"});
         EXPECT_FALSE(m_file.renumber({3, 1, 4, 2}, kNumber, {std::int64_t{7}}).empty());
         EXPECT_TRUE(t.commit());
@@ -735,8 +818,8 @@ using Mirror = std::vector<std::tuple<std::int64_t, bool, FieldValue, FieldValue
 Mirror mirrorOf(const RecordFile& file) {
     Mirror out;
     for (int k = 1; k <= file.recordCount(); ++k) {
-        out.emplace_back(file.idOf(k), file.isDeleted(k), file.valueAt(k, kName),
-                         file.valueAt(k, kNumber), file.valueAt(k, kFlag));
+        const Values values = valuesOf(file, k);
+        out.emplace_back(file.idOf(k), file.isDeleted(k), values[0], values[1], values[3]);
     }
     return out;
 }
@@ -759,8 +842,7 @@ const AppliedCase kAppliedCases[] = {
      }},
     {"MarkedAndMovedBehind", false,
      [](RecordFile& f) {
-         f.goTo(2);
-         f.markDeleted();
+         f.markDeleted(2);
          f.renumber({1, 3, 4});
      }},
     {"Added", false,
@@ -770,9 +852,8 @@ const AppliedCase kAppliedCases[] = {
     {"Cleared", false, [](RecordFile& f) { f.clear(); }},
     {"RenamedWithBytesThatAreNoGbk", false,
      [](RecordFile& f) {
-         f.goTo(3);
-         f.write(kName, std::string("\x80\xff"));
-         f.write(kFlag, true);
+         f.write(3, kName, std::string("\x80\xff"));
+         f.write(3, kFlag, true);
      }},
     {"RenumberedWithSparseIds", true,
      [](RecordFile& f) {
@@ -817,8 +898,7 @@ TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
     EXPECT_FALSE(m_file.startRecording());
     EXPECT_EQ(m_file.stopRecording(), "");  // nothing changed
     ASSERT_TRUE(m_file.startRecording());
-    m_file.goTo(1);
-    m_file.write(kName, std::string("b"));
+    m_file.write(1, kName, std::string("b"));
     const RecordFile::ChangeSet changes = m_file.stopRecording();
     // A file that cannot be written takes nothing back, in the file or the mirror.
     m_file.failCommitsForTesting(true);
@@ -835,13 +915,12 @@ TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
 // change a record that an earlier one added, as naming a new node does.
 TEST_F(RecordFileTest, JoinedChangesActAsOne) {
     addNamed({"a"});
-    m_file.goTo(1);
     ASSERT_TRUE(m_file.startRecording());
-    m_file.write(kName, std::string("b"));
+    m_file.write(1, kName, std::string("b"));
     addNamed({"c"});
     const auto first = m_file.stopRecording();
     ASSERT_TRUE(m_file.startRecording());
-    m_file.write(kName, std::string("named"));
+    m_file.write(2, kName, std::string("named"));
     const auto second = m_file.stopRecording();
     for (const bool backwards : {true, false}) {
         SCOPED_TRACE(backwards ? "undone" : "redone");

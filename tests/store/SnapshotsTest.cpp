@@ -2,6 +2,7 @@
 // thinned out as they age; and a damaged store brought back from the newest good one.
 #include "store/Snapshots.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -16,6 +17,7 @@
 #include "platform/Process.h"
 #include "support/FakeDesktop.h"
 #include "support/Links.h"
+#include "support/RecordingLog.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 
@@ -75,16 +77,14 @@ TEST_F(Snapshots, TakenOnlyWhenTheStoreChanged) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120000.edb"}));
     EXPECT_TRUE(passesQuickCheck(listSnapshots(m_backups, noon())[0].path));
     EXPECT_EQ(runJob(noon(0, 1)), SnapshotJob::Outcome::Unchanged);
-    m_records.goTo(1);
-    ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
+    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
     EXPECT_EQ(runJob(noon(0, 2)), SnapshotJob::Outcome::Taken);
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120002.edb",
                                                  "Tavrine-20261224-120000.edb"}));
     // The snapshot holds the store as it was when it was taken.
     RecordFile copy;
     ASSERT_EQ(copy.open(listSnapshots(m_backups, noon())[0].path), RecordFile::OpenResult::Opened);
-    copy.goTo(1);
-    EXPECT_EQ(copy.readText(field::Name), "changed");
+    EXPECT_EQ(copy.textAt(1, field::Name), "changed");
 }
 
 TEST_F(Snapshots, ALargeStoreIsCopiedInManySteps) {
@@ -124,8 +124,7 @@ TEST_F(Snapshots, OlderOnesAreThinnedOutOnlyAfterAGoodNewOne) {
     for (int hour = 0; hour < 12; ++hour) place(24, hour);
     for (int day = 23; day >= 15; --day) place(day, 9);
     fs::copy_file(platform::toPath(m_store), platform::toPath(m_backups + "/notes.txt"));
-    m_records.goTo(1);
-    ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
+    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
     ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
     std::vector<std::string> kept = names();
     // The newest ten (the new one and nine of today's), and the newest of each of the six days
@@ -216,8 +215,7 @@ TEST_F(Snapshots, OneNamedAfterTomorrowIsNeitherOfferedNorCountedNorRemoved) {
                       "0000.edb");
     // Within a day ahead: a clock set back since.
     placeCopy(m_store, m_backups, "Tavrine-20261224-230000.edb");
-    m_records.goTo(1);
-    ASSERT_TRUE(m_records.write(field::Name, std::string("changed")));
+    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
     ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
     const std::vector<std::string> kept = names();
     ASSERT_EQ(kept.size(), 10u);
@@ -433,8 +431,13 @@ TEST_P(UntakenSnapshot, SaysWhyInStatusPartTwo) {
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     shell.OnMainWindowShown();
+    testing::RecordingLog log;
     while (shell.OnIdle()) {
     }
+    // The log has what the file system said of the directory.
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_THAT(log.entries[0], ::testing::StartsWith("生成快照 | 建立快照目录: "));
+    EXPECT_THAT(log.entries[0], ::testing::Not(::testing::EndsWith(": ")));
     std::string reason = GetParam().reason;
     const std::size_t mark = reason.find("%s");
     if (mark != std::string::npos) reason.replace(mark, 2, backups);

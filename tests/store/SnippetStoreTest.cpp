@@ -36,17 +36,16 @@ protected:
     void expectItemsMatchRecords(const NodeTree& tree) {
         RecordFile& records = m_store.records();
         for (int i = 1; i < tree.count(); ++i) {
-            ASSERT_TRUE(records.goTo(tree.value(i))) << i;
-            EXPECT_EQ(records.readText(field::Name), tree.text(i)) << i;
-            EXPECT_EQ(records.readInteger(field::Icon), tree.picture(i)) << i;
+            ASSERT_TRUE(records.hasRecord(tree.value(i))) << i;
+            EXPECT_EQ(records.textAt(tree.value(i), field::Name), tree.text(i)) << i;
+            EXPECT_EQ(records.integerAt(tree.value(i), field::Icon), tree.picture(i)) << i;
         }
     }
     std::vector<int> parentField() {
         std::vector<int> out;
-        for (int k = 1; k <= m_store.records().recordCount(); ++k) {
-            m_store.records().goTo(k);
-            out.push_back(static_cast<int>(m_store.records().readInteger(field::Parent)));
-        }
+        for (int k = 1; k <= m_store.records().recordCount(); ++k)
+            out.push_back(
+                static_cast<int>(m_store.records().integerAt(k, field::Parent).value_or(0)));
         return out;
     }
 
@@ -61,7 +60,7 @@ TEST_F(SnippetStoreTest, LoadLeavesOutRecordsMarkedDeleted) {
     RecordFile& records = m_store.records();
     ASSERT_TRUE(records.addRecord({std::string("A"), std::int64_t{0}, std::int64_t{1}}));
     ASSERT_TRUE(records.addRecord({std::string("B"), std::int64_t{0}, std::int64_t{1}}));
-    ASSERT_TRUE(records.markDeleted());
+    ASSERT_TRUE(records.markDeleted(2));
     m_store.LoadTree(m_tree);
     EXPECT_EQ(TreeNotation::print(m_tree), "@+(A)");
     EXPECT_EQ(m_tree.value(1), 1);
@@ -127,8 +126,9 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
             record.name = r.name;
             record.parent = r.parent;
             record.expanded = r.expanded;
-            ASSERT_NE(store.addNode(record), 0);
-            if (r.deleted) store.records().markDeleted();
+            const int recno = store.addNode(record);
+            ASSERT_NE(recno, 0);
+            if (r.deleted) store.records().markDeleted(recno);
         }
         store.close();
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
@@ -142,8 +142,8 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
         std::vector<int> parents;
         for (int i = 1; i < again.count(); ++i) {
             EXPECT_EQ(again.value(i), i);  // record k at tree index k
-            store.records().goTo(i);
-            parents.push_back(static_cast<int>(store.records().readInteger(field::Parent)));
+            parents.push_back(
+                static_cast<int>(store.records().integerAt(i, field::Parent).value_or(0)));
         }
         EXPECT_EQ(parents, c.parentsAfterSave);
     }
@@ -184,10 +184,8 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     EXPECT_EQ(m_tree.addItem(1, "N", 1, 1, nRecord), 4);  // ... in the middle of the tree
     moveBranch(m_tree, 5, 1, 2);                         // G with C before F
     m_tree.setExpanded(1, true);                         // G, as the expand handler does
-    records.goTo(m_tree.value(1));
-    records.write(field::Expanded, true);
-    records.goTo(m_tree.value(4));                       // A deleted
-    records.markDeleted();
+    records.write(m_tree.value(1), field::Expanded, true);
+    records.markDeleted(m_tree.value(4));  // A deleted
     m_tree.removeItem(4);
     const std::string expected = "@+(G+(C),F+(B,N))";
     ASSERT_EQ(TreeNotation::print(m_tree), expected);
@@ -203,8 +201,8 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     EXPECT_EQ(records.recordCount(), loaded.count() - 1);
     expectItemsMatchRecords(loaded);
     for (int i = 1; i < loaded.count(); ++i) {
-        records.goTo(loaded.value(i));
-        EXPECT_EQ(records.readText(field::Code), TreeNotation::codeOf(loaded.text(i)));
+        EXPECT_EQ(records.textAt(loaded.value(i), field::Code),
+                  TreeNotation::codeOf(loaded.text(i)));
     }
     EXPECT_EQ(parentField(), (std::vector<int>{0, 1, 0, 3, 3}));
 }
@@ -274,10 +272,7 @@ class EmptiedStore : public SnippetStoreTest {
             records.addRecord(
                 {std::string("kept"), std::int64_t{0}, std::int64_t{1}, std::string("code")});
         }
-        for (int k = 1; k <= 12; ++k) {
-            records.goTo(k);
-            records.markDeleted();
-        }
+        for (int k = 1; k <= 12; ++k) records.markDeleted(k);
         ASSERT_TRUE(records.purge());
         ASSERT_TRUE(isMostlyFree(records.space()));
     }
@@ -285,8 +280,7 @@ class EmptiedStore : public SnippetStoreTest {
         m_store.close();
         const std::uintmax_t size = std::filesystem::file_size(m_dir.path() / "Tavrine.edb");
         EXPECT_EQ(TreeNotation::print(reopened()), "@+(kept)");
-        m_store.records().goTo(1);
-        EXPECT_EQ(m_store.records().readText(field::Code), "code");
+        EXPECT_EQ(m_store.records().textAt(1, field::Code), "code");
         return size;
     }
 };
@@ -312,6 +306,7 @@ TEST_F(EmptiedStore, ACompactionThatFailsLeavesTheStoreAsItWas) {
     setrlimit(RLIMIT_FSIZE, &usual);
     std::signal(SIGXFSZ, ignoredSignal);
     EXPECT_FALSE(compacted);
+    EXPECT_EQ(m_store.records().lastError(), "压缩数据库: disk I/O error");
     EXPECT_EQ(m_store.records().space().free, before.free);
     EXPECT_GT(fileSize(), std::uintmax_t{12} << 20);
 #endif
@@ -319,7 +314,7 @@ TEST_F(EmptiedStore, ACompactionThatFailsLeavesTheStoreAsItWas) {
 
 TEST_F(SnippetStoreTest, ASmallOrFullStoreIsNotRewritten) {
     ASSERT_TRUE(m_store.records().addRecord({std::string("A"), std::int64_t{-1}, std::int64_t{1}}));
-    ASSERT_TRUE(m_store.records().markDeleted());
+    ASSERT_TRUE(m_store.records().markDeleted(1));
     ASSERT_TRUE(m_store.records().purge());
     m_store.records().watchRowWritesForTesting([](const std::string& table, std::int64_t) {
         ADD_FAILURE() << "row written in " << table;

@@ -106,9 +106,7 @@ class ComfortWindowTest : public ::testing::Test {
     }
     std::string storedCode(int index) { return stored(index, tavrine::field::Code); }
     std::string stored(int index, int field) {
-        auto& records = state().store.records();
-        records.goTo(state().tree.value(index));
-        return records.readText(field);
+        return state().store.records().textAt(state().tree.value(index), field).value_or("");
     }
     // The in-place editor opened on item `index`, with `typed` in place of its name.
     QLineEdit* editName(int index, const QString& typed) {

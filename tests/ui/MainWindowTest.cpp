@@ -50,9 +50,7 @@ protected:
         tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
     }
     std::string storedName(int recno) {
-        auto& records = state().store.records();
-        records.goTo(recno);
-        return records.readText(tavrine::field::Name);
+        return state().store.records().textAt(recno, tavrine::field::Name).value_or("");
     }
     // Creates a code node with the "2" key and types `name` into its in-place editor, which stays
     // open.
@@ -272,9 +270,10 @@ TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     auto expandedFlag = [&] {
-        auto& records = state().store.records();
-        records.goTo(state().tree.value(1));
-        return records.readLogical(tavrine::field::Expanded);
+        return state()
+            .store.records()
+            .logicalAt(state().tree.value(1), tavrine::field::Expanded)
+            .value_or(false);
     };
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
     ASSERT_TRUE(folder.isValid());
@@ -302,9 +301,10 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     EXPECT_EQ(state().tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
     EXPECT_TRUE(state().tree.isExpanded(1));
-    auto& records = state().store.records();
-    records.goTo(state().tree.value(1));
-    EXPECT_TRUE(records.readLogical(tavrine::field::Expanded));
+    EXPECT_TRUE(state()
+                    .store.records()
+                    .logicalAt(state().tree.value(1), tavrine::field::Expanded)
+                    .value_or(false));
 }
 
 TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
