@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppState.h"
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
+#include "state/AppState.h"
 
 namespace tavrine::bench {
 

@@ -15,9 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "BenchStores.h"
 #include "app/Shell.h"
-#include "exchange/ExchangeCommands.h"
+#include "BenchStores.h"
+#include "commands/ExchangeCommands.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "support/FakeDesktop.h"

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchTree.h"
 #include "app/Shell.h"
-#include "editing/CommandTable.h"
+#include "BenchTree.h"
+#include "commands/CommandTable.h"
+#include "state/StructureSave.h"
 #include "support/FakeDesktop.h"
 
 namespace {

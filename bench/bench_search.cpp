@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/Shell.h"
-#include "search/FindCommands.h"
+#include "commands/FindCommands.h"
+#include "state/StructureSave.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 

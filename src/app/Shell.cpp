@@ -2,17 +2,18 @@
 
 #include <ctime>
 
-#include "app/CodeColouring.h"
-#include "clip/ClipCommands.h"
-#include "clip/ClipboardCommands.h"
-#include "editing/Navigation.h"
-#include "editing/NodeCommands.h"
-#include "editing/NodeMoves.h"
-#include "editing/RemarkCommands.h"
-#include "editing/SelectionDisplay.h"
-#include "editing/UndoCommands.h"
-#include "exchange/ExchangeCommands.h"
-#include "search/FindCommands.h"
+#include "commands/ClipboardCommands.h"
+#include "commands/ClipCommands.h"
+#include "commands/CodeColouring.h"
+#include "commands/ExchangeCommands.h"
+#include "commands/FindCommands.h"
+#include "commands/Navigation.h"
+#include "commands/NodeCommands.h"
+#include "commands/NodeMoves.h"
+#include "commands/RemarkCommands.h"
+#include "commands/SelectionDisplay.h"
+#include "commands/UndoCommands.h"
+#include "state/StructureSave.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -81,7 +82,7 @@ Shell::Shell(const LibraryFiles& files, const Ports& ports)
         [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
-    registerShellCommands(m_state.commands);
+    registerShellCommands(m_state.commands, m_layout);
     registerMoveCommands(m_state.commands);
     registerNavigationCommands(m_state.commands);
     registerNodeCommands(m_state.commands);
@@ -166,7 +167,7 @@ void Shell::OnMainWindowCreated() {
     RestoreCodeColouring(m_state);  // before the first node is shown, which it would colour
     restoreSelection();
     loadFindSettings(m_state);
-    RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
+    RestoreLayout(m_layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
 }
 
 void Shell::OnMainWindowShown() {
@@ -199,7 +200,7 @@ void Shell::OnMainWindowDestroying() {
     m_state.store.compactIfMostlyFree();
     m_state.store.close();
     removeOwnPageFile(m_state);
-    SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
+    SaveLayout(m_layout, m_state.ports.window, m_state.settings);
 }
 
 void AboutCommand(AppState& state) {
@@ -210,27 +211,16 @@ void ExitCommand(AppState& state) {
     state.ports.window.destroyWindow();
 }
 
-void registerShellCommands(CommandDispatcher& commands) {
+void registerShellCommands(CommandDispatcher& commands, LayoutState& layout) {
     commands.registerCommand(CommandId::About, AboutCommand);
     commands.registerCommand(CommandId::Exit, ExitCommand);
     commands.registerCommand(CommandId::ToggleToolbar,
-                             [](AppState& s) { ToggleToolbar(s.layout, s.ports.window); });
+                             [&layout](AppState& s) { ToggleToolbar(layout, s.ports.window); });
     commands.registerCommand(CommandId::ToggleStatusBar,
-                             [](AppState& s) { ToggleStatusBar(s.layout, s.ports.window); });
+                             [&layout](AppState& s) { ToggleStatusBar(layout, s.ports.window); });
     commands.registerCommand(CommandId::ToggleKeepOnTop,
-                             [](AppState& s) { ToggleKeepOnTop(s.layout, s.ports.window); });
+                             [&layout](AppState& s) { ToggleKeepOnTop(layout, s.ports.window); });
     commands.registerCommand(CommandId::ToggleCodeColouring, ToggleCodeColouring);
-}
-
-void saveTreeStructure(AppState& state) {
-    const std::vector<int> oldToNew = state.store.SaveTreeStructure(state.tree);
-    if (oldToNew.empty()) return;
-    const auto newNumber = [&](int recno) {
-        const bool mapped = recno > 0 && recno < static_cast<int>(oldToNew.size());
-        return mapped ? oldToNew[static_cast<size_t>(recno)] : recno;
-    };
-    state.ShownRecord = newNumber(state.ShownRecord);
-    state.clipArea.remapValues(newNumber);
 }
 
 }  // namespace tavrine

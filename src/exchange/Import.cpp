@@ -7,7 +7,7 @@
 #include "exchange/FileAccess.h"
 #include "exchange/Manifest.h"
 #include "text/Gbk.h"
-#include "textentry/TextEntryActions.h"
+#include "text/LoadedText.h"
 
 namespace tavrine::exchange {
 namespace {
@@ -209,7 +209,7 @@ std::optional<std::string> readCode(const PlannedNode& node, SkipReason& why) {
         why = SkipReason::Binary;
         return std::nullopt;
     }
-    return withCrLf(decodeLoadedText(*bytes));
+    return withCrLf(text::decodeLoadedText(*bytes));
 }
 
 // The kind and name the code declares, as a paste as new node reads them; a code without a

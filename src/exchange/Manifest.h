@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Ports.h"
+#include "exchange/ExchangePort.h"
 
 // The manifest at the top of an exported directory: what file names cannot keep of each node.
 namespace tavrine::exchange {

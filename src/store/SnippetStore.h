@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "store/NodeRecord.h"
-#include "store/NodeTree.h"
+#include "tree/NodeTree.h"
 #include "store/RecordFile.h"
 
 namespace tavrine {

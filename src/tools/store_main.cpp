@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Version.h"
-#include "editing/NodeCommands.h"
 #include "exchange/Export.h"
 #include "exchange/FileAccess.h"
 #include "exchange/Import.h"
 #include "exchange/Manifest.h"
 #include "exchange/StandalonePage.h"
+#include "nodes/TreeRules.h"
 #include "platform/Process.h"
+#include "platform/Version.h"
 #include "store/SnippetStore.h"
 #include "store/StoreCheck.h"
 #include "text/Gbk.h"

@@ -7,6 +7,7 @@
 #include <QStyleOptionToolButton>
 #include <QToolBar>
 
+#include "app/Layout.h"
 #include "ui/QtText.h"
 
 using tavrine::AppState;

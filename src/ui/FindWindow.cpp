@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "search/FindCommands.h"
-#include "search/FindWindowEvents.h"
+#include "commands/FindCommands.h"
+#include "commands/FindWindowEvents.h"
 #include "ui/QtText.h"
 
 using tavrine::toGbk;

@@ -15,12 +15,12 @@
 #include <QToolBar>
 #include <utility>
 
-#include "clip/ClipCommands.h"
-#include "clip/ClipboardCommands.h"
-#include "editing/CommandTable.h"
-#include "editing/NodeMoves.h"
-#include "editing/RemarkCommands.h"
-#include "editing/SelectionDisplay.h"
+#include "commands/ClipCommands.h"
+#include "commands/ClipboardCommands.h"
+#include "commands/CommandTable.h"
+#include "commands/NodeMoves.h"
+#include "commands/RemarkCommands.h"
+#include "commands/SelectionDisplay.h"
 #include "ui/ClipListAdapter.h"
 #include "ui/CodeHighlighter.h"
 #include "ui/CommandWidgets.h"
@@ -83,7 +83,7 @@ MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QW
     createCommands();
     connectTree();
     m_shell->OnMainWindowCreated();
-    tavrine::ApplyLayout(m_shell->state().layout, *this);
+    tavrine::ApplyLayout(m_shell->layout(), *this);
     // When the session ends (logging off on Windows), the toolkit quits the application without
     // closing its windows and the process is ended soon after: the window closes first, so the
     // close routine runs as for the close box.
@@ -115,7 +115,7 @@ void MainWindow::createControls() {
 
     m_splitter = new SplitterBar(this);
     connect(m_splitter, &SplitterBar::dragged, this,
-            [this](int left) { tavrine::OnSplitterDragged(m_shell->state().layout, *this, left); });
+            [this](int left) { tavrine::OnSplitterDragged(m_shell->layout(), *this, left); });
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("选择夹"));
@@ -414,7 +414,7 @@ void MainWindow::openFindWindow(bool modal) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->state().layout, *this);
+    if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->layout(), *this);
 }
 
 void MainWindow::onTabBarPressed(const QMouseEvent* event) {

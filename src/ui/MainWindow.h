@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/Ports.h"
+#include "state/Ports.h"
 #include "app/Shell.h"
 #include "ui/ExchangeDialogs.h"
 #include "ui/QtPorts.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
-#include "app/FileLocations.h"
+#include "platform/FileLocations.h"
 #include "platform/Process.h"
 #include "ui/MainWindow.h"
 #include "ui/InterfaceFont.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/FileLocations.h"
 #include "app/Shell.h"
+#include "platform/FileLocations.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "editing/SelectionDisplay.h"
+#include "commands/SelectionDisplay.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"

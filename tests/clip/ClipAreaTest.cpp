@@ -1,4 +1,4 @@
-#include "clip/ClipCommands.h"
+#include "commands/ClipCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Shell.h"
+#include "state/StructureSave.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 

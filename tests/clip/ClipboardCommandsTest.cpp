@@ -1,4 +1,4 @@
-#include "clip/ClipboardCommands.h"
+#include "commands/ClipboardCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The export, import and save-page commands of the tree's menu, as the running program does them.
-#include "exchange/ExchangeCommands.h"
+#include "commands/ExchangeCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "ExchangeSupport.h"
-#include "editing/EditingFixture.h"
-#include "editing/UndoCommands.h"
+#include "commands/EditingFixture.h"
+#include "commands/UndoCommands.h"
 #include "exchange/Manifest.h"
+#include "ExchangeSupport.h"
 #include "platform/Files.h"
 #include "support/Links.h"
 

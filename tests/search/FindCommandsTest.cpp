@@ -1,4 +1,4 @@
-#include "search/FindCommands.h"
+#include "commands/FindCommands.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/Shell.h"
-#include "clip/ClipCommands.h"
+#include "commands/ClipCommands.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "ui/QtText.h"

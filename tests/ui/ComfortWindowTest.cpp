@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"

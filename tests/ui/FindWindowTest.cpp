@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/Shell.h"
-#include "search/FindCommands.h"
+#include "commands/FindCommands.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"

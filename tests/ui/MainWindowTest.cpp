@@ -16,7 +16,7 @@
 
 #include <set>
 
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"

@@ -1,0 +1,81 @@
+#include "commands/RemarkCommands.h"
+
+#include "commands/NodeCommands.h"
+#include "commands/SelectionDisplay.h"
+#include "state/StoreCommand.h"
+#include "text/Gbk.h"
+#include "textentry/TextEntry.h"
+
+namespace tavrine {
+namespace {
+
+std::string remarkPrompt(const std::string& itemText) {
+    static const std::string open = text::utf8ToGbk("“");
+    static const std::string close = text::utf8ToGbk("”的备注信息：");
+    return open + itemText + close;
+}
+
+// Goes to the record of item `index`; false for the root, no item or a record that is gone.
+bool goToRecordOf(AppState& state, int index) {
+    const int recno = state.tree.value(index);
+    return recno != 0 && state.store.records().goTo(recno);
+}
+
+void storeExpanded(AppState& state, int index, bool expanded) {
+    state.tree.setExpanded(index, expanded);
+    if (!goToRecordOf(state, index)) return;
+    // An expand state is kept, but it is no step of its own.
+    StoreCommand command(state, StoreCommand::Scope::Record);
+    state.store.records().write(field::Expanded, expanded);
+}
+
+}  // namespace
+
+void EditRemark(AppState& state) {
+    const int s = state.tree.selected();
+    if (s <= 0) return;
+    // A remark that cannot be read is not offered as empty, to be stored over the real one.
+    const std::optional<std::string> remark =
+        state.store.records().textAt(state.tree.value(s), field::Remark);
+    if (!remark) return;
+    const std::optional<std::string> edited =
+        ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.tree.text(s)));
+    if (!edited) return;
+    // Other handlers may have moved the store while the window was open.
+    if (!goToRecordOf(state, s)) return;
+    StoreCommand command(state, StoreCommand::Scope::Record,
+                         text::utf8ToGbk("修改") + quotedName(state.tree.text(s)) + text::utf8ToGbk("的备注"));
+    state.store.records().write(field::Remark, *edited);
+    if (!command.finish()) return;
+    setStatusText(state, 1, *edited);
+    FitStatusPanels(state);
+}
+
+void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
+    if (!goToRecordOf(state, index)) return;
+    RecordFile& records = state.store.records();
+    const std::string name = editedText.value_or(state.tree.text(index));
+    {
+        StoreCommand command(state, StoreCommand::Scope::Record,
+                             text::utf8ToGbk("将") + quotedName(records.readText(field::Name)) +
+                                 text::utf8ToGbk("改名为") + quotedName(name));
+        command.namesNode(records.currentRecord(), creationLabel(name));
+        records.write(field::Name, name);
+    }
+    // Show what the store holds, so the tree and the next load agree.
+    state.tree.setText(index, records.readText(field::Name));
+    if (index == state.tree.selected()) {
+        setStatusText(state, 0, state.tree.text(index));
+        FitStatusPanels(state);
+    }
+}
+
+void OnItemExpanding(AppState& state, int index) {
+    storeExpanded(state, index, true);
+}
+
+void OnItemCollapsing(AppState& state, int index) {
+    storeExpanded(state, index, false);
+}
+
+}  // namespace tavrine
