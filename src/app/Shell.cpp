@@ -77,11 +77,11 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
 
 Shell::Shell(const LibraryFiles& files, const Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
-    m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
-    m_state.tree.setExpandHandler(
+    m_state.library.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
+    m_state.library.tree.setExpandHandler(
         [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
-    m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
+    m_state.library.tree.addItem(-1, rootItemText(), 0, 0, 0);
     registerShellCommands(m_state.commands, m_layout);
     registerMoveCommands(m_state.commands);
     registerNavigationCommands(m_state.commands);
@@ -95,21 +95,21 @@ Shell::Shell(const LibraryFiles& files, const Ports& ports)
 
 void Shell::openOrCreateStore() {
     using Result = RecordFile::OpenResult;
-    const Result first = m_state.store.OpenStore(m_state.tree);
+    const Result first = m_state.library.store.OpenStore(m_state.library.tree);
     if (first == Result::Opened) return;
     if (first != Result::Missing) {
         // A store another instance holds is not damaged; one that is may come back from a snapshot.
         if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
-        m_state.ports.messages.showMessage(unopenableStoreMessage(m_state.StorePath),
+        m_state.ports.messages.showMessage(unopenableStoreMessage(m_state.library.StorePath),
                                            MessageButtons::Ok, MessageIcon::Warning);
         return;
     }
-    if (!m_state.store.CreateStore()) {
+    if (!m_state.library.store.CreateStore()) {
         warn(m_state, "数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
         return;
     }
-    if (m_state.store.OpenStore(m_state.tree) != Result::Opened) {
+    if (m_state.library.store.OpenStore(m_state.library.tree) != Result::Opened) {
         warn(m_state,
              "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
     }
@@ -119,19 +119,19 @@ void Shell::openOrCreateStore() {
 // user who declines runs without a store, having been told why.
 bool Shell::restoreFromSnapshot() {
     const auto snapshot =
-        newestGoodSnapshot(snapshotDirectory(m_state.StorePath), std::time(nullptr));
+        newestGoodSnapshot(snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
     if (!snapshot) return false;
     const MessageAnswer answer =
-        m_state.ports.messages.showMessage(recoveryQuestion(m_state.StorePath, *snapshot),
+        m_state.ports.messages.showMessage(recoveryQuestion(m_state.library.StorePath, *snapshot),
                                            MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return true;
     const std::optional<std::string> damaged =
-        restoreSnapshot(m_state.StorePath, *snapshot, std::time(nullptr));
-    if (damaged && m_state.store.OpenStore(m_state.tree) == RecordFile::OpenResult::Opened)
+        restoreSnapshot(m_state.library.StorePath, *snapshot, std::time(nullptr));
+    if (damaged && m_state.library.store.OpenStore(m_state.library.tree) == RecordFile::OpenResult::Opened)
         return true;
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
-    if (!damaged || putBackDamaged(m_state.StorePath, *damaged)) {
+    if (!damaged || putBackDamaged(m_state.library.StorePath, *damaged)) {
         warn(m_state, "快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。");
     } else {
         warn(m_state,
@@ -143,37 +143,37 @@ bool Shell::restoreFromSnapshot() {
 
 void Shell::restoreSelection() {
     const SelectionKeys& keys = selectionKeys();
-    const int tab = leadingInteger(m_state.settings.read(keys.tabSection, keys.current, "0"));
+    const int tab = leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
     if (tab >= 0 && tab <= 2) {
-        m_state.currentTab = tab;
+        m_state.textPage.currentTab = tab;
         m_state.ports.window.setCurrentTab(tab);
     }
-    const int selected = leadingInteger(m_state.settings.read(keys.treeSection, keys.current, "0"));
+    const int selected = leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
     // A saved index that names no item any more selects the root, so something is shown.
-    m_state.tree.setSelected(m_state.tree.isValid(selected) ? selected : 0);
+    m_state.library.tree.setSelected(m_state.library.tree.isValid(selected) ? selected : 0);
 }
 
 void Shell::OnMainWindowCreated() {
     openOrCreateStore();
     if (!m_storeLeftBehind.empty()) {
         m_state.ports.messages.showMessage(
-            storeLeftBehindMessage(m_storeLeftBehind, m_state.StorePath), MessageButtons::Ok,
+            storeLeftBehindMessage(m_storeLeftBehind, m_state.library.StorePath), MessageButtons::Ok,
             MessageIcon::Information);
     }
-    m_state.ports.window.showStatusPart(1, 8, m_state.status[1].text);
-    m_state.ports.window.showStatusPart(2, 9, m_state.status[2].text);
-    m_state.status[1].picture = 8;
-    m_state.status[2].picture = 9;
+    m_state.ports.window.showStatusPart(1, 8, m_state.status.parts[1].text);
+    m_state.ports.window.showStatusPart(2, 9, m_state.status.parts[2].text);
+    m_state.status.parts[1].picture = 8;
+    m_state.status.parts[2].picture = 9;
     RestoreCodeColouring(m_state);  // before the first node is shown, which it would colour
     restoreSelection();
     loadFindSettings(m_state);
-    RestoreLayout(m_layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
+    RestoreLayout(m_layout, m_state.ports.window, m_state.ports.keys, m_state.library.settings);
 }
 
 void Shell::OnMainWindowShown() {
-    if (!m_state.store.isOpen()) return;
+    if (!m_state.library.store.isOpen()) return;
     m_snapshot = std::make_unique<SnapshotJob>(
-        m_state.store.records(), snapshotDirectory(m_state.StorePath), std::time(nullptr));
+        m_state.library.store.records(), snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
 }
 
 bool Shell::OnIdle() {
@@ -184,7 +184,7 @@ bool Shell::OnIdle() {
         if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
             setStatusText(
                 m_state, 2,
-                snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.StorePath)));
+                snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.library.StorePath)));
             FitStatusPanels(m_state);
         }
         m_snapshot.reset();
@@ -196,11 +196,11 @@ void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
     writeBackShownText(m_state);  // the last edit is kept even without a later selection
     saveTreeStructure(m_state);
-    m_state.store.records().purge();
-    m_state.store.compactIfMostlyFree();
-    m_state.store.close();
+    m_state.library.store.records().purge();
+    m_state.library.store.compactIfMostlyFree();
+    m_state.library.store.close();
     removeOwnPageFile(m_state);
-    SaveLayout(m_layout, m_state.ports.window, m_state.settings);
+    SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 
 void AboutCommand(AppState& state) {

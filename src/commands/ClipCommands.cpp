@@ -24,7 +24,7 @@ void showSelection(AppState& state) {
 }
 
 void showClipPage(AppState& state) {
-    state.currentTab = kClipTab;
+    state.textPage.currentTab = kClipTab;
     state.ports.window.setCurrentTab(kClipTab);
 }
 
@@ -34,7 +34,7 @@ bool isFolderWithChildren(const NodeTree& tree, int index) {
 }
 
 void appendItem(AppState& state, int index) {
-    state.clipArea.add(state.tree.text(index), state.tree.value(index));
+    state.clipArea.add(state.library.tree.text(index), state.library.tree.value(index));
 }
 
 // The code of record `recno`, or the empty text when there is no such record or it cannot be
@@ -47,7 +47,7 @@ std::string codeOfRecord(const RecordFile& records, int recno) {
 // is empty adds no separator while nothing is joined yet.
 std::string selectedCode(AppState& state) {
     static const std::string separator = "\r\n\r\n";
-    RecordFile& records = state.store.records();
+    RecordFile& records = state.library.store.records();
     std::string result;
     for (int j = 0; j < state.clipArea.count(); ++j) {
         if (!state.clipArea.isSelected(j)) continue;
@@ -73,9 +73,9 @@ const std::string& branchQuestion() {
 }  // namespace
 
 void addToClipArea(AppState& state) {
-    const int s = state.tree.selected();
-    if (!state.tree.isValid(s)) return;
-    if (!isFolderWithChildren(state.tree, s)) {
+    const int s = state.library.tree.selected();
+    if (!state.library.tree.isValid(s)) return;
+    if (!isFolderWithChildren(state.library.tree, s)) {
         addItemToClipArea(state, false);
         return;
     }
@@ -89,20 +89,20 @@ void addToClipArea(AppState& state) {
 }
 
 void addItemToClipArea(AppState& state, bool force) {
-    const int s = state.tree.selected();
+    const int s = state.library.tree.selected();
     // With nothing selected there is no item to add (a double click beside the items).
-    if (!state.tree.isValid(s)) return;
-    if (!force && isFolderWithChildren(state.tree, s)) return;
+    if (!state.library.tree.isValid(s)) return;
+    if (!force && isFolderWithChildren(state.library.tree, s)) return;
     appendItem(state, s);
     showEntries(state);
     showClipPage(state);
 }
 
 void addBranchToClipArea(AppState& state) {
-    const int s = state.tree.selected();
-    if (!state.tree.isValid(s)) return;
+    const int s = state.library.tree.selected();
+    if (!state.library.tree.isValid(s)) return;
     // Pre-order puts the branch below s right after it, in display order.
-    const int end = state.tree.branchEnd(s);
+    const int end = state.library.tree.branchEnd(s);
     for (int i = s + 1; i < end; ++i) appendItem(state, i);
     showEntries(state);
     showClipPage(state);
@@ -120,8 +120,8 @@ void copyClipAreaCode(AppState& state) {
         state.ports.clipboard.writeText(code);
         report(state, "已复制。");
     }
-    const int s = state.tree.selected();
-    if (s > 0) state.store.records().goTo(state.tree.value(s));
+    const int s = state.library.tree.selected();
+    if (s > 0) state.library.store.records().goTo(state.library.tree.value(s));
 }
 
 void removeClipAreaEntries(AppState& state) {

@@ -41,30 +41,30 @@ void addNodeFromCode(AppState& state, const std::string& code, int kind, int par
     record.code = code;
     StoreCommand command(state, StoreCommand::Scope::Structure,
                          text::utf8ToGbk("粘贴并新建") + quotedName(name));
-    const int recno = state.store.addNode(record);
+    const int recno = state.library.store.addNode(record);
     if (recno == 0) {
         // Given up here, the command reports nothing at its end: this is the one report.
         command.cancel();
         reportStoreNotWritten(state);
         return;
     }
-    const int index = state.tree.addItem(parent, name, nodeKind, nodeKind, recno);
-    state.tree.setSelected(index);
+    const int index = state.library.tree.addItem(parent, name, nodeKind, nodeKind, recno);
+    state.library.tree.setSelected(index);
     saveTreeStructure(state);
 }
 
 }  // namespace
 
 void copyCode(AppState& state) {
-    state.ports.clipboard.writeText(state.codeText);
+    state.ports.clipboard.writeText(state.textPage.codeText);
 }
 
 // The pasted text reaches the record when the text page is written back; that step is named
 // after the paste.
 void pasteCode(AppState& state) {
     setCodeText(state, state.ports.clipboard.readText());
-    state.textPageStepLabel =
-        text::utf8ToGbk("粘贴代码到") + quotedName(state.tree.text(state.tree.selected()));
+    state.textPage.textPageStepLabel =
+        text::utf8ToGbk("粘贴代码到") + quotedName(state.library.tree.text(state.library.tree.selected()));
 }
 
 void pasteAsNewNode(AppState& state, int kind) {
@@ -74,13 +74,13 @@ void pasteAsNewNode(AppState& state, int kind) {
         return;
     }
     // A selected folder receives the paste; a selected snippet gets it as a sibling.
-    addNodeFromCode(state, code, kind, parentForNewNode(state.tree),
+    addNodeFromCode(state, code, kind, parentForNewNode(state.library.tree),
                     "剪辑板格式不正确，粘贴不成立！");
 }
 
 void dropTextAsNewNode(AppState& state, const std::string& code, int target) {
     if (code.empty()) return;
-    addNodeFromCode(state, code, -1, parentForNewNodeAt(state.tree, target),
+    addNodeFromCode(state, code, -1, parentForNewNodeAt(state.library.tree, target),
                     "拖入的文本格式不正确，不能新建节点！");
 }
 

@@ -16,24 +16,24 @@ const ColouringKey& colouringKey() {
 }
 
 void showCodeColouring(AppState& state) {
-    state.ports.window.setCodeColouring(state.codeColouring);
+    state.ports.window.setCodeColouring(state.textPage.codeColouring);
     state.ports.window.setMenuChecked(MainWindowPort::LayoutItem::CodeColouring,
-                                      state.codeColouring);
+                                      state.textPage.codeColouring);
 }
 
 }  // namespace
 
 void RestoreCodeColouring(AppState& state) {
     const ColouringKey& k = colouringKey();
-    state.codeColouring = state.settings.read(k.section, k.key, trueText()) != falseText();
+    state.textPage.codeColouring = state.library.settings.read(k.section, k.key, trueText()) != falseText();
     showCodeColouring(state);
 }
 
 void ToggleCodeColouring(AppState& state) {
-    state.codeColouring = !state.codeColouring;
+    state.textPage.codeColouring = !state.textPage.codeColouring;
     showCodeColouring(state);
     const ColouringKey& k = colouringKey();
-    state.settings.write(k.section, k.key, logicalText(state.codeColouring));
+    state.library.settings.write(k.section, k.key, logicalText(state.textPage.codeColouring));
 }
 
 }  // namespace tavrine

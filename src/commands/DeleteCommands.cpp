@@ -15,12 +15,12 @@ bool ask(AppState& state, const char* utf8, MessageButtons buttons) {
 }
 
 void markRecordDeleted(AppState& state, int index) {
-    RecordFile& records = state.store.records();
-    if (records.goTo(state.tree.value(index))) records.markDeleted();
+    RecordFile& records = state.library.store.records();
+    if (records.goTo(state.library.tree.value(index))) records.markDeleted();
 }
 
 std::string deletionLabel(const AppState& state, int index) {
-    return text::utf8ToGbk("删除") + quotedName(state.tree.text(index));
+    return text::utf8ToGbk("删除") + quotedName(state.library.tree.text(index));
 }
 
 void clearAll(AppState& state) {
@@ -31,13 +31,13 @@ void clearAll(AppState& state) {
         return;
     }
     StoreCommand command(state, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
-    state.store.records().clear();
-    state.store.LoadTree(state.tree);
+    state.library.store.records().clear();
+    state.library.store.LoadTree(state.library.tree);
     // The shown node's record is gone: nothing may be written back for it.
-    state.ShownRecord = 0;
+    state.textPage.ShownRecord = 0;
     saveTreeStructure(state);
     // The reload leaves nothing selected; show the root rather than the vanished node.
-    state.tree.setSelected(0);
+    state.library.tree.setSelected(0);
 }
 
 // The marks and the renumbering that moves the marked records behind the live ones are one
@@ -47,9 +47,10 @@ void deleteWithBranch(AppState& state, int s) {
     if (!ask(state, "该节点下存在子节点，确定要删除吗？", MessageButtons::YesNo)) return;
     StoreCommand command(state, StoreCommand::Scope::Structure,
                          deletionLabel(state, s) + text::utf8ToGbk("及其 ") +
-                             std::to_string(CountDescendants(state.tree, s)) +
+                             std::to_string(CountDescendants(state.library.tree, s)) +
                              text::utf8ToGbk(" 个子节点"));
-    state.SuppressWriteBack = true;
+    // The shown node's record goes with the branch: nothing may be written back for it.
+    state.textPage.ShownRecord = 0;
     DeleteBranch(state, s);
     OnSelectionChanged(state);
     saveTreeStructure(state);
@@ -57,19 +58,20 @@ void deleteWithBranch(AppState& state, int s) {
 
 void deleteLeaf(AppState& state, int s) {
     StoreCommand command(state, StoreCommand::Scope::Structure, deletionLabel(state, s));
-    state.SuppressWriteBack = true;
+    // The shown node's record goes: nothing may be written back for it.
+    state.textPage.ShownRecord = 0;
     markRecordDeleted(state, s);
-    state.tree.removeItem(s);
+    state.library.tree.removeItem(s);
     saveTreeStructure(state);
 }
 
 }  // namespace
 
 void DeleteNode(AppState& state) {
-    const int s = state.tree.selected();
+    const int s = state.library.tree.selected();
     if (s <= 0) {
         clearAll(state);
-    } else if (state.tree.hasChildren(s)) {
+    } else if (state.library.tree.hasChildren(s)) {
         deleteWithBranch(state, s);
     } else {
         deleteLeaf(state, s);
@@ -77,15 +79,15 @@ void DeleteNode(AppState& state) {
 }
 
 void DeleteBranch(AppState& state, int index) {
-    if (!state.tree.isValid(index)) return;
+    if (!state.library.tree.isValid(index)) return;
     {
         StoreCommand command(state, StoreCommand::Scope::Structure);
-        for (int i = index + 1; i < state.tree.count() && isDescendant(state.tree, index, i); ++i) {
+        for (int i = index + 1; i < state.library.tree.count() && isDescendant(state.library.tree, index, i); ++i) {
             markRecordDeleted(state, i);
         }
         markRecordDeleted(state, index);
     }
-    state.tree.removeItem(index);
+    state.library.tree.removeItem(index);
 }
 
 bool isDescendant(const NodeTree& tree, int ancestor, int item) {

@@ -147,12 +147,12 @@ std::string importLabel(const std::string& dirName, int nodes) {
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
 bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
                const std::string& dirName, ImportResult& result) {
-    const int parent = parentForNewNode(state.tree);
+    const int parent = parentForNewNode(state.library.tree);
     StoreCommand command(state, StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),
                         static_cast<int>(plan.nodes.size()));
-        result = importPlan(state.store, state.tree, parent, plan, run.progress());
+        result = importPlan(state.library.store, state.library.tree, parent, plan, run.progress());
     }
     if (result.outcome != ImportResult::Outcome::Done) {
         command.cancel();
@@ -163,39 +163,39 @@ bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
     }
     command.relabel(importLabel(dirName, result.nodes));
     saveTreeStructure(state);
-    if (result.nodes > 0) state.tree.setSelected(result.firstIndex);
+    if (result.nodes > 0) state.library.tree.setSelected(result.firstIndex);
     return command.finish();
 }
 
 }  // namespace
 
 void ExportBranch(AppState& state) {
-    const int selected = state.tree.selected();
-    if (!state.exchange || !state.store.isOpen() || !state.tree.isValid(selected)) return;
+    const int selected = state.library.tree.selected();
+    if (!state.ports.exchange || !state.library.store.isOpen() || !state.library.tree.isValid(selected)) return;
     writeBackShownText(state);
-    const std::string name = selected == 0 ? rootItemText() : state.tree.text(selected);
+    const std::string name = selected == 0 ? rootItemText() : state.library.tree.text(selected);
     // A directory refused (or not to be replaced) brings the dialog back for another.
     std::optional<ExchangePort::ExportChoice> choice;
     fs::path dir;
     do {
-        choice = state.exchange->chooseExportDirectory(name);
+        choice = state.ports.exchange->chooseExportDirectory(name);
         if (!choice) return;
         dir = pathFromUtf8(choice->directory);
     } while (!mayExportInto(state, dir));
     ExportResult result;
     {
-        ProgressRun run(*state.exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
-                        exportedNodeCount(state.tree, selected));
+        ProgressRun run(*state.ports.exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
+                        exportedNodeCount(state.library.tree, selected));
         result =
-            exportBranch(state.store, state.tree, selected, dir, choice->encoding, run.progress());
+            exportBranch(state.library.store, state.library.tree, selected, dir, choice->encoding, run.progress());
     }
     reportExport(state, result, dir);
 }
 
 void ImportDirectory(AppState& state) {
-    if (!state.exchange || !state.store.isOpen()) return;
+    if (!state.ports.exchange || !state.library.store.isOpen()) return;
     writeBackShownText(state);
-    const auto chosen = state.exchange->chooseImportDirectory();
+    const auto chosen = state.ports.exchange->chooseImportDirectory();
     if (!chosen) return;
     const fs::path dir = pathFromUtf8(*chosen);
     const std::string dirName = directoryName(dir);
@@ -207,7 +207,7 @@ void ImportDirectory(AppState& state) {
         return;
     }
     ImportResult result;
-    if (!plan->nodes.empty() && !runImport(state, *state.exchange, *plan, dirName, result)) return;
+    if (!plan->nodes.empty() && !runImport(state, *state.ports.exchange, *plan, dirName, result)) return;
     const int skipped = plan->nodes.empty()
                             ? plan->otherFiles + static_cast<int>(plan->skipped.size())
                             : result.skippedFiles;
@@ -217,10 +217,10 @@ void ImportDirectory(AppState& state) {
 }
 
 void SavePage(AppState& state) {
-    const int selected = state.tree.selected();
-    if (!state.exchange || selected <= 0) return;
-    const std::string name = state.tree.text(selected);
-    const auto chosen = state.exchange->choosePageFile(name);
+    const int selected = state.library.tree.selected();
+    if (!state.ports.exchange || selected <= 0) return;
+    const std::string name = state.library.tree.text(selected);
+    const auto chosen = state.ports.exchange->choosePageFile(name);
     if (!chosen) return;
     const fs::path file = pathFromUtf8(*chosen);
     std::error_code ec;
@@ -230,7 +230,7 @@ void SavePage(AppState& state) {
             MessageIcon::Question);
         if (answer != MessageAnswer::Yes) return;
     }
-    if (!writeWholeFile(file, standalonePage(name, state.codeText))) {
+    if (!writeWholeFile(file, standalonePage(name, state.textPage.codeText))) {
         warn(state, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
         return;
     }

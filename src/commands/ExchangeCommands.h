@@ -2,7 +2,7 @@
 
 #include "state/AppState.h"
 
-// The commands of the submenu "&E.导出导入". Each asks through state.exchange and does nothing
+// The commands of the submenu "&E.导出导入". Each asks through state.ports.exchange and does nothing
 // without it or without an open store; the text page is written back first.
 namespace tavrine {
 

@@ -46,18 +46,18 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 
 // The code of the node at tree index `index`; the root, which has no record, has none.
 std::string codeOf(AppState& state, int index) {
-    const int recno = state.tree.value(index);
-    return state.store.records().textAt(recno, field::Code).value_or(std::string());
+    const int recno = state.library.tree.value(index);
+    return state.library.store.records().textAt(recno, field::Code).value_or(std::string());
 }
 
 using TextTest = std::function<bool(std::string_view searched)>;
 
 // Whether the searched text of item `index`, by target, is not empty and passes `test`.
 bool isHit(const AppState& state, int index, const std::string& code, const TextTest& test) {
-    const std::string& name = state.tree.text(index);
+    const std::string& name = state.library.tree.text(index);
     std::string_view searched;
     std::string joined;
-    switch (state.findSettings.target) {
+    switch (state.find.settings.target) {
         case Names: searched = name; break;
         case Code: searched = code; break;
         default:
@@ -80,10 +80,10 @@ void beatWalk(const NodeTree& tree, int first, int index) {
 // The first item from `first` on whose searched text passes `test`, going to each record in turn;
 // −1 when there is none.
 int firstHitByRecord(AppState& state, int first, const TextTest& test) {
-    const bool needsCode = state.findSettings.target != Names;
-    for (int i = first; i < state.tree.count(); ++i) {
+    const bool needsCode = state.find.settings.target != Names;
+    for (int i = first; i < state.library.tree.count(); ++i) {
         if (isHit(state, i, needsCode ? codeOf(state, i) : std::string(), test)) return i;
-        beatWalk(state.tree, first, i);
+        beatWalk(state.library.tree, first, i);
     }
     return -1;
 }
@@ -100,27 +100,27 @@ bool recordsFollowTree(const NodeTree& tree, int first) {
 // As firstHitByRecord, reading the codes in one pass over the store: each item then costs one
 // step of a single statement instead of a query of its own.
 int firstHitByScan(AppState& state, int first, const TextTest& test) {
-    const int offset = state.tree.value(first) - first;
+    const int offset = state.library.tree.value(first) - first;
     int hit = -1;
-    const bool scanned = state.store.records().scanMemo(
-        field::Code, state.tree.value(first), [&](int recno, const std::string& code) {
+    const bool scanned = state.library.store.records().scanMemo(
+        field::Code, state.library.tree.value(first), [&](int recno, const std::string& code) {
             const int index = recno - offset;
-            if (index >= state.tree.count()) return false;
+            if (index >= state.library.tree.count()) return false;
             if (isHit(state, index, code, test)) hit = index;
-            beatWalk(state.tree, first, index);
+            beatWalk(state.library.tree, first, index);
             return hit < 0;
         });
     return scanned ? hit : firstHitByRecord(state, first, test);
 }
 
 int firstHit(AppState& state, int first, const TextTest& test) {
-    if (first >= state.tree.count()) return -1;
+    if (first >= state.library.tree.count()) return -1;
     // The root has no record: its searched text is its name alone.
     if (first == 0) {
         if (isHit(state, 0, std::string(), test)) return 0;
         return firstHit(state, 1, test);
     }
-    const bool scan = state.findSettings.target != Names && recordsFollowTree(state.tree, first);
+    const bool scan = state.find.settings.target != Names && recordsFollowTree(state.library.tree, first);
     return scan ? firstHitByScan(state, first, test) : firstHitByRecord(state, first, test);
 }
 
@@ -135,20 +135,20 @@ bool matchesPlain(const search::FindSettings& f, std::string_view searched) {
 }
 
 bool matchesPattern(AppState& state, std::string_view searched, search::TimeBudget& budget) {
-    if (state.matcher.execute(searched, budget) == 0) return false;
-    return !state.findSettings.exactMatch || state.matcher.getMatchText(1) == searched;
+    if (state.find.matcher.execute(searched, budget) == 0) return false;
+    return !state.find.settings.exactMatch || state.find.matcher.getMatchText(1) == searched;
 }
 
 bool matches(AppState& state, std::string_view searched, search::TimeBudget& budget) {
-    return usesPattern(state.findSettings) ? matchesPattern(state, searched, budget)
-                                           : matchesPlain(state.findSettings, searched);
+    return usesPattern(state.find.settings) ? matchesPattern(state, searched, budget)
+                                           : matchesPlain(state.find.settings, searched);
 }
 
 void prepareMatcher(AppState& state) {
-    const search::FindSettings& f = state.findSettings;
+    const search::FindSettings& f = state.find.settings;
     const std::string pattern =
         f.mode == Wildcard ? search::wildcardToPattern(f.content) : f.content;
-    state.matcher.create(pattern, !f.caseSensitive, f.multiLineMatch, f.globalMatch);
+    state.find.matcher.create(pattern, !f.caseSensitive, f.multiLineMatch, f.globalMatch);
 }
 
 struct Hit {
@@ -158,11 +158,11 @@ struct Hit {
 // The first match in the searched text of the item the walk stopped at. The walk stops at its
 // first hit, so the matcher's last run was over that very text.
 std::optional<Hit> firstMatch(const AppState& state, std::string_view searched) {
-    const search::FindSettings& f = state.findSettings;
+    const search::FindSettings& f = state.find.settings;
     if (usesPattern(f)) {
-        const long long start = state.matcher.getMatchFirstIndex(1);
+        const long long start = state.find.matcher.getMatchFirstIndex(1);
         if (start < 0) return std::nullopt;
-        return Hit{static_cast<std::size_t>(start), state.matcher.getMatchText(1).size()};
+        return Hit{static_cast<std::size_t>(start), state.find.matcher.getMatchText(1).size()};
     }
     if (f.exactMatch) return Hit{0, searched.size()};
     const std::size_t start = search::findPlainText(searched, f.content, f.caseSensitive);
@@ -173,11 +173,11 @@ std::optional<Hit> firstMatch(const AppState& state, std::string_view searched) 
 // When the first match in item `index`'s searched text begins in its code, the text page, which
 // shows that code now, selects the match. A match in the name selects nothing there.
 void showHitInCode(AppState& state, int index) {
-    const search::FindSettings& f = state.findSettings;
-    if (f.target == Names || state.ShownRecord == 0 || state.ShownRecord != state.tree.value(index))
+    const search::FindSettings& f = state.find.settings;
+    if (f.target == Names || state.textPage.ShownRecord == 0 || state.textPage.ShownRecord != state.library.tree.value(index))
         return;
-    const std::string name = f.target == Code ? std::string() : state.tree.text(index);
-    const std::optional<Hit> hit = firstMatch(state, name + state.codeText);
+    const std::string name = f.target == Code ? std::string() : state.library.tree.text(index);
+    const std::optional<Hit> hit = firstMatch(state, name + state.textPage.codeText);
     if (!hit || hit->start < name.size()) return;
     state.ports.window.selectCodeRange(hit->start - name.size(), hit->length);
 }
@@ -185,7 +185,7 @@ void showHitInCode(AppState& state, int index) {
 void reportFound(AppState& state, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
-    setStatusText(state, 2, before + std::to_string(index + 1) + after + state.tree.text(index));
+    setStatusText(state, 2, before + std::to_string(index + 1) + after + state.library.tree.text(index));
     FitStatusPanels(state);
 }
 
@@ -209,14 +209,14 @@ void reportRejectedPattern(AppState& state, const search::PatternError& error) {
 void reportNothingFound(AppState& state) {
     static const std::string message = text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
     state.ports.messages.showMessage(message, MessageButtons::Ok, MessageIcon::Information);
-    state.tree.setSelected(0);
+    state.library.tree.setSelected(0);
 }
 
 }  // namespace
 
 void loadFindSettings(AppState& state) {
-    search::FindSettings& f = state.findSettings;
-    const SettingsFile& settings = state.settings;
+    search::FindSettings& f = state.find.settings;
+    const SettingsFile& settings = state.library.settings;
     f.target = readChoice(settings, keys().target);
     f.mode = readChoice(settings, keys().mode);
     f.content = settings.read(keys().section, keys().content);
@@ -227,8 +227,8 @@ void loadFindSettings(AppState& state) {
 }
 
 void saveFindSettings(AppState& state) {
-    const search::FindSettings& f = state.findSettings;
-    const SettingsFile& settings = state.settings;
+    const search::FindSettings& f = state.find.settings;
+    const SettingsFile& settings = state.library.settings;
     const std::string& section = keys().section;
     settings.write(section, keys().target, std::to_string(f.target));
     settings.write(section, keys().mode, std::to_string(f.mode));
@@ -240,10 +240,10 @@ void saveFindSettings(AppState& state) {
 }
 
 void findNext(AppState& state, const search::Clock& clock) {
-    if (usesPattern(state.findSettings)) prepareMatcher(state);
+    if (usesPattern(state.find.settings)) prepareMatcher(state);
     // A wildcard always compiles: everything in it but its two wildcards is literal.
-    if (state.findSettings.mode == RegularExpression) {
-        if (const auto error = state.matcher.getPatternError()) {
+    if (state.find.settings.mode == RegularExpression) {
+        if (const auto error = state.find.matcher.getPatternError()) {
             reportRejectedPattern(state, *error);
             return;
         }
@@ -252,7 +252,7 @@ void findNext(AppState& state, const search::Clock& clock) {
     // A spent budget ends the walk as a hit does; a run that found its match still counts.
     bool stopped = false;
     // With nothing selected the walk starts at the root item itself.
-    const int hit = firstHit(state, state.tree.selected() + 1, [&](std::string_view searched) {
+    const int hit = firstHit(state, state.library.tree.selected() + 1, [&](std::string_view searched) {
         if (matches(state, searched, budget)) return true;
         stopped = budget.spent();
         return stopped;
@@ -265,7 +265,7 @@ void findNext(AppState& state, const search::Clock& clock) {
         reportNothingFound(state);
         return;
     }
-    state.tree.setSelected(hit);
+    state.library.tree.setSelected(hit);
     reportFound(state, hit);
     showHitInCode(state, hit);
 }
@@ -273,7 +273,7 @@ void findNext(AppState& state, const search::Clock& clock) {
 void OpenFindWindow(AppState& state) { state.ports.window.openFindWindow(false); }
 
 void FindNextCommand(AppState& state) {
-    if (state.findSettings.content.empty()) {
+    if (state.find.settings.content.empty()) {
         state.ports.window.openFindWindow(true);
         return;
     }

@@ -7,7 +7,7 @@
 
 namespace tavrine {
 
-// Fills state.findSettings from the section "查找" of the settings file: a target or mode
+// Fills state.find.settings from the section "查找" of the settings file: a target or mode
 // outside 0 to 2 reads as 0, a flag is true only for the text "真".
 void loadFindSettings(AppState& state);
 // Writes the seven find keys to the section "查找" in their order. A line break in the content

@@ -7,14 +7,14 @@ namespace tavrine {
 namespace {
 
 void selectSibling(AppState& state, SiblingDirection direction) {
-    const int t = FindSibling(state.tree, state.tree.selected(), direction);
-    if (t != -1) state.tree.setSelected(t);
+    const int t = FindSibling(state.library.tree, state.library.tree.selected(), direction);
+    if (t != -1) state.library.tree.setSelected(t);
 }
 
 }  // namespace
 
 void GoToParent(AppState& state) {
-    state.tree.setSelected(state.tree.parent(state.tree.selected()));
+    state.library.tree.setSelected(state.library.tree.parent(state.library.tree.selected()));
 }
 
 void GoToPreviousSibling(AppState& state) {
@@ -26,21 +26,21 @@ void GoToNextSibling(AppState& state) {
 }
 
 void GoToFirst(AppState& state) {
-    state.tree.setSelected(0);
+    state.library.tree.setSelected(0);
 }
 
 void GoToLast(AppState& state) {
-    state.tree.setSelected(state.tree.count() - 1);
+    state.library.tree.setSelected(state.library.tree.count() - 1);
 }
 
 void GoToPrevious(AppState& state) {
-    const int s = state.tree.selected();
-    state.tree.setSelected(s > 0 ? s - 1 : state.tree.count() - 1);
+    const int s = state.library.tree.selected();
+    state.library.tree.setSelected(s > 0 ? s - 1 : state.library.tree.count() - 1);
 }
 
 void GoToNext(AppState& state) {
-    const int s = state.tree.selected();
-    state.tree.setSelected(s < 0 || s == state.tree.count() - 1 ? 0 : s + 1);
+    const int s = state.library.tree.selected();
+    state.library.tree.setSelected(s < 0 || s == state.library.tree.count() - 1 ? 0 : s + 1);
 }
 
 void registerNavigationCommands(CommandDispatcher& commands) {

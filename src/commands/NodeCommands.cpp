@@ -27,20 +27,20 @@ std::string creationLabel(const std::string& name) {
 void CreateNode(AppState& state, int kindNumber) {
     if (kindNumber < 1 || kindNumber > kNodeKindCount) return;
     const int kind = kindNumber - 1;
-    const int p = parentForNewNode(state.tree);
-    RecordFile& records = state.store.records();
+    const int p = parentForNewNode(state.library.tree);
+    RecordFile& records = state.library.store.records();
     StoreCommand command(state, StoreCommand::Scope::Structure,
                          creationLabel(defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
     command.createsNode(records.currentRecord());
     const int d =
-        state.tree.addItem(p, records.readText(field::Name), kind, kind, records.currentRecord());
+        state.library.tree.addItem(p, records.readText(field::Name), kind, kind, records.currentRecord());
     saveTreeStructure(state);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(state, p);
     // Opening the editor makes the new item the selected one, which shows it.
-    state.tree.setSelected(d);
+    state.library.tree.setSelected(d);
     // A node the store did not take is gone again; there is nothing to name.
     if (!command.finish()) return;
     state.ports.window.beginLabelEdit(d);
@@ -48,22 +48,22 @@ void CreateNode(AppState& state, int kindNumber) {
 
 void ConvertNode(AppState& state, NodeKind kind) {
     const int k = static_cast<int>(kind);
-    const int s = state.tree.selected();
+    const int s = state.library.tree.selected();
     if (s <= 0 || k < 0 || k >= kNodeKindCount) return;
-    if (state.tree.picture(s) == 0 && state.tree.hasChildren(s)) {
+    if (state.library.tree.picture(s) == 0 && state.library.tree.hasChildren(s)) {
         setStatusText(state, 2, folderRefusalText());
         FitStatusPanels(state);
         return;
     }
     StoreCommand command(state, StoreCommand::Scope::Structure,
-                         text::utf8ToGbk("将") + quotedName(state.tree.text(s)) +
+                         text::utf8ToGbk("将") + quotedName(state.library.tree.text(s)) +
                              text::utf8ToGbk("转为") + kindTerm(k));
-    state.tree.setPicture(s, k, k);
-    RecordFile& records = state.store.records();
-    if (records.goTo(state.tree.value(s))) records.write(field::Icon, std::int64_t{k});
+    state.library.tree.setPicture(s, k, k);
+    RecordFile& records = state.library.store.records();
+    if (records.goTo(state.library.tree.value(s))) records.write(field::Icon, std::int64_t{k});
     // Leaving and re-entering the node stores its edited text and shows the new picture.
-    state.tree.setSelected(-1);
-    state.tree.setSelected(s);
+    state.library.tree.setSelected(-1);
+    state.library.tree.setSelected(s);
 }
 
 void registerNodeCommands(CommandDispatcher& commands) {

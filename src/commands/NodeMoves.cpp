@@ -20,37 +20,37 @@ void releaseSelection(NodeTree& tree) {
 // A move of item `index` as one step named `verbUtf8` and the node.
 StoreCommand moveCommand(AppState& state, const char* verbUtf8, int index) {
     return StoreCommand(state, StoreCommand::Scope::Structure,
-                        text::utf8ToGbk(verbUtf8) + quotedName(state.tree.text(index)));
+                        text::utf8ToGbk(verbUtf8) + quotedName(state.library.tree.text(index)));
 }
 
 // A move of the selected node.
 StoreCommand moveCommand(AppState& state, const char* verbUtf8) {
-    return moveCommand(state, verbUtf8, state.tree.selected());
+    return moveCommand(state, verbUtf8, state.library.tree.selected());
 }
 
 // Selects the moved node, which shows it (after writing the text page back), and stores the new
 // structure.
 void finishMove(AppState& state, int result) {
-    state.tree.setSelected(result);
+    state.library.tree.setSelected(result);
     saveTreeStructure(state);
 }
 
 // Moves the branch of `index` to child `row` of `parentIndex`, counted once it has left; returns
 // its new index.
 int relocateBranch(AppState& state, int index, int parentIndex, int row) {
-    releaseSelection(state.tree);
-    return state.tree.moveBranch(index, parentIndex, row);
+    releaseSelection(state.library.tree);
+    return state.library.tree.moveBranch(index, parentIndex, row);
 }
 
 // A move that ends under `parent` makes it a folder, so that only folders have children.
 void finishMoveInto(AppState& state, int result) {
-    MarkAsFolder(state, state.tree.parent(result));
+    MarkAsFolder(state, state.library.tree.parent(result));
     finishMove(state, result);
 }
 
 // Appends the selected branch as the last child of `parentIndex` (−1: the top level).
 int reattachSelected(AppState& state, int selected, int parentIndex) {
-    return relocateBranch(state, selected, parentIndex, state.tree.childCount(parentIndex));
+    return relocateBranch(state, selected, parentIndex, state.library.tree.childCount(parentIndex));
 }
 
 }  // namespace
@@ -111,15 +111,15 @@ int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace,
 }
 
 void MarkAsFolder(AppState& state, int index) {
-    if (!state.tree.isValid(index)) return;
-    state.tree.setPicture(index, 0, 0);
-    const int recno = state.tree.value(index);
-    RecordFile& records = state.store.records();
+    if (!state.library.tree.isValid(index)) return;
+    state.library.tree.setPicture(index, 0, 0);
+    const int recno = state.library.tree.value(index);
+    RecordFile& records = state.library.store.records();
     if (recno != 0 && records.goTo(recno)) records.write(field::Icon, std::int64_t{0});
 }
 
 void MoveNodeDown(AppState& state) {
-    NodeTree& tree = state.tree;
+    NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
     StoreCommand command = moveCommand(state, "下移");
@@ -128,7 +128,7 @@ void MoveNodeDown(AppState& state) {
 }
 
 void MoveNodeUp(AppState& state) {
-    NodeTree& tree = state.tree;
+    NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     if (s <= 1) return;
     StoreCommand command = moveCommand(state, "上移");
@@ -138,7 +138,7 @@ void MoveNodeUp(AppState& state) {
 }
 
 void MoveNodeRight(AppState& state) {
-    NodeTree& tree = state.tree;
+    NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
     StoreCommand command = moveCommand(state, "右移");
@@ -148,7 +148,7 @@ void MoveNodeRight(AppState& state) {
 }
 
 void MoveNodeLeft(AppState& state) {
-    NodeTree& tree = state.tree;
+    NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     const int g = tree.parent(tree.parent(s));
     if (g <= 0) return;
@@ -163,7 +163,7 @@ bool CanMoveBranchTo(const NodeTree& tree, int index, BranchPlace place) {
 }
 
 void MoveBranchTo(AppState& state, int index, BranchPlace place) {
-    NodeTree& tree = state.tree;
+    NodeTree& tree = state.library.tree;
     if (!CanMoveBranchTo(tree, index, place)) return;
     // The tree counts the new row among the children that stay once the branch has left.
     const bool sameParent = place.parent == tree.parent(index);

@@ -17,35 +17,35 @@ std::string remarkPrompt(const std::string& itemText) {
 
 // Goes to the record of item `index`; false for the root, no item or a record that is gone.
 bool goToRecordOf(AppState& state, int index) {
-    const int recno = state.tree.value(index);
-    return recno != 0 && state.store.records().goTo(recno);
+    const int recno = state.library.tree.value(index);
+    return recno != 0 && state.library.store.records().goTo(recno);
 }
 
 void storeExpanded(AppState& state, int index, bool expanded) {
-    state.tree.setExpanded(index, expanded);
+    state.library.tree.setExpanded(index, expanded);
     if (!goToRecordOf(state, index)) return;
     // An expand state is kept, but it is no step of its own.
     StoreCommand command(state, StoreCommand::Scope::Record);
-    state.store.records().write(field::Expanded, expanded);
+    state.library.store.records().write(field::Expanded, expanded);
 }
 
 }  // namespace
 
 void EditRemark(AppState& state) {
-    const int s = state.tree.selected();
+    const int s = state.library.tree.selected();
     if (s <= 0) return;
     // A remark that cannot be read is not offered as empty, to be stored over the real one.
     const std::optional<std::string> remark =
-        state.store.records().textAt(state.tree.value(s), field::Remark);
+        state.library.store.records().textAt(state.library.tree.value(s), field::Remark);
     if (!remark) return;
     const std::optional<std::string> edited =
-        ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.tree.text(s)));
+        ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.library.tree.text(s)));
     if (!edited) return;
     // Other handlers may have moved the store while the window was open.
     if (!goToRecordOf(state, s)) return;
     StoreCommand command(state, StoreCommand::Scope::Record,
-                         text::utf8ToGbk("修改") + quotedName(state.tree.text(s)) + text::utf8ToGbk("的备注"));
-    state.store.records().write(field::Remark, *edited);
+                         text::utf8ToGbk("修改") + quotedName(state.library.tree.text(s)) + text::utf8ToGbk("的备注"));
+    state.library.store.records().write(field::Remark, *edited);
     if (!command.finish()) return;
     setStatusText(state, 1, *edited);
     FitStatusPanels(state);
@@ -53,8 +53,8 @@ void EditRemark(AppState& state) {
 
 void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
     if (!goToRecordOf(state, index)) return;
-    RecordFile& records = state.store.records();
-    const std::string name = editedText.value_or(state.tree.text(index));
+    RecordFile& records = state.library.store.records();
+    const std::string name = editedText.value_or(state.library.tree.text(index));
     {
         StoreCommand command(state, StoreCommand::Scope::Record,
                              text::utf8ToGbk("将") + quotedName(records.readText(field::Name)) +
@@ -63,9 +63,9 @@ void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>
         records.write(field::Name, name);
     }
     // Show what the store holds, so the tree and the next load agree.
-    state.tree.setText(index, records.readText(field::Name));
-    if (index == state.tree.selected()) {
-        setStatusText(state, 0, state.tree.text(index));
+    state.library.tree.setText(index, records.readText(field::Name));
+    if (index == state.library.tree.selected()) {
+        setStatusText(state, 0, state.library.tree.text(index));
         FitStatusPanels(state);
     }
 }

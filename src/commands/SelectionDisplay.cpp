@@ -17,19 +17,19 @@ const std::string& rootRemarkText() {
 }
 
 void showNode(AppState& state, int index) {
-    const RecordFile& records = state.store.records();
-    const int recno = state.tree.value(index);
+    const RecordFile& records = state.library.store.records();
+    const int recno = state.library.tree.value(index);
     // An index that names no item has value 0, which no record has: the page shows nothing. A
     // code that cannot be read is not shown as empty, which a write-back would store over it.
     const std::optional<std::string> code = records.textAt(recno, field::Code);
     setCodeText(state, code.value_or(std::string()));
-    state.ShownRecord = code ? recno : 0;
+    state.textPage.ShownRecord = code ? recno : 0;
     showStatusPart(state, 1, -1, records.textAt(recno, field::Remark).value_or(std::string()));
 }
 
 void showRoot(AppState& state) {
     setCodeText(state, AboutText());
-    state.ShownRecord = 0;
+    state.textPage.ShownRecord = 0;
     showStatusPart(state, 1, -1, rootRemarkText());
 }
 
@@ -42,38 +42,37 @@ const SelectionKeys& selectionKeys() {
 }
 
 void writeBackShownText(AppState& state) {
-    std::string label = std::exchange(state.textPageStepLabel, {});
-    if (state.ShownRecord == 0 || state.SuppressWriteBack) return;
-    RecordFile& records = state.store.records();
+    std::string label = std::exchange(state.textPage.textPageStepLabel, {});
+    if (state.textPage.ShownRecord == 0) return;
+    RecordFile& records = state.library.store.records();
     // An unchanged text is no change to take back, and costs the disk nothing.
-    if (records.textAt(state.ShownRecord, field::Code) == state.codeText ||
-        !records.goTo(state.ShownRecord))
+    if (records.textAt(state.textPage.ShownRecord, field::Code) == state.textPage.codeText ||
+        !records.goTo(state.textPage.ShownRecord))
         return;
     if (label.empty()) {
         label = text::utf8ToGbk("修改") + quotedName(records.readText(field::Name)) +
                 text::utf8ToGbk("的代码");
     }
     StoreCommand command(state, StoreCommand::Scope::Record, std::move(label));
-    command.touchesNode(state.ShownRecord);
-    records.write(field::Code, state.codeText);
+    command.touchesNode(state.textPage.ShownRecord);
+    records.write(field::Code, state.textPage.codeText);
 }
 
 void OnSelectionChanged(AppState& state) {
-    const int s = state.tree.selected();
+    const int s = state.library.tree.selected();
     state.ports.window.setLabelEditAllowed(s != 0);
-    showStatusPart(state, 0, state.tree.picture(s), state.tree.text(s));
+    showStatusPart(state, 0, state.library.tree.picture(s), state.library.tree.text(s));
     writeBackShownText(state);
-    state.PageOfNewNode = true;
+    state.textPage.PageOfNewNode = true;
     if (s != 0) {
         showNode(state, s);
     } else {
         showRoot(state);
     }
     // With nothing selected there is no branch to count; the part stays empty.
-    showStatusPart(state, 2, -1, s >= 0 ? childCountText(CountDescendants(state.tree, s)) : std::string());
+    showStatusPart(state, 2, -1, s >= 0 ? childCountText(CountDescendants(state.library.tree, s)) : std::string());
     FitStatusPanels(state);
-    state.SuppressWriteBack = false;
-    state.settings.write(selectionKeys().treeSection, selectionKeys().current, std::to_string(s));
+    state.library.settings.write(selectionKeys().treeSection, selectionKeys().current, std::to_string(s));
     state.ports.window.focusTree();
 }
 
@@ -84,17 +83,17 @@ void OnAncestorsExpanding(AppState& state, std::span<const int> items) {
 }
 
 void OnUserEditedText(AppState& state, const std::string& text) {
-    state.codeText = text;
+    state.textPage.codeText = text;
     OnCodeTextChanged(state);
 }
 
 void OnTabClicked(AppState& state, int index) {
-    state.currentTab = index;
-    state.settings.write(selectionKeys().tabSection, selectionKeys().current, std::to_string(index));
+    state.textPage.currentTab = index;
+    state.library.settings.write(selectionKeys().tabSection, selectionKeys().current, std::to_string(index));
 }
 
 void OnTabShown(AppState& state, int index) {
-    state.currentTab = index;
+    state.textPage.currentTab = index;
     if (index == kPageTab) OnPageRenderDue(state);
 }
 

@@ -10,7 +10,7 @@
 namespace tavrine {
 
 // Shows the selected node: the tree's selection-changed handler. Writes the text page back into
-// ShownRecord (unless SuppressWriteBack), shows the new node's code and status, and stores the
+// ShownRecord (none after a deletion or an undo), shows the new node's code and status, and stores the
 // selected index in the settings file.
 void OnSelectionChanged(AppState& state);
 
@@ -26,8 +26,8 @@ struct SelectionKeys {
 };
 const SelectionKeys& selectionKeys();
 
-// Writes the text page into the record it came from (ShownRecord), unless there is none or a
-// deletion suppressed it.
+// Writes the text page into the record it came from (ShownRecord), unless there is none: a
+// command whose change takes the text page's record away sets ShownRecord to 0 first.
 void writeBackShownText(AppState& state);
 
 // The user changed the text page (typing, pasting in the edit box).

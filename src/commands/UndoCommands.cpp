@@ -22,14 +22,14 @@ void tell(AppState& state, const std::string& text) {
 class RecordNumberKeeper {
   public:
     explicit RecordNumberKeeper(const AppState& state) {
-        const RecordFile& records = state.store.records();
+        const RecordFile& records = state.library.store.records();
         for (int j = 0; j < state.clipArea.count(); ++j)
             m_clipIds.push_back(records.idOf(state.clipArea.entry(j).value));
     }
     void restore(AppState& state) const {
         std::unordered_map<std::int64_t, int> recnos;
         for (std::int64_t id : m_clipIds) recnos.emplace(id, 0);
-        const RecordFile& records = state.store.records();
+        const RecordFile& records = state.library.store.records();
         for (int k = 1; k <= records.recordCount() && !recnos.empty(); ++k) {
             if (const auto it = recnos.find(records.idOf(k)); it != recnos.end()) it->second = k;
         }
@@ -44,9 +44,9 @@ class RecordNumberKeeper {
 
 // The tree index of the node of record id `id`; the root for 0 or a record that is no node.
 int indexOfRecord(const AppState& state, std::int64_t id) {
-    const int recno = id != 0 ? state.store.records().recnoOf(id) : 0;
-    for (int i = 1; recno != 0 && i < state.tree.count(); ++i)
-        if (state.tree.value(i) == recno) return i;
+    const int recno = id != 0 ? state.library.store.records().recnoOf(id) : 0;
+    for (int i = 1; recno != 0 && i < state.library.tree.count(); ++i)
+        if (state.library.tree.value(i) == recno) return i;
     return 0;
 }
 
@@ -59,7 +59,7 @@ void step(AppState& state, Direction direction) {
         return;
     }
     const RecordNumberKeeper keeper(state);
-    if (!state.store.records().applyChanges(step->changes, back)) {
+    if (!state.library.store.records().applyChanges(step->changes, back)) {
         reportStoreNotWritten(state);
         return;
     }
@@ -67,11 +67,11 @@ void step(AppState& state, Direction direction) {
     const std::string label = step->label;
     const std::int64_t selected = back ? step->selectedBefore : step->selectedAfter;
     back ? state.history.stepBack() : state.history.stepForward();
-    state.store.LoadTree(state.tree);
+    state.library.store.LoadTree(state.library.tree);
     keeper.restore(state);
     // The store holds what the step left; the text page shows it rather than writing over it.
-    state.SuppressWriteBack = true;
-    state.tree.setSelected(indexOfRecord(state, selected));
+    state.textPage.ShownRecord = 0;
+    state.library.tree.setSelected(indexOfRecord(state, selected));
     tell(state, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
 }
 

@@ -7,15 +7,25 @@ namespace tavrine {
 AppState::AppState(const std::string& programDirectory, const Ports& desktop)
     : AppState(libraryInDirectory(programDirectory), desktop) {}
 
-AppState::AppState(const LibraryFiles& files, const Ports& desktop)
+Library::Library(const LibraryFiles& files)
     : StorePath(files.store),
       PagePath(files.page),
       SettingsPath(files.settings),
-      pacedMessages(desktop.messages, pace),
-      pacedTextEntry(desktop.textEntry, pace),
-      ports{pacedMessages, desktop.clipboard, desktop.keys, desktop.window, pacedTextEntry},
       settings(SettingsPath),
       store(StorePath) {}
+
+AppState::AppState(const LibraryFiles& files, const Ports& desktop)
+    : pace(desktop.busy),
+      pacedMessages(desktop.messages, pace),
+      pacedTextEntry(desktop.textEntry, pace),
+      ports{.messages = pacedMessages,
+            .clipboard = desktop.clipboard,
+            .keys = desktop.keys,
+            .window = desktop.window,
+            .textEntry = pacedTextEntry,
+            .exchange = desktop.exchange,
+            .busy = desktop.busy},
+      library(files) {}
 
 const std::string& AboutText() {
     static const std::string text = text::utf8ToGbk(

@@ -21,49 +21,31 @@
 
 namespace tavrine {
 
-// The desktop services the core uses; owned by the shell that created the state.
-struct Ports {
-    MessagePort& messages;
-    ClipboardPort& clipboard;
-    KeyStatePort& keys;
-    MainWindowPort& window;
-    TextEntryPort& textEntry;
-};
-
 // One status bar part as the core last set it.
 struct StatusPart {
     int picture = -1;
     std::string text;
 };
 
-// The global state of the running program: the paths, the store and its tree, the text page and
-// everything the handlers share. Created at start-up, released at exit.
-struct AppState {
-    // The library beside the program in `programDirectory`.
-    AppState(const std::string& programDirectory, const Ports& desktop);
-    AppState(const LibraryFiles& files, const Ports& desktop);
+// The library: where its files are, the store and the tree it fills, and the settings file
+// beside it. Owned by the start-up and shut-down of the shell; the commands change the store and
+// the tree through StoreCommand.
+struct Library {
+    explicit Library(const LibraryFiles& files);
 
     std::string StorePath;
     std::string PagePath;
     std::string SettingsPath;
-
-    // What the user sees of a command that takes long; the time the user spends answering the
-    // desktop's questions (message boxes, the text entry window) is not counted.
-    CommandPace pace;
-    PacedMessages pacedMessages;
-    PacedTextEntry pacedTextEntry;
-    Ports ports;
     SettingsFile settings;
     SnippetStore store;
     NodeTree tree;
-    CodeViewRenderer renderer;
+};
 
-    // The record whose code the text page holds (0: none), and the flag with which a deletion
-    // stops the next write-back.
+// The text page: the record whose code it shows, its text and the page file rendered from it.
+// Owned by the text page functions (state/TextPage) and the selection display.
+struct TextPage {
+    // The record whose code the text page holds (0: none).
     int ShownRecord = 0;
-    bool SuppressWriteBack = false;
-    // The commands now running that commit their store changes together (see StoreCommand).
-    int openStoreCommands = 0;
     // The text page's text, GBK, and the name of the undo step its write-back will be (empty:
     // named after the edit).
     std::string codeText;
@@ -74,27 +56,55 @@ struct AppState {
     std::optional<platform::FileVersion> PageWritten;
     // The next page shown is another node's, so it starts at its top.
     bool PageOfNewNode = false;
-    std::array<StatusPart, 3> status;
     int currentTab = 0;
     // Whether the text page colours the code as the page does.
     bool codeColouring = true;
+    CodeViewRenderer renderer;
+};
 
-    // The clip area: the collected nodes, and the list box that shows them (null while no view
-    // is attached). Record numbers in it are remapped by saveTreeStructure.
+// The status bar's three parts as the core last set them; owned by state/StatusLine.
+struct StatusLine {
+    std::array<StatusPart, 3> parts;
+};
+
+// Find: the options the find window edits and find-next reuses, and the one pattern matcher of
+// the program, which keeps the last search's pattern. Owned by the find commands.
+struct FindState {
+    search::FindSettings settings;
+    search::PatternMatcher matcher;
+};
+
+// The state of the running program, in groups that each have one owner. Created at start-up,
+// released at exit.
+struct AppState {
+    // The library beside the program in `programDirectory`.
+    AppState(const std::string& programDirectory, const Ports& desktop);
+    AppState(const LibraryFiles& files, const Ports& desktop);
+
+    // What the user sees of a command that takes long; the time the user spends answering the
+    // desktop's questions (message boxes, the text entry window) is not counted.
+    CommandPace pace;
+    PacedMessages pacedMessages;
+    PacedTextEntry pacedTextEntry;
+    // The desktop's ports, messages and text entry paced; fixed for the state's life.
+    const Ports ports;
+
+    Library library;
+    TextPage textPage;
+    StatusLine status;
+    // The collected nodes; record numbers in it are remapped by saveTreeStructure. Owned by the
+    // clip commands.
     ClipArea clipArea;
+    // The list box that shows the clip area (null while no view is attached).
     ClipListPort* clipListView = nullptr;
-    // The dialogs and progress of export and import (null while no desktop offers them).
-    ExchangePort* exchange = nullptr;
+    FindState find;
 
-    // Node editing: the handlers of every command, registered by their modules.
+    // The handlers of every command, bound to their groups by the shell.
     CommandDispatcher commands;
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
-
-    // Find: the options the find window edits and find-next reuses, and the one pattern matcher
-    // of the program, which keeps the last search's pattern.
-    search::FindSettings findSettings;
-    search::PatternMatcher matcher;
+    // The commands now running that commit their store changes together (see StoreCommand).
+    int openStoreCommands = 0;
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

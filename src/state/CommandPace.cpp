@@ -6,7 +6,8 @@
 
 namespace tavrine {
 
-CommandPace::CommandPace(std::function<Clock::time_point()> now) : m_now(std::move(now)) {}
+CommandPace::CommandPace(BusyPort* port, std::function<Clock::time_point()> now)
+    : m_now(std::move(now)), m_port(port) {}
 
 CommandPace::Run::Run(CommandPace& pace) : m_pace(pace), m_outermost(!pace.m_running) {
     if (!m_outermost) return;

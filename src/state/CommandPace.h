@@ -20,8 +20,8 @@ class CommandPace : public platform::WorkBeat {
     static constexpr Clock::duration kProgressAfter = std::chrono::seconds(1);
 
     // Without a port nothing is shown; `now` is the clock, replaced by tests.
-    explicit CommandPace(std::function<Clock::time_point()> now = Clock::now);
-    void setPort(BusyPort* port) { m_port = port; }
+    explicit CommandPace(BusyPort* port = nullptr,
+                         std::function<Clock::time_point()> now = Clock::now);
 
     // One command's run: the outermost one times it and hears its beats; a command that a
     // command runs joins it.

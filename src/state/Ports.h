@@ -145,4 +145,18 @@ public:
     virtual void endProgress() = 0;
 };
 
+// Every desktop service the core uses, fixed when the state is made; the shell that made them
+// owns them. Those a desktop may not offer are null: the commands that need them then do nothing.
+struct Ports {
+    MessagePort& messages;
+    ClipboardPort& clipboard;
+    KeyStatePort& keys;
+    MainWindowPort& window;
+    TextEntryPort& textEntry;
+    // The dialogs and progress of export and import.
+    ExchangePort* exchange = nullptr;
+    // How the window shows that a command is still at work.
+    BusyPort* busy = nullptr;
+};
+
 }  // namespace tavrine

@@ -9,18 +9,17 @@ StoreCommand::StoreCommand(AppState& state, Scope scope, std::string label)
     : m_state(state),
       m_pace(state.pace),
       m_scope(scope),
-      m_outermost(state.openStoreCommands++ == 0 && state.store.isOpen()),
-      m_transaction(state.store.records()),
-      m_selected(state.tree.selected()),
-      m_shownRecord(state.ShownRecord),
-      m_suppressWriteBack(state.SuppressWriteBack) {
+      m_outermost(state.openStoreCommands++ == 0 && state.library.store.isOpen()),
+      m_transaction(state.library.store.records()),
+      m_selected(state.library.tree.selected()),
+      m_shownRecord(state.textPage.ShownRecord) {
     if (!m_outermost) return;
     m_step.label = std::move(label);
     m_step.selectedBefore = selectedId();
-    m_recording = !m_step.label.empty() && state.store.records().startRecording();
+    m_recording = !m_step.label.empty() && state.library.store.records().startRecording();
     // Only a structural command puts things back, so only it keeps what it would need.
     if (m_scope == Scope::Structure) {
-        m_codeText = state.codeText;
+        m_codeText = state.textPage.codeText;
         m_clipArea = state.clipArea;
     }
 }
@@ -30,16 +29,16 @@ StoreCommand::~StoreCommand() {
 }
 
 void StoreCommand::createsNode(int recno) {
-    if (m_outermost) m_step.awaitingName = m_state.store.records().idOf(recno);
+    if (m_outermost) m_step.awaitingName = m_state.library.store.records().idOf(recno);
 }
 
 void StoreCommand::touchesNode(int recno) {
-    if (m_outermost) m_touched = m_state.store.records().idOf(recno);
+    if (m_outermost) m_touched = m_state.library.store.records().idOf(recno);
 }
 
 void StoreCommand::namesNode(int recno, std::string creationLabel) {
     if (!m_outermost) return;
-    m_named = m_state.store.records().idOf(recno);
+    m_named = m_state.library.store.records().idOf(recno);
     m_creationLabel = std::move(creationLabel);
 }
 
@@ -54,7 +53,7 @@ void StoreCommand::cancel() {
     --m_state.openStoreCommands;
     m_transaction.rollback();
     if (!m_outermost) return;
-    m_state.store.records().stopRecording();
+    m_state.library.store.records().stopRecording();
     if (m_scope == Scope::Structure) restore();
 }
 
@@ -62,27 +61,27 @@ bool StoreCommand::finish() {
     if (m_finished) return m_succeeded;
     m_finished = true;
     --m_state.openStoreCommands;
-    const bool hadStore = m_state.store.isOpen();
+    const bool hadStore = m_state.library.store.isOpen();
     m_succeeded = m_transaction.commit() || !hadStore;
     if (!m_outermost) return m_succeeded;
     if (m_succeeded) {
         record();
         return true;
     }
-    m_state.store.records().stopRecording();
+    m_state.library.store.records().stopRecording();
     if (m_scope == Scope::Structure) restore();
     reportStoreNotWritten(m_state);
     return false;
 }
 
 std::int64_t StoreCommand::selectedId() const {
-    const int selected = m_state.tree.selected();
-    return selected > 0 ? m_state.store.records().idOf(m_state.tree.value(selected)) : 0;
+    const int selected = m_state.library.tree.selected();
+    return selected > 0 ? m_state.library.store.records().idOf(m_state.library.tree.value(selected)) : 0;
 }
 
 void StoreCommand::record() {
     if (!m_recording) return;
-    RecordFile::ChangeSet changes = m_state.store.records().stopRecording();
+    RecordFile::ChangeSet changes = m_state.library.store.records().stopRecording();
     if (changes.empty()) return;
     m_step.changes.push_back(std::move(changes));
     m_step.selectedAfter = m_touched != 0 ? m_touched : selectedId();
@@ -95,15 +94,14 @@ void StoreCommand::record() {
 // the store holds exactly the tree on screen, so the tree is rebuilt from it.
 void StoreCommand::restore() {
     AppState& s = m_state;
-    s.store.LoadTree(s.tree);
+    s.library.store.LoadTree(s.library.tree);
     s.clipArea = m_clipArea;
     // Showing the old selection again must not write the text page anywhere.
-    s.SuppressWriteBack = true;
-    s.tree.setSelected(s.tree.isValid(m_selected) ? m_selected : 0);
-    s.ShownRecord = m_shownRecord;
-    s.SuppressWriteBack = m_suppressWriteBack;
+    s.textPage.ShownRecord = 0;
+    s.library.tree.setSelected(s.library.tree.isValid(m_selected) ? m_selected : 0);
+    s.textPage.ShownRecord = m_shownRecord;
     // The text page keeps what the user typed; it is written back when the store takes it.
-    if (s.codeText != m_codeText) setCodeText(s, m_codeText);
+    if (s.textPage.codeText != m_codeText) setCodeText(s, m_codeText);
 }
 
 void reportStoreNotWritten(AppState& state) {

@@ -70,7 +70,6 @@ class StoreCommand {
     // The state before a structural command.
     int m_selected;
     int m_shownRecord;
-    bool m_suppressWriteBack;
     std::string m_codeText;
     ClipArea m_clipArea;
 };

@@ -3,13 +3,13 @@
 namespace tavrine {
 
 void saveTreeStructure(AppState& state) {
-    const std::vector<int> oldToNew = state.store.SaveTreeStructure(state.tree);
+    const std::vector<int> oldToNew = state.library.store.SaveTreeStructure(state.library.tree);
     if (oldToNew.empty()) return;
     const auto newNumber = [&](int recno) {
         const bool mapped = recno > 0 && recno < static_cast<int>(oldToNew.size());
         return mapped ? oldToNew[static_cast<size_t>(recno)] : recno;
     };
-    state.ShownRecord = newNumber(state.ShownRecord);
+    state.textPage.ShownRecord = newNumber(state.textPage.ShownRecord);
     state.clipArea.remapValues(newNumber);
 }
 

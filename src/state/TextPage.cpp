@@ -23,39 +23,39 @@ bool moveIntoPlace(const std::string& from, const std::string& to) {
 // followed, and the HTML view never reads half a page. A failed write leaves the old page.
 void writePageFile(AppState& state, const std::string& page) {
     const std::optional<std::string> temp =
-        platform::writeUniqueFile(state.PagePath + ".tmp", page);
+        platform::writeUniqueFile(state.library.PagePath + ".tmp", page);
     if (!temp) return;
     const std::optional<platform::FileVersion> written = platform::versionOf(*temp);
-    if (!written || !moveIntoPlace(*temp, state.PagePath)) {
+    if (!written || !moveIntoPlace(*temp, state.library.PagePath)) {
         platform::removeFile(*temp);
         return;
     }
-    state.PageWritten = written;
+    state.textPage.PageWritten = written;
 }
 
 void renderPage(AppState& state) {
-    state.PageStale = false;
+    state.textPage.PageStale = false;
     // The page file beside a store belongs to the instance that holds the store; one that runs
     // without it (the store held by another, damaged, or not to be created) leaves the file alone.
-    if (!state.store.isOpen()) return;
-    state.renderer.renderText(state.codeText, RenderOptions{});
-    writePageFile(state, state.renderer.assemblePage(false, true));
-    const bool newNode = std::exchange(state.PageOfNewNode, false);
-    state.ports.window.showPage(state.PagePath, newNode ? MainWindowPort::PagePlace::Top
+    if (!state.library.store.isOpen()) return;
+    state.textPage.renderer.renderText(state.textPage.codeText, RenderOptions{});
+    writePageFile(state, state.textPage.renderer.assemblePage(false, true));
+    const bool newNode = std::exchange(state.textPage.PageOfNewNode, false);
+    state.ports.window.showPage(state.library.PagePath, newNode ? MainWindowPort::PagePlace::Top
                                                         : MainWindowPort::PagePlace::Kept);
 }
 
 }  // namespace
 
 void setCodeText(AppState& state, const std::string& text) {
-    state.codeText = text;
+    state.textPage.codeText = text;
     state.ports.window.showCodeText(text);
     OnCodeTextChanged(state);
 }
 
 void OnCodeTextChanged(AppState& state) {
-    if (state.codeText.size() > kLargeTextPage && state.currentTab != kPageTab) {
-        state.PageStale = true;
+    if (state.textPage.codeText.size() > kLargeTextPage && state.textPage.currentTab != kPageTab) {
+        state.textPage.PageStale = true;
         state.ports.window.renderPageLater(kRenderPauseMs);
         return;
     }
@@ -63,14 +63,14 @@ void OnCodeTextChanged(AppState& state) {
 }
 
 void OnPageRenderDue(AppState& state) {
-    if (state.PageStale) renderPage(state);
+    if (state.textPage.PageStale) renderPage(state);
 }
 
 void removeOwnPageFile(AppState& state) {
-    state.PageStale = false;
-    if (state.PageWritten && platform::versionOf(state.PagePath) == state.PageWritten)
-        platform::removeFile(state.PagePath);
-    state.PageWritten.reset();
+    state.textPage.PageStale = false;
+    if (state.textPage.PageWritten && platform::versionOf(state.library.PagePath) == state.textPage.PageWritten)
+        platform::removeFile(state.library.PagePath);
+    state.textPage.PageWritten.reset();
 }
 
 }  // namespace tavrine

@@ -90,7 +90,7 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         shell.OnMainWindowCreated();
         ApplyLayout(shell.layout(), desktop);  // the window's size event
         EXPECT_EQ(desktop.currentTab, hasFile ? 1 : 0);
-        EXPECT_EQ(s.tree.selected(), hasFile ? 1 : 0);
+        EXPECT_EQ(s.library.tree.selected(), hasFile ? 1 : 0);
         EXPECT_EQ(desktop.toolbarVisible, c.toolbar);
         EXPECT_EQ(desktop.menuChecked[0], c.toolbar);
         EXPECT_EQ(desktop.statusBarVisible, c.statusBar);
@@ -108,7 +108,7 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         desktop.state = c.closing;
         if (c.closing != WindowState::Normal) desktop.rect = {1, 2, 3, 4};  // not a normal rectangle
         shell.OnMainWindowDestroying();
-        EXPECT_EQ(savedLayout(s.settings), gbk(c.saved));
+        EXPECT_EQ(savedLayout(s.library.settings), gbk(c.saved));
     }
 }
 
@@ -234,7 +234,7 @@ TEST(Layout, AStoredSplitterBeyondTheWindowLeavesThePagesTheirWidth) {
         ApplyLayout(shell.layout(), desktop);
         EXPECT_EQ(desktop.layout.tree.width, c.at700);
         shell.OnMainWindowDestroying();
-        EXPECT_EQ(s.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(c.at700));
+        EXPECT_EQ(s.library.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(c.at700));
     }
 }
 

@@ -44,7 +44,7 @@ TEST(CodeColouring, IsReadAtStartUp) {
         desktop.ctrlHeld = c.ctrl;
         Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
-        EXPECT_EQ(shell.state().codeColouring, c.on);
+        EXPECT_EQ(shell.state().textPage.codeColouring, c.on);
         EXPECT_EQ(desktop.codeColouring, c.on);
         EXPECT_EQ(desktop.menuChecked[kColouringItem], c.on);
     }
@@ -63,7 +63,7 @@ TEST(CodeColouring, TheMenuItemTurnsItOverAndTheSettingsFileKeepsIt) {
         ASSERT_TRUE(dispatchCommand(shell.state(), CommandId::ToggleCodeColouring));
         EXPECT_EQ(desktop.codeColouring, on);
         EXPECT_EQ(desktop.menuChecked[kColouringItem], on);
-        EXPECT_EQ(storedColouring(shell.state().settings), on ? "真" : "假");
+        EXPECT_EQ(storedColouring(shell.state().library.settings), on ? "真" : "假");
     }
     EXPECT_EQ(desktop.codeText, codeShown);  // colouring changes nothing of the text
 

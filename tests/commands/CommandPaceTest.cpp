@@ -39,9 +39,8 @@ class Pace : public ::testing::TestWithParam<PaceCase> {};
 // The beats of a command, k of n at the k-th, with the clock where the case puts it.
 TEST_P(Pace, ShowsTheWaitCursorPastAThirdOfASecondAndTheProgressPastASecond) {
     Clock::time_point now{};
-    CommandPace pace([&now] { return now; });
     RecordingBusy busy;
-    pace.setPort(&busy);
+    CommandPace pace(&busy, [&now] { return now; });
     const Clock::time_point start = now;
     {
         const CommandPace::Run run(pace);
@@ -69,9 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A command that a command runs joins it: the indication ends with the outer one.
 TEST(PaceRuns, ACommandInsideACommandJoinsIt) {
     Clock::time_point now{};
-    CommandPace pace([&now] { return now; });
     RecordingBusy busy;
-    pace.setPort(&busy);
+    CommandPace pace(&busy, [&now] { return now; });
     {
         const CommandPace::Run outer(pace);
         {
@@ -91,8 +89,7 @@ class PacedCommands : public EditingFixture {
   protected:
     void paceWithASlowClock() {
         // Every look at the clock finds a second gone: any beat is a long command's.
-        state().pace = CommandPace([this] { return m_now += 1s; });
-        state().pace.setPort(&m_busy);
+        state().pace = CommandPace(&m_busy, [this] { return m_now += 1s; });
     }
     // A folder `name` of 2,000 snippets in notation.
     static std::string bigBranch(const std::string& name) {
@@ -151,8 +148,7 @@ TEST_F(PacedCommands, TheTimeSpentAnsweringAQuestionIsNotCounted) {
     for (const QuestionCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_busy.calls.clear();
-        state().pace = CommandPace([this] { return m_now; });
-        state().pace.setPort(&m_busy);
+        state().pace = CommandPace(&m_busy, [this] { return m_now; });
         m_desktop.whileAsked = [this] { m_now += 5s; };
         {
             const CommandPace::Run run(state().pace);
@@ -170,8 +166,7 @@ TEST_F(PacedCommands, TheTimeSpentAnsweringAQuestionIsNotCounted) {
 TEST_F(PacedCommands, ADeletionConfirmedSlowlyShowsNothing) {
     start("Gone," + bigBranch("After"));
     select("Gone");
-    state().pace = CommandPace([this] { return m_now; });
-    state().pace.setPort(&m_busy);
+    state().pace = CommandPace(&m_busy, [this] { return m_now; });
     m_desktop.answers = {MessageAnswer::Yes};
     m_desktop.whileAsked = [this] { m_now += 5s; };
     dispatchCommand(state(), CommandId::DeleteNode);

@@ -39,13 +39,13 @@ TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     EXPECT_EQ(utf8(m_desktop.codeText), "neighbour code");
     EXPECT_EQ(status(0), c.selectedAfter);
     EXPECT_EQ(stored(c.selectedAfter, field::Code), "neighbour code");
-    EXPECT_EQ(state().ShownRecord, tree().value(indexOf(c.selectedAfter)));
+    EXPECT_EQ(state().textPage.ShownRecord, tree().value(indexOf(c.selectedAfter)));
     // The marked record went behind the live ones when the structure was saved.
-    EXPECT_TRUE(state().store.records().isDeleted(tree().count()));
+    EXPECT_TRUE(state().library.store.records().isDeleted(tree().count()));
     EXPECT_EQ(storedAt(tree().count(), field::Code), TreeNotation::codeOf(c.deleted));
     restartWithoutShutdown();
     EXPECT_EQ(printed(), c.expected);
-    EXPECT_EQ(state().store.records().recordCount(), tree().count() - 1);
+    EXPECT_EQ(state().library.store.records().recordCount(), tree().count() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LeafDeletion,
@@ -79,7 +79,7 @@ TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
     EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
     EXPECT_EQ(printed(), "A,F(B,C(D,E)),G");
     EXPECT_EQ(tree().selected(), indexOf("F"));
-    for (int r = 1; r <= 7; ++r) EXPECT_FALSE(state().store.records().isDeleted(r));
+    for (int r = 1; r <= 7; ++r) EXPECT_FALSE(state().library.store.records().isDeleted(r));
 
     m_desktop.answers = {MessageAnswer::Yes};
     type("edited folder");
@@ -91,12 +91,12 @@ TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
     EXPECT_EQ(stored("G", field::Code), TreeNotation::codeOf("G"));
     const char* const deleted[] = {"F", "B", "C", "D", "E"};  // records 3 to 7
     for (int r = 3; r <= 7; ++r) {
-        EXPECT_TRUE(state().store.records().isDeleted(r)) << r;
+        EXPECT_TRUE(state().library.store.records().isDeleted(r)) << r;
         EXPECT_EQ(storedAt(r, field::Code), TreeNotation::codeOf(deleted[r - 3])) << r;
     }
     restart();
     EXPECT_EQ(printed(), "A,G");
-    EXPECT_EQ(state().store.records().recordCount(), 2);
+    EXPECT_EQ(state().library.store.records().recordCount(), 2);
 }
 
 TEST_F(DeleteCommands, RecordsBehindADeletedBranchAreRenumberedAtTheNextStart) {
@@ -117,7 +117,7 @@ TEST_F(DeleteCommands, RecordsBehindADeletedBranchAreRenumberedAtTheNextStart) {
 TEST_F(DeleteCommands, ADeletionWhoseStructureCannotBeSavedLeavesTheStoreWhole) {
     start("A,F(B)");
     select("A");
-    state().store.records().failCommitsForTesting(true);
+    state().library.store.records().failCommitsForTesting(true);
     DeleteNode(state());
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "A,F(B)");
@@ -133,7 +133,7 @@ TEST_F(DeleteCommands, ClearAllOnTheRootAsksAndCancelKeepsEverything) {
     EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
     EXPECT_EQ(printed(), "F(A),B");
-    EXPECT_EQ(state().store.records().recordCount(), 3);
+    EXPECT_EQ(state().library.store.records().recordCount(), 3);
 }
 
 class ClearAll : public EditingFixture, public ::testing::WithParamInterface<int> {};
@@ -147,16 +147,16 @@ TEST_P(ClearAll, OkEmptiesTheStoreAndShowsTheRoot) {
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kClearQuestion);
     EXPECT_EQ(tree().count(), 1);
-    EXPECT_EQ(state().store.records().recordCount(), 0);
+    EXPECT_EQ(state().library.store.records().recordCount(), 0);
     EXPECT_EQ(tree().selected(), 0);
     EXPECT_EQ(m_desktop.codeText, AboutText());
-    EXPECT_EQ(state().ShownRecord, 0);
+    EXPECT_EQ(state().textPage.ShownRecord, 0);
     EXPECT_EQ(status(0), "易语言代码");
     EXPECT_EQ(status(1), "这是一个顶级父节点，其他所有节点均建立在其下。");
     EXPECT_EQ(status(2), "子节点数目：0");
     restart();
     EXPECT_EQ(tree().count(), 1);
-    EXPECT_EQ(state().store.records().recordCount(), 0);
+    EXPECT_EQ(state().library.store.records().recordCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RootOrNothingSelected, ClearAll, ::testing::Values(0, -1));

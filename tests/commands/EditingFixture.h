@@ -31,12 +31,12 @@ class EditingFixture : public ::testing::Test {
     // A new start after the program ended without its shut-down work (the store merely closed):
     // whatever the commands left in the store is what loads.
     void restartWithoutShutdown() {
-        state().store.close();
+        state().library.store.close();
         launch();
     }
 
     AppState& state() { return m_shell->state(); }
-    NodeTree& tree() { return state().tree; }
+    NodeTree& tree() { return state().library.tree; }
     std::string printed() { return TreeNotation::printItems(tree()); }
 
     // The index of the item named `name` (UTF-8); −1 when none.
@@ -61,7 +61,7 @@ class EditingFixture : public ::testing::Test {
         return storedAt(tree().value(i), fieldNo);
     }
     std::string storedAt(int recno, int fieldNo) {
-        RecordFile& records = state().store.records();
+        RecordFile& records = state().library.store.records();
         EXPECT_TRUE(records.goTo(recno)) << recno;
         const FieldValue v = records.read(fieldNo);
         if (const auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
@@ -69,7 +69,7 @@ class EditingFixture : public ::testing::Test {
         return utf8(records.readText(fieldNo));
     }
     void setStored(const std::string& name, int fieldNo, const FieldValue& value) {
-        RecordFile& records = state().store.records();
+        RecordFile& records = state().library.store.records();
         ASSERT_TRUE(records.goTo(tree().value(indexOf(name))));
         ASSERT_TRUE(records.write(fieldNo, value));
     }
@@ -77,7 +77,7 @@ class EditingFixture : public ::testing::Test {
     // `deletedMark`, "|x" or "|" after it says whether the record is marked deleted.
     std::vector<std::string> storedRecords(bool deletedMark = false) {
         std::vector<std::string> out;
-        RecordFile& r = state().store.records();
+        RecordFile& r = state().library.store.records();
         for (int k = 1; k <= r.recordCount(); ++k) {
             r.goTo(k);
             std::string line =
@@ -94,12 +94,16 @@ class EditingFixture : public ::testing::Test {
 
     TempDir m_dir;
     FakeDesktop m_desktop;
+    // The export and import dialogs the program starts with (none: the desktop offers none).
+    ExchangePort* m_exchange = nullptr;
     std::unique_ptr<Shell> m_shell;
 
   private:
     void launch() {
         m_shell.reset();
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        Ports ports = m_desktop.ports();
+        ports.exchange = m_exchange;
+        m_shell = std::make_unique<Shell>(m_dir.path().string(), ports);
         m_shell->OnMainWindowCreated();
     }
 };

@@ -19,7 +19,7 @@ public:
 TEST(EditingFixtureStart, AStoreThatCannotBeWrittenFailsTheTestWithoutACrash) {
     StartedFixture fixture;
     EXPECT_NONFATAL_FAILURE(fixture.start("@+(unclosed"), "@+(unclosed");
-    EXPECT_GE(fixture.state().tree.count(), 1);
+    EXPECT_GE(fixture.state().library.tree.count(), 1);
 }
 
 }  // namespace

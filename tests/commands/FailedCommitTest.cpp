@@ -28,8 +28,8 @@ void dispatched(AppState& state) {
 
 // The selected node dragged to the top of its grandparent's children.
 void dropSelectedFirstInGrandparent(AppState& state) {
-    const int selected = state.tree.selected();
-    MoveBranchTo(state, selected, {state.tree.parent(state.tree.parent(selected)), 0});
+    const int selected = state.library.tree.selected();
+    MoveBranchTo(state, selected, {state.library.tree.parent(state.library.tree.parent(selected)), 0});
 }
 
 void PrintTo(const FailedCommand& c, std::ostream* os) {
@@ -64,7 +64,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         } else {
             select(selected);
         }
-        if (state().ShownRecord != 0) type("typed, not yet written");
+        if (state().textPage.ShownRecord != 0) type("typed, not yet written");
         m_desktop.clipboard = gbk(".子程序 新的");
         m_desktop.answers = {MessageAnswer::Yes};
         m_before = snapshot();
@@ -76,10 +76,10 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snapshot() {
-        Snapshot s{printed(),         utf8(state().codeText), "",
-                   tree().selected(), state().ShownRecord,    {}};
+        Snapshot s{printed(),         utf8(state().textPage.codeText), "",
+                   tree().selected(), state().textPage.ShownRecord,    {}};
         s.clipCode = storedAt(state().clipArea.entry(0).value, field::Code);
-        RecordFile& records = state().store.records();
+        RecordFile& records = state().library.store.records();
         for (int k = 1; k <= records.recordCount(); ++k) {
             records.goTo(k);
             s.records.push_back(utf8(records.readText(field::Name)) + "|" +
@@ -92,7 +92,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
 };
 
 TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
-    state().store.records().failCommitsForTesting(true);
+    state().library.store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
     GetParam().run(state());
     EXPECT_EQ(snapshot(), m_before);
@@ -100,8 +100,8 @@ TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     EXPECT_EQ(utf8(m_desktop.messages.back().text), kNotWritten);
     EXPECT_EQ(m_desktop.messages.back().icon, MessageIcon::Warning);
     // Once the store takes writes again, the kept text page reaches its own record.
-    state().store.records().failCommitsForTesting(false);
-    const int shown = state().ShownRecord;
+    state().library.store.records().failCommitsForTesting(false);
+    const int shown = state().textPage.ShownRecord;
     tree().setSelected(0);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), m_before.tree);
@@ -113,7 +113,7 @@ TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
 // On a full disk the writes inside the command fail before its commit does; the user still hears
 // of it once, and nothing changes.
 TEST_P(FailedCommit, AWriteRefusedWithinItIsReportedOnce) {
-    state().store.records().failWritesForTesting(true);
+    state().library.store.records().failWritesForTesting(true);
     m_desktop.messages.clear();
     m_desktop.statusLine.clear();
     GetParam().run(state());
@@ -138,7 +138,7 @@ TEST_F(FailedWrite, IsReportedOutsideACommand) {
     start("A(a1),B");
     select("a1");
     type("edited");
-    state().store.records().failCommitsForTesting(true);
+    state().library.store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
     select("B");  // the write-back of a1
     ASSERT_EQ(m_desktop.messages.size(), 1u);

@@ -20,8 +20,8 @@ class MoveFixture {
     void start(const std::string& notation, int selected) {
         m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
         m_shell->OnMainWindowCreated();
-        ASSERT_TRUE(TreeNotation::fillStore(state().store, state().tree, notation)) << notation;
-        state().tree.setSelected(selected);
+        ASSERT_TRUE(TreeNotation::fillStore(state().library.store, state().library.tree, notation)) << notation;
+        state().library.tree.setSelected(selected);
         if (selected == -1) OnSelectionChanged(state());
     }
     // Shuts the shell down and starts a new one on the same directory.
@@ -31,8 +31,8 @@ class MoveFixture {
         m_shell->OnMainWindowCreated();
     }
     AppState& state() { return m_shell->state(); }
-    NodeTree& tree() { return state().tree; }
-    RecordFile& records() { return state().store.records(); }
+    NodeTree& tree() { return state().library.tree; }
+    RecordFile& records() { return state().library.store.records(); }
     // The number of the record named `name`, 0 when there is none.
     int recordNamed(const std::string& name) {
         for (int k = 1; k <= records().recordCount(); ++k) {

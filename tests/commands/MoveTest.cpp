@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, MoveTable, ::testing::ValuesIn(kMoveCases),
 // A branch dropped at a place, as the tree's drag and drop does; the selected item is dragged.
 template <int Parent, int Row>
 void dropSelectedAt(AppState& state) {
-    MoveBranchTo(state, state.tree.selected(), {Parent, Row});
+    MoveBranchTo(state, state.library.tree.selected(), {Parent, Row});
 }
 
 // Indices in "A(B(F:B1,F:B2),F:E)" as above; rows count the children with the branch in place.
@@ -139,7 +139,7 @@ TEST(MoveBranchTo, ADraggedNodeThatIsNotShownTakesTheSelectionAndTheEditStaysWit
     EXPECT_EQ(f.codeOf("B1"), "edited");
     EXPECT_EQ(f.codeOf("E"), TreeNotation::codeOf("E"));
     EXPECT_EQ(f.tree().text(f.tree().selected()), "E");
-    EXPECT_EQ(f.state().ShownRecord, f.recordNamed("E"));
+    EXPECT_EQ(f.state().textPage.ShownRecord, f.recordNamed("E"));
 }
 
 TEST(MoveBranchTo, TheBranchKeepsItsExpandStates) {
@@ -187,7 +187,7 @@ TEST_P(EditedMove, EditReachesTheMovedNodesOwnRecord) {
     EXPECT_EQ(f.codeOf(c.other), TreeNotation::codeOf(c.other));
     EXPECT_EQ(f.tree().text(f.tree().selected()), c.moved);
     EXPECT_EQ(f.desktop.codeText, "edited");
-    EXPECT_EQ(f.state().ShownRecord, f.recordNamed(c.moved));
+    EXPECT_EQ(f.state().textPage.ShownRecord, f.recordNamed(c.moved));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, EditedMove, ::testing::ValuesIn(kEditedMoves),

@@ -71,7 +71,7 @@ TEST(GoToParent, OnRootShowsNothingAndWritesNothingBack) {
     testing::MoveFixture f;
     f.start(kTree, 0);
     GoToParent(f.state());
-    EXPECT_EQ(f.state().ShownRecord, 0);
+    EXPECT_EQ(f.state().textPage.ShownRecord, 0);
     EXPECT_EQ(f.desktop.codeText, "");
     GoToNext(f.state());
     EXPECT_EQ(f.tree().selected(), 0);

@@ -37,7 +37,7 @@ TEST_P(NewNodeOfEachKind, UnderTheRootIsSelectedAndOpenedForEditing) {
     EXPECT_EQ(m_desktop.status[0].picture, c.kindNumber - 1);
     EXPECT_EQ(m_desktop.codeText, "");
     EXPECT_EQ(stored(c.name, field::Name), c.name);
-    EXPECT_EQ(state().store.records().readInteger(field::Icon), c.kindNumber - 1);
+    EXPECT_EQ(state().library.store.records().readInteger(field::Icon), c.kindNumber - 1);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), std::string("F(A),") + c.shown);
 }
@@ -120,7 +120,7 @@ TEST_F(NodeCommands, TextOfThePreviousNodeIsStoredWhenTheNewOneIsShown) {
     type("edited");
     CreateNode(state(), 2);
     EXPECT_EQ(stored("A", field::Code), "edited");
-    EXPECT_EQ(state().ShownRecord, tree().value(indexOf("新代码")));
+    EXPECT_EQ(state().textPage.ShownRecord, tree().value(indexOf("新代码")));
 }
 
 TEST_F(NodeCommands, NameTypedInPlaceIsStoredAndCancellingKeepsTheDefault) {
@@ -138,7 +138,7 @@ TEST_F(NodeCommands, NameTypedInPlaceIsStoredAndCancellingKeepsTheDefault) {
 TEST_F(NodeCommands, WithoutAnOpenStoreNoItemIsAdded) {
     start("F(A)");
     select("A");
-    state().store.close();
+    state().library.store.close();
     CreateNode(state(), 2);
     EXPECT_EQ(printed(), "F(A)");
     EXPECT_EQ(m_desktop.labelEditIndex, -1);
@@ -148,7 +148,7 @@ TEST_F(NodeCommands, KindNumbersOutsideOneToEightDoNothing) {
     start("F(A)");
     for (int k : {0, 9, -1}) CreateNode(state(), k);
     EXPECT_EQ(printed(), "F(A)");
-    EXPECT_EQ(state().store.records().recordCount(), 2);
+    EXPECT_EQ(state().library.store.records().recordCount(), 2);
 }
 
 struct ConvertCase {

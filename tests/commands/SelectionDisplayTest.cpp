@@ -18,7 +18,7 @@ TEST_F(SelectionDisplay, RootShowsAboutTextRootRemarkAndBranchSize) {
     select("A");
     tree().setSelected(0);
     EXPECT_EQ(m_desktop.codeText, AboutText());
-    EXPECT_EQ(state().ShownRecord, 0);
+    EXPECT_EQ(state().textPage.ShownRecord, 0);
     EXPECT_EQ(status(0), "易语言代码");
     EXPECT_EQ(m_desktop.status[0].picture, 0);
     EXPECT_EQ(status(1), "这是一个顶级父节点，其他所有节点均建立在其下。");
@@ -88,7 +88,7 @@ TEST_F(SelectionDisplay, NoSelectionShowsNothingAndWritesNothingBack) {
     tree().setSelected(-1);
     EXPECT_EQ(stored("A", field::Code), "edited a");
     EXPECT_EQ(m_desktop.codeText, "");
-    EXPECT_EQ(state().ShownRecord, 0);
+    EXPECT_EQ(state().textPage.ShownRecord, 0);
     EXPECT_EQ(status(0), "");
     EXPECT_EQ(status(1), "");
     EXPECT_EQ(status(2), "");
@@ -122,7 +122,7 @@ TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
 
 // The page file as it stands; empty when there is none.
 std::string pageFile(const AppState& s) {
-    return std::filesystem::exists(platform::toPath(s.PagePath)) ? readFile(s.PagePath) : std::string();
+    return std::filesystem::exists(platform::toPath(s.library.PagePath)) ? readFile(s.library.PagePath) : std::string();
 }
 
 // Code of exactly `bytes` bytes (at least 30): a method named `mark` and one long line.
@@ -229,9 +229,9 @@ TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     select("A");
     OnUserEditedText(state(), textOfSize("pendingMark", kOneMegabyte + 1));
     m_shell->OnMainWindowDestroying();
-    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     OnPageRenderDue(state());  // a timer that fires while the window goes away
-    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     restartWithoutShutdown();
     EXPECT_TRUE(stored("A", field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));
 }
@@ -245,10 +245,10 @@ TEST_F(SelectionDisplay, ALinkAtThePageFilesPlaceIsReplacedNotFollowed) {
     start("A");
     select("A");
     EXPECT_EQ(readFile(target), "not ours");
-    EXPECT_FALSE(std::filesystem::is_symlink(platform::toPath(state().PagePath)));
+    EXPECT_FALSE(std::filesystem::is_symlink(platform::toPath(state().library.PagePath)));
     EXPECT_EQ(pageFile(state()).rfind("<table", 0), 0u);
     m_shell->OnMainWindowDestroying();
-    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     EXPECT_EQ(readFile(target), "not ours");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()),
                             std::filesystem::directory_iterator()),
@@ -261,12 +261,12 @@ TEST_F(SelectionDisplay, ShutDownDeletesOnlyAPageFileThisInstanceWrote) {
     FakeDesktop secondDesktop;
     Shell second(platform::toUtf8(m_dir.path()), secondDesktop.ports());
     second.OnMainWindowCreated();  // the store is taken: it runs without one, showing the root
-    ASSERT_FALSE(second.state().store.isOpen());
+    ASSERT_FALSE(second.state().library.store.isOpen());
     OnUserEditedText(state(), textOfSize("latestMark", 100));
     second.OnMainWindowDestroying();
     EXPECT_NE(pageFile(state()).find("latestMark"), std::string::npos);
     m_shell->OnMainWindowDestroying();
-    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().PagePath)));
+    EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
 }
 
 // A chain below the root, each node the only child of the one before: n1 at index 1, n2 at 2, …
@@ -276,9 +276,9 @@ protected:
     void startOnChain(int length, int selected) {
         start("");
         {
-            RecordFile::Transaction oneCommit(state().store.records());
+            RecordFile::Transaction oneCommit(state().library.store.records());
             for (int i = 1; i <= length; ++i)
-                state().store.addNode(NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
+                state().library.store.addNode(NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
         }
         writeFile(m_dir.file("Tavrine.ini"),
                   gbk("[树型框]\r\n现行选中项=" + std::to_string(selected) + "\r\n"));
@@ -286,7 +286,7 @@ protected:
     }
     // How many records the store holds with "展开" true.
     int storedOpen() {
-        RecordFile& records = state().store.records();
+        RecordFile& records = state().library.store.records();
         int open = 0;
         for (int recno = 1; recno <= records.recordCount(); ++recno)
             if (records.goTo(recno) && records.readLogical(field::Expanded)) ++open;
@@ -322,11 +322,11 @@ private:
 
 TEST_F(DeepChain, TheAncestorsASelectionOpensAreStoredInOneCommit) {
     startOnChain(200, 0);
-    FailCommitsPartWay failing(state().store.records(), 100);
+    FailCommitsPartWay failing(state().library.store.records(), 100);
     tree().setObserver(&failing);
     tree().setSelected(200);  // opens n1 to n199; the commit fails from n100 on
     tree().setObserver(nullptr);
-    state().store.records().failCommitsForTesting(false);
+    state().library.store.records().failCommitsForTesting(false);
     EXPECT_EQ(storedOpen(), 0) << "some ancestors were committed on their own";
     EXPECT_TRUE(tree().isExpanded(199));
 }

@@ -229,7 +229,7 @@ TEST_F(Undo, UnsavedTypingIsUndoneBeforeTheCommandBeforeIt) {
     undo();
     EXPECT_EQ(status(2), "已撤销：修改“A”的代码");
     EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
-    EXPECT_EQ(utf8(state().codeText), TreeNotation::codeOf("A"));
+    EXPECT_EQ(utf8(state().textPage.codeText), TreeNotation::codeOf("A"));
     undo();
     EXPECT_EQ(printed(), "A,B");
 }
@@ -251,12 +251,12 @@ TEST_F(Undo, AStepTheStoreRefusesStaysAndIsReported) {
     start("A,B");
     select("A");
     dispatch(*this, CommandId::MoveNodeDown);
-    state().store.records().failCommitsForTesting(true);
+    state().library.store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
     undo();
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(printed(), "B,A");
-    state().store.records().failCommitsForTesting(false);
+    state().library.store.records().failCommitsForTesting(false);
     undo();
     EXPECT_EQ(printed(), "A,B");
 }

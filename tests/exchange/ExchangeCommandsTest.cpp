@@ -48,8 +48,8 @@ class FakeExchange : public ExchangePort {
 class ExchangeCommands : public EditingFixture {
   protected:
     void start(const std::string& notation) {
+        m_exchange = &exchange;
         EditingFixture::start(notation);
-        state().exchange = &exchange;
     }
     std::vector<std::string> records() { return storedRecords(); }
     void importFrom(const fs::path& dir) {
@@ -139,13 +139,13 @@ TEST_F(ExchangeCommands, AnImportTheStoreRefusesChangesNothingAndIsReported) {
     write(files.path() / "in/y.txt", "y");
     select("A");
     type("typed, not yet stored");
-    state().store.records().failCommitsForTesting(true);
+    state().library.store.records().failCommitsForTesting(true);
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B");
     EXPECT_EQ(lastMessage(),
               "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
-    EXPECT_EQ(utf8(state().codeText), "typed, not yet stored");
-    state().store.records().failCommitsForTesting(false);
+    EXPECT_EQ(utf8(state().textPage.codeText), "typed, not yet stored");
+    state().library.store.records().failCommitsForTesting(false);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "F(A),B");
 }

@@ -50,7 +50,7 @@ protected:
         tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
     }
     std::string storedName(int recno) {
-        auto& records = state().store.records();
+        auto& records = state().library.store.records();
         records.goTo(recno);
         return records.readText(tavrine::field::Name);
     }
@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, OnlyALeftClickOnATabWritesTheCurrentPage) {
     open();
     auto* tabs = child<QTabWidget>("选择夹");
     QTabBar* bar = tabs->tabBar();
-    const auto storedTab = [&] { return state().settings.read(gbk("选择夹"), gbk("现行选中项"), "-"); };
+    const auto storedTab = [&] { return state().library.settings.read(gbk("选择夹"), gbk("现行选中项"), "-"); };
     const auto clickTab = [&](int tab, Qt::MouseButton button) {
         QTest::mouseClick(bar, button, Qt::NoModifier, bar->tabRect(tab).center());
     };
@@ -195,8 +195,8 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
     QTest::keyClicks(editor, QStringLiteral("first"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the view ends an edit through a queued call
-    EXPECT_EQ(state().tree.text(1), "first");
-    EXPECT_EQ(storedName(state().tree.value(1)), "first");
+    EXPECT_EQ(state().library.tree.text(1), "first");
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "first");
 
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_2);
@@ -205,8 +205,8 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
     QTest::keyClicks(editor, QStringLiteral("ignored"));
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state().tree.text(2), gbk("新代码"));
-    EXPECT_EQ(storedName(state().tree.value(2)), gbk("新代码"));
+    EXPECT_EQ(state().library.tree.text(2), gbk("新代码"));
+    EXPECT_EQ(storedName(state().library.tree.value(2)), gbk("新代码"));
 }
 
 TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
@@ -214,10 +214,10 @@ TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
     startNamingNewNode(QStringLiteral("typed"));
     w.findChild<QAction*>(QStringLiteral("工具条按钮1"))->trigger();  // "新建代码" while editing
     QCoreApplication::processEvents();
-    ASSERT_EQ(state().tree.count(), 3);
-    EXPECT_EQ(state().tree.text(1), "typed");
-    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
-    EXPECT_EQ(state().tree.text(2), gbk("新代码"));
+    ASSERT_EQ(state().library.tree.count(), 3);
+    EXPECT_EQ(state().library.tree.text(1), "typed");
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "typed");
+    EXPECT_EQ(state().library.tree.text(2), gbk("新代码"));
 }
 
 // The close box ends the program as the exit command does, with the name being typed kept.
@@ -227,9 +227,9 @@ TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
     w.close();
     m_window.reset();
     open();
-    ASSERT_EQ(state().tree.count(), 2);
-    EXPECT_EQ(state().tree.text(1), "typed");
-    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+    ASSERT_EQ(state().library.tree.count(), 2);
+    EXPECT_EQ(state().library.tree.text(1), "typed");
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "typed");
 }
 
 // Logging off quits the application without closing its windows; the close routine runs all the
@@ -241,8 +241,8 @@ TEST_F(MainWindowTest, TheEndOfTheSessionClosesTheWindowAsTheCloseBoxDoes) {
     EXPECT_FALSE(m_window->isVisible());
     m_window.reset();
     open();
-    ASSERT_EQ(state().tree.count(), 2);
-    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+    ASSERT_EQ(state().library.tree.count(), 2);
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "typed");
 }
 
 // A find hit selected while the find window has the focus shows in the focused colours, also
@@ -272,8 +272,8 @@ TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     auto expandedFlag = [&] {
-        auto& records = state().store.records();
-        records.goTo(state().tree.value(1));
+        auto& records = state().library.store.records();
+        records.goTo(state().library.tree.value(1));
         return records.readLogical(tavrine::field::Expanded);
     };
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
@@ -297,13 +297,13 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     QCoreApplication::processEvents();
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
     tree->collapse(folder);
-    state().tree.setSelected(0);
+    state().library.tree.setSelected(0);
     tavrine::dispatchCommand(state(), CommandId::GoToLast);  // the snippet inside the folder
-    EXPECT_EQ(state().tree.selected(), 2);
+    EXPECT_EQ(state().library.tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
-    EXPECT_TRUE(state().tree.isExpanded(1));
-    auto& records = state().store.records();
-    records.goTo(state().tree.value(1));
+    EXPECT_TRUE(state().library.tree.isExpanded(1));
+    auto& records = state().library.store.records();
+    records.goTo(state().library.tree.value(1));
     EXPECT_TRUE(records.readLogical(tavrine::field::Expanded));
 }
 
@@ -313,11 +313,11 @@ TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
     auto* tree = child<QTreeView>("树型框");
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_0, Qt::AltModifier);
-    ASSERT_EQ(state().tree.count(), 2);
-    EXPECT_EQ(state().tree.text(1), gbk("窗口程序集_主窗口"));
-    EXPECT_EQ(state().tree.selected(), 1);
+    ASSERT_EQ(state().library.tree.count(), 2);
+    EXPECT_EQ(state().library.tree.text(1), gbk("窗口程序集_主窗口"));
+    EXPECT_EQ(state().library.tree.selected(), 1);
     // Line breaks arrive as the code format's CR LF.
-    EXPECT_EQ(state().codeText, gbk(".版本 2\r\n\r\n.程序集 窗口程序集_主窗口\r\n"));
+    EXPECT_EQ(state().textPage.codeText, gbk(".版本 2\r\n\r\n.程序集 窗口程序集_主窗口\r\n"));
 }
 
 }  // namespace
