@@ -19,11 +19,6 @@
 namespace tavrine {
 namespace {
 
-void warn(AppState& state, const char* utf8) {
-    state.ports.messages.showMessage(text::utf8ToGbk(utf8), MessageButtons::Ok,
-                                     MessageIcon::Warning);
-}
-
 // The path is the file system's UTF-8 and is converted with the message, shown in GBK.
 std::string unopenableStoreMessage(const std::string& path) {
     return text::utf8ToGbk(
@@ -101,17 +96,18 @@ void Shell::openOrCreateStore() {
         // A store another instance holds is not damaged; one that is may come back from a snapshot.
         if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
-        m_state.ports.messages.showMessage(unopenableStoreMessage(m_state.library.StorePath),
-                                           MessageButtons::Ok, MessageIcon::Warning);
+        warn(m_state.ports.messages, unopenableStoreMessage(m_state.library.StorePath));
         return;
     }
     if (!m_state.library.store.CreateStore()) {
-        warn(m_state, "数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
+        warn(m_state.ports.messages,
+             text::utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
         return;
     }
     if (m_state.library.store.OpenStore(m_state.library.tree) != Result::Opened) {
-        warn(m_state,
-             "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
+        warn(m_state.ports.messages,
+             text::utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，"
+                             "或您是否有读入权限！"));
     }
 }
 
@@ -132,11 +128,12 @@ bool Shell::restoreFromSnapshot() {
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
     if (!damaged || putBackDamaged(m_state.library.StorePath, *damaged)) {
-        warn(m_state, "快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。");
+        warn(m_state.ports.messages,
+             text::utf8ToGbk("快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。"));
     } else {
-        warn(m_state,
-             ("快照恢复失败，原文件已改名为“" + *damaged + "”。程序将在没有数据库的情况下运行。")
-                 .c_str());
+        warn(m_state.ports.messages,
+             text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
+                             "”。程序将在没有数据库的情况下运行。"));
     }
     return true;
 }
@@ -182,10 +179,7 @@ bool Shell::OnIdle() {
     if (m_state.pace.running()) return true;
     if (m_snapshot && !m_snapshot->step()) {
         if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
-            setStatusText(
-                m_state, 2,
-                snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.library.StorePath)));
-            FitStatusPanels(m_state);
+            m_state.status.tell(2, snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.library.StorePath)));
         }
         m_snapshot.reset();
     }

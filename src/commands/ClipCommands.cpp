@@ -58,11 +58,6 @@ std::string selectedCode(AppState& state) {
     return result;
 }
 
-void report(AppState& state, const char* utf8) {
-    setStatusText(state, 2, text::utf8ToGbk(utf8));
-    FitStatusPanels(state);
-}
-
 const std::string& branchQuestion() {
     static const std::string text = text::utf8ToGbk(
         "您确定要将该父节点下的全部子节点添加到剪辑区吗？\r\n"
@@ -114,11 +109,11 @@ void copyClipAreaCode(AppState& state) {
     const std::string code = anySelected ? selectedCode(state) : std::string();
     // An empty copy would only throw away what the user copied elsewhere.
     if (code.empty()) {
-        report(state,
-               anySelected ? "选定的项目没有代码，未复制。" : "剪辑区中没有选定的项目，未复制。");
+        state.status.tell(2, text::utf8ToGbk(anySelected ? "选定的项目没有代码，未复制。"
+                                                         : "剪辑区中没有选定的项目，未复制。"));
     } else {
         state.ports.clipboard.writeText(code);
-        report(state, "已复制。");
+        state.status.tell(2, text::utf8ToGbk("已复制。"));
     }
     const int s = state.library.tree.selected();
     if (s > 0) state.library.store.records().goTo(state.library.tree.value(s));

@@ -12,11 +12,6 @@
 namespace tavrine {
 namespace {
 
-void reportOnStatusLine(AppState& state, const char* utf8) {
-    setStatusText(state, 2, text::utf8ToGbk(utf8));
-    FitStatusPanels(state);
-}
-
 bool isNodeKind(int kind) {
     return kind >= 0 && kind < kNodeKindCount;
 }
@@ -29,7 +24,7 @@ void addNodeFromCode(AppState& state, const std::string& code, int kind, int par
     int nodeKind = isNodeKind(kind) ? kind : -1;
     const std::string parsedName = clip::parsePasteText(code, nodeKind == -1, nodeKind);
     if (parsedName == clip::kNoDeclaration) {
-        reportOnStatusLine(state, refusalUtf8);
+        state.status.tell(2, text::utf8ToGbk(refusalUtf8));
         return;
     }
     // The tree shows what the store keeps, so a restart shows the same name.
@@ -70,7 +65,7 @@ void pasteCode(AppState& state) {
 void pasteAsNewNode(AppState& state, int kind) {
     const std::string code = state.ports.clipboard.readText();
     if (code.empty()) {
-        reportOnStatusLine(state, "剪辑板为空，不能粘贴为新建项目！");
+        state.status.tell(2, text::utf8ToGbk("剪辑板为空，不能粘贴为新建项目！"));
         return;
     }
     // A selected folder receives the paste; a selected snippet gets it as a sibling.

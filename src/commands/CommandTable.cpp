@@ -325,7 +325,7 @@ void OnToolbarClick(AppState& state, int buttonIndex) {
     if (const ToolbarEntry* entry = toolbarEntry(buttonIndex)) runAction(state, entry->click);
 }
 
-void OnToolbarDropDown(AppState& state, int buttonIndex, int, int) {
+void OnToolbarDropDown(AppState& state, int buttonIndex) {
     const ToolbarEntry* entry = toolbarEntry(buttonIndex);
     if (entry && entry->style == ToolbarStyle::DropDown) runAction(state, entry->dropDown);
 }

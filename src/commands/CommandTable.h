@@ -89,7 +89,7 @@ void OnTreeKey(AppState& state, Key key, Modifiers modifiers);
 void OnTreeRightButtonUp(AppState& state);
 // The toolbar's button event: runs the click part of button `buttonIndex`.
 void OnToolbarClick(AppState& state, int buttonIndex);
-// The toolbar's drop-down event; the menu opens at the pointer, not at the given position.
-void OnToolbarDropDown(AppState& state, int buttonIndex, int x, int y);
+// The toolbar's drop-down event: the menu of button `buttonIndex` opens at the pointer.
+void OnToolbarDropDown(AppState& state, int buttonIndex);
 
 }  // namespace tavrine

@@ -3,10 +3,10 @@
 #include "commands/NodeCommands.h"
 #include "commands/SelectionDisplay.h"
 #include "exchange/Export.h"
-#include "exchange/FileAccess.h"
 #include "exchange/Import.h"
 #include "exchange/SafeFileNames.h"
 #include "exchange/StandalonePage.h"
+#include "platform/Files.h"
 #include "state/CommandDispatcher.h"
 #include "state/CommandId.h"
 #include "state/StoreCommand.h"
@@ -29,15 +29,6 @@ std::string gbk(const std::string& utf8) {
 // “path”, GBK, for a path given as UTF-8.
 std::string quotedPath(const std::string& utf8Path) {
     return quotedName(gbk(utf8Path));
-}
-
-void tell(AppState& state, const std::string& gbkText) {
-    setStatusText(state, 2, gbkText);
-    FitStatusPanels(state);
-}
-
-void warn(AppState& state, const std::string& gbkText) {
-    state.ports.messages.showMessage(gbkText, MessageButtons::Ok, MessageIcon::Warning);
 }
 
 // The progress indication for one run; closed when the run ends, however it ends.
@@ -67,22 +58,22 @@ std::string listed(std::string heading, const std::vector<std::string>& lines) {
 
 void reportKeptEntries(AppState& state, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
-    warn(state, gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
+    warn(state.ports.messages, gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
                            "未删除：",
                            kept)));
 }
 
 // The export's directory may be written: it is empty, or its earlier export may be replaced.
 bool mayExportInto(AppState& state, const fs::path& dir) {
-    const std::string shown = quotedPath(utf8FromPath(dir));
+    const std::string shown = quotedPath(platform::toUtf8(dir));
     switch (inspectTarget(dir)) {
         case TargetState::Empty:
             return true;
         case TargetState::Unusable:
-            warn(state, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
+            warn(state.ports.messages, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
             return false;
         case TargetState::NotEmpty:
-            warn(state, gbk("目录") + shown +
+            warn(state.ports.messages, gbk("目录") + shown +
                             gbk("不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个"
                                 "空目录或新目录。"));
             return false;
@@ -99,27 +90,27 @@ bool mayExportInto(AppState& state, const fs::path& dir) {
         reportKeptEntries(state, removal.kept);
         return true;
     }
-    warn(state, gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
+    warn(state.ports.messages, gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
     return false;
 }
 
 void reportExport(AppState& state, const ExportResult& result, const fs::path& dir) {
-    const std::string shown = quotedPath(utf8FromPath(dir));
+    const std::string shown = quotedPath(platform::toUtf8(dir));
     const std::string count = std::to_string(result.nodes);
     switch (result.outcome) {
         case ExportResult::Outcome::Done:
-            tell(state, gbk("已导出 " + count + " 个节点到") + shown + gbk("。"));
+            state.status.tell(2, gbk("已导出 " + count + " 个节点到") + shown + gbk("。"));
             return;
         case ExportResult::Outcome::Cancelled:
-            tell(state, gbk("导出已取消：") + shown +
+            state.status.tell(2, gbk("导出已取消：") + shown +
                             gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
             return;
         case ExportResult::Outcome::Failed:
-            warn(state, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
+            warn(state.ports.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
                             gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
         case ExportResult::Outcome::Unreadable:
-            warn(state, gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
+            warn(state.ports.messages, gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
                             gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
     }
@@ -130,14 +121,14 @@ void reportBadFiles(AppState& state, const std::vector<SkippedFile>& files) {
     std::vector<std::string> lines;
     for (const SkippedFile& file : files)
         lines.push_back(file.path + "（" + skipReasonText(file.reason) + "）");
-    warn(state, gbk(listed("以下文件未导入：", lines)));
+    warn(state.ports.messages, gbk(listed("以下文件未导入：", lines)));
 }
 
 // The directory's own name, for the undo step and the messages.
 std::string directoryName(const fs::path& dir) {
     fs::path p = dir.lexically_normal();
     if (p.filename().empty()) p = p.parent_path();
-    return p.filename().empty() ? utf8FromPath(dir) : utf8FromPath(p.filename());
+    return p.filename().empty() ? platform::toUtf8(dir) : platform::toUtf8(p.filename());
 }
 
 std::string importLabel(const std::string& dirName, int nodes) {
@@ -157,7 +148,7 @@ bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
     if (result.outcome != ImportResult::Outcome::Done) {
         command.cancel();
         if (result.outcome == ImportResult::Outcome::Cancelled)
-            tell(state, gbk("导入已取消，未作任何改动。"));
+            state.status.tell(2, gbk("导入已取消，未作任何改动。"));
         if (result.outcome == ImportResult::Outcome::StoreRefused) reportStoreNotWritten(state);
         return false;
     }
@@ -180,7 +171,7 @@ void ExportBranch(AppState& state) {
     do {
         choice = state.ports.exchange->chooseExportDirectory(name);
         if (!choice) return;
-        dir = pathFromUtf8(choice->directory);
+        dir = platform::toPath(choice->directory);
     } while (!mayExportInto(state, dir));
     ExportResult result;
     {
@@ -197,12 +188,12 @@ void ImportDirectory(AppState& state) {
     writeBackShownText(state);
     const auto chosen = state.ports.exchange->chooseImportDirectory();
     if (!chosen) return;
-    const fs::path dir = pathFromUtf8(*chosen);
+    const fs::path dir = platform::toPath(*chosen);
     const std::string dirName = directoryName(dir);
     std::string error;
     const std::optional<ImportPlan> plan = planImport(dir, error);
     if (!plan) {
-        warn(state,
+        warn(state.ports.messages,
              gbk("无法导入") + quotedPath(*chosen) + gbk("：" + error + "。未导入任何内容。"));
         return;
     }
@@ -211,7 +202,7 @@ void ImportDirectory(AppState& state) {
     const int skipped = plan->nodes.empty()
                             ? plan->otherFiles + static_cast<int>(plan->skipped.size())
                             : result.skippedFiles;
-    tell(state, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
+    state.status.tell(2, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
                     std::to_string(skipped) + " 个文件。"));
     reportBadFiles(state, plan->nodes.empty() ? plan->skipped : result.badFiles);
 }
@@ -222,7 +213,7 @@ void SavePage(AppState& state) {
     const std::string name = state.library.tree.text(selected);
     const auto chosen = state.ports.exchange->choosePageFile(name);
     if (!chosen) return;
-    const fs::path file = pathFromUtf8(*chosen);
+    const fs::path file = platform::toPath(*chosen);
     std::error_code ec;
     if (fs::exists(file, ec)) {
         const MessageAnswer answer = state.ports.messages.showMessage(
@@ -230,11 +221,11 @@ void SavePage(AppState& state) {
             MessageIcon::Question);
         if (answer != MessageAnswer::Yes) return;
     }
-    if (!writeWholeFile(file, standalonePage(name, state.textPage.codeText))) {
-        warn(state, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
+    if (!platform::writeFile(platform::toUtf8(file), standalonePage(name, state.textPage.codeText))) {
+        warn(state.ports.messages, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
         return;
     }
-    tell(state, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));
+    state.status.tell(2, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));
 }
 
 void registerExchangeCommands(CommandDispatcher& commands) {

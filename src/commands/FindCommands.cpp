@@ -185,14 +185,12 @@ void showHitInCode(AppState& state, int index) {
 void reportFound(AppState& state, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
-    setStatusText(state, 2, before + std::to_string(index + 1) + after + state.library.tree.text(index));
-    FitStatusPanels(state);
+    state.status.tell(2, before + std::to_string(index + 1) + after + state.library.tree.text(index));
 }
 
 void reportTooComplex(AppState& state) {
     static const std::string message = text::utf8ToGbk("查找已停止：表达式过于复杂。");
-    setStatusText(state, 2, message);
-    FitStatusPanels(state);
+    state.status.tell(2, message);
 }
 
 // A regular expression that does not compile is the user's to mend, which a search that then
@@ -200,10 +198,8 @@ void reportTooComplex(AppState& state) {
 void reportRejectedPattern(AppState& state, const search::PatternError& error) {
     const std::string where =
         error.atEnd ? "末尾" : "第 " + std::to_string(error.position) + " 个字符处";
-    setStatusText(state, 2,
-                  text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
+    state.status.tell(2, text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
                       text::utf8ToGbk("。"));
-    FitStatusPanels(state);
 }
 
 void reportNothingFound(AppState& state) {

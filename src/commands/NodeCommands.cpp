@@ -51,8 +51,7 @@ void ConvertNode(AppState& state, NodeKind kind) {
     const int s = state.library.tree.selected();
     if (s <= 0 || k < 0 || k >= kNodeKindCount) return;
     if (state.library.tree.picture(s) == 0 && state.library.tree.hasChildren(s)) {
-        setStatusText(state, 2, folderRefusalText());
-        FitStatusPanels(state);
+        state.status.tell(2, folderRefusalText());
         return;
     }
     StoreCommand command(state, StoreCommand::Scope::Structure,

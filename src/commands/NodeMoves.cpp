@@ -71,45 +71,6 @@ int FindSibling(const NodeTree& tree, int index, SiblingDirection direction) {
     return 0;
 }
 
-ItemSnapshot TakeSnapshot(const NodeTree& tree, int index) {
-    return ItemSnapshot{tree.text(index),  tree.picture(index), tree.selectedPicture(index),
-                        tree.value(index), tree.level(index),   tree.isExpanded(index)};
-}
-
-void ApplySnapshot(NodeTree& tree, int index, const ItemSnapshot& snapshot) {
-    tree.setText(index, snapshot.text);
-    tree.setPicture(index, snapshot.picture, snapshot.selectedPicture);
-    tree.setValue(index, snapshot.value);
-    tree.setExpanded(index, snapshot.expanded);
-}
-
-bool CollectBranch(const NodeTree& tree, int index, std::vector<ItemSnapshot>& list) {
-    list.clear();
-    if (!tree.isValid(index)) return false;
-    const int end = tree.branchEnd(index);
-    list.reserve(static_cast<size_t>(end - index));
-    for (int j = index; j < end; ++j) list.push_back(TakeSnapshot(tree, j));
-    return true;
-}
-
-void DeleteDescendants(NodeTree& tree, int index) {
-    tree.removeDescendants(index);
-}
-
-int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace,
-                  const std::vector<ItemSnapshot>& list) {
-    const bool hasParent = tree.isValid(parentIndex);
-    if (list.empty() || (inPlace && !hasParent)) return -1;
-    const int at = hasParent ? tree.branchEnd(parentIndex) : tree.count();
-    const int childLevel = tree.level(parentIndex) + 1;
-    if (inPlace) {
-        tree.insertItems(at, childLevel, std::span(list).subspan(1));
-        return parentIndex + 1;
-    }
-    tree.insertItems(at, childLevel, list);
-    return at;
-}
-
 void MarkAsFolder(AppState& state, int index) {
     if (!state.library.tree.isValid(index)) return;
     state.library.tree.setPicture(index, 0, 0);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "state/AppState.h"
-#include "tree/ItemSnapshot.h"
 #include "tree/NodeTree.h"
 
 namespace tavrine {
@@ -13,22 +12,6 @@ enum class SiblingDirection { Previous, Next };
 // The nearest item before or after `index` on its level without leaving its parent; −1 when
 // there is none, for −1 and for a tree of one item. The previous sibling of the root is 0.
 int FindSibling(const NodeTree& tree, int index, SiblingDirection direction);
-
-// A copy of item `index` with its current level.
-ItemSnapshot TakeSnapshot(const NodeTree& tree, int index);
-// Gives item `index` the snapshot's text, pictures, value and expanded state (not its level).
-void ApplySnapshot(NodeTree& tree, int index, const ItemSnapshot& snapshot);
-
-// Replaces the list's contents with snapshots of item `index` and its branch, in pre-order.
-bool CollectBranch(const NodeTree& tree, int index, std::vector<ItemSnapshot>& list);
-// Removes every item below `index`, leaving the item.
-void DeleteDescendants(NodeTree& tree, int index);
-// Adds the list's branch to the tree as the last child of `parentIndex` (as a top-level item for
-// −1) and returns the index of its top item. In place, item `parentIndex` already shows the
-// list's top item: only the items below it are added, and the result is `parentIndex` + 1.
-// −1 for an empty list.
-int RebuildBranch(NodeTree& tree, int parentIndex, bool inPlace,
-                  const std::vector<ItemSnapshot>& list);
 
 // Makes item `index` a folder (picture 0), also in its record; nothing is written for the root.
 void MarkAsFolder(AppState& state, int index);

@@ -47,8 +47,7 @@ void EditRemark(AppState& state) {
                          text::utf8ToGbk("修改") + quotedName(state.library.tree.text(s)) + text::utf8ToGbk("的备注"));
     state.library.store.records().write(field::Remark, *edited);
     if (!command.finish()) return;
-    setStatusText(state, 1, *edited);
-    FitStatusPanels(state);
+    state.status.tell(1, *edited);
 }
 
 void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
@@ -65,8 +64,7 @@ void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>
     // Show what the store holds, so the tree and the next load agree.
     state.library.tree.setText(index, records.readText(field::Name));
     if (index == state.library.tree.selected()) {
-        setStatusText(state, 0, state.library.tree.text(index));
-        FitStatusPanels(state);
+        state.status.tell(0, state.library.tree.text(index));
     }
 }
 

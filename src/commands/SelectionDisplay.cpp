@@ -24,13 +24,13 @@ void showNode(AppState& state, int index) {
     const std::optional<std::string> code = records.textAt(recno, field::Code);
     setCodeText(state, code.value_or(std::string()));
     state.textPage.ShownRecord = code ? recno : 0;
-    showStatusPart(state, 1, -1, records.textAt(recno, field::Remark).value_or(std::string()));
+    state.status.show(1, -1, records.textAt(recno, field::Remark).value_or(std::string()));
 }
 
 void showRoot(AppState& state) {
     setCodeText(state, AboutText());
     state.textPage.ShownRecord = 0;
-    showStatusPart(state, 1, -1, rootRemarkText());
+    state.status.show(1, -1, rootRemarkText());
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ void writeBackShownText(AppState& state) {
 void OnSelectionChanged(AppState& state) {
     const int s = state.library.tree.selected();
     state.ports.window.setLabelEditAllowed(s != 0);
-    showStatusPart(state, 0, state.library.tree.picture(s), state.library.tree.text(s));
+    state.status.show(0, state.library.tree.picture(s), state.library.tree.text(s));
     writeBackShownText(state);
     state.textPage.PageOfNewNode = true;
     if (s != 0) {
@@ -70,8 +70,8 @@ void OnSelectionChanged(AppState& state) {
         showRoot(state);
     }
     // With nothing selected there is no branch to count; the part stays empty.
-    showStatusPart(state, 2, -1, s >= 0 ? childCountText(CountDescendants(state.library.tree, s)) : std::string());
-    FitStatusPanels(state);
+    state.status.show(2, -1, s >= 0 ? childCountText(CountDescendants(state.library.tree, s)) : std::string());
+    state.status.fitWidths();
     state.library.settings.write(selectionKeys().treeSection, selectionKeys().current, std::to_string(s));
     state.ports.window.focusTree();
 }

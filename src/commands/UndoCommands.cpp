@@ -12,11 +12,6 @@ namespace {
 
 enum class Direction { Back, Forward };
 
-void tell(AppState& state, const std::string& text) {
-    setStatusText(state, 2, text);
-    FitStatusPanels(state);
-}
-
 // The record numbers held outside the tree name records by number, which the step changes; the
 // stable ids carry them across.
 class RecordNumberKeeper {
@@ -55,7 +50,7 @@ void step(AppState& state, Direction direction) {
     writeBackShownText(state);
     const UndoStep* step = back ? state.history.undoable() : state.history.redoable();
     if (!step) {
-        tell(state, text::utf8ToGbk(back ? "没有可撤销的操作。" : "没有可重做的操作。"));
+        state.status.tell(2, text::utf8ToGbk(back ? "没有可撤销的操作。" : "没有可重做的操作。"));
         return;
     }
     const RecordNumberKeeper keeper(state);
@@ -72,7 +67,7 @@ void step(AppState& state, Direction direction) {
     // The store holds what the step left; the text page shows it rather than writing over it.
     state.textPage.ShownRecord = 0;
     state.library.tree.setSelected(indexOfRecord(state, selected));
-    tell(state, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
+    state.status.tell(2, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
 }
 
 }  // namespace

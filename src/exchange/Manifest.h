@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,6 +11,9 @@
 
 // The manifest at the top of an exported directory: what file names cannot keep of each node.
 namespace tavrine::exchange {
+
+// The largest file an import reads, the manifest included.
+inline constexpr std::uintmax_t kMaxImportFileBytes = 64ull * 1024 * 1024;
 
 inline constexpr std::string_view kManifestName = "tavrine-export.json";
 inline constexpr std::string_view kManifestFormat = "tavrine-export";

@@ -19,6 +19,9 @@ public:
                                       MessageIcon icon) = 0;
 };
 
+// Shows `text` (GBK) in a message box with an OK button and the warning icon.
+void warn(MessagePort& messages, const std::string& text);
+
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;

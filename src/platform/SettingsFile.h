@@ -14,7 +14,6 @@ public:
     SettingsFile() = default;
     explicit SettingsFile(std::string path) : m_path(std::move(path)) {}
     // The file's path; reads and writes go to whatever is there at the time.
-    void setPath(std::string path) { m_path = std::move(path); }
     const std::string& path() const { return m_path; }
 
     // The key's value with surrounding blanks removed, cut to kReadBufferSize − 1 bytes;

@@ -25,7 +25,8 @@ AppState::AppState(const LibraryFiles& files, const Ports& desktop)
             .textEntry = pacedTextEntry,
             .exchange = desktop.exchange,
             .busy = desktop.busy},
-      library(files) {}
+      library(files),
+      status(desktop.window) {}
 
 const std::string& AboutText() {
     static const std::string text = text::utf8ToGbk(

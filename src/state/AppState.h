@@ -14,18 +14,13 @@
 #include "state/CommandDispatcher.h"
 #include "state/CommandPace.h"
 #include "state/Ports.h"
+#include "state/StatusLine.h"
 #include "state/UndoHistory.h"
 #include "store/SnippetStore.h"
 #include "textentry/TextEntry.h"
 #include "tree/NodeTree.h"
 
 namespace tavrine {
-
-// One status bar part as the core last set it.
-struct StatusPart {
-    int picture = -1;
-    std::string text;
-};
 
 // The library: where its files are, the store and the tree it fills, and the settings file
 // beside it. Owned by the start-up and shut-down of the shell; the commands change the store and
@@ -60,11 +55,6 @@ struct TextPage {
     // Whether the text page colours the code as the page does.
     bool codeColouring = true;
     CodeViewRenderer renderer;
-};
-
-// The status bar's three parts as the core last set them; owned by state/StatusLine.
-struct StatusLine {
-    std::array<StatusPart, 3> parts;
 };
 
 // Find: the options the find window edits and find-next reuses, and the one pattern matcher of

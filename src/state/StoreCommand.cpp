@@ -107,7 +107,7 @@ void StoreCommand::restore() {
 void reportStoreNotWritten(AppState& state) {
     static const std::string text =
         text::utf8ToGbk("数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
-    state.ports.messages.showMessage(text, MessageButtons::Ok, MessageIcon::Warning);
+    warn(state.ports.messages, text);
 }
 
 std::string quotedName(const std::string& name) {

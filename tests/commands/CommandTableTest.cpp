@@ -264,7 +264,7 @@ TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
 
 TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNothing) {
     for (int index : {-1, 8, 32}) OnToolbarClick(f.state(), index);
-    for (int index : {-1, 0, 8, 11, 32}) OnToolbarDropDown(f.state(), index, 0, 0);
+    for (int index : {-1, 0, 8, 11, 32}) OnToolbarDropDown(f.state(), index);
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(f.desktop.popups.empty());
 }
@@ -298,12 +298,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PopupCase{"ConvertButtonClick", [](AppState& s) { OnToolbarClick(s, 9); },
                                 MenuId::ConvertTo},
                       PopupCase{"ConvertButtonDropDown",
-                                [](AppState& s) { OnToolbarDropDown(s, 9, 5, 5); },
+                                [](AppState& s) { OnToolbarDropDown(s, 9); },
                                 MenuId::ConvertTo},
                       PopupCase{"PasteAsDropDown",
-                                [](AppState& s) { OnToolbarDropDown(s, 13, 5, 5); },
+                                [](AppState& s) { OnToolbarDropDown(s, 13); },
                                 MenuId::PasteAs},
-                      PopupCase{"GoToDropDown", [](AppState& s) { OnToolbarDropDown(s, 16, 5, 5); },
+                      PopupCase{"GoToDropDown", [](AppState& s) { OnToolbarDropDown(s, 16); },
                                 MenuId::GoTo}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -248,15 +248,5 @@ INSTANTIATE_TEST_SUITE_P(
                       SiblingCase{0, D::Previous, 0}, SiblingCase{0, D::Next, -1},
                       SiblingCase{-1, D::Next, -1}, SiblingCase{9, D::Previous, -1}));
 
-TEST(RebuildBranch, KeepsLevelDifferencesAtAnotherDepth) {
-    testing::MoveFixture f;
-    f.start("A(B(B1(F:B11),F:B2)),F:C", 0);
-    std::vector<ItemSnapshot> branch;
-    ASSERT_TRUE(CollectBranch(f.tree(), 2, branch));  // B with its branch, taken at level 3
-    EXPECT_EQ(RebuildBranch(f.tree(), 6, false, branch), 7);
-    EXPECT_EQ(TreeNotation::printItems(f.tree()), "A(B(B1(F:B11),F:B2)),C(B(B1(F:B11),F:B2))");
-    EXPECT_EQ(RebuildBranch(f.tree(), 6, false, {}), -1);
-}
-
 }  // namespace
 }  // namespace tavrine

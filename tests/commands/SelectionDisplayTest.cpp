@@ -108,8 +108,7 @@ TEST_F(SelectionDisplay, SelectedIndexIsRestoredAtTheNextStart) {
 
 TEST_F(SelectionDisplay, StatusPartWidthIsSixPixelsPerByteAndThirty) {
     start("");
-    setStatusText(state(), 2, gbk("子节点数目：12"));
-    FitStatusPanels(state());
+    state().status.tell(2, gbk("子节点数目：12"));
     EXPECT_EQ(m_desktop.statusWidth[2], 14 * 6 + 30);
 }
 

@@ -6,9 +6,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "ExchangeSupport.h"
-#include "exchange/FileAccess.h"
 #include "exchange/Manifest.h"
+#include "ExchangeSupport.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/Links.h"
