@@ -2,17 +2,10 @@
 
 #include <ctime>
 
-#include "commands/ClipboardCommands.h"
-#include "commands/ClipCommands.h"
+#include "app/CommandBindings.h"
 #include "commands/CodeColouring.h"
-#include "commands/ExchangeCommands.h"
 #include "commands/FindCommands.h"
-#include "commands/Navigation.h"
-#include "commands/NodeCommands.h"
-#include "commands/NodeMoves.h"
-#include "commands/RemarkCommands.h"
 #include "commands/SelectionDisplay.h"
-#include "commands/UndoCommands.h"
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
 
@@ -77,15 +70,7 @@ Shell::Shell(const LibraryFiles& files, const Ports& ports)
         [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.library.tree.addItem(-1, rootItemText(), 0, 0, 0);
-    registerShellCommands(m_state.commands, m_layout);
-    registerMoveCommands(m_state.commands);
-    registerNavigationCommands(m_state.commands);
-    registerNodeCommands(m_state.commands);
-    registerClipCommands(m_state.commands);
-    registerClipboardCommands(m_state.commands);
-    registerFindCommands(m_state.commands);
-    registerUndoCommands(m_state.commands);
-    registerExchangeCommands(m_state.commands);
+    bindCommands(m_state, m_layout);
 }
 
 void Shell::openOrCreateStore() {
@@ -161,9 +146,10 @@ void Shell::OnMainWindowCreated() {
     m_state.ports.window.showStatusPart(2, 9, m_state.status.parts[2].text);
     m_state.status.parts[1].picture = 8;
     m_state.status.parts[2].picture = 9;
-    RestoreCodeColouring(m_state);  // before the first node is shown, which it would colour
+    // Before the first node is shown, which it would colour.
+    RestoreCodeColouring(m_state.textPage, m_state.library.settings, m_state.ports.window);
     restoreSelection();
-    loadFindSettings(m_state);
+    loadFindSettings(m_state.find, m_state.library.settings);
     RestoreLayout(m_layout, m_state.ports.window, m_state.ports.keys, m_state.library.settings);
 }
 
@@ -197,24 +183,12 @@ void Shell::OnMainWindowDestroying() {
     SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 
-void AboutCommand(AppState& state) {
-    state.ports.messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
+void AboutCommand(MessagePort& messages) {
+    messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
 }
 
-void ExitCommand(AppState& state) {
-    state.ports.window.destroyWindow();
-}
-
-void registerShellCommands(CommandDispatcher& commands, LayoutState& layout) {
-    commands.registerCommand(CommandId::About, AboutCommand);
-    commands.registerCommand(CommandId::Exit, ExitCommand);
-    commands.registerCommand(CommandId::ToggleToolbar,
-                             [&layout](AppState& s) { ToggleToolbar(layout, s.ports.window); });
-    commands.registerCommand(CommandId::ToggleStatusBar,
-                             [&layout](AppState& s) { ToggleStatusBar(layout, s.ports.window); });
-    commands.registerCommand(CommandId::ToggleKeepOnTop,
-                             [&layout](AppState& s) { ToggleKeepOnTop(layout, s.ports.window); });
-    commands.registerCommand(CommandId::ToggleCodeColouring, ToggleCodeColouring);
+void ExitCommand(MainWindowPort& window) {
+    window.destroyWindow();
 }
 
 }  // namespace tavrine

@@ -48,10 +48,8 @@ private:
 };
 
 // Shows AboutText in a message box with an OK button and no icon.
-void AboutCommand(AppState& state);
+void AboutCommand(MessagePort& messages);
 // Destroys the main window at once; its will-be-destroyed handler ends the program.
-void ExitCommand(AppState& state);
-// Registers about, exit, the three layout toggles of `layout` and the code colouring toggle.
-void registerShellCommands(CommandDispatcher& commands, LayoutState& layout);
+void ExitCommand(MainWindowPort& window);
 
 }  // namespace tavrine

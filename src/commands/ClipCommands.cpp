@@ -156,9 +156,4 @@ void OnItemDoubleClick(AppState& state) {
     addItemToClipArea(state, false);
 }
 
-void registerClipCommands(CommandDispatcher& commands) {
-    commands.registerCommand(CommandId::AddToClipArea, addToClipArea);
-    commands.registerCommand(CommandId::CopyClipAreaCode, copyClipAreaCode);
-}
-
 }  // namespace tavrine

@@ -39,8 +39,4 @@ void OnClipListRightButtonUp(AppState& state);
 // The tree's double-click: adds the selected item unless it is a folder with children.
 void OnItemDoubleClick(AppState& state);
 
-class CommandDispatcher;
-// Registers the clip-area commands of the tree's menu, toolbar and keys.
-void registerClipCommands(CommandDispatcher& commands);
-
 }  // namespace tavrine

@@ -79,15 +79,4 @@ void dropTextAsNewNode(AppState& state, const std::string& code, int target) {
                     "拖入的文本格式不正确，不能新建节点！");
 }
 
-void registerClipboardCommands(CommandDispatcher& commands) {
-    commands.registerCommand(CommandId::CopyCode, copyCode);
-    commands.registerCommand(CommandId::PasteCode, pasteCode);
-    commands.registerCommand(CommandId::PasteAsNewNodeAuto,
-                             [](AppState& s) { pasteAsNewNode(s, -1); });
-    for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        commands.registerCommand(pasteAsNewNodeCommand(kind),
-                                 [kind](AppState& s) { pasteAsNewNode(s, kind); });
-    }
-}
-
 }  // namespace tavrine

@@ -24,8 +24,4 @@ void pasteAsNewNode(AppState& state, int kind);
 // on (under the root for −1). Empty text adds nothing.
 void dropTextAsNewNode(AppState& state, const std::string& code, int target);
 
-class CommandDispatcher;
-// Registers copy, paste and the paste-as-new-node commands.
-void registerClipboardCommands(CommandDispatcher& commands);
-
 }  // namespace tavrine

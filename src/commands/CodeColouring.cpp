@@ -15,25 +15,24 @@ const ColouringKey& colouringKey() {
     return k;
 }
 
-void showCodeColouring(AppState& state) {
-    state.ports.window.setCodeColouring(state.textPage.codeColouring);
-    state.ports.window.setMenuChecked(MainWindowPort::LayoutItem::CodeColouring,
-                                      state.textPage.codeColouring);
+void showCodeColouring(bool on, MainWindowPort& window) {
+    window.setCodeColouring(on);
+    window.setMenuChecked(MainWindowPort::LayoutItem::CodeColouring, on);
 }
 
 }  // namespace
 
-void RestoreCodeColouring(AppState& state) {
+void RestoreCodeColouring(TextPage& page, const SettingsFile& settings, MainWindowPort& window) {
     const ColouringKey& k = colouringKey();
-    state.textPage.codeColouring = state.library.settings.read(k.section, k.key, trueText()) != falseText();
-    showCodeColouring(state);
+    page.codeColouring = settings.read(k.section, k.key, trueText()) != falseText();
+    showCodeColouring(page.codeColouring, window);
 }
 
-void ToggleCodeColouring(AppState& state) {
-    state.textPage.codeColouring = !state.textPage.codeColouring;
-    showCodeColouring(state);
+void ToggleCodeColouring(TextPage& page, const SettingsFile& settings, MainWindowPort& window) {
+    page.codeColouring = !page.codeColouring;
+    showCodeColouring(page.codeColouring, window);
     const ColouringKey& k = colouringKey();
-    state.library.settings.write(k.section, k.key, logicalText(state.textPage.codeColouring));
+    settings.write(k.section, k.key, logicalText(page.codeColouring));
 }
 
 }  // namespace tavrine

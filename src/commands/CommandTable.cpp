@@ -294,7 +294,7 @@ std::optional<CommandId> commandForKey(Key key, Modifiers modifiers) {
 }
 
 bool dispatchCommand(AppState& state, CommandId command) {
-    return state.commands.dispatch(state, command);
+    return state.commands.dispatch(command);
 }
 
 std::optional<CommandId> commandForEditorKey(Key key, Modifiers modifiers) {

@@ -228,10 +228,4 @@ void SavePage(AppState& state) {
     state.status.tell(2, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));
 }
 
-void registerExchangeCommands(CommandDispatcher& commands) {
-    commands.registerCommand(CommandId::ExportBranch, ExportBranch);
-    commands.registerCommand(CommandId::ImportDirectory, ImportDirectory);
-    commands.registerCommand(CommandId::SavePage, SavePage);
-}
-
 }  // namespace tavrine

@@ -22,7 +22,4 @@ void ImportDirectory(AppState& state);
 // Saves the page of the selected node (the text page as shown) as a standalone HTML file.
 void SavePage(AppState& state);
 
-class CommandDispatcher;
-void registerExchangeCommands(CommandDispatcher& commands);
-
 }  // namespace tavrine

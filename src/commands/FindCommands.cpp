@@ -210,9 +210,8 @@ void reportNothingFound(AppState& state) {
 
 }  // namespace
 
-void loadFindSettings(AppState& state) {
-    search::FindSettings& f = state.find.settings;
-    const SettingsFile& settings = state.library.settings;
+void loadFindSettings(FindState& find, const SettingsFile& settings) {
+    search::FindSettings& f = find.settings;
     f.target = readChoice(settings, keys().target);
     f.mode = readChoice(settings, keys().mode);
     f.content = settings.read(keys().section, keys().content);
@@ -222,9 +221,8 @@ void loadFindSettings(AppState& state) {
     f.globalMatch = readFlag(settings, keys().globalMatch);
 }
 
-void saveFindSettings(AppState& state) {
-    const search::FindSettings& f = state.find.settings;
-    const SettingsFile& settings = state.library.settings;
+void saveFindSettings(const FindState& find, const SettingsFile& settings) {
+    const search::FindSettings& f = find.settings;
     const std::string& section = keys().section;
     settings.write(section, keys().target, std::to_string(f.target));
     settings.write(section, keys().mode, std::to_string(f.mode));
@@ -274,11 +272,6 @@ void FindNextCommand(AppState& state) {
         return;
     }
     findNext(state);
-}
-
-void registerFindCommands(CommandDispatcher& commands) {
-    commands.registerCommand(CommandId::OpenFind, OpenFindWindow);
-    commands.registerCommand(CommandId::FindNext, FindNextCommand);
 }
 
 }  // namespace tavrine

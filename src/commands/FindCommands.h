@@ -9,10 +9,10 @@ namespace tavrine {
 
 // Fills state.find.settings from the section "查找" of the settings file: a target or mode
 // outside 0 to 2 reads as 0, a flag is true only for the text "真".
-void loadFindSettings(AppState& state);
+void loadFindSettings(FindState& find, const SettingsFile& settings);
 // Writes the seven find keys to the section "查找" in their order. A line break in the content
 // cannot be kept in a settings line: only the content before it is written.
-void saveFindSettings(AppState& state);
+void saveFindSettings(const FindState& find, const SettingsFile& settings);
 
 // Searches the items after the selected one, in tree order, for the first node whose name, code
 // or both (by target) match the find settings; selects it and reports its position in status
@@ -30,9 +30,5 @@ inline constexpr std::chrono::milliseconds kPatternSearchTime{2000};
 void OpenFindWindow(AppState& state);
 // Runs findNext when there is something to search for; otherwise opens the find window modally.
 void FindNextCommand(AppState& state);
-
-class CommandDispatcher;
-// Registers the find and find-next commands.
-void registerFindCommands(CommandDispatcher& commands);
 
 }  // namespace tavrine

@@ -65,16 +65,4 @@ void ConvertNode(AppState& state, NodeKind kind) {
     state.library.tree.setSelected(s);
 }
 
-void registerNodeCommands(CommandDispatcher& commands) {
-    for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        commands.registerCommand(createNodeCommand(kind + 1),
-                                 [kind](AppState& s) { CreateNode(s, kind + 1); });
-        commands.registerCommand(convertNodeCommand(kind), [kind](AppState& s) {
-            ConvertNode(s, static_cast<NodeKind>(kind));
-        });
-    }
-    commands.registerCommand(CommandId::DeleteNode, DeleteNode);
-    commands.registerCommand(CommandId::EditRemark, EditRemark);
-}
-
 }  // namespace tavrine

@@ -18,8 +18,4 @@ void CreateNode(AppState& state, int kindNumber);
 // folder with children is refused with a message in status part 2.
 void ConvertNode(AppState& state, NodeKind kind);
 
-class CommandDispatcher;
-// Registers the new-node, convert, delete and remark commands.
-void registerNodeCommands(CommandDispatcher& commands);
-
 }  // namespace tavrine

@@ -134,11 +134,4 @@ void MoveBranchTo(AppState& state, int index, BranchPlace place) {
     finishMoveInto(state, relocateBranch(state, index, place.parent, row));
 }
 
-void registerMoveCommands(CommandDispatcher& commands) {
-    commands.registerCommand(CommandId::MoveNodeUp, MoveNodeUp);
-    commands.registerCommand(CommandId::MoveNodeDown, MoveNodeDown);
-    commands.registerCommand(CommandId::MoveNodeRight, MoveNodeRight);
-    commands.registerCommand(CommandId::MoveNodeLeft, MoveNodeLeft);
-}
-
 }  // namespace tavrine

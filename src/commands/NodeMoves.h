@@ -42,8 +42,4 @@ bool CanMoveBranchTo(const NodeTree& tree, int index, BranchPlace place);
 // stored. A place that is refused, or where the branch already stands, changes nothing.
 void MoveBranchTo(AppState& state, int index, BranchPlace place);
 
-class CommandDispatcher;
-// Registers the four move commands.
-void registerMoveCommands(CommandDispatcher& commands);
-
 }  // namespace tavrine

@@ -80,9 +80,4 @@ void RedoCommand(AppState& state) {
     step(state, Direction::Forward);
 }
 
-void registerUndoCommands(CommandDispatcher& commands) {
-    commands.registerCommand(CommandId::Undo, UndoCommand);
-    commands.registerCommand(CommandId::Redo, RedoCommand);
-}
-
 }  // namespace tavrine

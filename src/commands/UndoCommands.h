@@ -11,7 +11,4 @@ namespace tavrine {
 void UndoCommand(AppState& state);
 void RedoCommand(AppState& state);
 
-// Registers undo and redo.
-void registerUndoCommands(CommandDispatcher& commands);
-
 }  // namespace tavrine

@@ -90,7 +90,7 @@ struct AppState {
     FindState find;
 
     // The handlers of every command, bound to their groups by the shell.
-    CommandDispatcher commands;
+    CommandDispatcher commands{pace};
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
     // The commands now running that commit their store changes together (see StoreCommand).

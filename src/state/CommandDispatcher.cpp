@@ -1,6 +1,6 @@
 #include "state/CommandDispatcher.h"
 
-#include "state/AppState.h"
+#include "state/CommandPace.h"
 
 namespace tavrine {
 
@@ -12,12 +12,12 @@ bool CommandDispatcher::isRegistered(CommandId command) const {
     return static_cast<bool>(m_handlers[static_cast<size_t>(command)]);
 }
 
-bool CommandDispatcher::dispatch(AppState& state, CommandId command) const {
+bool CommandDispatcher::dispatch(CommandId command) const {
     // A copy, so a handler that registers commands does not replace itself while it runs.
     const Handler handler = m_handlers[static_cast<size_t>(command)];
     if (!handler) return false;
-    const CommandPace::Run run(state.pace);
-    handler(state);
+    const CommandPace::Run run(m_pace);
+    handler();
     return true;
 }
 

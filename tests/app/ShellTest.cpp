@@ -211,7 +211,7 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
     FakeDesktop desktop;
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
-    AboutCommand(shell.state());
+    AboutCommand(shell.state().ports.messages);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, AboutText());
     EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
@@ -220,7 +220,7 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
         "本工具是专为管理易语言代码而编写的，适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能。\r\n\r\n");
     EXPECT_EQ(AboutText().substr(0, description.size()), description);
     EXPECT_FALSE(desktop.destroyed);
-    ExitCommand(shell.state());
+    ExitCommand(shell.state().ports.window);
     EXPECT_TRUE(desktop.destroyed);
     EXPECT_EQ(desktop.messages.size(), 1u);  // no question asked
 }

@@ -249,7 +249,7 @@ TEST_P(NothingToCopy, KeepsTheClipboardAndSaysSo) {
     }
     selectEntries(c.selected);
     m_desktop.clipboard = "copied elsewhere";
-    state().commands.dispatch(state(), CommandId::CopyClipAreaCode);
+    state().commands.dispatch(CommandId::CopyClipAreaCode);
     EXPECT_EQ(m_desktop.clipboard, "copied elsewhere");
     EXPECT_EQ(m_desktop.clipboardWrites, 0);
     EXPECT_EQ(m_desktop.status[2].text, gbk(c.status));

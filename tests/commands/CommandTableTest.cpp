@@ -20,7 +20,7 @@ class RecordingCommands : public ::testing::Test {
         f.start("A(F:B,F:C)", 1);
         for (int i = 0; i < kCommandCount; ++i) {
             const auto id = static_cast<CommandId>(i);
-            f.state().commands.registerCommand(id, [this, id](AppState&) { ran.push_back(id); });
+            f.state().commands.registerCommand(id, [this, id] { ran.push_back(id); });
         }
     }
     testing::MoveFixture f;
@@ -314,8 +314,8 @@ TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     EXPECT_EQ(f.tree().selected(), 3);
     OnTreeKey(f.state(), Key::Up, M::Shift);
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
-    const CommandDispatcher empty;
-    EXPECT_FALSE(empty.dispatch(f.state(), CommandId::DeleteNode));
+    const CommandDispatcher empty(f.state().pace);
+    EXPECT_FALSE(empty.dispatch(CommandId::DeleteNode));
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
 }
 
@@ -339,7 +339,7 @@ TEST(Dispatch, LaterRegistrationReplacesTheHandler) {
     testing::MoveFixture f;
     f.start("F:A", 1);
     int runs = 0;
-    f.state().commands.registerCommand(CommandId::DeleteNode, [&](AppState&) { ++runs; });
+    f.state().commands.registerCommand(CommandId::DeleteNode, [&] { ++runs; });
     EXPECT_TRUE(f.state().commands.isRegistered(CommandId::DeleteNode));
     OnTreeKey(f.state(), Key::Delete, M::None);
     EXPECT_EQ(runs, 1);

@@ -23,7 +23,7 @@ struct FailedCommand {
 
 template <CommandId command>
 void dispatched(AppState& state) {
-    state.commands.dispatch(state, command);
+    state.commands.dispatch(command);
 }
 
 // The selected node dragged to the top of its grandparent's children.

@@ -11,7 +11,7 @@ struct NavigationCase {
     const char* name;
     const char* tree;
     int selected;
-    void (*command)(AppState&);
+    void (*command)(NodeTree&);
     int selectedAfter;
 };
 
@@ -51,7 +51,7 @@ class NavigationTable : public ::testing::TestWithParam<NavigationCase> {
 TEST_P(NavigationTable, SelectsExpectedItem) {
     const NavigationCase& c = GetParam();
     f.start(c.tree, c.selected);
-    c.command(f.state());
+    c.command(f.tree());
     EXPECT_EQ(f.tree().selected(), c.selectedAfter);
 }
 
@@ -62,7 +62,7 @@ TEST(GoToNext, EntersCollapsedFolderAndShowsItsFirstChild) {
     testing::MoveFixture f;
     f.start(kTree, 2);
     ASSERT_FALSE(f.tree().isExpanded(2));
-    GoToNext(f.state());
+    GoToNext(f.tree());
     EXPECT_EQ(f.tree().selected(), 3);
     EXPECT_EQ(f.desktop.codeText, testing::TreeNotation::codeOf("B1"));
 }
@@ -70,10 +70,10 @@ TEST(GoToNext, EntersCollapsedFolderAndShowsItsFirstChild) {
 TEST(GoToParent, OnRootShowsNothingAndWritesNothingBack) {
     testing::MoveFixture f;
     f.start(kTree, 0);
-    GoToParent(f.state());
+    GoToParent(f.tree());
     EXPECT_EQ(f.state().textPage.ShownRecord, 0);
     EXPECT_EQ(f.desktop.codeText, "");
-    GoToNext(f.state());
+    GoToNext(f.tree());
     EXPECT_EQ(f.tree().selected(), 0);
     EXPECT_EQ(f.desktop.codeText, AboutText());
 }

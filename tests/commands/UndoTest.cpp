@@ -53,8 +53,8 @@ class Undo : public EditingFixture {
             select(name);
         }
     }
-    void undo() { state().commands.dispatch(state(), CommandId::Undo); }
-    void redo() { state().commands.dispatch(state(), CommandId::Redo); }
+    void undo() { state().commands.dispatch(CommandId::Undo); }
+    void redo() { state().commands.dispatch(CommandId::Redo); }
 };
 
 struct UndoCase {
@@ -72,7 +72,7 @@ void PrintTo(const UndoCase& c, std::ostream* os) {
 }
 
 void dispatch(Undo& t, CommandId command) {
-    t.state().commands.dispatch(t.state(), command);
+    t.state().commands.dispatch(command);
 }
 
 const UndoCase kCases[] = {

@@ -63,7 +63,7 @@ class ExchangeCommands : public EditingFixture {
     std::string lastMessage() {
         return m_desktop.messages.empty() ? "" : utf8(m_desktop.messages.back().text);
     }
-    void dispatch(CommandId id) { state().commands.dispatch(state(), id); }
+    void dispatch(CommandId id) { state().commands.dispatch(id); }
 
     FakeExchange exchange;
     TempDir files;

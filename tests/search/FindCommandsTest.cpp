@@ -290,7 +290,7 @@ protected:
 TEST_F(FindSettingsFileTest, NoFileGivesZeroEmptyAndFalse) {
     m_state.find.settings.target = 2;
     m_state.find.settings.exactMatch = true;
-    loadFindSettings(m_state);
+    loadFindSettings(m_state.find, m_state.library.settings);
     const search::FindSettings& f = m_state.find.settings;
     EXPECT_EQ(f.target, 0);
     EXPECT_EQ(f.mode, 0);
@@ -303,7 +303,7 @@ TEST_F(FindSettingsFileTest, ChoicesOutsideTheRangeReadAsZero) {
     for (const Case c : {Case{"5", 0}, Case{"-1", 0}, Case{"2", 2}, Case{"1.9", 1}, Case{"abc", 0}}) {
         write("查找对象", c.text);
         write("查找模式", c.text);
-        loadFindSettings(m_state);
+        loadFindSettings(m_state.find, m_state.library.settings);
         EXPECT_EQ(m_state.find.settings.target, c.value) << c.text;
         EXPECT_EQ(m_state.find.settings.mode, c.value) << c.text;
     }
@@ -314,7 +314,7 @@ TEST_F(FindSettingsFileTest, AFlagIsTrueOnlyForTrueText) {
     write("精确匹配", "1");
     write("匹配多行", "真 ");
     write("全局匹配", "假");
-    loadFindSettings(m_state);
+    loadFindSettings(m_state.find, m_state.library.settings);
     EXPECT_TRUE(m_state.find.settings.caseSensitive);
     EXPECT_FALSE(m_state.find.settings.exactMatch);
     EXPECT_TRUE(m_state.find.settings.multiLineMatch);  // surrounding blanks are not kept
@@ -323,7 +323,7 @@ TEST_F(FindSettingsFileTest, AFlagIsTrueOnlyForTrueText) {
 
 TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
     m_state.find.settings = {2, 1, gbk("取*和"), true, false, true, false};
-    saveFindSettings(m_state);
+    saveFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(read("查找对象"), "2");
     EXPECT_EQ(read("查找模式"), "1");
     EXPECT_EQ(read("查找内容"), "取*和");
@@ -332,7 +332,7 @@ TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
     EXPECT_EQ(read("匹配多行"), "真");
     EXPECT_EQ(read("全局匹配"), "假");
     m_state.find.settings = {};
-    loadFindSettings(m_state);
+    loadFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(m_state.find.settings.target, 2);
     EXPECT_EQ(m_state.find.settings.mode, 1);
     EXPECT_EQ(utf8(m_state.find.settings.content), "取*和");
@@ -342,7 +342,7 @@ TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
 
 TEST_F(FindSettingsFileTest, ContentWithALineBreakCannotAddKeys) {
     m_state.find.settings.content = "ab\r\n[布局]\r\n位置=3";
-    saveFindSettings(m_state);
+    saveFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(read("查找内容"), "ab");
     EXPECT_EQ(utf8(m_state.library.settings.read(gbk("布局"), gbk("位置"), "<none>")), "<none>");
 }
@@ -353,7 +353,7 @@ TEST(FindSettingsAtStart, ShellLoadsThemAfterTheSelection) {
     {
         AppState seed(dir.path().string(), desktop.ports());
         seed.find.settings = {1, 2, "x+", false, true, false, true};
-        saveFindSettings(seed);
+        saveFindSettings(seed.find, seed.library.settings);
     }
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();

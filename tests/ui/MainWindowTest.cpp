@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
     std::vector<CommandId> ran;
     for (int c = 0; c < tavrine::kCommandCount; ++c) {
         state().commands.registerCommand(static_cast<CommandId>(c),
-                                         [&ran, c](AppState&) { ran.push_back(static_cast<CommandId>(c)); });
+                                         [&ran, c] { ran.push_back(static_cast<CommandId>(c)); });
     }
     const tavrine::Menu* file = tavrine::findMenu(tavrine::MenuId::File);
     std::vector<const tavrine::Menu*> menus{file};

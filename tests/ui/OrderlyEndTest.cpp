@@ -72,7 +72,7 @@ TEST_F(OrderlyEndTest, ASignalWaitsForTheCommandWhoseBoxItCloses) {
     QTimer::singleShot(kPatienceMs, [] {
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
-    tavrine::AboutCommand(state());  // returns once the box has been closed
+    tavrine::AboutCommand(state().ports.messages);  // returns once the box has been closed
     EXPECT_TRUE(state().library.store.isOpen());
     ASSERT_TRUE(waitForTheEnd());
     EXPECT_FALSE(window.isVisible());
