@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "SnippetGenerator.h"
 #include "app/Shell.h"
 #include "commands/NodeCommands.h"
 #include "commands/SelectionDisplay.h"
-#include "SnippetGenerator.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 

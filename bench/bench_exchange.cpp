@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/Shell.h"
 #include "BenchStores.h"
+#include "app/Shell.h"
 #include "commands/ExchangeCommands.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"

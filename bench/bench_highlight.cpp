@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandTable.h"
 #include "SnippetGenerator.h"
+#include "commands/CommandTable.h"
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
 

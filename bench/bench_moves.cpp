@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Shell.h"
 #include "BenchTree.h"
+#include "app/Shell.h"
 #include "commands/CommandTable.h"
 #include "state/StructureSave.h"
 #include "support/FakeDesktop.h"
@@ -34,7 +34,8 @@ void run(size_t codeBytes) {
                                                            {"left", CommandId::MoveNodeLeft}};
         for (const auto& [name, command] : moves) {
             const double ms = bench::millisecondsOf(state, command);
-            std::printf("  %-5s %8.2f ms  (selected %d)\n", name, ms, state.library.tree.selected());
+            std::printf("  %-5s %8.2f ms  (selected %d)\n", name, ms,
+                        state.library.tree.selected());
         }
         const auto start = std::chrono::steady_clock::now();
         saveTreeStructure(state);

@@ -37,7 +37,8 @@ void buildStore(AppState& state) {
     tavrine::NodeTreeBatch batch(state.library.tree);
     for (int f = 0; f < kFolders; ++f) {
         const std::string folderName = gbk("文件夹") + std::to_string(f);
-        const int recno = state.library.store.addNode({folderName, 0, 0, codeOfBytes(perNode, f), false, {}});
+        const int recno =
+            state.library.store.addNode({folderName, 0, 0, codeOfBytes(perNode, f), false, {}});
         const int folder = state.library.tree.addItem(0, folderName, 0, 0, recno);
         for (int k = 0; k < kPerFolder; ++k) {
             const bool last = f == kFolders - 1 && k == kPerFolder - 1;
@@ -73,7 +74,8 @@ double searchMilliseconds(AppState& state, const Case& c) {
         tavrine::findNext(state);
         const auto end = std::chrono::steady_clock::now();
         if (state.library.tree.selected() != state.library.tree.count() - 1) {
-            std::printf("%-34s did not find the last node (selected %d)\n", c.label, state.library.tree.selected());
+            std::printf("%-34s did not find the last node (selected %d)\n", c.label,
+                        state.library.tree.selected());
             return -1;
         }
         best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
@@ -97,7 +99,8 @@ void searchBacktracking() {
         tavrine::NodeTreeBatch batch(state.library.tree);
         for (int k = 0; k < 2000; ++k) {
             const std::string name = gbk("片段") + std::to_string(k);
-            state.library.tree.addItem(0, name, 2, 2, state.library.store.addNode({name, 0, 2, code, false, {}}));
+            state.library.tree.addItem(0, name, 2, 2,
+                                       state.library.store.addNode({name, 0, 2, code, false, {}}));
         }
     }
     tavrine::saveTreeStructure(state);
@@ -133,8 +136,9 @@ int main() {
         codeBytes += state.library.store.records().readText(tavrine::field::Code).size();
         nameBytes += state.library.tree.text(i).size();
     }
-    std::printf("store: %d nodes, %.1f MB of code, %.2f MB of names\n", state.library.tree.count() - 1,
-                static_cast<double>(codeBytes) / 1e6, static_cast<double>(nameBytes) / 1e6);
+    std::printf("store: %d nodes, %.1f MB of code, %.2f MB of names\n",
+                state.library.tree.count() - 1, static_cast<double>(codeBytes) / 1e6,
+                static_cast<double>(nameBytes) / 1e6);
 
     const std::vector<Case> cases = {
         {"names, plain", 0, 0, gbk("目标qz")},

@@ -6,8 +6,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/Shell.h"
 #include "BenchTree.h"
+#include "app/Shell.h"
 #include "store/Snapshots.h"
 #include "support/FakeDesktop.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Shell.h"
 #include "BenchTree.h"
+#include "app/Shell.h"
 #include "support/FakeDesktop.h"
 
 namespace {
@@ -33,7 +33,8 @@ int main() {
         AppState& state = shell.state();
         const int x = bench::buildBranchTree(state, 200);
         state.library.tree.setSelected(x);
-        std::printf("%d nodes, branch of %d\n", state.library.tree.count() - 1, state.library.tree.branchEnd(x) - x);
+        std::printf("%d nodes, branch of %d\n", state.library.tree.count() - 1,
+                    state.library.tree.branchEnd(x) - x);
         desktop.answers.assign(8, MessageAnswer::Yes);
         time(state, "delete the branch", CommandId::DeleteNode);
         time(state, "move the branch down", CommandId::MoveNodeDown);

@@ -108,7 +108,8 @@ bool Shell::restoreFromSnapshot() {
     if (answer != MessageAnswer::Yes) return true;
     const std::optional<std::string> damaged =
         restoreSnapshot(m_state.library.StorePath, *snapshot, std::time(nullptr));
-    if (damaged && m_state.library.store.OpenStore(m_state.library.tree) == RecordFile::OpenResult::Opened)
+    if (damaged &&
+        m_state.library.store.OpenStore(m_state.library.tree) == RecordFile::OpenResult::Opened)
         return true;
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
@@ -116,21 +117,22 @@ bool Shell::restoreFromSnapshot() {
         warn(m_state.ports.messages,
              text::utf8ToGbk("快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。"));
     } else {
-        warn(m_state.ports.messages,
-             text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
-                             "”。程序将在没有数据库的情况下运行。"));
+        warn(m_state.ports.messages, text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
+                                                     "”。程序将在没有数据库的情况下运行。"));
     }
     return true;
 }
 
 void Shell::restoreSelection() {
     const SelectionKeys& keys = selectionKeys();
-    const int tab = leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
+    const int tab =
+        leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
     if (tab >= 0 && tab <= 2) {
         m_state.textPage.currentTab = tab;
         m_state.ports.window.setCurrentTab(tab);
     }
-    const int selected = leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
+    const int selected =
+        leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
     // A saved index that names no item any more selects the root, so something is shown.
     m_state.library.tree.setSelected(m_state.library.tree.isValid(selected) ? selected : 0);
 }
@@ -139,8 +141,8 @@ void Shell::OnMainWindowCreated() {
     openOrCreateStore();
     if (!m_storeLeftBehind.empty()) {
         m_state.ports.messages.showMessage(
-            storeLeftBehindMessage(m_storeLeftBehind, m_state.library.StorePath), MessageButtons::Ok,
-            MessageIcon::Information);
+            storeLeftBehindMessage(m_storeLeftBehind, m_state.library.StorePath),
+            MessageButtons::Ok, MessageIcon::Information);
     }
     m_state.ports.window.showStatusPart(1, 8, m_state.status.parts[1].text);
     m_state.ports.window.showStatusPart(2, 9, m_state.status.parts[2].text);
@@ -155,8 +157,9 @@ void Shell::OnMainWindowCreated() {
 
 void Shell::OnMainWindowShown() {
     if (!m_state.library.store.isOpen()) return;
-    m_snapshot = std::make_unique<SnapshotJob>(
-        m_state.library.store.records(), snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
+    m_snapshot = std::make_unique<SnapshotJob>(m_state.library.store.records(),
+                                               snapshotDirectory(m_state.library.StorePath),
+                                               std::time(nullptr));
 }
 
 bool Shell::OnIdle() {
@@ -165,7 +168,9 @@ bool Shell::OnIdle() {
     if (m_state.pace.running()) return true;
     if (m_snapshot && !m_snapshot->step()) {
         if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
-            m_state.status.tell(2, snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.library.StorePath)));
+            m_state.status.tell(2,
+                                snapshotFailureText(m_snapshot->failure(),
+                                                    snapshotDirectory(m_state.library.StorePath)));
         }
         m_snapshot.reset();
     }

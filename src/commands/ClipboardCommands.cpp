@@ -59,7 +59,8 @@ void copyCode(AppState& state) {
 void pasteCode(AppState& state) {
     setCodeText(state, state.ports.clipboard.readText());
     state.textPage.textPageStepLabel =
-        text::utf8ToGbk("粘贴代码到") + quotedName(state.library.tree.text(state.library.tree.selected()));
+        text::utf8ToGbk("粘贴代码到") +
+        quotedName(state.library.tree.text(state.library.tree.selected()));
 }
 
 void pasteAsNewNode(AppState& state, int kind) {

@@ -82,7 +82,8 @@ void DeleteBranch(AppState& state, int index) {
     if (!state.library.tree.isValid(index)) return;
     {
         StoreCommand command(state, StoreCommand::Scope::Structure);
-        for (int i = index + 1; i < state.library.tree.count() && isDescendant(state.library.tree, index, i); ++i) {
+        for (int i = index + 1;
+             i < state.library.tree.count() && isDescendant(state.library.tree, index, i); ++i) {
             markRecordDeleted(state, i);
         }
         markRecordDeleted(state, index);

@@ -58,9 +58,10 @@ std::string listed(std::string heading, const std::vector<std::string>& lines) {
 
 void reportKeptEntries(AppState& state, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
-    warn(state.ports.messages, gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
-                           "未删除：",
-                           kept)));
+    warn(state.ports.messages,
+         gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
+                    "未删除：",
+                    kept)));
 }
 
 // The export's directory may be written: it is empty, or its earlier export may be replaced.
@@ -73,9 +74,10 @@ bool mayExportInto(AppState& state, const fs::path& dir) {
             warn(state.ports.messages, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
             return false;
         case TargetState::NotEmpty:
-            warn(state.ports.messages, gbk("目录") + shown +
-                            gbk("不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个"
-                                "空目录或新目录。"));
+            warn(state.ports.messages,
+                 gbk("目录") + shown +
+                     gbk("不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个"
+                         "空目录或新目录。"));
             return false;
         case TargetState::EarlierExport:
             break;
@@ -90,7 +92,8 @@ bool mayExportInto(AppState& state, const fs::path& dir) {
         reportKeptEntries(state, removal.kept);
         return true;
     }
-    warn(state.ports.messages, gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
+    warn(state.ports.messages,
+         gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
     return false;
 }
 
@@ -103,15 +106,17 @@ void reportExport(AppState& state, const ExportResult& result, const fs::path& d
             return;
         case ExportResult::Outcome::Cancelled:
             state.status.tell(2, gbk("导出已取消：") + shown +
-                            gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
+                                     gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
             return;
         case ExportResult::Outcome::Failed:
             warn(state.ports.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
-                            gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
+                                           gbk("。已写出的部分留在") + shown +
+                                           gbk("中，没有导出清单。"));
             return;
         case ExportResult::Outcome::Unreadable:
-            warn(state.ports.messages, gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
-                            gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
+            warn(state.ports.messages,
+                 gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
+                     gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
     }
 }
@@ -162,7 +167,9 @@ bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
 
 void ExportBranch(AppState& state) {
     const int selected = state.library.tree.selected();
-    if (!state.ports.exchange || !state.library.store.isOpen() || !state.library.tree.isValid(selected)) return;
+    if (!state.ports.exchange || !state.library.store.isOpen() ||
+        !state.library.tree.isValid(selected))
+        return;
     writeBackShownText(state);
     const std::string name = selected == 0 ? rootItemText() : state.library.tree.text(selected);
     // A directory refused (or not to be replaced) brings the dialog back for another.
@@ -177,8 +184,8 @@ void ExportBranch(AppState& state) {
     {
         ProgressRun run(*state.ports.exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
                         exportedNodeCount(state.library.tree, selected));
-        result =
-            exportBranch(state.library.store, state.library.tree, selected, dir, choice->encoding, run.progress());
+        result = exportBranch(state.library.store, state.library.tree, selected, dir,
+                              choice->encoding, run.progress());
     }
     reportExport(state, result, dir);
 }
@@ -198,12 +205,13 @@ void ImportDirectory(AppState& state) {
         return;
     }
     ImportResult result;
-    if (!plan->nodes.empty() && !runImport(state, *state.ports.exchange, *plan, dirName, result)) return;
+    if (!plan->nodes.empty() && !runImport(state, *state.ports.exchange, *plan, dirName, result))
+        return;
     const int skipped = plan->nodes.empty()
                             ? plan->otherFiles + static_cast<int>(plan->skipped.size())
                             : result.skippedFiles;
     state.status.tell(2, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
-                    std::to_string(skipped) + " 个文件。"));
+                             std::to_string(skipped) + " 个文件。"));
     reportBadFiles(state, plan->nodes.empty() ? plan->skipped : result.badFiles);
 }
 
@@ -221,7 +229,8 @@ void SavePage(AppState& state) {
             MessageIcon::Question);
         if (answer != MessageAnswer::Yes) return;
     }
-    if (!platform::writeFile(platform::toUtf8(file), standalonePage(name, state.textPage.codeText))) {
+    if (!platform::writeFile(platform::toUtf8(file),
+                             standalonePage(name, state.textPage.codeText))) {
         warn(state.ports.messages, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "state/AppState.h"
 
-// The commands of the submenu "&E.导出导入". Each asks through state.ports.exchange and does nothing
-// without it or without an open store; the text page is written back first.
+// The commands of the submenu "&E.导出导入". Each asks through state.ports.exchange and does
+// nothing without it or without an open store; the text page is written back first.
 namespace tavrine {
 
 // Exports the selected branch (for the root, the whole tree) into the directory the user picks,

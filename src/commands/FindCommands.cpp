@@ -120,7 +120,8 @@ int firstHit(AppState& state, int first, const TextTest& test) {
         if (isHit(state, 0, std::string(), test)) return 0;
         return firstHit(state, 1, test);
     }
-    const bool scan = state.find.settings.target != Names && recordsFollowTree(state.library.tree, first);
+    const bool scan =
+        state.find.settings.target != Names && recordsFollowTree(state.library.tree, first);
     return scan ? firstHitByScan(state, first, test) : firstHitByRecord(state, first, test);
 }
 
@@ -141,7 +142,7 @@ bool matchesPattern(AppState& state, std::string_view searched, search::TimeBudg
 
 bool matches(AppState& state, std::string_view searched, search::TimeBudget& budget) {
     return usesPattern(state.find.settings) ? matchesPattern(state, searched, budget)
-                                           : matchesPlain(state.find.settings, searched);
+                                            : matchesPlain(state.find.settings, searched);
 }
 
 void prepareMatcher(AppState& state) {
@@ -174,7 +175,8 @@ std::optional<Hit> firstMatch(const AppState& state, std::string_view searched) 
 // shows that code now, selects the match. A match in the name selects nothing there.
 void showHitInCode(AppState& state, int index) {
     const search::FindSettings& f = state.find.settings;
-    if (f.target == Names || state.textPage.ShownRecord == 0 || state.textPage.ShownRecord != state.library.tree.value(index))
+    if (f.target == Names || state.textPage.ShownRecord == 0 ||
+        state.textPage.ShownRecord != state.library.tree.value(index))
         return;
     const std::string name = f.target == Code ? std::string() : state.library.tree.text(index);
     const std::optional<Hit> hit = firstMatch(state, name + state.textPage.codeText);
@@ -185,7 +187,8 @@ void showHitInCode(AppState& state, int index) {
 void reportFound(AppState& state, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
-    state.status.tell(2, before + std::to_string(index + 1) + after + state.library.tree.text(index));
+    state.status.tell(2,
+                      before + std::to_string(index + 1) + after + state.library.tree.text(index));
 }
 
 void reportTooComplex(AppState& state) {
@@ -199,7 +202,7 @@ void reportRejectedPattern(AppState& state, const search::PatternError& error) {
     const std::string where =
         error.atEnd ? "末尾" : "第 " + std::to_string(error.position) + " 个字符处";
     state.status.tell(2, text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
-                      text::utf8ToGbk("。"));
+                             text::utf8ToGbk("。"));
 }
 
 void reportNothingFound(AppState& state) {
@@ -246,11 +249,12 @@ void findNext(AppState& state, const search::Clock& clock) {
     // A spent budget ends the walk as a hit does; a run that found its match still counts.
     bool stopped = false;
     // With nothing selected the walk starts at the root item itself.
-    const int hit = firstHit(state, state.library.tree.selected() + 1, [&](std::string_view searched) {
-        if (matches(state, searched, budget)) return true;
-        stopped = budget.spent();
-        return stopped;
-    });
+    const int hit =
+        firstHit(state, state.library.tree.selected() + 1, [&](std::string_view searched) {
+            if (matches(state, searched, budget)) return true;
+            stopped = budget.spent();
+            return stopped;
+        });
     if (stopped) {
         reportTooComplex(state);
         return;

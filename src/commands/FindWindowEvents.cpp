@@ -37,6 +37,8 @@ void OnFindPlaceLinkPressed(AppState& state) {
     state.ports.messages.showMessage(text, MessageButtons::Ok, MessageIcon::Information);
 }
 
-void OnFindWindowDestroyed(AppState& state) { saveFindSettings(state.find, state.library.settings); }
+void OnFindWindowDestroyed(AppState& state) {
+    saveFindSettings(state.find, state.library.settings);
+}
 
 }  // namespace tavrine

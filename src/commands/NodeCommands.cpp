@@ -34,8 +34,8 @@ void CreateNode(AppState& state, int kindNumber) {
     // Without a record the item would stand for nothing in the store.
     if (!records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}})) return;
     command.createsNode(records.currentRecord());
-    const int d =
-        state.library.tree.addItem(p, records.readText(field::Name), kind, kind, records.currentRecord());
+    const int d = state.library.tree.addItem(p, records.readText(field::Name), kind, kind,
+                                             records.currentRecord());
     saveTreeStructure(state);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(state, p);

@@ -44,7 +44,8 @@ void EditRemark(AppState& state) {
     // Other handlers may have moved the store while the window was open.
     if (!goToRecordOf(state, s)) return;
     StoreCommand command(state, StoreCommand::Scope::Record,
-                         text::utf8ToGbk("修改") + quotedName(state.library.tree.text(s)) + text::utf8ToGbk("的备注"));
+                         text::utf8ToGbk("修改") + quotedName(state.library.tree.text(s)) +
+                             text::utf8ToGbk("的备注"));
     state.library.store.records().write(field::Remark, *edited);
     if (!command.finish()) return;
     state.status.tell(1, *edited);

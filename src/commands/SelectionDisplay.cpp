@@ -12,7 +12,8 @@ namespace tavrine {
 namespace {
 
 const std::string& rootRemarkText() {
-    static const std::string text = text::utf8ToGbk("这是一个顶级父节点，其他所有节点均建立在其下。");
+    static const std::string text =
+        text::utf8ToGbk("这是一个顶级父节点，其他所有节点均建立在其下。");
     return text;
 }
 
@@ -70,9 +71,11 @@ void OnSelectionChanged(AppState& state) {
         showRoot(state);
     }
     // With nothing selected there is no branch to count; the part stays empty.
-    state.status.show(2, -1, s >= 0 ? childCountText(CountDescendants(state.library.tree, s)) : std::string());
+    state.status.show(
+        2, -1, s >= 0 ? childCountText(CountDescendants(state.library.tree, s)) : std::string());
     state.status.fitWidths();
-    state.library.settings.write(selectionKeys().treeSection, selectionKeys().current, std::to_string(s));
+    state.library.settings.write(selectionKeys().treeSection, selectionKeys().current,
+                                 std::to_string(s));
     state.ports.window.focusTree();
 }
 
@@ -89,7 +92,8 @@ void OnUserEditedText(AppState& state, const std::string& text) {
 
 void OnTabClicked(AppState& state, int index) {
     state.textPage.currentTab = index;
-    state.library.settings.write(selectionKeys().tabSection, selectionKeys().current, std::to_string(index));
+    state.library.settings.write(selectionKeys().tabSection, selectionKeys().current,
+                                 std::to_string(index));
 }
 
 void OnTabShown(AppState& state, int index) {

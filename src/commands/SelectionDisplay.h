@@ -10,8 +10,8 @@
 namespace tavrine {
 
 // Shows the selected node: the tree's selection-changed handler. Writes the text page back into
-// ShownRecord (none after a deletion or an undo), shows the new node's code and status, and stores the
-// selected index in the settings file.
+// ShownRecord (none after a deletion or an undo), shows the new node's code and status, and stores
+// the selected index in the settings file.
 void OnSelectionChanged(AppState& state);
 
 // Selecting an item opens its collapsed ancestors `items` (outermost first): each is expanded and

@@ -11,7 +11,7 @@ enum class CodeEncoding { Utf8, Gbk };
 // Export and import of plain files: the dialogs that pick a directory or a file, and the progress
 // of a long run with its cancel button. Paths are UTF-8; other texts GBK.
 class ExchangePort {
-public:
+  public:
     struct ExportChoice {
         std::string directory;
         CodeEncoding encoding = CodeEncoding::Utf8;

@@ -86,7 +86,8 @@ class BranchWriter {
     bool going() const { return m_result.outcome == ExportResult::Outcome::Done; }
 
     ExportResult failure(const fs::path& path) const {
-        return ExportResult{ExportResult::Outcome::Failed, m_result.nodes, platform::toUtf8(path), {}};
+        return ExportResult{
+            ExportResult::Outcome::Failed, m_result.nodes, platform::toUtf8(path), {}};
     }
 
     void writeNode(int index, int end, bool alone) {
@@ -118,7 +119,8 @@ class BranchWriter {
             const std::string fileName = base + std::string(kCodeFileExtension);
             node.file = relative + std::string(kCodeFileExtension);
             const fs::path path = place.path / platform::toPath(fileName);
-            if (!platform::writeFile(platform::toUtf8(path), encodeCode(code, m_encoding, node.encoding))) {
+            if (!platform::writeFile(platform::toUtf8(path),
+                                     encodeCode(code, m_encoding, node.encoding))) {
                 m_result = failure(path);
                 return;
             }
@@ -254,7 +256,8 @@ EarlierExportRemoval removeEarlierExport(const fs::path& dir) {
         return removal;
     }
     platform::ReadFailure failure;
-    const std::optional<std::string> text = platform::readWholeFile(dir / kManifestName, kMaxImportFileBytes, failure);
+    const std::optional<std::string> text =
+        platform::readWholeFile(dir / kManifestName, kMaxImportFileBytes, failure);
     if (!text) {
         removal.error = "无法读取 " + manifest;
         return removal;

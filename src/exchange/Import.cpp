@@ -184,12 +184,19 @@ std::optional<std::string> readCode(const PlannedNode& node, SkipReason& why) {
         return std::nullopt;
     }
     platform::ReadFailure failure;
-    std::optional<std::string> bytes = platform::readWholeFile(node.file, kMaxImportFileBytes, failure);
+    std::optional<std::string> bytes =
+        platform::readWholeFile(node.file, kMaxImportFileBytes, failure);
     if (!bytes) {
         switch (failure) {
-            case platform::ReadFailure::TooLarge: why = SkipReason::TooLarge; break;
-            case platform::ReadFailure::Link: why = SkipReason::Link; break;
-            case platform::ReadFailure::Unreadable: why = SkipReason::Unreadable; break;
+            case platform::ReadFailure::TooLarge:
+                why = SkipReason::TooLarge;
+                break;
+            case platform::ReadFailure::Link:
+                why = SkipReason::Link;
+                break;
+            case platform::ReadFailure::Unreadable:
+                why = SkipReason::Unreadable;
+                break;
         }
         return std::nullopt;
     }
@@ -262,7 +269,8 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
     const fs::file_type manifestType = fs::symlink_status(manifestPath, ec).type();
     if (manifestType != fs::file_type::not_found && manifestType != fs::file_type::symlink) {
         platform::ReadFailure failure;
-        const std::optional<std::string> text = platform::readWholeFile(manifestPath, kMaxImportFileBytes, failure);
+        const std::optional<std::string> text =
+            platform::readWholeFile(manifestPath, kMaxImportFileBytes, failure);
         std::string reason = "无法读取";
         const auto nodes = text ? readManifest(*text, reason) : std::nullopt;
         if (!nodes) {

@@ -13,7 +13,7 @@ enum class MessageAnswer { Ok, Cancel, Yes, No };
 // Message boxes under the title "信息：". A box closed without a button answers Cancel (or No
 // for a box without Cancel).
 class MessagePort {
-public:
+  public:
     virtual ~MessagePort() = default;
     virtual MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
                                       MessageIcon icon) = 0;

@@ -16,7 +16,7 @@ struct StatusPart {
 // The status bar's three parts: what the core last put there, and the window that shows them.
 // Texts are GBK.
 class StatusLine {
-public:
+  public:
     explicit StatusLine(MainWindowPort& window) : m_window(window) {}
 
     // Says `text` in part `part` (its picture unchanged) and fits every part to its text: the way
@@ -29,7 +29,7 @@ public:
 
     std::array<StatusPart, 3> parts;
 
-private:
+  private:
     MainWindowPort& m_window;
 };
 

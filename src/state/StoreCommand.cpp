@@ -76,7 +76,8 @@ bool StoreCommand::finish() {
 
 std::int64_t StoreCommand::selectedId() const {
     const int selected = m_state.library.tree.selected();
-    return selected > 0 ? m_state.library.store.records().idOf(m_state.library.tree.value(selected)) : 0;
+    return selected > 0 ? m_state.library.store.records().idOf(m_state.library.tree.value(selected))
+                        : 0;
 }
 
 void StoreCommand::record() {

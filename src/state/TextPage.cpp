@@ -42,7 +42,7 @@ void renderPage(AppState& state) {
     writePageFile(state, state.textPage.renderer.assemblePage(false, true));
     const bool newNode = std::exchange(state.textPage.PageOfNewNode, false);
     state.ports.window.showPage(state.library.PagePath, newNode ? MainWindowPort::PagePlace::Top
-                                                        : MainWindowPort::PagePlace::Kept);
+                                                                : MainWindowPort::PagePlace::Kept);
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ void OnPageRenderDue(AppState& state) {
 
 void removeOwnPageFile(AppState& state) {
     state.textPage.PageStale = false;
-    if (state.textPage.PageWritten && platform::versionOf(state.library.PagePath) == state.textPage.PageWritten)
+    if (state.textPage.PageWritten &&
+        platform::versionOf(state.library.PagePath) == state.textPage.PageWritten)
         platform::removeFile(state.library.PagePath);
     state.textPage.PageWritten.reset();
 }

@@ -15,7 +15,7 @@ struct TextEntryRequest {
 // The modal text entry window. Returns true when the user accepted, with the final text in
 // `result`; false (result empty) otherwise.
 class TextEntryPort {
-public:
+  public:
     virtual ~TextEntryPort() = default;
     virtual bool runTextEntry(const TextEntryRequest& request, std::string& result) = 0;
 };

@@ -6,8 +6,8 @@
 #include "app/CommandLine.h"
 #include "platform/FileLocations.h"
 #include "platform/Process.h"
-#include "ui/MainWindow.h"
 #include "ui/InterfaceFont.h"
+#include "ui/MainWindow.h"
 #include "ui/OrderlyEnd.h"
 #include "ui/ToolkitTranslations.h"
 

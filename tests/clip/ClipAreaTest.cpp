@@ -296,7 +296,8 @@ TEST_F(ClipAreaTest, CopyLeavesSelectedNodeRecordCurrent) {
     selectEntries({true});
     state().library.tree.setSelected(indexOf("A"));
     copyClipAreaCode(state());
-    EXPECT_EQ(state().library.store.records().currentRecord(), state().library.tree.value(indexOf("A")));
+    EXPECT_EQ(state().library.store.records().currentRecord(),
+              state().library.tree.value(indexOf("A")));
 }
 
 TEST_F(ClipAreaTest, RenamedNodeKeepsOldEntryTextAndCopiesCurrentCode) {

@@ -31,7 +31,8 @@ class ClipboardCommandsTest : public ::testing::Test {
     }
     AppState& state() { return m_shell->state(); }
     void build(const std::string& notation) {
-        ASSERT_TRUE(testing::TreeNotation::fillStore(state().library.store, state().library.tree, notation))
+        ASSERT_TRUE(
+            testing::TreeNotation::fillStore(state().library.store, state().library.tree, notation))
             << notation;
     }
     std::string statusLine() const { return utf8(m_desktop.status[2].text); }
@@ -223,7 +224,8 @@ TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
     EXPECT_EQ(state().textPage.ShownRecord, state().library.tree.value(index));
     EXPECT_EQ(utf8(m_desktop.status[0].text), "新");
     // Saved into the tree's order: item i holds record i.
-    for (int i = 1; i < state().library.tree.count(); ++i) EXPECT_EQ(state().library.tree.value(i), i);
+    for (int i = 1; i < state().library.tree.count(); ++i)
+        EXPECT_EQ(state().library.tree.value(i), i);
     restart();
     EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), "F(A,B,M:新),C");
     EXPECT_EQ(state().library.tree.picture(4), 2);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandTable.h"
 #include "EditingFixture.h"
+#include "commands/CommandTable.h"
 
 namespace tavrine::testing {
 namespace {

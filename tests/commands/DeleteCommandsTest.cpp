@@ -1,8 +1,8 @@
 #include "commands/DeleteCommands.h"
 
+#include "EditingFixture.h"
 #include "commands/NodeCommands.h"
 #include "commands/RemarkCommands.h"
-#include "EditingFixture.h"
 
 namespace tavrine::testing {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "EditingFixture.h"
 #include "commands/ClipCommands.h"
 #include "commands/NodeMoves.h"
 #include "commands/RemarkCommands.h"
-#include "EditingFixture.h"
 
 namespace tavrine::testing {
 namespace {
@@ -29,7 +29,8 @@ void dispatched(AppState& state) {
 // The selected node dragged to the top of its grandparent's children.
 void dropSelectedFirstInGrandparent(AppState& state) {
     const int selected = state.library.tree.selected();
-    MoveBranchTo(state, selected, {state.library.tree.parent(state.library.tree.parent(selected)), 0});
+    MoveBranchTo(state, selected,
+                 {state.library.tree.parent(state.library.tree.parent(selected)), 0});
 }
 
 void PrintTo(const FailedCommand& c, std::ostream* os) {

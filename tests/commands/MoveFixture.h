@@ -20,7 +20,8 @@ class MoveFixture {
     void start(const std::string& notation, int selected) {
         m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
         m_shell->OnMainWindowCreated();
-        ASSERT_TRUE(TreeNotation::fillStore(state().library.store, state().library.tree, notation)) << notation;
+        ASSERT_TRUE(TreeNotation::fillStore(state().library.store, state().library.tree, notation))
+            << notation;
         state().library.tree.setSelected(selected);
         if (selected == -1) OnSelectionChanged(state());
     }

@@ -1,7 +1,7 @@
 #include "commands/NodeCommands.h"
 
-#include "commands/RemarkCommands.h"
 #include "EditingFixture.h"
+#include "commands/RemarkCommands.h"
 
 namespace tavrine::testing {
 namespace {

@@ -121,7 +121,9 @@ TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
 
 // The page file as it stands; empty when there is none.
 std::string pageFile(const AppState& s) {
-    return std::filesystem::exists(platform::toPath(s.library.PagePath)) ? readFile(s.library.PagePath) : std::string();
+    return std::filesystem::exists(platform::toPath(s.library.PagePath))
+               ? readFile(s.library.PagePath)
+               : std::string();
 }
 
 // Code of exactly `bytes` bytes (at least 30): a method named `mark` and one long line.
@@ -277,7 +279,8 @@ protected:
         {
             RecordFile::Transaction oneCommit(state().library.store.records());
             for (int i = 1; i <= length; ++i)
-                state().library.store.addNode(NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
+                state().library.store.addNode(
+                    NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
         }
         writeFile(m_dir.file("Tavrine.ini"),
                   gbk("[树型框]\r\n现行选中项=" + std::to_string(selected) + "\r\n"));

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "commands/ClipboardCommands.h"
+#include "EditingFixture.h"
 #include "commands/ClipCommands.h"
+#include "commands/ClipboardCommands.h"
 #include "commands/NodeMoves.h"
 #include "commands/RemarkCommands.h"
 #include "commands/UndoCommands.h"
-#include "EditingFixture.h"
 
 namespace tavrine::testing {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <deque>
 
+#include "ExchangeSupport.h"
 #include "commands/EditingFixture.h"
 #include "commands/UndoCommands.h"
 #include "exchange/Manifest.h"
-#include "ExchangeSupport.h"
 #include "platform/Files.h"
 #include "support/Links.h"
 

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "exchange/Manifest.h"
 #include "ExchangeSupport.h"
+#include "exchange/Manifest.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/Links.h"

@@ -32,8 +32,10 @@ protected:
         m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
         ASSERT_TRUE(testing::TreeNotation::fillStore(
-            state().library.store, state().library.tree, "F=(axxb=,ac=ABC code,abc=zzz,xa=b starts here),Last=tail 中文"));
-        state().library.tree.setSelected(0);  // the root, as the start left it before the tree was loaded
+            state().library.store, state().library.tree,
+            "F=(axxb=,ac=ABC code,abc=zzz,xa=b starts here),Last=tail 中文"));
+        state().library.tree.setSelected(
+            0);  // the root, as the start left it before the tree was loaded
     }
     AppState& state() { return m_shell->state(); }
 

@@ -184,7 +184,8 @@ TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
 }
 
 TEST_F(FindWindowTest, FindButtonRunsFindNextAndTheWindowStaysOpen) {
-    ASSERT_TRUE(tavrine::testing::TreeNotation::fillStore(state().library.store, state().library.tree, "F(甲,乙),丙"));
+    ASSERT_TRUE(tavrine::testing::TreeNotation::fillStore(state().library.store,
+                                                          state().library.tree, "F(甲,乙),丙"));
     state().library.tree.setSelected(0);
     FindWindow* window = openWindow();
     control<QLineEdit>(window, "编辑框内容")->insert(QStringLiteral("乙"));

@@ -135,7 +135,9 @@ TEST_F(MainWindowTest, OnlyALeftClickOnATabWritesTheCurrentPage) {
     open();
     auto* tabs = child<QTabWidget>("选择夹");
     QTabBar* bar = tabs->tabBar();
-    const auto storedTab = [&] { return state().library.settings.read(gbk("选择夹"), gbk("现行选中项"), "-"); };
+    const auto storedTab = [&] {
+        return state().library.settings.read(gbk("选择夹"), gbk("现行选中项"), "-");
+    };
     const auto clickTab = [&](int tab, Qt::MouseButton button) {
         QTest::mouseClick(bar, button, Qt::NoModifier, bar->tabRect(tab).center());
     };
