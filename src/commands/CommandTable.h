@@ -79,7 +79,7 @@ std::optional<CommandId> commandForEditorKey(Key key, Modifiers modifiers);
 // way to the commands that have no key of their own.
 bool opensTreeMenu(Key key, Modifiers modifiers);
 
-// Runs a command through the handler its module registered; false when none is registered.
+// Runs a command through the handler the shell bound to it; false when none is bound.
 bool dispatchCommand(AppState& state, CommandId command);
 
 // The tree's key-pressed handler. The key is not consumed: the tree's own handling follows. A key
