@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppState.h"
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
+#include "state/AppState.h"
 
 namespace tavrine::bench {
 
@@ -62,8 +62,8 @@ inline int writeBranchTree(SnippetStore& store, size_t codeBytes, int nodes) {
 
 // The same tree, loaded into the shell's tree.
 inline int buildBranchTree(AppState& state, size_t codeBytes, int nodes = 100000) {
-    const int x = writeBranchTree(state.store, codeBytes, nodes);
-    state.store.LoadTree(state.tree);
+    const int x = writeBranchTree(state.library.store, codeBytes, nodes);
+    state.library.store.LoadTree(state.library.tree);
     return x;
 }
 

@@ -9,8 +9,8 @@
 
 #include "SnippetGenerator.h"
 #include "app/Shell.h"
-#include "editing/NodeCommands.h"
-#include "editing/SelectionDisplay.h"
+#include "commands/NodeCommands.h"
+#include "commands/SelectionDisplay.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -63,10 +63,10 @@ void measure(const char* name, const std::string& snippet, int keys) {
     const Figures typed = typeInto(state, snippet, keys);
     std::printf("keystroke in %s (%zu KB): median %.2f ms, worst %.2f ms over %d keys\n", name,
                 snippet.size() / 1024, typed.median, typed.worst, keys);
-    if (!state.PageStale) return;
+    if (!state.textPage.PageStale) return;
     std::vector<double> renders;
     for (int pause = 0; pause < 5; ++pause) {
-        OnUserEditedText(state, state.codeText + "a");
+        OnUserEditedText(state, state.textPage.codeText + "a");
         renders.push_back(millisecondsOf([&] { OnPageRenderDue(state); }));
     }
     std::printf("  its render once typing pauses: median %.0f ms\n", ofRuns(std::move(renders)).median);

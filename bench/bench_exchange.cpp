@@ -17,7 +17,7 @@
 
 #include "BenchStores.h"
 #include "app/Shell.h"
-#include "exchange/ExchangeCommands.h"
+#include "commands/ExchangeCommands.h"
 #include "exchange/Export.h"
 #include "exchange/Import.h"
 #include "support/FakeDesktop.h"
@@ -150,9 +150,10 @@ void runScale(const fs::path& root, int scale) {
                testing::FakeDesktop desktop;
                ScriptedExchange port(out.string());
                fs::create_directories(dir / "program");
-               Shell shell((dir / "program").string(), desktop.ports());
+               Ports ports = desktop.ports();
+               ports.exchange = &port;
+               Shell shell((dir / "program").string(), ports);
                shell.OnMainWindowCreated();
-               shell.state().exchange = &port;
                return measure([&] { ImportDirectory(shell.state()); });
            }));
 }

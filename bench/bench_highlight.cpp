@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "SnippetGenerator.h"
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
 
@@ -54,9 +54,9 @@ struct Figures {
 // Selects the snippet, then types keys in the middle of the text.
 Figures measure(MainWindow& window, QPlainTextEdit& box) {
     tavrine::AppState& state = window.shell().state();
-    state.tree.setSelected(0);
+    state.library.tree.setSelected(0);
     const auto shown = Clock::now();
-    state.tree.setSelected(1);
+    state.library.tree.setSelected(1);
     const double show = msSince(shown);
 
     box.setFocus();

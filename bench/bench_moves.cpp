@@ -8,7 +8,8 @@
 
 #include "BenchTree.h"
 #include "app/Shell.h"
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
+#include "state/StructureSave.h"
 #include "support/FakeDesktop.h"
 
 namespace {
@@ -24,16 +25,17 @@ void run(size_t codeBytes) {
         shell.OnMainWindowCreated();
         AppState& state = shell.state();
         const int x = bench::buildBranchTree(state, codeBytes);
-        state.tree.setSelected(x);
+        state.library.tree.setSelected(x);
         std::printf("code %zu bytes per node, %d nodes, branch of %d\n", codeBytes,
-                    state.tree.count() - 1, state.tree.branchEnd(x) - x);
+                    state.library.tree.count() - 1, state.library.tree.branchEnd(x) - x);
         const std::pair<const char*, CommandId> moves[] = {{"down", CommandId::MoveNodeDown},
                                                            {"up", CommandId::MoveNodeUp},
                                                            {"right", CommandId::MoveNodeRight},
                                                            {"left", CommandId::MoveNodeLeft}};
         for (const auto& [name, command] : moves) {
             const double ms = bench::millisecondsOf(state, command);
-            std::printf("  %-5s %8.2f ms  (selected %d)\n", name, ms, state.tree.selected());
+            std::printf("  %-5s %8.2f ms  (selected %d)\n", name, ms,
+                        state.library.tree.selected());
         }
         const auto start = std::chrono::steady_clock::now();
         saveTreeStructure(state);
@@ -41,7 +43,7 @@ void run(size_t codeBytes) {
             "  save of an unchanged tree %.2f ms\n",
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
-        state.store.close();
+        state.library.store.close();
     }
     std::filesystem::remove_all(dir);
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/Shell.h"
-#include "search/FindCommands.h"
+#include "commands/FindCommands.h"
+#include "state/StructureSave.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -32,12 +33,13 @@ std::string codeOfBytes(size_t bytes, int serial) {
 
 void buildStore(AppState& state) {
     const size_t perNode = kCodeBytes / (kFolders * (kPerFolder + 1));
-    tavrine::RecordFile::Transaction transaction(state.store.records());
-    tavrine::NodeTreeBatch batch(state.tree);
+    tavrine::RecordFile::Transaction transaction(state.library.store.records());
+    tavrine::NodeTreeBatch batch(state.library.tree);
     for (int f = 0; f < kFolders; ++f) {
         const std::string folderName = gbk("文件夹") + std::to_string(f);
-        const int recno = state.store.addNode({folderName, 0, 0, codeOfBytes(perNode, f), false, {}});
-        const int folder = state.tree.addItem(0, folderName, 0, 0, recno);
+        const int recno =
+            state.library.store.addNode({folderName, 0, 0, codeOfBytes(perNode, f), false, {}});
+        const int folder = state.library.tree.addItem(0, folderName, 0, 0, recno);
         for (int k = 0; k < kPerFolder; ++k) {
             const bool last = f == kFolders - 1 && k == kPerFolder - 1;
             std::string name = gbk("片段") + std::to_string(k);
@@ -46,8 +48,8 @@ void buildStore(AppState& state) {
                 name += gbk("目标Qz");
                 code.insert(code.size() / 2, gbk("唯一标记Wq"));
             }
-            const int child = state.store.addNode({name, folder, 2, code, false, {}});
-            state.tree.addItem(folder, name, 2, 2, child);
+            const int child = state.library.store.addNode({name, folder, 2, code, false, {}});
+            state.library.tree.addItem(folder, name, 2, 2, child);
         }
     }
 }
@@ -60,19 +62,20 @@ struct Case {
 };
 
 double searchMilliseconds(AppState& state, const Case& c) {
-    state.findSettings = {};
-    state.findSettings.target = c.target;
-    state.findSettings.mode = c.mode;
-    state.findSettings.content = c.content;
-    state.findSettings.multiLineMatch = c.multiLine;
+    state.find.settings = {};
+    state.find.settings.target = c.target;
+    state.find.settings.mode = c.mode;
+    state.find.settings.content = c.content;
+    state.find.settings.multiLineMatch = c.multiLine;
     double best = 1e30;
     for (int run = 0; run < 5; ++run) {
-        state.tree.setSelected(0);
+        state.library.tree.setSelected(0);
         const auto start = std::chrono::steady_clock::now();
         tavrine::findNext(state);
         const auto end = std::chrono::steady_clock::now();
-        if (state.tree.selected() != state.tree.count() - 1) {
-            std::printf("%-34s did not find the last node (selected %d)\n", c.label, state.tree.selected());
+        if (state.library.tree.selected() != state.library.tree.count() - 1) {
+            std::printf("%-34s did not find the last node (selected %d)\n", c.label,
+                        state.library.tree.selected());
             return -1;
         }
         best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
@@ -92,19 +95,20 @@ void searchBacktracking() {
     std::string code;
     while (code.size() + line.size() <= 3000) code += line;
     {
-        tavrine::RecordFile::Transaction transaction(state.store.records());
-        tavrine::NodeTreeBatch batch(state.tree);
+        tavrine::RecordFile::Transaction transaction(state.library.store.records());
+        tavrine::NodeTreeBatch batch(state.library.tree);
         for (int k = 0; k < 2000; ++k) {
             const std::string name = gbk("片段") + std::to_string(k);
-            state.tree.addItem(0, name, 2, 2, state.store.addNode({name, 0, 2, code, false, {}}));
+            state.library.tree.addItem(0, name, 2, 2,
+                                       state.library.store.addNode({name, 0, 2, code, false, {}}));
         }
     }
     tavrine::saveTreeStructure(state);
-    state.findSettings = {};
-    state.findSettings.target = 1;
-    state.findSettings.mode = 2;
-    state.findSettings.content = "(a|aa)*$";
-    state.tree.setSelected(0);
+    state.find.settings = {};
+    state.find.settings.target = 1;
+    state.find.settings.mode = 2;
+    state.find.settings.content = "(a|aa)*$";
+    state.library.tree.setSelected(0);
     const auto start = std::chrono::steady_clock::now();
     tavrine::findNext(state);
     const auto end = std::chrono::steady_clock::now();
@@ -127,12 +131,13 @@ int main() {
     tavrine::saveTreeStructure(state);
 
     size_t codeBytes = 0, nameBytes = 0;
-    for (int i = 1; i < state.tree.count(); ++i) {
-        codeBytes += state.store.records().textAt(i, tavrine::field::Code).value_or("").size();
-        nameBytes += state.tree.text(i).size();
+    for (int i = 1; i < state.library.tree.count(); ++i) {
+        codeBytes += state.library.store.records().textAt(i, tavrine::field::Code).value_or("").size();
+        nameBytes += state.library.tree.text(i).size();
     }
-    std::printf("store: %d nodes, %.1f MB of code, %.2f MB of names\n", state.tree.count() - 1,
-                static_cast<double>(codeBytes) / 1e6, static_cast<double>(nameBytes) / 1e6);
+    std::printf("store: %d nodes, %.1f MB of code, %.2f MB of names\n",
+                state.library.tree.count() - 1, static_cast<double>(codeBytes) / 1e6,
+                static_cast<double>(nameBytes) / 1e6);
 
     const std::vector<Case> cases = {
         {"names, plain", 0, 0, gbk("目标qz")},

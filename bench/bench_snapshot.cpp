@@ -21,12 +21,12 @@ int main() {
         shell.OnMainWindowCreated();
         AppState& state = shell.state();
         bench::buildBranchTree(state, 200);
-        const auto storeBytes = std::filesystem::file_size(state.StorePath) +
-                                std::filesystem::file_size(state.StorePath + "-wal");
+        const auto storeBytes = std::filesystem::file_size(state.library.StorePath) +
+                                std::filesystem::file_size(state.library.StorePath + "-wal");
         double longest = 0;
         int steps = 0;
         const auto start = Clock::now();
-        SnapshotJob job(state.store.records(), snapshotDirectory(state.StorePath),
+        SnapshotJob job(state.library.store.records(), snapshotDirectory(state.library.StorePath),
                         std::time(nullptr));
         for (bool more = true; more; ++steps) {
             const auto before = Clock::now();
@@ -39,10 +39,10 @@ int main() {
         std::printf(
             "%d nodes, store and journal %.1f MB: snapshot %s in %.0f ms, %d steps, longest step "
             "%.2f ms\n",
-            state.tree.count() - 1, static_cast<double>(storeBytes) / 1e6,
+            state.library.tree.count() - 1, static_cast<double>(storeBytes) / 1e6,
             job.outcome() == SnapshotJob::Outcome::Taken ? "taken" : "NOT taken", total, steps,
             longest);
-        state.store.close();
+        state.library.store.close();
     }
     std::filesystem::remove_all(dir);
     std::printf("goal: the longest step under 50 ms\n");

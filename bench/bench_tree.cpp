@@ -108,7 +108,7 @@ struct Figures {
 
 // Creates a snippet in the folder, names it, converts it, moves it up and down and deletes it.
 void leafCommands(Window& w, int folder, Figures& f) {
-    w.state().tree.setSelected(folder);
+    w.state().library.tree.setSelected(folder);
     w.shownMs();
     f.create.push_back(w.timed([&] { w.key(Qt::Key_2); }));
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -134,7 +134,7 @@ void answerYes(Clock::time_point& answered) {
 
 // One commit of one record, which every command pays at least.
 double commitFloor(AppState& state) {
-    RecordFile& records = state.store.records();
+    RecordFile& records = state.library.store.records();
     std::vector<double> ms;
     for (int run = 0; run < kRuns; ++run) {
         const bool open = records.logicalAt(1, field::Expanded).value_or(false);
@@ -165,13 +165,13 @@ void run(int nodes) {
     Window w(dir.string());
     AppState& s = w.state();
     std::printf("%d nodes: open to the tree shown %.0f ms (bare SQLite scan of the rows %.0f ms)\n",
-                s.tree.count() - 1, w.startMs, bare);
+                s.library.tree.count() - 1, w.startMs, bare);
     const double floor = commitFloor(s);
 
     Figures middle, end;
     for (int run = 0; run < kRuns; ++run) {
-        leafCommands(w, groupFolderFrom(s.tree, s.tree.count() * 6 / 10), middle);
-        leafCommands(w, lastGroupFolder(s.tree), end);
+        leafCommands(w, groupFolderFrom(s.library.tree, s.library.tree.count() * 6 / 10), middle);
+        leafCommands(w, lastGroupFolder(s.library.tree), end);
     }
     const char* labels[] = {"create", "rename", "convert", "move up", "move down", "delete"};
     for (Figures* f : {&middle, &end}) {
@@ -188,7 +188,7 @@ void run(int nodes) {
     QGuiApplication::clipboard()->setText(
         QStringLiteral(".版本 2\n\n.子程序 取和, 整数型\n.参数 a, 整数型\n"));
     for (int run = 0; run < kRuns; ++run) {
-        s.tree.setSelected(0);
+        s.library.tree.setSelected(0);
         w.shownMs();
         paste.push_back(w.timed([&] { w.key(Qt::Key_0, Qt::AltModifier); }));
         w.key(Qt::Key_Delete);
@@ -197,7 +197,7 @@ void run(int nodes) {
 
     std::vector<double> down, up, remove, undo;
     for (int run = 0; run < kRuns; ++run) {
-        s.tree.setSelected(x);
+        s.library.tree.setSelected(x);
         w.shownMs();
         down.push_back(w.timed([&] { w.key(Qt::Key_Down, Qt::ShiftModifier); }));
         up.push_back(w.timed([&] { w.key(Qt::Key_Up, Qt::ShiftModifier); }));

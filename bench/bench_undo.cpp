@@ -32,13 +32,14 @@ int main() {
         shell.OnMainWindowCreated();
         AppState& state = shell.state();
         const int x = bench::buildBranchTree(state, 200);
-        state.tree.setSelected(x);
-        std::printf("%d nodes, branch of %d\n", state.tree.count() - 1, state.tree.branchEnd(x) - x);
+        state.library.tree.setSelected(x);
+        std::printf("%d nodes, branch of %d\n", state.library.tree.count() - 1,
+                    state.library.tree.branchEnd(x) - x);
         desktop.answers.assign(8, MessageAnswer::Yes);
         time(state, "delete the branch", CommandId::DeleteNode);
         time(state, "move the branch down", CommandId::MoveNodeDown);
         time(state, "move the branch left", CommandId::MoveNodeLeft);
-        state.store.close();
+        state.library.store.close();
     }
     std::filesystem::remove_all(dir);
     std::printf("goal: undo and redo under 100 ms each\n");

@@ -53,6 +53,6 @@ if(WIN32)
 else()
   file(RELATIVE_PATH _marker_from_program /${CMAKE_INSTALL_BINDIR} /${_install_marker})
 endif()
-set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/app/FileLocations.cpp TARGET_DIRECTORY tavrine_core
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/FileLocations.cpp TARGET_DIRECTORY tavrine_core
              APPEND PROPERTY COMPILE_DEFINITIONS TAVRINE_INSTALL_MARKER="${_marker_from_program}")
 install(FILES ${_packaging}/installed DESTINATION ${CMAKE_INSTALL_DATADIR}/tavrine)

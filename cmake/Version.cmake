@@ -2,7 +2,7 @@
 # title and the metainfo's release take it from the files generated here.
 set(TAVRINE_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/ProjectVersion.h.in
-               ${TAVRINE_GENERATED_INCLUDE_DIR}/app/ProjectVersion.h @ONLY)
+               ${TAVRINE_GENERATED_INCLUDE_DIR}/platform/ProjectVersion.h @ONLY)
 set(TAVRINE_METAINFO ${PROJECT_BINARY_DIR}/org.tavrine.Tavrine.metainfo.xml)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/org.tavrine.Tavrine.metainfo.xml.in ${TAVRINE_METAINFO}
                @ONLY)

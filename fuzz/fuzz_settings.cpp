@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/SettingsFile.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path = tavrine::platform::joinPath(

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/FileLocations.h"
-#include "app/Version.h"
+#include "platform/FileLocations.h"
 #include "platform/Files.h"
+#include "platform/Version.h"
 
 namespace tavrine {
 namespace {

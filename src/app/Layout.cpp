@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "app/SettingsFile.h"
+#include "platform/SettingsFile.h"
 #include "text/Gbk.h"
 
 namespace tavrine {

@@ -2,27 +2,16 @@
 
 #include <ctime>
 
-#include "app/CodeColouring.h"
-#include "clip/ClipCommands.h"
-#include "clip/ClipboardCommands.h"
-#include "editing/Navigation.h"
-#include "editing/NodeCommands.h"
-#include "editing/NodeMoves.h"
-#include "editing/RemarkCommands.h"
-#include "editing/SelectionDisplay.h"
-#include "editing/UndoCommands.h"
-#include "exchange/ExchangeCommands.h"
+#include "app/CommandBindings.h"
+#include "commands/CodeColouring.h"
+#include "commands/FindCommands.h"
+#include "commands/SelectionDisplay.h"
 #include "platform/Log.h"
-#include "search/FindCommands.h"
+#include "state/StructureSave.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
 namespace {
-
-void warn(AppState& state, const char* utf8) {
-    state.ports.messages.showMessage(text::utf8ToGbk(utf8), MessageButtons::Ok,
-                                     MessageIcon::Warning);
-}
 
 // The path is the file system's UTF-8 and is converted with the message, shown in GBK.
 std::string unopenableStoreMessage(const std::string& path) {
@@ -77,47 +66,40 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
 
 Shell::Shell(const LibraryFiles& files, const Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
-    m_state.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
-    m_state.tree.setExpandHandler(
+    m_state.library.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
+    m_state.library.tree.setExpandHandler(
         [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
-    m_state.tree.addItem(-1, rootItemText(), 0, 0, 0);
-    registerShellCommands(m_state.commands);
-    registerMoveCommands(m_state.commands);
-    registerNavigationCommands(m_state.commands);
-    registerNodeCommands(m_state.commands);
-    registerClipCommands(m_state.commands);
-    registerClipboardCommands(m_state.commands);
-    registerFindCommands(m_state.commands);
-    registerUndoCommands(m_state.commands);
-    registerExchangeCommands(m_state.commands);
+    m_state.library.tree.addItem(-1, rootItemText(), 0, 0, 0);
+    bindCommands(m_state, m_layout);
 }
 
 void Shell::openOrCreateStore() {
     using Result = RecordFile::OpenResult;
-    const Result first = m_state.store.OpenStore(m_state.tree);
+    const Result first = m_state.library.store.OpenStore(m_state.library.tree);
     if (first == Result::Opened) return;
     if (first != Result::Missing) {
-        platform::logFailure("打开“" + m_state.StorePath + "”",
-                             m_state.store.records().lastError());
+        platform::logFailure("打开“" + m_state.library.StorePath + "”",
+                             m_state.library.store.records().lastError());
         // A store another instance holds is not damaged; one that is may come back from a snapshot.
         if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
-        m_state.ports.messages.showMessage(unopenableStoreMessage(m_state.StorePath),
-                                           MessageButtons::Ok, MessageIcon::Warning);
+        warn(m_state.ports.messages, unopenableStoreMessage(m_state.library.StorePath));
         return;
     }
     std::string reason;
-    if (!m_state.store.CreateStore(&reason)) {
-        platform::logFailure("新建“" + m_state.StorePath + "”", reason);
-        warn(m_state, "数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！");
+    if (!m_state.library.store.CreateStore(&reason)) {
+        platform::logFailure("新建“" + m_state.library.StorePath + "”", reason);
+        warn(m_state.ports.messages,
+             text::utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
         return;
     }
-    if (m_state.store.OpenStore(m_state.tree) != Result::Opened) {
-        platform::logFailure("打开新建的“" + m_state.StorePath + "”",
-                             m_state.store.records().lastError());
-        warn(m_state,
-             "数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，或您是否有读入权限！");
+    if (m_state.library.store.OpenStore(m_state.library.tree) != Result::Opened) {
+        platform::logFailure("打开新建的“" + m_state.library.StorePath + "”",
+                             m_state.library.store.records().lastError());
+        warn(m_state.ports.messages,
+             text::utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，"
+                             "或您是否有读入权限！"));
     }
 }
 
@@ -125,63 +107,68 @@ void Shell::openOrCreateStore() {
 // user who declines runs without a store, having been told why.
 bool Shell::restoreFromSnapshot() {
     const auto snapshot =
-        newestGoodSnapshot(snapshotDirectory(m_state.StorePath), std::time(nullptr));
+        newestGoodSnapshot(snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
     if (!snapshot) return false;
     const MessageAnswer answer =
-        m_state.ports.messages.showMessage(recoveryQuestion(m_state.StorePath, *snapshot),
+        m_state.ports.messages.showMessage(recoveryQuestion(m_state.library.StorePath, *snapshot),
                                            MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return true;
     const std::optional<std::string> damaged =
-        restoreSnapshot(m_state.StorePath, *snapshot, std::time(nullptr));
-    if (damaged && m_state.store.OpenStore(m_state.tree) == RecordFile::OpenResult::Opened)
+        restoreSnapshot(m_state.library.StorePath, *snapshot, std::time(nullptr));
+    if (damaged &&
+        m_state.library.store.OpenStore(m_state.library.tree) == RecordFile::OpenResult::Opened)
         return true;
     platform::logFailure("从快照“" + snapshot->path + "”恢复",
-                         damaged ? m_state.store.records().lastError() : "无法换入快照文件");
+                         damaged ? m_state.library.store.records().lastError() : "无法换入快照文件");
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
-    if (!damaged || putBackDamaged(m_state.StorePath, *damaged)) {
-        warn(m_state, "快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。");
+    if (!damaged || putBackDamaged(m_state.library.StorePath, *damaged)) {
+        warn(m_state.ports.messages,
+             text::utf8ToGbk("快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。"));
     } else {
-        warn(m_state,
-             ("快照恢复失败，原文件已改名为“" + *damaged + "”。程序将在没有数据库的情况下运行。")
-                 .c_str());
+        warn(m_state.ports.messages, text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
+                                                     "”。程序将在没有数据库的情况下运行。"));
     }
     return true;
 }
 
 void Shell::restoreSelection() {
     const SelectionKeys& keys = selectionKeys();
-    const int tab = leadingInteger(m_state.settings.read(keys.tabSection, keys.current, "0"));
+    const int tab =
+        leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
     if (tab >= 0 && tab <= 2) {
-        m_state.currentTab = tab;
+        m_state.textPage.currentTab = tab;
         m_state.ports.window.setCurrentTab(tab);
     }
-    const int selected = leadingInteger(m_state.settings.read(keys.treeSection, keys.current, "0"));
+    const int selected =
+        leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
     // A saved index that names no item any more selects the root, so something is shown.
-    m_state.tree.setSelected(m_state.tree.isValid(selected) ? selected : 0);
+    m_state.library.tree.setSelected(m_state.library.tree.isValid(selected) ? selected : 0);
 }
 
 void Shell::OnMainWindowCreated() {
     openOrCreateStore();
     if (!m_storeLeftBehind.empty()) {
         m_state.ports.messages.showMessage(
-            storeLeftBehindMessage(m_storeLeftBehind, m_state.StorePath), MessageButtons::Ok,
-            MessageIcon::Information);
+            storeLeftBehindMessage(m_storeLeftBehind, m_state.library.StorePath),
+            MessageButtons::Ok, MessageIcon::Information);
     }
-    m_state.ports.window.showStatusPart(1, 8, m_state.status[1].text);
-    m_state.ports.window.showStatusPart(2, 9, m_state.status[2].text);
-    m_state.status[1].picture = 8;
-    m_state.status[2].picture = 9;
-    RestoreCodeColouring(m_state);  // before the first node is shown, which it would colour
+    m_state.ports.window.showStatusPart(1, 8, m_state.status.parts[1].text);
+    m_state.ports.window.showStatusPart(2, 9, m_state.status.parts[2].text);
+    m_state.status.parts[1].picture = 8;
+    m_state.status.parts[2].picture = 9;
+    // Before the first node is shown, which it would colour.
+    RestoreCodeColouring(m_state.textPage, m_state.library.settings, m_state.ports.window);
     restoreSelection();
-    loadFindSettings(m_state);
-    RestoreLayout(m_state.layout, m_state.ports.window, m_state.ports.keys, m_state.settings);
+    loadFindSettings(m_state.find, m_state.library.settings);
+    RestoreLayout(m_layout, m_state.ports.window, m_state.ports.keys, m_state.library.settings);
 }
 
 void Shell::OnMainWindowShown() {
-    if (!m_state.store.isOpen()) return;
-    m_snapshot = std::make_unique<SnapshotJob>(
-        m_state.store.records(), snapshotDirectory(m_state.StorePath), std::time(nullptr));
+    if (!m_state.library.store.isOpen()) return;
+    m_snapshot = std::make_unique<SnapshotJob>(m_state.library.store.records(),
+                                               snapshotDirectory(m_state.library.StorePath),
+                                               std::time(nullptr));
 }
 
 bool Shell::OnIdle() {
@@ -191,10 +178,9 @@ bool Shell::OnIdle() {
     if (m_snapshot && !m_snapshot->step()) {
         if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
             platform::logFailure("生成快照", m_snapshot->reason());
-            setStatusText(
-                m_state, 2,
-                snapshotFailureText(m_snapshot->failure(), snapshotDirectory(m_state.StorePath)));
-            FitStatusPanels(m_state);
+            m_state.status.tell(2,
+                                snapshotFailureText(m_snapshot->failure(),
+                                                    snapshotDirectory(m_state.library.StorePath)));
         }
         m_snapshot.reset();
     }
@@ -205,42 +191,19 @@ void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
     writeBackShownText(m_state);  // the last edit is kept even without a later selection
     saveTreeStructure(m_state);
-    m_state.store.records().purge();
-    m_state.store.compactIfMostlyFree();
-    m_state.store.close();
+    m_state.library.store.records().purge();
+    m_state.library.store.compactIfMostlyFree();
+    m_state.library.store.close();
     removeOwnPageFile(m_state);
-    SaveLayout(m_state.layout, m_state.ports.window, m_state.settings);
+    SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 
-void AboutCommand(AppState& state) {
-    state.ports.messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
+void AboutCommand(MessagePort& messages) {
+    messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
 }
 
-void ExitCommand(AppState& state) {
-    state.ports.window.destroyWindow();
-}
-
-void registerShellCommands(CommandDispatcher& commands) {
-    commands.registerCommand(CommandId::About, AboutCommand);
-    commands.registerCommand(CommandId::Exit, ExitCommand);
-    commands.registerCommand(CommandId::ToggleToolbar,
-                             [](AppState& s) { ToggleToolbar(s.layout, s.ports.window); });
-    commands.registerCommand(CommandId::ToggleStatusBar,
-                             [](AppState& s) { ToggleStatusBar(s.layout, s.ports.window); });
-    commands.registerCommand(CommandId::ToggleKeepOnTop,
-                             [](AppState& s) { ToggleKeepOnTop(s.layout, s.ports.window); });
-    commands.registerCommand(CommandId::ToggleCodeColouring, ToggleCodeColouring);
-}
-
-void saveTreeStructure(AppState& state) {
-    const std::vector<int> oldToNew = state.store.SaveTreeStructure(state.tree);
-    if (oldToNew.empty()) return;
-    const auto newNumber = [&](int recno) {
-        const bool mapped = recno > 0 && recno < static_cast<int>(oldToNew.size());
-        return mapped ? oldToNew[static_cast<size_t>(recno)] : recno;
-    };
-    state.ShownRecord = newNumber(state.ShownRecord);
-    state.clipArea.remapValues(newNumber);
+void ExitCommand(MainWindowPort& window) {
+    window.destroyWindow();
 }
 
 }  // namespace tavrine

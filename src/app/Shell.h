@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "app/AppState.h"
+#include "app/Layout.h"
+#include "state/AppState.h"
 #include "store/Snapshots.h"
 
 namespace tavrine {
@@ -18,6 +19,8 @@ public:
 
     // The global state, owned by the shell for its whole life.
     AppState& state() { return m_state; }
+    // Where the window and its controls are, restored at creation and saved at destruction.
+    LayoutState& layout() { return m_layout; }
 
     // Opens or creates the store (telling the user when that fails, and where a store left beside
     // the program is when the library names one), restores the code colouring,
@@ -39,19 +42,14 @@ private:
     void restoreSelection();
 
     AppState m_state;
+    LayoutState m_layout;
     std::string m_storeLeftBehind;
     std::unique_ptr<SnapshotJob> m_snapshot;
 };
 
 // Shows AboutText in a message box with an OK button and no icon.
-void AboutCommand(AppState& state);
+void AboutCommand(MessagePort& messages);
 // Destroys the main window at once; its will-be-destroyed handler ends the program.
-void ExitCommand(AppState& state);
-// Registers about, exit, the three layout toggles and the code colouring toggle.
-void registerShellCommands(CommandDispatcher& commands);
-
-// Writes the tree's structure into the store (records in pre-order, every "上级" right) and
-// remaps every record number held outside the tree (ShownRecord and the like).
-void saveTreeStructure(AppState& state);
+void ExitCommand(MainWindowPort& window);
 
 }  // namespace tavrine

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/FileAccess.h"
 #include "exchange/Manifest.h"
 #include "exchange/SafeFileNames.h"
 #include "platform/Files.h"
@@ -44,15 +43,15 @@ struct Place {
 
 // A new, empty file for the manifest while it is written; empty when none can be made.
 fs::path newPartialManifest(const fs::path& dir) {
-    const auto made = platform::createUniqueFile(utf8FromPath(dir / kPartialManifestName));
-    return made ? pathFromUtf8(*made) : fs::path();
+    const auto made = platform::createUniqueFile(platform::toUtf8(dir / kPartialManifestName));
+    return made ? platform::toPath(*made) : fs::path();
 }
 
 // What is in a directory already may not be overwritten, so its names are taken.
 void reserveExistingEntries(const fs::path& dir, DirectoryNames& names) {
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        names.reserve(utf8FromPath(it->path().filename()));
+        names.reserve(platform::toUtf8(it->path().filename()));
 }
 
 class BranchWriter {
@@ -87,7 +86,8 @@ class BranchWriter {
     bool going() const { return m_result.outcome == ExportResult::Outcome::Done; }
 
     ExportResult failure(const fs::path& path) const {
-        return ExportResult{ExportResult::Outcome::Failed, m_result.nodes, utf8FromPath(path), {}};
+        return ExportResult{
+            ExportResult::Outcome::Failed, m_result.nodes, platform::toUtf8(path), {}};
     }
 
     void writeNode(int index, int end, bool alone) {
@@ -118,8 +118,9 @@ class BranchWriter {
         if (file) {
             const std::string fileName = base + std::string(kCodeFileExtension);
             node.file = relative + std::string(kCodeFileExtension);
-            const fs::path path = place.path / pathFromUtf8(fileName);
-            if (!writeWholeFile(path, encodeCode(code, m_encoding, node.encoding))) {
+            const fs::path path = place.path / platform::toPath(fileName);
+            if (!platform::writeFile(platform::toUtf8(path),
+                                     encodeCode(code, m_encoding, node.encoding))) {
                 m_result = failure(path);
                 return;
             }
@@ -137,7 +138,7 @@ class BranchWriter {
     // Makes the node's directory and the place its children go to.
     bool openDirectory(const Place& parent, const std::string& base, const std::string& relative,
                        int level) {
-        const fs::path path = parent.path / pathFromUtf8(base);
+        const fs::path path = parent.path / platform::toPath(base);
         std::error_code ec;
         const bool existed = !fs::create_directory(path, ec) && !ec;
         if (ec) {
@@ -211,7 +212,7 @@ class EntryRemover {
     bool removeFile(const std::string& relative) {
         // Only the code files an export writes; a hand-edited manifest may name anything else.
         if (!relative.ends_with(kCodeFileExtension)) return keep(relative);
-        const fs::file_type type = typeWithoutLinks(m_dir, relative);
+        const fs::file_type type = platform::typeWithoutLinks(m_dir, relative);
         if (type == fs::file_type::not_found) return true;
         if (type != fs::file_type::regular || !liesWithin(m_realTop, at(relative)))
             return keep(relative);
@@ -223,7 +224,7 @@ class EntryRemover {
 
     // Left when it still holds something, or is no directory of the export's own.
     void removeDirectoryIfEmpty(const std::string& relative) {
-        const fs::file_type type = typeWithoutLinks(m_dir, relative);
+        const fs::file_type type = platform::typeWithoutLinks(m_dir, relative);
         if (type == fs::file_type::not_found) return;
         std::error_code ec;
         if (type != fs::file_type::directory || !liesWithin(m_realTop, at(relative))) {
@@ -234,7 +235,7 @@ class EntryRemover {
     }
 
   private:
-    fs::path at(const std::string& relative) const { return m_dir / pathFromUtf8(relative); }
+    fs::path at(const std::string& relative) const { return m_dir / platform::toPath(relative); }
     bool keep(const std::string& relative) {
         m_removal.kept.push_back(relative);
         return true;
@@ -250,12 +251,13 @@ class EntryRemover {
 EarlierExportRemoval removeEarlierExport(const fs::path& dir) {
     EarlierExportRemoval removal;
     const std::string manifest(kManifestName);
-    if (typeWithoutLinks(dir, manifest) != fs::file_type::regular) {
+    if (platform::typeWithoutLinks(dir, manifest) != fs::file_type::regular) {
         removal.error = manifest + " 不是普通文件";
         return removal;
     }
-    ReadFailure failure;
-    const std::optional<std::string> text = readWholeFile(dir / kManifestName, failure);
+    platform::ReadFailure failure;
+    const std::optional<std::string> text =
+        platform::readWholeFile(dir / kManifestName, kMaxImportFileBytes, failure);
     if (!text) {
         removal.error = "无法读取 " + manifest;
         return removal;
@@ -292,7 +294,7 @@ ExportResult exportBranch(SnippetStore& store, const NodeTree& tree, int index, 
                           CodeEncoding encoding, const Progress& progress) {
     std::error_code ec;
     if (!tree.isValid(index) || (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec)))
-        return ExportResult{ExportResult::Outcome::Failed, 0, utf8FromPath(dir), {}};
+        return ExportResult{ExportResult::Outcome::Failed, 0, platform::toUtf8(dir), {}};
     BranchWriter writer(store, tree, dir, encoding);
     // The root has no record: the whole tree is every item after it.
     const int first = index == 0 ? 1 : index;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Ports.h"
-#include "store/NodeTree.h"
+#include "exchange/ExchangePort.h"
 #include "store/SnippetStore.h"
+#include "tree/NodeTree.h"
 
 // Export of a branch into a directory of plain files with a manifest.
 namespace tavrine::exchange {

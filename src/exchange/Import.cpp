@@ -4,10 +4,10 @@
 #include <set>
 
 #include "clip/PasteParser.h"
-#include "exchange/FileAccess.h"
 #include "exchange/Manifest.h"
+#include "platform/Files.h"
 #include "text/Gbk.h"
-#include "textentry/TextEntryActions.h"
+#include "text/LoadedText.h"
 
 namespace tavrine::exchange {
 namespace {
@@ -93,19 +93,19 @@ class PlanBuilder {
         for (fs::directory_iterator it(w.dir, ec), end; !ec && it != end; it.increment(ec))
             entries.push_back(*it);
         if (ec) {
-            m_plan.skipped.push_back({utf8FromPath(w.dir), SkipReason::Unreadable});
+            m_plan.skipped.push_back({platform::toUtf8(w.dir), SkipReason::Unreadable});
             return;
         }
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
             return a.path().filename() < b.path().filename();
         });
         for (const fs::directory_entry& entry : entries) {
-            const std::string name = utf8FromPath(entry.path().filename());
+            const std::string name = platform::toUtf8(entry.path().filename());
             const std::string relative = joined(w.relative, name);
             if (name.starts_with('.') || claimed.contains(relative)) continue;
             // What a link points to may lie outside the directory, or lead back up the tree.
             if (entry.is_symlink(ec)) {
-                m_plan.skipped.push_back({utf8FromPath(entry.path()), SkipReason::Link});
+                m_plan.skipped.push_back({platform::toUtf8(entry.path()), SkipReason::Link});
             } else if (entry.is_directory(ec)) {
                 PlannedNode folder;
                 folder.kind = static_cast<int>(NodeKind::Folder);
@@ -142,8 +142,8 @@ void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& di
         node.remark = n.remark;
         node.expanded = n.expanded;
         if (!n.file.empty()) {
-            node.file = dir / pathFromUtf8(n.file);
-            node.throughLink = typeWithoutLinks(dir, n.file) == fs::file_type::symlink;
+            node.file = dir / platform::toPath(n.file);
+            node.throughLink = platform::typeWithoutLinks(dir, n.file) == fs::file_type::symlink;
         }
         node.reading = n.encoding == CodeEncoding::Gbk ? PlannedNode::Reading::Gbk
                                                        : PlannedNode::Reading::Utf8;
@@ -157,12 +157,12 @@ void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& di
     for (size_t k = 0; k < nodes.size(); ++k) {
         const std::string& sub = nodes[k].directory;
         if (sub.empty()) continue;
-        const fs::path path = dir / pathFromUtf8(sub);
-        const fs::file_type type = typeWithoutLinks(dir, sub);
+        const fs::path path = dir / platform::toPath(sub);
+        const fs::file_type type = platform::typeWithoutLinks(dir, sub);
         if (type == fs::file_type::directory)
             builder.addPlainEntries(items[k], path, sub, claimed);
         else if (type == fs::file_type::symlink)
-            plan.skipped.push_back({utf8FromPath(path), SkipReason::Link});
+            plan.skipped.push_back({platform::toUtf8(path), SkipReason::Link});
     }
 }
 
@@ -183,13 +183,20 @@ std::optional<std::string> readCode(const PlannedNode& node, SkipReason& why) {
         why = SkipReason::Link;
         return std::nullopt;
     }
-    ReadFailure failure;
-    std::optional<std::string> bytes = readWholeFile(node.file, failure);
+    platform::ReadFailure failure;
+    std::optional<std::string> bytes =
+        platform::readWholeFile(node.file, kMaxImportFileBytes, failure);
     if (!bytes) {
         switch (failure) {
-            case ReadFailure::TooLarge: why = SkipReason::TooLarge; break;
-            case ReadFailure::Link: why = SkipReason::Link; break;
-            case ReadFailure::Unreadable: why = SkipReason::Unreadable; break;
+            case platform::ReadFailure::TooLarge:
+                why = SkipReason::TooLarge;
+                break;
+            case platform::ReadFailure::Link:
+                why = SkipReason::Link;
+                break;
+            case platform::ReadFailure::Unreadable:
+                why = SkipReason::Unreadable;
+                break;
         }
         return std::nullopt;
     }
@@ -209,7 +216,7 @@ std::optional<std::string> readCode(const PlannedNode& node, SkipReason& why) {
         why = SkipReason::Binary;
         return std::nullopt;
     }
-    return withCrLf(decodeLoadedText(*bytes));
+    return withCrLf(text::decodeLoadedText(*bytes));
 }
 
 // The kind and name the code declares, as a paste as new node reads them; a code without a
@@ -253,7 +260,7 @@ bool isCodeFileName(std::string_view utf8Name) {
 std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
-        error = "“" + utf8FromPath(dir) + "”不是目录";
+        error = "“" + platform::toUtf8(dir) + "”不是目录";
         return std::nullopt;
     }
     ImportPlan plan;
@@ -261,8 +268,9 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
     const fs::path manifestPath = dir / kManifestName;
     const fs::file_type manifestType = fs::symlink_status(manifestPath, ec).type();
     if (manifestType != fs::file_type::not_found && manifestType != fs::file_type::symlink) {
-        ReadFailure failure;
-        const std::optional<std::string> text = readWholeFile(manifestPath, failure);
+        platform::ReadFailure failure;
+        const std::optional<std::string> text =
+            platform::readWholeFile(manifestPath, kMaxImportFileBytes, failure);
         std::string reason = "无法读取";
         const auto nodes = text ? readManifest(*text, reason) : std::nullopt;
         if (!nodes) {
@@ -294,7 +302,7 @@ ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const I
         if (!node.file.empty()) {
             std::optional<std::string> read = readCode(node, why);
             if (!read) {
-                result.badFiles.push_back({utf8FromPath(node.file), why});
+                result.badFiles.push_back({platform::toUtf8(node.file), why});
                 k = skipBranch(nodes, k, result.skippedFiles);
                 continue;
             }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "exchange/Export.h"
-#include "store/NodeTree.h"
 #include "store/SnippetStore.h"
+#include "tree/NodeTree.h"
 
 // Import of a directory of plain files: one written by an export comes back exactly as its
 // manifest says; any other directory is read as folders of text files.

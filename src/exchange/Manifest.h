@@ -1,15 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/Ports.h"
+#include "exchange/ExchangePort.h"
 
 // The manifest at the top of an exported directory: what file names cannot keep of each node.
 namespace tavrine::exchange {
+
+// The largest file an import reads, the manifest included.
+inline constexpr std::uintmax_t kMaxImportFileBytes = 64ull * 1024 * 1024;
 
 inline constexpr std::string_view kManifestName = "tavrine-export.json";
 inline constexpr std::string_view kManifestFormat = "tavrine-export";

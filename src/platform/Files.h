@@ -22,6 +22,18 @@ std::string joinPath(std::string_view directory, std::string_view name);
 
 // Every byte of the file; nothing when it cannot be opened or read to the end.
 std::optional<std::string> readFile(std::string_view path);
+
+enum class ReadFailure { Unreadable, TooLarge, Link };
+// Every byte of the regular file at `path`, read through one buffer; nothing, with the reason in
+// `failure`, when it is a link (never followed), cannot be opened or read or holds more than
+// `maxBytes`.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
+                                         ReadFailure& failure);
+// The type of what `relative` ('/' separated) names inside `top`, looked at step by step without
+// following a link: `symlink` when any step is a link, `not_found` when a step is missing,
+// `not_found` too when a step before the last is no directory.
+std::filesystem::file_type typeWithoutLinks(const std::filesystem::path& top,
+                                            std::string_view relative);
 // Creates or truncates the file and writes `bytes`; true only when every byte reached it.
 bool writeFile(std::string_view path, std::string_view bytes);
 // Renames `from` to `to`, replacing a file at `to` in one step (a plain rename does not on

@@ -1,7 +1,7 @@
 #include "render/CellText.h"
 
-#include "render/ByteText.h"
 #include "render/PageTexts.h"
+#include "text/ByteText.h"
 
 namespace tavrine::celltext {
 

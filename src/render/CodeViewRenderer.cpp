@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "render/ByteText.h"
 #include "render/LinePrefixes.h"
 #include "render/PageTexts.h"
+#include "text/ByteText.h"
 
 namespace tavrine {
 namespace {

@@ -1,8 +1,8 @@
 // The data-type, constant and DLL-command tables, each in a section of its own.
-#include "render/ByteText.h"
 #include "render/CellText.h"
 #include "render/CodeViewRenderer.h"
 #include "render/PageTexts.h"
+#include "text/ByteText.h"
 
 namespace tavrine {
 

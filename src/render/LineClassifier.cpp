@@ -4,11 +4,11 @@
 #include <array>
 #include <cstring>
 
-#include "render/ByteText.h"
 #include "render/CellText.h"
 #include "render/FlowKeywords.h"
 #include "render/LinePrefixes.h"
 #include "render/PageTexts.h"
+#include "text/ByteText.h"
 
 namespace tavrine {
 namespace {

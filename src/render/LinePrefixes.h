@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/ByteText.h"
+#include "text/ByteText.h"
 
 namespace tavrine {
 

@@ -1,9 +1,9 @@
 // The program-set, subroutine, parameter and local-variable tables, all written to the body.
-#include "render/ByteText.h"
 #include "render/CellText.h"
 #include "render/CodeViewRenderer.h"
 #include "render/LinePrefixes.h"
 #include "render/PageTexts.h"
+#include "text/ByteText.h"
 
 namespace tavrine {
 

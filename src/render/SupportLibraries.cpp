@@ -1,6 +1,6 @@
 #include "render/SupportLibraries.h"
 
-#include "render/ByteText.h"
+#include "text/ByteText.h"
 #include "text/Gbk.h"
 
 namespace tavrine {

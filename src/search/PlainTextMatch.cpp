@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "render/ByteText.h"
+#include "text/ByteText.h"
 
 namespace tavrine::search {
 namespace {

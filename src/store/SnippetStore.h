@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "store/NodeRecord.h"
-#include "store/NodeTree.h"
 #include "store/RecordFile.h"
+#include "tree/NodeTree.h"
 
 namespace tavrine {
 

@@ -1,6 +1,5 @@
 #include "textentry/TextEntry.h"
 
-#include "app/AppState.h"
 #include "text/Gbk.h"
 
 namespace tavrine {
@@ -16,15 +15,14 @@ const std::string& defaultTextEntryTitle() {
     return text;
 }
 
-bool ShowTextEntry(AppState& state, const std::string& initialText,
-                   const std::optional<std::string>& prompt,
-                   const std::optional<std::string>& title) {
-    state.textEntryRequest = {prompt.value_or(defaultTextEntryPrompt()),
-                              title.value_or(defaultTextEntryTitle()), initialText};
+std::optional<std::string> ShowTextEntry(TextEntryPort& textEntry, const std::string& initialText,
+                                         const std::optional<std::string>& prompt,
+                                         const std::optional<std::string>& title) {
+    const TextEntryRequest request{prompt.value_or(defaultTextEntryPrompt()),
+                                   title.value_or(defaultTextEntryTitle()), initialText};
     std::string result;
-    state.textEntryAccepted = state.ports.textEntry.runTextEntry(state.textEntryRequest, result);
-    state.textEntryResult = state.textEntryAccepted ? result : std::string();
-    return state.textEntryAccepted;
+    if (!textEntry.runTextEntry(request, result)) return std::nullopt;
+    return result;
 }
 
 }  // namespace tavrine

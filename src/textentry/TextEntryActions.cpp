@@ -2,11 +2,11 @@
 
 #include "platform/Files.h"
 #include "text/Gbk.h"
+#include "text/LoadedText.h"
 
 namespace tavrine {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 const std::string kLineBreak = "\r\n";
 
 }  // namespace
@@ -23,20 +23,10 @@ std::string appendFileNames(std::string text, const std::vector<std::string>& pa
     return text;
 }
 
-std::string decodeLoadedText(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find('\0'));
-    std::string_view body = bytes;
-    if (body.starts_with(kUtf8Bom)) body.remove_prefix(kUtf8Bom.size());
-    // A GBK file is hardly ever valid UTF-8, while a UTF-8 file read as GBK is garbage: try
-    // UTF-8 first so that files from either world show their text.
-    if (text::isValidUtf8(body)) return text::utf8ToGbk(body);
-    return std::string(bytes);
-}
-
 std::optional<std::string> readTextFile(const std::string& path) {
     const std::optional<std::string> bytes = platform::readFile(path);
     if (!bytes) return std::nullopt;
-    return decodeLoadedText(*bytes);
+    return text::decodeLoadedText(*bytes);
 }
 
 bool writeTextFile(const std::string& path, const std::string& text) {

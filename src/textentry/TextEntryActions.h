@@ -17,11 +17,6 @@ bool closeNeedsQuestion(const std::string& currentText, const std::string& initi
 // empty.
 std::string appendFileNames(std::string text, const std::vector<std::string>& paths);
 
-// The text a loaded file shows, GBK: the bytes up to the first zero byte; when those are valid
-// UTF-8 (a leading byte-order mark is dropped) they are converted from UTF-8, otherwise taken as
-// GBK unchanged.
-std::string decodeLoadedText(std::string_view bytes);
-
 // The decoded text of the file at `path`, or nothing when the file cannot be read.
 std::optional<std::string> readTextFile(const std::string& path);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Ports.h"
+#include "platform/Desktop.h"
 
 namespace tavrine {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "editing/CommandTable.h"
+#include "platform/Key.h"
 #include "textentry/TextEntry.h"
 #include "textentry/TextEntryLayout.h"
 #include "textentry/TextEntryWindowPort.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Version.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/Version.h"
 #include "render/CodeViewRenderer.h"
 #include "text/Gbk.h"
 

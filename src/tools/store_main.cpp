@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Version.h"
-#include "editing/NodeCommands.h"
 #include "exchange/Export.h"
-#include "exchange/FileAccess.h"
 #include "exchange/Import.h"
 #include "exchange/Manifest.h"
 #include "exchange/StandalonePage.h"
+#include "nodes/TreeRules.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
+#include "platform/Version.h"
 #include "store/SnippetStore.h"
 #include "store/StoreCheck.h"
 #include "text/Gbk.h"
@@ -235,7 +235,7 @@ int renderPage(const Arguments& args) {
 }
 
 bool mayExportInto(const std::filesystem::path& dir, bool replace) {
-    const std::string shown = "“" + utf8FromPath(dir) + "”";
+    const std::string shown = "“" + platform::toUtf8(dir) + "”";
     switch (inspectTarget(dir)) {
         case TargetState::Empty:
             return true;
@@ -275,7 +275,7 @@ int exportNodes(const Arguments& args) {
     const bool named = args.positional.size() == 3;
     const int index = named ? nodeOrComplain(open.tree(), args.positional[1]) : 0;
     if (index < 0) return kFailed;
-    const std::filesystem::path dir = pathFromUtf8(args.positional.back());
+    const std::filesystem::path dir = platform::toPath(args.positional.back());
     if (!mayExportInto(dir, args.flags.contains("--replace"))) return kFailed;
     const CodeEncoding encoding =
         args.flags.contains("--gbk") ? CodeEncoding::Gbk : CodeEncoding::Utf8;
@@ -296,7 +296,7 @@ int importNodes(const Arguments& args) {
     if (under < 0) return kFailed;
     tree.setSelected(under);
     std::string error;
-    const std::optional<ImportPlan> plan = planImport(pathFromUtf8(args.positional[1]), error);
+    const std::optional<ImportPlan> plan = planImport(platform::toPath(args.positional[1]), error);
     if (!plan)
         return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
     RecordFile::Transaction transaction(open.store().records());

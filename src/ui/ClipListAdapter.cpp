@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
-#include "clip/ClipCommands.h"
-#include "clip/ClipMenu.h"
+#include "commands/ClipCommands.h"
+#include "commands/ClipMenu.h"
 #include "ui/QtText.h"
 
 namespace tavrine::ui {

@@ -2,8 +2,8 @@
 
 #include <QObject>
 
-#include "app/AppState.h"
-#include "app/Ports.h"
+#include "state/AppState.h"
+#include "state/Ports.h"
 
 class QListWidget;
 class QMenu;

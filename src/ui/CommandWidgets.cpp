@@ -7,6 +7,7 @@
 #include <QStyleOptionToolButton>
 #include <QToolBar>
 
+#include "app/Layout.h"
 #include "ui/QtText.h"
 
 using tavrine::AppState;
@@ -120,7 +121,7 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
             QObject::connect(button, &DropDownToolButton::dropDownPressed, toolbar,
                              [&state, index, beforeCommand, button] {
                                  beforeCommand();
-                                 tavrine::OnToolbarDropDown(state, index, 0, 0);
+                                 tavrine::OnToolbarDropDown(state, index);
                                  // The pop-up took the pointer away; no leave event came.
                                  button->setAttribute(Qt::WA_UnderMouse, false);
                                  button->update();

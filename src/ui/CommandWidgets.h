@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 
-#include "app/AppState.h"
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
+#include "state/AppState.h"
 
 class QMenu;
 class QToolBar;

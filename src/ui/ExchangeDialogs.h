@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/Ports.h"
+#include "state/Ports.h"
 
 // The dialogs of export and import, owned by the main window: one small dialog per question with
 // a path to type or browse for (and the code's encoding for an export), and a progress dialog

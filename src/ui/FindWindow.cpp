@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "search/FindCommands.h"
-#include "search/FindWindowEvents.h"
+#include "commands/FindCommands.h"
+#include "commands/FindWindowEvents.h"
 #include "ui/QtText.h"
 
 using tavrine::toGbk;
@@ -102,7 +102,7 @@ void FindWindow::createControls() {
 }
 
 void FindWindow::showSettings() {
-    const tavrine::FindControls c = tavrine::findControlsFor(m_state.findSettings);
+    const tavrine::FindControls c = tavrine::findControlsFor(m_state.find.settings);
     m_names->setChecked(c.namesChecked);
     m_code->setChecked(c.codeChecked);
     QRadioButton* modes[] = {m_plain, m_wildcard, m_regex};
@@ -117,7 +117,7 @@ void FindWindow::showSettings() {
 }
 
 void FindWindow::connectEvents() {
-    tavrine::search::FindSettings& f = m_state.findSettings;
+    tavrine::search::FindSettings& f = m_state.find.settings;
     auto targetClicked = [this, &f] { tavrine::OnFindTargetClicked(f, m_names->isChecked(), m_code->isChecked()); };
     connect(m_names, &QCheckBox::clicked, this, targetClicked);
     connect(m_code, &QCheckBox::clicked, this, targetClicked);

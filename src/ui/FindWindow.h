@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "app/AppState.h"
+#include "state/AppState.h"
 
 class QCheckBox;
 class QLabel;

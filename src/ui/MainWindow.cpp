@@ -15,13 +15,13 @@
 #include <QToolBar>
 #include <utility>
 
-#include "app/Version.h"
-#include "clip/ClipCommands.h"
-#include "clip/ClipboardCommands.h"
-#include "editing/CommandTable.h"
-#include "editing/NodeMoves.h"
-#include "editing/RemarkCommands.h"
-#include "editing/SelectionDisplay.h"
+#include "commands/ClipCommands.h"
+#include "commands/ClipboardCommands.h"
+#include "commands/CommandTable.h"
+#include "commands/NodeMoves.h"
+#include "commands/RemarkCommands.h"
+#include "commands/SelectionDisplay.h"
+#include "platform/Version.h"
 #include "ui/ClipListAdapter.h"
 #include "ui/CodeHighlighter.h"
 #include "ui/CommandWidgets.h"
@@ -77,14 +77,18 @@ MainWindow::MainWindow(const tavrine::LibraryFiles& files, QWidget* parent) : QW
     loadPictures();
     m_textEntry = std::make_unique<tavrine::QtTextEntryPort>(this);
     m_shell = std::make_unique<tavrine::Shell>(
-        files, tavrine::Ports{m_messages, m_clipboard, m_keys, *this, *m_textEntry});
-    m_shell->state().exchange = &m_exchange;
-    m_shell->state().pace.setPort(&m_busy);
+        files, tavrine::Ports{.messages = m_messages,
+                              .clipboard = m_clipboard,
+                              .keys = m_keys,
+                              .window = *this,
+                              .textEntry = *m_textEntry,
+                              .exchange = &m_exchange,
+                              .busy = &m_busy});
     createControls();
     createCommands();
     connectTree();
     m_shell->OnMainWindowCreated();
-    tavrine::ApplyLayout(m_shell->state().layout, *this);
+    tavrine::ApplyLayout(m_shell->layout(), *this);
     // When the session ends (logging off on Windows), the toolkit quits the application without
     // closing its windows and the process is ended soon after: the window closes first, so the
     // close routine runs as for the close box.
@@ -112,11 +116,11 @@ void MainWindow::createControls() {
 
     m_statusBar = new StatusBarWidget(this);
 
-    m_tree = new NodeTreeView(m_shell->state().tree, m_pictures, this);
+    m_tree = new NodeTreeView(m_shell->state().library.tree, m_pictures, this);
 
     m_splitter = new SplitterBar(this);
     connect(m_splitter, &SplitterBar::dragged, this,
-            [this](int left) { tavrine::OnSplitterDragged(m_shell->state().layout, *this, left); });
+            [this](int left) { tavrine::OnSplitterDragged(m_shell->layout(), *this, left); });
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("选择夹"));
@@ -172,7 +176,7 @@ void MainWindow::createCommands() {
 void MainWindow::connectTree() {
     AppState& s = m_shell->state();
     connect(m_tree, &NodeTreeView::selectionChangedByUser, this,
-            [&s](int index) { s.tree.setSelected(index); });
+            [&s](int index) { s.library.tree.setSelected(index); });
     connect(m_tree, &NodeTreeView::expandedByUser, this,
             [&s](int index) { tavrine::OnItemExpanding(s, index); });
     connect(m_tree, &NodeTreeView::collapsedByUser, this,
@@ -201,15 +205,15 @@ void MainWindow::connectDrops() {
     connect(
         &m_tree->nodeModel(), &NodeTreeModel::branchDropped, this,
         [&s, later](int index, tavrine::BranchPlace place) {
-            later([&s, moved = s.tree.idOf(index), parent = s.tree.idOf(place.parent),
+            later([&s, moved = s.library.tree.idOf(index), parent = s.library.tree.idOf(place.parent),
                    row = place.row] {
-                tavrine::MoveBranchTo(s, s.tree.indexOfId(moved), {s.tree.indexOfId(parent), row});
+                tavrine::MoveBranchTo(s, s.library.tree.indexOfId(moved), {s.library.tree.indexOfId(parent), row});
             });
         });
     connect(&m_tree->nodeModel(), &NodeTreeModel::textDropped, this,
             [&s, later](const QString& text, int target) {
-                later([&s, code = tavrine::codeFromDesktop(text), target = s.tree.idOf(target)] {
-                    tavrine::dropTextAsNewNode(s, code, s.tree.indexOfId(target));
+                later([&s, code = tavrine::codeFromDesktop(text), target = s.library.tree.idOf(target)] {
+                    tavrine::dropTextAsNewNode(s, code, s.library.tree.indexOfId(target));
                 });
             });
 }
@@ -235,7 +239,7 @@ void MainWindow::showCodeText(const std::string& text) {
 }
 
 void MainWindow::selectCodeRange(std::size_t start, std::size_t length) {
-    if (m_editBox) tavrine::selectGbkRange(*m_editBox, m_shell->state().codeText, start, length);
+    if (m_editBox) tavrine::selectGbkRange(*m_editBox, m_shell->state().textPage.codeText, start, length);
 }
 
 void MainWindow::setCodeColouring(bool on) {
@@ -415,7 +419,7 @@ void MainWindow::openFindWindow(bool modal) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->state().layout, *this);
+    if (m_shell && m_tabs) tavrine::ApplyLayout(m_shell->layout(), *this);
 }
 
 void MainWindow::onTabBarPressed(const QMouseEvent* event) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/Ports.h"
 #include "app/Shell.h"
+#include "state/Ports.h"
 #include "ui/ExchangeDialogs.h"
 #include "ui/QtPorts.h"
 #include "ui/ShellPageView.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "editing/NodeMoves.h"
-#include "store/NodeTree.h"
+#include "commands/NodeMoves.h"
+#include "tree/NodeTree.h"
 
 // The core's NodeTree as a Qt item model: one column, each core item a row under its parent, the
 // text and the picture of the item; no object per item. A model index names its row and its

@@ -10,7 +10,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "ui/CommandWidgets.h"
 #include "ui/NodeTreeModel.h"
 #include "ui/QtText.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "store/NodeTree.h"
+#include "tree/NodeTree.h"
 
 class QIcon;
 class NodeTreeModel;

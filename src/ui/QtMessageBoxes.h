@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "app/Ports.h"
+#include "state/Ports.h"
 
 // The core's message box kinds in the toolkit's terms, and the button chosen back.
 namespace tavrine {

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Ports.h"
+#include "state/Ports.h"
 
 // Message boxes under "信息：", owned by the main window.
 class QtMessagePort : public tavrine::MessagePort {

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Ports.h"
+#include "state/Ports.h"
 #include "ui/QtTextEntryDialogs.h"
 
 namespace tavrine {

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
-#include "app/FileLocations.h"
+#include "platform/FileLocations.h"
 #include "platform/Process.h"
-#include "ui/MainWindow.h"
 #include "ui/InterfaceFont.h"
+#include "ui/MainWindow.h"
 #include "ui/OrderlyEnd.h"
 #include "ui/ToolkitTranslations.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include "app/FileLocations.h"
+#include "platform/FileLocations.h"
 #include "support/TempDir.h"
 
 #ifndef _WIN32

@@ -1,4 +1,4 @@
-#include "app/FileLocations.h"
+#include "platform/FileLocations.h"
 
 #include <gtest/gtest.h>
 

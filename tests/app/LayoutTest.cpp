@@ -88,9 +88,9 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         Shell shell(dir.path().string(), desktop.ports());
         AppState& s = shell.state();
         shell.OnMainWindowCreated();
-        ApplyLayout(s.layout, desktop);  // the window's size event
+        ApplyLayout(shell.layout(), desktop);  // the window's size event
         EXPECT_EQ(desktop.currentTab, hasFile ? 1 : 0);
-        EXPECT_EQ(s.tree.selected(), hasFile ? 1 : 0);
+        EXPECT_EQ(s.library.tree.selected(), hasFile ? 1 : 0);
         EXPECT_EQ(desktop.toolbarVisible, c.toolbar);
         EXPECT_EQ(desktop.menuChecked[0], c.toolbar);
         EXPECT_EQ(desktop.statusBarVisible, c.statusBar);
@@ -98,7 +98,7 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         EXPECT_EQ(desktop.menuChecked[2], c.onTop);
         EXPECT_EQ(desktop.onTop, c.onTop);
         EXPECT_EQ(desktop.keepOnTopPressed, c.onTop);
-        EXPECT_EQ(s.layout.splitterLeft, c.splitter);
+        EXPECT_EQ(shell.layout().splitterLeft, c.splitter);
         EXPECT_EQ(desktop.layout.tree.width, c.splitter);
         EXPECT_EQ(desktop.state, c.state);
         EXPECT_EQ(desktop.rect, c.rect);
@@ -108,7 +108,7 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         desktop.state = c.closing;
         if (c.closing != WindowState::Normal) desktop.rect = {1, 2, 3, 4};  // not a normal rectangle
         shell.OnMainWindowDestroying();
-        EXPECT_EQ(savedLayout(s.settings), gbk(c.saved));
+        EXPECT_EQ(savedLayout(s.library.settings), gbk(c.saved));
     }
 }
 
@@ -222,19 +222,19 @@ TEST(Layout, AStoredSplitterBeyondTheWindowLeavesThePagesTheirWidth) {
         shell.OnMainWindowCreated();
         desktop.width = desktop.rect.width;  // the window's size event
         desktop.height = desktop.rect.height;
-        ApplyLayout(s.layout, desktop);
+        ApplyLayout(shell.layout(), desktop);
         EXPECT_EQ(desktop.layout.tree.width, c.atStart);
         EXPECT_EQ(desktop.layout.tabs.left, c.atStart + 2);
         EXPECT_EQ(desktop.layout.tabs.width, 800 - c.atStart - 2);
         // A window that is still to grow, maximized say, gets the stored width as far as it fits.
         desktop.width = 1000;
-        ApplyLayout(s.layout, desktop);
+        ApplyLayout(shell.layout(), desktop);
         EXPECT_EQ(desktop.layout.tree.width, c.at1000);
         desktop.width = 700;
-        ApplyLayout(s.layout, desktop);
+        ApplyLayout(shell.layout(), desktop);
         EXPECT_EQ(desktop.layout.tree.width, c.at700);
         shell.OnMainWindowDestroying();
-        EXPECT_EQ(s.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(c.at700));
+        EXPECT_EQ(s.library.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(c.at700));
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/FileLocations.h"
 #include "app/Shell.h"
+#include "platform/FileLocations.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
@@ -43,7 +43,7 @@ TEST(Library, AStoreOfAnyNameKeepsItsOwnSettingsAndPageFileBesideIt) {
         Shell shell(libraryOfStore(toUtf8(first / toPath("工作.edb"))), desktop.ports());
         shell.OnMainWindowCreated();
         EXPECT_TRUE(desktop.messages.empty());
-        EXPECT_TRUE(shell.state().store.isOpen());
+        EXPECT_TRUE(shell.state().library.store.isOpen());
         EXPECT_TRUE(fs::exists(first / "$ide.Html"));
         shell.OnMainWindowDestroying();
     }
@@ -53,8 +53,8 @@ TEST(Library, AStoreOfAnyNameKeepsItsOwnSettingsAndPageFileBesideIt) {
 
     Shell other(libraryOfStore(toUtf8(second / "second.edb")), desktop.ports());
     other.OnMainWindowCreated();
-    EXPECT_EQ(TreeNotation::print(other.state().tree), "@+(B)");
-    EXPECT_EQ(other.state().SettingsPath, toUtf8(second / "Tavrine.ini"));
+    EXPECT_EQ(TreeNotation::print(other.state().library.tree), "@+(B)");
+    EXPECT_EQ(other.state().library.SettingsPath, toUtf8(second / "Tavrine.ini"));
 }
 
 TEST(Library, AStoreThatCannotBeOpenedIsNamedByItsFullPathInTheMessage) {
@@ -92,7 +92,7 @@ TEST(Library, AStoreLeftBesideTheProgramIsNamedWithTheCommandThatOpensIt) {
                   "”。旧的数据库保持原样，要打开它，请运行：tavrine --store \"" + old + "\""));
     EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Information);
-    EXPECT_TRUE(shell.state().store.isOpen());
+    EXPECT_TRUE(shell.state().library.store.isOpen());
     shell.OnMainWindowDestroying();
     EXPECT_EQ(testing::readFile(old), oldBytes);
 }

@@ -1,4 +1,4 @@
-#include "app/SettingsFile.h"
+#include "platform/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/Process.h"
 #include "platform/Files.h"
+#include "platform/Process.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "editing/SelectionDisplay.h"
+#include "commands/SelectionDisplay.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
@@ -28,16 +28,16 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
         shell.OnMainWindowCreated();
         AppState& s = shell.state();
         EXPECT_TRUE(desktop.messages.empty());
-        EXPECT_TRUE(s.store.isOpen());
-        ASSERT_EQ(s.tree.count(), 1);
-        EXPECT_EQ(s.tree.text(0), gbk("易语言代码"));
-        EXPECT_TRUE(s.tree.isExpanded(0));
-        EXPECT_EQ(s.tree.selected(), 0);
+        EXPECT_TRUE(s.library.store.isOpen());
+        ASSERT_EQ(s.library.tree.count(), 1);
+        EXPECT_EQ(s.library.tree.text(0), gbk("易语言代码"));
+        EXPECT_TRUE(s.library.tree.isExpanded(0));
+        EXPECT_EQ(s.library.tree.selected(), 0);
         EXPECT_EQ(desktop.codeText, AboutText());
         EXPECT_EQ(desktop.status[2].text, gbk("子节点数目：0"));
-        EXPECT_TRUE(std::filesystem::exists(platform::toPath(s.PagePath)));
+        EXPECT_TRUE(std::filesystem::exists(platform::toPath(s.library.PagePath)));
         shell.OnMainWindowDestroying();
-        EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.PagePath)));
+        EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.library.PagePath)));
     }
     EXPECT_TRUE(std::filesystem::exists(platform::toPath(dir.file("Tavrine.edb"))));
     EXPECT_TRUE(std::filesystem::exists(platform::toPath(dir.file("Tavrine.ini"))));
@@ -53,9 +53,9 @@ TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
     EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Warning);
     AppState& s = shell.state();
-    EXPECT_FALSE(s.store.isOpen());
-    EXPECT_EQ(TreeNotation::print(s.tree), "@");
-    EXPECT_EQ(s.tree.selected(), 0);
+    EXPECT_FALSE(s.library.store.isOpen());
+    EXPECT_EQ(TreeNotation::print(s.library.tree), "@");
+    EXPECT_EQ(s.library.tree.selected(), 0);
     EXPECT_EQ(desktop.codeText, AboutText());
     shell.OnMainWindowDestroying();
     EXPECT_EQ(desktop.messages.size(), 1u);  // nothing further is reported
@@ -78,7 +78,7 @@ TEST(Shell, AnInstanceWithoutTheStoreLeavesThePageFileAlone) {
             ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), "@+(A)"));
             first.emplace(dir.path().string(), firstDesktop.ports());
             first->OnMainWindowCreated();
-            first->state().tree.setSelected(1);
+            first->state().library.tree.setSelected(1);
         } else {
             testing::writeFile(dir.file("Tavrine.edb"), "not a store at all");
             testing::writeFile(dir.file("$ide.Html"), "the page another instance showed");
@@ -91,7 +91,7 @@ TEST(Shell, AnInstanceWithoutTheStoreLeavesThePageFileAlone) {
         Shell second(dir.path().string(), desktop.ports());
         second.OnMainWindowCreated();
         ASSERT_EQ(desktop.messages.size(), 1u);
-        EXPECT_FALSE(second.state().store.isOpen());
+        EXPECT_FALSE(second.state().library.store.isOpen());
         OnUserEditedText(second.state(), "typed into the second window");
         second.OnMainWindowDestroying();
 
@@ -142,7 +142,7 @@ TEST(Shell, StartsUpInOrder) {
         EXPECT_EQ(desktop.status[1].picture, 8);
         EXPECT_EQ(desktop.status[2].picture, 9);
         EXPECT_EQ(desktop.currentTab, 1);
-        EXPECT_EQ(shell.state().tree.selected(), 1);
+        EXPECT_EQ(shell.state().library.tree.selected(), 1);
         EXPECT_EQ(desktop.codeText, TreeNotation::codeOf("A"));
         EXPECT_TRUE(desktop.messages.empty());
     }
@@ -159,20 +159,20 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
         AppState& s = shell.state();
-        s.tree.setSelected(2);  // B
+        s.library.tree.setSelected(2);  // B
         OnUserEditedText(s, "edited B");
         // C moved first, A deleted: records out of pre-order with a deleted one among them.
-        s.tree.removeItem(3);
-        s.tree.insertItem(1, 2, "C", 1, 1, 3);
-        s.store.records().markDeleted(1);
-        s.tree.removeItem(2);
-        ASSERT_EQ(TreeNotation::print(s.tree), "@+(C,B)");
-        ASSERT_EQ(s.tree.selected(), 2);
-        ASSERT_TRUE(std::filesystem::exists(platform::toPath(s.PagePath)));
+        s.library.tree.removeItem(3);
+        s.library.tree.insertItem(1, 2, "C", 1, 1, 3);
+        s.library.store.records().markDeleted(1);
+        s.library.tree.removeItem(2);
+        ASSERT_EQ(TreeNotation::print(s.library.tree), "@+(C,B)");
+        ASSERT_EQ(s.library.tree.selected(), 2);
+        ASSERT_TRUE(std::filesystem::exists(platform::toPath(s.library.PagePath)));
         shell.OnMainWindowDestroying();
-        EXPECT_FALSE(s.store.isOpen());
-        EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.PagePath)));
-        EXPECT_EQ(s.settings.read(gbk("布局"), gbk("位置")), "0");
+        EXPECT_FALSE(s.library.store.isOpen());
+        EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.library.PagePath)));
+        EXPECT_EQ(s.library.settings.read(gbk("布局"), gbk("位置")), "0");
     }
     SnippetStore store(dir.file("Tavrine.edb"));
     NodeTree tree;
@@ -190,7 +190,7 @@ TEST(Shell, TheExitCompactsAStoreThatIsMostlyFreePages) {
     {
         Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
-        RecordFile& records = shell.state().store.records();
+        RecordFile& records = shell.state().library.store.records();
         RecordFile::Transaction bulk(records);
         for (int k = 0; k < 12; ++k) {
             const std::optional<int> added =
@@ -209,7 +209,7 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
     FakeDesktop desktop;
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
-    AboutCommand(shell.state());
+    AboutCommand(shell.state().ports.messages);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, AboutText());
     EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
@@ -218,7 +218,7 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
         "本工具是专为管理易语言代码而编写的，适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能。\r\n\r\n");
     EXPECT_EQ(AboutText().substr(0, description.size()), description);
     EXPECT_FALSE(desktop.destroyed);
-    ExitCommand(shell.state());
+    ExitCommand(shell.state().ports.window);
     EXPECT_TRUE(desktop.destroyed);
     EXPECT_EQ(desktop.messages.size(), 1u);  // no question asked
 }

@@ -1,4 +1,4 @@
-#include "clip/ClipCommands.h"
+#include "commands/ClipCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Shell.h"
+#include "state/StructureSave.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 
@@ -42,8 +43,8 @@ protected:
         record.parent = parent;
         record.icon = kind;
         record.code = code;
-        const int recno = state().store.addNode(record);
-        return state().tree.addItem(parent, name, kind, kind, recno);
+        const int recno = state().library.store.addNode(record);
+        return state().library.tree.addItem(parent, name, kind, kind, recno);
     }
     int addNode(int parent, const std::string& name, int kind) {
         return addNode(parent, name, kind, codeFor(name));
@@ -61,7 +62,7 @@ protected:
     }
 
     int indexOf(const std::string& name) const {
-        const NodeTree& tree = m_shell->state().tree;
+        const NodeTree& tree = m_shell->state().library.tree;
         for (int i = 0; i < tree.count(); ++i) {
             if (tree.text(i) == name) return i;
         }
@@ -70,7 +71,7 @@ protected:
 
     // Selects the node `name` in the tree and double-clicks it, which adds it as it is.
     void addByDoubleClick(const std::string& name) {
-        state().tree.setSelected(indexOf(name));
+        state().library.tree.setSelected(indexOf(name));
         OnItemDoubleClick(state());
     }
 
@@ -105,8 +106,8 @@ class AddToClipArea : public ClipAreaTest, public ::testing::WithParamInterface<
 TEST_P(AddToClipArea, AddsWhatTheAnswerChooses) {
     const AddCase& c = GetParam();
     buildSampleTree();
-    const std::string root = state().tree.text(0);
-    state().tree.setSelected(*c.selected ? indexOf(c.selected) : 0);
+    const std::string root = state().library.tree.text(0);
+    state().library.tree.setSelected(*c.selected ? indexOf(c.selected) : 0);
     m_desktop.answers.push_back(c.answer);
     m_desktop.messages.clear();
 
@@ -126,7 +127,7 @@ TEST_P(AddToClipArea, AddsWhatTheAnswerChooses) {
     EXPECT_EQ(m_desktop.clipTexts, expected);
     const int tab = expected.empty() ? 0 : 2;
     EXPECT_EQ(m_desktop.currentTab, tab);
-    EXPECT_EQ(state().currentTab, tab);
+    EXPECT_EQ(state().textPage.currentTab, tab);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,19 +148,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The root is a folder like any other: without children there is no branch to ask about.
 TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
-    state().tree.setSelected(0);
+    state().library.tree.setSelected(0);
     m_desktop.messages.clear();
     addToClipArea(state());
     OnItemDoubleClick(state());
     EXPECT_TRUE(m_desktop.messages.empty());
-    const std::string root = state().tree.text(0);
+    const std::string root = state().library.tree.text(0);
     EXPECT_EQ(entryTexts(), (std::vector<std::string>{root, root}));
-    EXPECT_EQ(state().currentTab, 2);
+    EXPECT_EQ(state().textPage.currentTab, 2);
 }
 
 TEST_F(ClipAreaTest, AddWithNothingSelectedDoesNothing) {
     buildSampleTree();
-    state().tree.setSelected(-1);
+    state().library.tree.setSelected(-1);
     addToClipArea(state());
     OnItemDoubleClick(state());
     EXPECT_TRUE(entryTexts().empty());
@@ -248,7 +249,7 @@ TEST_P(NothingToCopy, KeepsTheClipboardAndSaysSo) {
     }
     selectEntries(c.selected);
     m_desktop.clipboard = "copied elsewhere";
-    state().commands.dispatch(state(), CommandId::CopyClipAreaCode);
+    state().commands.dispatch(CommandId::CopyClipAreaCode);
     EXPECT_EQ(m_desktop.clipboard, "copied elsewhere");
     EXPECT_EQ(m_desktop.clipboardWrites, 0);
     EXPECT_EQ(m_desktop.status[2].text, gbk(c.status));
@@ -276,7 +277,7 @@ TEST_F(ClipAreaTest, CopyJoinsInListOrderNotSelectionOrder) {
 
 TEST_F(ClipAreaTest, RootEntryCopiesAsEmptyTextNotTheCurrentRecord) {
     buildSampleTree();
-    state().tree.setSelected(0);
+    state().library.tree.setSelected(0);
     m_desktop.answers.push_back(MessageAnswer::No);
     addToClipArea(state());
     addByDoubleClick("A");  // A's record is now the current one
@@ -293,9 +294,9 @@ TEST_F(ClipAreaTest, RenamedNodeKeepsOldEntryTextAndCopiesCurrentCode) {
     buildSampleTree();
     addByDoubleClick("A");
     const int a = indexOf("A");
-    state().tree.setText(a, "A2");
-    RecordFile& records = state().store.records();
-    const int recno = state().tree.value(a);
+    state().library.tree.setText(a, "A2");
+    RecordFile& records = state().library.store.records();
+    const int recno = state().library.tree.value(a);
     ASSERT_TRUE(records.hasRecord(recno));
     records.write(recno, field::Name, std::string("A2"));
     records.write(recno, field::Code, std::string("new code"));
@@ -339,7 +340,7 @@ TEST_F(ClipAreaTest, ClearAsksAndEmptiesOnlyOnOk) {
     buildSampleTree();
     addByDoubleClick("A");
     addByDoubleClick("B");
-    const int records = state().store.records().recordCount();
+    const int records = state().library.store.records().recordCount();
 
     m_desktop.answers.push_back(MessageAnswer::Cancel);
     clearClipArea(state());
@@ -349,7 +350,7 @@ TEST_F(ClipAreaTest, ClearAsksAndEmptiesOnlyOnOk) {
     clearClipArea(state());
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.clipTexts.empty());
-    EXPECT_EQ(state().store.records().recordCount(), records);
+    EXPECT_EQ(state().library.store.records().recordCount(), records);
 
     ASSERT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(m_desktop.messages[0].text,

@@ -1,4 +1,4 @@
-#include "clip/ClipboardCommands.h"
+#include "commands/ClipboardCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +31,13 @@ class ClipboardCommandsTest : public ::testing::Test {
     }
     AppState& state() { return m_shell->state(); }
     void build(const std::string& notation) {
-        ASSERT_TRUE(testing::TreeNotation::fillStore(state().store, state().tree, notation))
+        ASSERT_TRUE(
+            testing::TreeNotation::fillStore(state().library.store, state().library.tree, notation))
             << notation;
     }
     std::string statusLine() const { return utf8(m_desktop.status[2].text); }
     std::string codeOf(int index) {
-        return state().store.records().textAt(state().tree.value(index), field::Code).value_or("");
+        return state().library.store.records().textAt(state().library.tree.value(index), field::Code).value_or("");
     }
 
     testing::TempDir m_dir;
@@ -45,10 +46,10 @@ class ClipboardCommandsTest : public ::testing::Test {
 };
 
 TEST_F(ClipboardCommandsTest, CopyCodePutsTheWholeTextPageOnTheClipboard) {
-    state().codeText = gbk(".子程序 取和\r\n返回 (1)");
+    state().textPage.codeText = gbk(".子程序 取和\r\n返回 (1)");
     copyCode(state());
-    EXPECT_EQ(m_desktop.clipboard, state().codeText);
-    state().codeText.clear();
+    EXPECT_EQ(m_desktop.clipboard, state().textPage.codeText);
+    state().textPage.codeText.clear();
     copyCode(state());
     EXPECT_EQ(m_desktop.clipboard, "");
     EXPECT_EQ(m_desktop.clipboardWrites, 2);
@@ -58,7 +59,7 @@ TEST_F(ClipboardCommandsTest, PasteCodeReplacesTheTextPageAndRendersIt) {
     m_desktop.clipboard = gbk(".子程序 取和, 整数型");
     const int loads = m_desktop.pageLoads;
     pasteCode(state());
-    EXPECT_EQ(state().codeText, m_desktop.clipboard);
+    EXPECT_EQ(state().textPage.codeText, m_desktop.clipboard);
     EXPECT_EQ(m_desktop.codeText, m_desktop.clipboard);
     EXPECT_GT(m_desktop.pageLoads, loads);
     m_desktop.clipboard.clear();
@@ -68,11 +69,11 @@ TEST_F(ClipboardCommandsTest, PasteCodeReplacesTheTextPageAndRendersIt) {
 
 TEST_F(ClipboardCommandsTest, PastedCodeReachesTheNodeWhenTheSelectionChanges) {
     build("A,B");
-    state().tree.setSelected(1);
+    state().library.tree.setSelected(1);
     m_desktop.clipboard = gbk("新代码");
     pasteCode(state());
     EXPECT_EQ(codeOf(1), testing::TreeNotation::codeOf("A"));
-    state().tree.setSelected(2);
+    state().library.tree.setSelected(2);
     EXPECT_EQ(utf8(codeOf(1)), "新代码");
 }
 
@@ -91,12 +92,12 @@ TEST_P(PasteKindTest, NamesAndKindsTheNewNode) {
     const KindCase& c = GetParam();
     m_desktop.clipboard = gbk(c.text);
     pasteAsNewNode(state(), c.kind);
-    ASSERT_EQ(state().tree.count(), 2) << statusLine();
-    EXPECT_EQ(utf8(state().tree.text(1)), c.expectedName);
-    EXPECT_EQ(state().tree.picture(1), c.expectedKind);
-    EXPECT_EQ(state().tree.selectedPicture(1), c.expectedKind);
-    RecordFile& records = state().store.records();
-    const int recno = state().tree.value(1);
+    ASSERT_EQ(state().library.tree.count(), 2) << statusLine();
+    EXPECT_EQ(utf8(state().library.tree.text(1)), c.expectedName);
+    EXPECT_EQ(state().library.tree.picture(1), c.expectedKind);
+    EXPECT_EQ(state().library.tree.selectedPicture(1), c.expectedKind);
+    RecordFile& records = state().library.store.records();
+    const int recno = state().library.tree.value(1);
     ASSERT_TRUE(records.hasRecord(recno));
     EXPECT_EQ(utf8(records.textAt(recno, field::Name).value_or("")), c.expectedName);
     EXPECT_EQ(records.integerAt(recno, field::Icon), c.expectedKind);
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClipboardCommandsTest, EmptyClipboardAddsNothing) {
     m_desktop.clipboard.clear();
     pasteAsNewNode(state(), -1);
-    EXPECT_EQ(state().tree.count(), 1);
+    EXPECT_EQ(state().library.tree.count(), 1);
     EXPECT_EQ(statusLine(), kEmptyClipboard);
     EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(kEmptyClipboard).size()) * 6 + 30);
 }
@@ -145,9 +146,9 @@ TEST_F(ClipboardCommandsTest, TextWithoutDeclarationAddsNothingEvenWithAChosenKi
         for (int kind : {-1, 0, 3}) {
             m_desktop.clipboard = gbk(text);
             pasteAsNewNode(state(), kind);
-            EXPECT_EQ(state().tree.count(), 1) << text;
+            EXPECT_EQ(state().library.tree.count(), 1) << text;
             EXPECT_EQ(statusLine(), kBadFormat) << text;
-            EXPECT_EQ(state().store.records().recordCount(), 0);
+            EXPECT_EQ(state().library.store.records().recordCount(), 0);
         }
     }
 }
@@ -165,12 +166,12 @@ class PasteParentTest : public ClipboardCommandsTest,
 TEST_P(PasteParentTest, LandsInTheSelectedFolderOrBesideTheSelectedSnippet) {
     const ParentCase& c = GetParam();
     build(c.tree);
-    state().tree.setSelected(c.selected);
+    state().library.tree.setSelected(c.selected);
     m_desktop.clipboard = gbk(".子程序 新, 整数型");
     pasteAsNewNode(state(), -1);
-    EXPECT_EQ(testing::TreeNotation::printItems(state().tree), c.expected);
-    EXPECT_EQ(state().tree.selected(), c.expectedIndex);
-    EXPECT_EQ(utf8(state().tree.text(state().tree.selected())), "新");
+    EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), c.expected);
+    EXPECT_EQ(state().library.tree.selected(), c.expectedIndex);
+    EXPECT_EQ(utf8(state().library.tree.text(state().library.tree.selected())), "新");
 }
 
 INSTANTIATE_TEST_SUITE_P(Parents, PasteParentTest,
@@ -190,10 +191,10 @@ class DropTextTest : public ClipboardCommandsTest,
 TEST_P(DropTextTest, LandsInTheFolderDroppedOnOrBesideTheSnippetDroppedOn) {
     const ParentCase& c = GetParam();
     build(c.tree);
-    state().tree.setSelected(4);
+    state().library.tree.setSelected(4);
     dropTextAsNewNode(state(), gbk(".子程序 新, 整数型"), c.selected);
-    EXPECT_EQ(testing::TreeNotation::printItems(state().tree), c.expected);
-    EXPECT_EQ(state().tree.selected(), c.expectedIndex);
+    EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), c.expected);
+    EXPECT_EQ(state().library.tree.selected(), c.expectedIndex);
     EXPECT_EQ(codeOf(c.expectedIndex), gbk(".子程序 新, 整数型"));
 }
 
@@ -208,27 +209,28 @@ TEST_F(ClipboardCommandsTest, DroppedTextWithoutDeclarationOrEmptyAddsNothing) {
     dropTextAsNewNode(state(), gbk("返回 (1)"), 1);
     EXPECT_EQ(statusLine(), "拖入的文本格式不正确，不能新建节点！");
     dropTextAsNewNode(state(), "", 1);
-    EXPECT_EQ(state().tree.count(), 5);
+    EXPECT_EQ(state().library.tree.count(), 5);
     EXPECT_EQ(state().history.undoable(), nullptr);
 }
 
 TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
     build("F(A,B),C");
-    state().tree.setSelected(2);
+    state().library.tree.setSelected(2);
     m_desktop.clipboard = gbk(".子程序 新, 整数型\r\n返回 (1)");
     pasteAsNewNode(state(), -1);
-    const int index = state().tree.selected();
+    const int index = state().library.tree.selected();
     ASSERT_EQ(index, 4);
     EXPECT_EQ(m_desktop.codeText, m_desktop.clipboard);
-    EXPECT_EQ(state().ShownRecord, state().tree.value(index));
+    EXPECT_EQ(state().textPage.ShownRecord, state().library.tree.value(index));
     EXPECT_EQ(utf8(m_desktop.status[0].text), "新");
     // Saved into the tree's order: item i holds record i.
-    for (int i = 1; i < state().tree.count(); ++i) EXPECT_EQ(state().tree.value(i), i);
+    for (int i = 1; i < state().library.tree.count(); ++i)
+        EXPECT_EQ(state().library.tree.value(i), i);
     restart();
-    EXPECT_EQ(testing::TreeNotation::printItems(state().tree), "F(A,B,M:新),C");
-    EXPECT_EQ(state().tree.picture(4), 2);
+    EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), "F(A,B,M:新),C");
+    EXPECT_EQ(state().library.tree.picture(4), 2);
     EXPECT_EQ(codeOf(4), m_desktop.clipboard);
-    EXPECT_EQ(state().tree.selected(), 4);
+    EXPECT_EQ(state().library.tree.selected(), 4);
 }
 
 TEST_F(ClipboardCommandsTest, LongNameIsShownAsTheStoreKeepsIt) {
@@ -236,10 +238,10 @@ TEST_F(ClipboardCommandsTest, LongNameIsShownAsTheStoreKeepsIt) {
     m_desktop.clipboard = ".子程序 " + name + ", 整数型";
     m_desktop.clipboard = gbk(m_desktop.clipboard);
     pasteAsNewNode(state(), -1);
-    ASSERT_EQ(state().tree.count(), 2);
-    EXPECT_EQ(state().tree.text(1), std::string(100, 'n'));
+    ASSERT_EQ(state().library.tree.count(), 2);
+    EXPECT_EQ(state().library.tree.text(1), std::string(100, 'n'));
     restart();
-    EXPECT_EQ(state().tree.text(1), std::string(100, 'n'));
+    EXPECT_EQ(state().library.tree.text(1), std::string(100, 'n'));
 }
 
 }  // namespace

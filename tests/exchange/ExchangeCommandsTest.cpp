@@ -1,13 +1,13 @@
 // The export, import and save-page commands of the tree's menu, as the running program does them.
-#include "exchange/ExchangeCommands.h"
+#include "commands/ExchangeCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "ExchangeSupport.h"
-#include "editing/EditingFixture.h"
-#include "editing/UndoCommands.h"
+#include "commands/EditingFixture.h"
+#include "commands/UndoCommands.h"
 #include "exchange/Manifest.h"
 #include "platform/Files.h"
 #include "support/Links.h"
@@ -48,8 +48,8 @@ class FakeExchange : public ExchangePort {
 class ExchangeCommands : public EditingFixture {
   protected:
     void start(const std::string& notation) {
+        m_exchange = &exchange;
         EditingFixture::start(notation);
-        state().exchange = &exchange;
     }
     std::vector<std::string> records() { return storedRecords(); }
     void importFrom(const fs::path& dir) {
@@ -63,7 +63,7 @@ class ExchangeCommands : public EditingFixture {
     std::string lastMessage() {
         return m_desktop.messages.empty() ? "" : utf8(m_desktop.messages.back().text);
     }
-    void dispatch(CommandId id) { state().commands.dispatch(state(), id); }
+    void dispatch(CommandId id) { state().commands.dispatch(id); }
 
     FakeExchange exchange;
     TempDir files;
@@ -139,13 +139,13 @@ TEST_F(ExchangeCommands, AnImportTheStoreRefusesChangesNothingAndIsReported) {
     write(files.path() / "in/y.txt", "y");
     select("A");
     type("typed, not yet stored");
-    state().store.records().failCommitsForTesting(true);
+    state().library.store.records().failCommitsForTesting(true);
     importFrom(files.path() / "in");
     EXPECT_EQ(printed(), "F(A),B");
     EXPECT_EQ(lastMessage(),
               "数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
-    EXPECT_EQ(utf8(state().codeText), "typed, not yet stored");
-    state().store.records().failCommitsForTesting(false);
+    EXPECT_EQ(utf8(state().textPage.codeText), "typed, not yet stored");
+    state().library.store.records().failCommitsForTesting(false);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "F(A),B");
 }

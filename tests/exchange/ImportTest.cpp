@@ -7,7 +7,6 @@
 #endif
 
 #include "ExchangeSupport.h"
-#include "exchange/FileAccess.h"
 #include "exchange/Manifest.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"

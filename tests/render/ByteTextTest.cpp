@@ -1,4 +1,4 @@
-#include "render/ByteText.h"
+#include "text/ByteText.h"
 
 #include <gtest/gtest.h>
 

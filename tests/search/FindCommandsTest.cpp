@@ -1,4 +1,4 @@
-#include "search/FindCommands.h"
+#include "commands/FindCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,10 @@ protected:
         m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
         ASSERT_TRUE(testing::TreeNotation::fillStore(
-            state().store, state().tree, "F=(axxb=,ac=ABC code,abc=zzz,xa=b starts here),Last=tail 中文"));
-        state().tree.setSelected(0);  // the root, as the start left it before the tree was loaded
+            state().library.store, state().library.tree,
+            "F=(axxb=,ac=ABC code,abc=zzz,xa=b starts here),Last=tail 中文"));
+        state().library.tree.setSelected(
+            0);  // the root, as the start left it before the tree was loaded
     }
     AppState& state() { return m_shell->state(); }
 
@@ -55,8 +57,8 @@ class FindNextTest : public FindTest, public ::testing::WithParamInterface<FindC
 
 TEST_P(FindNextTest, SelectsTheFirstMatchBelowTheSelection) {
     const FindCase& c = GetParam();
-    state().tree.setSelected(c.selected);
-    search::FindSettings& f = state().findSettings;
+    state().library.tree.setSelected(c.selected);
+    search::FindSettings& f = state().find.settings;
     f.target = c.target;
     f.mode = c.mode;
     f.content = gbk(c.content);
@@ -69,13 +71,13 @@ TEST_P(FindNextTest, SelectsTheFirstMatchBelowTheSelection) {
         EXPECT_EQ(utf8(m_desktop.messages[0].text), kNothingFound);
         EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::Ok);
         EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Information);
-        EXPECT_EQ(state().tree.selected(), 0);
+        EXPECT_EQ(state().library.tree.selected(), 0);
         return;
     }
     EXPECT_TRUE(m_desktop.messages.empty());
-    ASSERT_EQ(state().tree.selected(), c.expected);
+    ASSERT_EQ(state().library.tree.selected(), c.expected);
     const std::string status = "在第 " + std::to_string(c.expected + 1) + " 条找到：" +
-                               utf8(state().tree.text(c.expected));
+                               utf8(state().library.tree.text(c.expected));
     EXPECT_EQ(utf8(m_desktop.status[2].text), status);
     EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(status).size()) * 6 + 30);
 }
@@ -128,16 +130,16 @@ class RejectedRegexTest : public FindTest,
 
 // A faulty expression is the user's to mend: it is not reported as a search that found nothing.
 TEST_P(RejectedRegexTest, SaysWhatIsWrongAndWhereAndChangesNothingElse) {
-    state().tree.setSelected(3);
-    state().findSettings.mode = kRegex;
-    state().findSettings.target = kBoth;
-    state().findSettings.content = gbk(GetParam().content);
-    const std::string shownCode = state().codeText;
+    state().library.tree.setSelected(3);
+    state().find.settings.mode = kRegex;
+    state().find.settings.target = kBoth;
+    state().find.settings.content = gbk(GetParam().content);
+    const std::string shownCode = state().textPage.codeText;
     m_desktop.messages.clear();
     findNext(state());
     EXPECT_TRUE(m_desktop.messages.empty());
-    EXPECT_EQ(state().tree.selected(), 3);
-    EXPECT_EQ(state().codeText, shownCode);
+    EXPECT_EQ(state().library.tree.selected(), 3);
+    EXPECT_EQ(state().textPage.codeText, shownCode);
     EXPECT_EQ(utf8(m_desktop.status[2].text), GetParam().status);
     EXPECT_EQ(m_desktop.statusWidth[2],
               static_cast<int>(gbk(GetParam().status).size()) * 6 + 30);
@@ -154,22 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With the fault mended, the same search runs as any other.
 TEST_F(FindTest, MendedExpressionSearchesAgain) {
-    state().findSettings.mode = kRegex;
-    state().findSettings.content = "^ac)$";
+    state().find.settings.mode = kRegex;
+    state().find.settings.content = "^ac)$";
     findNext(state());
-    ASSERT_EQ(state().tree.selected(), 0);
-    state().findSettings.content = "^ac$";
+    ASSERT_EQ(state().library.tree.selected(), 0);
+    state().find.settings.content = "^ac$";
     findNext(state());
-    EXPECT_EQ(state().tree.selected(), 3);
+    EXPECT_EQ(state().library.tree.selected(), 3);
 }
 
 TEST_F(FindTest, RepeatedFindNextStepsFromMatchToMatchThenReturnsToTheRoot) {
-    state().findSettings.content = "a";
-    state().tree.setSelected(0);
+    state().find.settings.content = "a";
+    state().library.tree.setSelected(0);
     std::vector<int> visited;
     for (int step = 0; step < 6; ++step) {
         findNext(state());
-        visited.push_back(state().tree.selected());
+        visited.push_back(state().library.tree.selected());
     }
     EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 6, 0}));
     EXPECT_EQ(m_desktop.messages.size(), 1u);
@@ -177,27 +179,27 @@ TEST_F(FindTest, RepeatedFindNextStepsFromMatchToMatchThenReturnsToTheRoot) {
 
 TEST_F(FindTest, CodeIsReadFromTheStoreWhenTheTreeIsNotInRecordOrder) {
     // A paste appends a record; before the structure is saved the tree's order differs.
-    const int recno = state().store.addNode({gbk("新"), 1, 1, gbk("needle"), false, {}});
-    state().tree.addItem(1, gbk("新"), 1, 1, recno);
-    state().findSettings.target = kCode;
-    state().findSettings.content = "needle";
-    state().tree.setSelected(0);
+    const int recno = state().library.store.addNode({gbk("新"), 1, 1, gbk("needle"), false, {}});
+    state().library.tree.addItem(1, gbk("新"), 1, 1, recno);
+    state().find.settings.target = kCode;
+    state().find.settings.content = "needle";
+    state().library.tree.setSelected(0);
     findNext(state());
-    EXPECT_EQ(state().tree.selected(), 6);
-    EXPECT_EQ(state().tree.value(6), recno);
+    EXPECT_EQ(state().library.tree.selected(), 6);
+    EXPECT_EQ(state().library.tree.value(6), recno);
 }
 
 TEST_F(FindTest, MultiLineRegexFindsTheLineEndsOfStoredCode) {
-    const int recno = state().store.addNode(
+    const int recno = state().library.store.addNode(
         {gbk("参数"), 1, 2, gbk(".参数 p, 文本型\r\n.参数 q, 整数型\r\n"), false, {}});
-    state().tree.addItem(1, gbk("参数"), 2, 2, recno);
-    search::FindSettings& f = state().findSettings;
+    state().library.tree.addItem(1, gbk("参数"), 2, 2, recno);
+    search::FindSettings& f = state().find.settings;
     f.target = kCode;
     f.mode = kRegex;
     f.content = gbk("文本型$");
     f.multiLineMatch = true;
     findNext(state());
-    EXPECT_EQ(state().tree.value(state().tree.selected()), recno);
+    EXPECT_EQ(state().library.tree.value(state().library.tree.selected()), recno);
 }
 
 // A clock that moves on by `step` at every reading.
@@ -221,17 +223,17 @@ class FindBudgetTest : public FindTest, public ::testing::WithParamInterface<Bud
 // runs of 500 ms but not for five of 300 ms, although no single run comes near the limit.
 TEST_P(FindBudgetTest, OneBudgetForTheWholeWalk) {
     const BudgetCase& c = GetParam();
-    state().tree.setSelected(1);
-    state().findSettings.mode = c.mode;
-    state().findSettings.content = "Last";
+    state().library.tree.setSelected(1);
+    state().find.settings.mode = c.mode;
+    state().find.settings.content = "Last";
     m_desktop.messages.clear();
     findNext(state(), steppingClock(c.step));
     EXPECT_TRUE(m_desktop.messages.empty());
     if (!c.stopped) {
-        EXPECT_EQ(state().tree.selected(), 6);
+        EXPECT_EQ(state().library.tree.selected(), 6);
         return;
     }
-    EXPECT_EQ(state().tree.selected(), 1);
+    EXPECT_EQ(state().library.tree.selected(), 1);
     const std::string status = "查找已停止：表达式过于复杂。";
     EXPECT_EQ(utf8(m_desktop.status[2].text), status);
     EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(status).size()) * 6 + 30);
@@ -249,25 +251,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.label); });
 
 TEST_F(FindTest, PatternIsMadeOncePerSearchAndKept) {
-    state().findSettings.mode = kRegex;
-    state().findSettings.content = "^ac$";
-    state().tree.setSelected(0);
+    state().find.settings.mode = kRegex;
+    state().find.settings.content = "^ac$";
+    state().library.tree.setSelected(0);
     findNext(state());
-    EXPECT_EQ(state().matcher.getPattern(), "^ac$");
-    state().findSettings.mode = kPlain;
-    state().findSettings.content = "Last";
+    EXPECT_EQ(state().find.matcher.getPattern(), "^ac$");
+    state().find.settings.mode = kPlain;
+    state().find.settings.content = "Last";
     findNext(state());
-    EXPECT_EQ(state().matcher.getPattern(), "^ac$");
+    EXPECT_EQ(state().find.matcher.getPattern(), "^ac$");
 }
 
 TEST_F(FindTest, FindNextCommandSearchesOrOpensTheWindowModally) {
-    state().findSettings.content.clear();
+    state().find.settings.content.clear();
     FindNextCommand(state());
     EXPECT_EQ(m_desktop.findWindowOpens, std::vector<bool>{true});
-    EXPECT_EQ(state().tree.selected(), 0);
-    state().findSettings.content = "xa";
+    EXPECT_EQ(state().library.tree.selected(), 0);
+    state().find.settings.content = "xa";
     FindNextCommand(state());
-    EXPECT_EQ(state().tree.selected(), 5);
+    EXPECT_EQ(state().library.tree.selected(), 5);
     EXPECT_EQ(m_desktop.findWindowOpens.size(), 1u);
     OpenFindWindow(state());
     EXPECT_EQ(m_desktop.findWindowOpens, (std::vector<bool>{true, false}));
@@ -276,10 +278,10 @@ TEST_F(FindTest, FindNextCommandSearchesOrOpensTheWindowModally) {
 class FindSettingsFileTest : public ::testing::Test {
 protected:
     void write(const char* utf8Key, const char* utf8Value) {
-        m_state.settings.write(gbk("查找"), gbk(utf8Key), gbk(utf8Value));
+        m_state.library.settings.write(gbk("查找"), gbk(utf8Key), gbk(utf8Value));
     }
     std::string read(const char* utf8Key) {
-        return utf8(m_state.settings.read(gbk("查找"), gbk(utf8Key), "<none>"));
+        return utf8(m_state.library.settings.read(gbk("查找"), gbk(utf8Key), "<none>"));
     }
 
     testing::TempDir m_dir;
@@ -288,10 +290,10 @@ protected:
 };
 
 TEST_F(FindSettingsFileTest, NoFileGivesZeroEmptyAndFalse) {
-    m_state.findSettings.target = 2;
-    m_state.findSettings.exactMatch = true;
-    loadFindSettings(m_state);
-    const search::FindSettings& f = m_state.findSettings;
+    m_state.find.settings.target = 2;
+    m_state.find.settings.exactMatch = true;
+    loadFindSettings(m_state.find, m_state.library.settings);
+    const search::FindSettings& f = m_state.find.settings;
     EXPECT_EQ(f.target, 0);
     EXPECT_EQ(f.mode, 0);
     EXPECT_EQ(f.content, "");
@@ -303,9 +305,9 @@ TEST_F(FindSettingsFileTest, ChoicesOutsideTheRangeReadAsZero) {
     for (const Case c : {Case{"5", 0}, Case{"-1", 0}, Case{"2", 2}, Case{"1.9", 1}, Case{"abc", 0}}) {
         write("查找对象", c.text);
         write("查找模式", c.text);
-        loadFindSettings(m_state);
-        EXPECT_EQ(m_state.findSettings.target, c.value) << c.text;
-        EXPECT_EQ(m_state.findSettings.mode, c.value) << c.text;
+        loadFindSettings(m_state.find, m_state.library.settings);
+        EXPECT_EQ(m_state.find.settings.target, c.value) << c.text;
+        EXPECT_EQ(m_state.find.settings.mode, c.value) << c.text;
     }
 }
 
@@ -314,16 +316,16 @@ TEST_F(FindSettingsFileTest, AFlagIsTrueOnlyForTrueText) {
     write("精确匹配", "1");
     write("匹配多行", "真 ");
     write("全局匹配", "假");
-    loadFindSettings(m_state);
-    EXPECT_TRUE(m_state.findSettings.caseSensitive);
-    EXPECT_FALSE(m_state.findSettings.exactMatch);
-    EXPECT_TRUE(m_state.findSettings.multiLineMatch);  // surrounding blanks are not kept
-    EXPECT_FALSE(m_state.findSettings.globalMatch);
+    loadFindSettings(m_state.find, m_state.library.settings);
+    EXPECT_TRUE(m_state.find.settings.caseSensitive);
+    EXPECT_FALSE(m_state.find.settings.exactMatch);
+    EXPECT_TRUE(m_state.find.settings.multiLineMatch);  // surrounding blanks are not kept
+    EXPECT_FALSE(m_state.find.settings.globalMatch);
 }
 
 TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
-    m_state.findSettings = {2, 1, gbk("取*和"), true, false, true, false};
-    saveFindSettings(m_state);
+    m_state.find.settings = {2, 1, gbk("取*和"), true, false, true, false};
+    saveFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(read("查找对象"), "2");
     EXPECT_EQ(read("查找模式"), "1");
     EXPECT_EQ(read("查找内容"), "取*和");
@@ -331,20 +333,20 @@ TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
     EXPECT_EQ(read("精确匹配"), "假");
     EXPECT_EQ(read("匹配多行"), "真");
     EXPECT_EQ(read("全局匹配"), "假");
-    m_state.findSettings = {};
-    loadFindSettings(m_state);
-    EXPECT_EQ(m_state.findSettings.target, 2);
-    EXPECT_EQ(m_state.findSettings.mode, 1);
-    EXPECT_EQ(utf8(m_state.findSettings.content), "取*和");
-    EXPECT_TRUE(m_state.findSettings.caseSensitive);
-    EXPECT_TRUE(m_state.findSettings.multiLineMatch);
+    m_state.find.settings = {};
+    loadFindSettings(m_state.find, m_state.library.settings);
+    EXPECT_EQ(m_state.find.settings.target, 2);
+    EXPECT_EQ(m_state.find.settings.mode, 1);
+    EXPECT_EQ(utf8(m_state.find.settings.content), "取*和");
+    EXPECT_TRUE(m_state.find.settings.caseSensitive);
+    EXPECT_TRUE(m_state.find.settings.multiLineMatch);
 }
 
 TEST_F(FindSettingsFileTest, ContentWithALineBreakCannotAddKeys) {
-    m_state.findSettings.content = "ab\r\n[布局]\r\n位置=3";
-    saveFindSettings(m_state);
+    m_state.find.settings.content = "ab\r\n[布局]\r\n位置=3";
+    saveFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(read("查找内容"), "ab");
-    EXPECT_EQ(utf8(m_state.settings.read(gbk("布局"), gbk("位置"), "<none>")), "<none>");
+    EXPECT_EQ(utf8(m_state.library.settings.read(gbk("布局"), gbk("位置"), "<none>")), "<none>");
 }
 
 TEST(FindSettingsAtStart, ShellLoadsThemAfterTheSelection) {
@@ -352,12 +354,12 @@ TEST(FindSettingsAtStart, ShellLoadsThemAfterTheSelection) {
     testing::FakeDesktop desktop;
     {
         AppState seed(dir.path().string(), desktop.ports());
-        seed.findSettings = {1, 2, "x+", false, true, false, true};
-        saveFindSettings(seed);
+        seed.find.settings = {1, 2, "x+", false, true, false, true};
+        saveFindSettings(seed.find, seed.library.settings);
     }
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
-    const search::FindSettings& f = shell.state().findSettings;
+    const search::FindSettings& f = shell.state().find.settings;
     EXPECT_EQ(f.target, 1);
     EXPECT_EQ(f.mode, 2);
     EXPECT_EQ(f.content, "x+");

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/Shell.h"
-#include "search/FindCommands.h"
+#include "commands/FindCommands.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -42,7 +42,7 @@ class FindHitTest : public ::testing::TestWithParam<HitCase> {
         m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
         ASSERT_TRUE(testing::TreeNotation::fillStore(
-            state().store, state().tree,
+            state().library.store, state().library.tree,
             "代码甲=第一行\r\n第二行 target 尾,targetName=nothing here,"
             "名=前面 TARGET 和 target,xa=b tail"));
     }
@@ -55,8 +55,8 @@ class FindHitTest : public ::testing::TestWithParam<HitCase> {
 
 TEST_P(FindHitTest, TheTextPageSelectsTheFirstMatchInTheCode) {
     const HitCase& c = GetParam();
-    state().tree.setSelected(c.selected);
-    search::FindSettings& f = state().findSettings;
+    state().library.tree.setSelected(c.selected);
+    search::FindSettings& f = state().find.settings;
     f.target = c.target;
     f.mode = c.mode;
     f.content = gbk(c.content);
@@ -65,7 +65,7 @@ TEST_P(FindHitTest, TheTextPageSelectsTheFirstMatchInTheCode) {
     f.multiLineMatch = c.multiLine;
     m_desktop.codeSelections.clear();
     findNext(state());
-    ASSERT_EQ(state().tree.selected(), c.found);
+    ASSERT_EQ(state().library.tree.selected(), c.found);
     if (c.match == nullptr) {
         EXPECT_TRUE(m_desktop.codeSelections.empty());
         return;
@@ -73,7 +73,7 @@ TEST_P(FindHitTest, TheTextPageSelectsTheFirstMatchInTheCode) {
     const std::size_t start = gbk(c.before).size(), length = gbk(c.match).size();
     ASSERT_EQ(m_desktop.codeSelections,
               (std::vector<testing::FakeDesktop::CodeRange>{{start, length}}));
-    EXPECT_EQ(state().codeText.substr(start, length), gbk(c.match));
+    EXPECT_EQ(state().textPage.codeText.substr(start, length), gbk(c.match));
 }
 
 const char* const kLineOne = "第一行\r\n";
@@ -111,11 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The root has no code of its own: the text page shows the about text, which was not searched.
 TEST_F(FindHitTest, AHitOnTheRootsNameSelectsNothing) {
-    state().tree.setSelected(-1);
-    state().findSettings.target = kBoth;
-    state().findSettings.content = gbk("易语言");
+    state().library.tree.setSelected(-1);
+    state().find.settings.target = kBoth;
+    state().find.settings.content = gbk("易语言");
     findNext(state());
-    ASSERT_EQ(state().tree.selected(), 0);
+    ASSERT_EQ(state().library.tree.selected(), 0);
     EXPECT_TRUE(m_desktop.codeSelections.empty());
 }
 

@@ -1,4 +1,4 @@
-#include "search/FindWindowEvents.h"
+#include "commands/FindWindowEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -255,9 +255,9 @@ void expectShellRunsWithoutTheStore(const std::string& dir, const std::string& p
         EXPECT_EQ(desktop.messages[0].text, unopenableMessage(path));
         EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
         EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Warning);
-        EXPECT_FALSE(shell.state().store.isOpen());
-        EXPECT_EQ(shell.state().tree.count(), 1);
-        EXPECT_EQ(shell.state().tree.selected(), 0);
+        EXPECT_FALSE(shell.state().library.store.isOpen());
+        EXPECT_EQ(shell.state().library.tree.count(), 1);
+        EXPECT_EQ(shell.state().library.tree.selected(), 0);
         shell.OnMainWindowDestroying();
     }
     EXPECT_EQ(desktop.messages.size(), 1u);

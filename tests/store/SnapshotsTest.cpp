@@ -335,7 +335,7 @@ TEST_F(Recovery, YesPutsTheSnapshotInPlaceAndKeepsTheDamagedFile) {
     const std::string question = testing::utf8(m_desktop.messages[0].text);
     EXPECT_NE(question.find("的快照恢复？"), std::string::npos) << question;
     EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(TreeNotation::printItems(m_shell->state().tree), "F(A,B),C");
+    EXPECT_EQ(TreeNotation::printItems(m_shell->state().library.tree), "F(A,B),C");
     ASSERT_EQ(damagedCopies().size(), 1u);
     EXPECT_EQ(testing::readFile(damagedCopies()[0]), "damaged beyond repair");
 }
@@ -371,7 +371,7 @@ TEST_F(Recovery, TheRestoreLeavesTheUsersFilesBesideTheStore) {
     for (const std::string& name : theirs) testing::writeFile(m_dir.file(name), "the user's");
     m_desktop.answers = {MessageAnswer::Yes};
     start();
-    EXPECT_EQ(TreeNotation::printItems(m_shell->state().tree), "F(A,B),C");
+    EXPECT_EQ(TreeNotation::printItems(m_shell->state().library.tree), "F(A,B),C");
     for (const std::string& name : theirs)
         EXPECT_EQ(testing::readFile(m_dir.file(name)), "the user's") << name;
     m_shell->OnMainWindowDestroying();
@@ -389,7 +389,7 @@ TEST_F(Recovery, NoRunsWithoutAStoreAndChangesNothing) {
     m_desktop.answers = {MessageAnswer::No};
     start();
     EXPECT_EQ(m_desktop.messages.size(), 1u);
-    EXPECT_FALSE(m_shell->state().store.isOpen());
+    EXPECT_FALSE(m_shell->state().library.store.isOpen());
     EXPECT_TRUE(damagedCopies().empty());
     EXPECT_EQ(testing::readFile(m_dir.file("Tavrine.edb")), "damaged beyond repair");
 }
@@ -441,7 +441,7 @@ TEST_P(UntakenSnapshot, SaysWhyInStatusPartTwo) {
     std::string reason = GetParam().reason;
     const std::size_t mark = reason.find("%s");
     if (mark != std::string::npos) reason.replace(mark, 2, backups);
-    EXPECT_EQ(testing::utf8(shell.state().status[2].text), "未能生成快照：" + reason + "。");
+    EXPECT_EQ(testing::utf8(shell.state().status.parts[2].text), "未能生成快照：" + reason + "。");
     EXPECT_EQ(testing::utf8(desktop.status[2].text), "未能生成快照：" + reason + "。");
     shell.OnMainWindowDestroying();
 }
@@ -469,11 +469,11 @@ TEST(UntakenSnapshot, AGoodOneLeavesStatusPartTwoToTheSelection) {
     ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), "A"));
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
-    const std::string before = shell.state().status[2].text;
+    const std::string before = shell.state().status.parts[2].text;
     shell.OnMainWindowShown();
     while (shell.OnIdle()) {
     }
-    EXPECT_EQ(shell.state().status[2].text, before);
+    EXPECT_EQ(shell.state().status.parts[2].text, before);
     EXPECT_EQ(listSnapshots(snapshotDirectory(dir.file("Tavrine.edb")), std::time(nullptr)).size(),
               1u);
     shell.OnMainWindowDestroying();

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Ports.h"
+#include "app/Layout.h"
+#include "state/AppState.h"
+#include "state/Ports.h"
 #include "textentry/TextEntry.h"
 
 namespace tavrine::testing {

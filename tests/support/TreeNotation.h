@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "store/NodeRecord.h"
-#include "store/NodeTree.h"
 #include "store/SnippetStore.h"
+#include "tree/NodeTree.h"
 
 namespace tavrine::testing {
 

@@ -4,6 +4,7 @@
 
 #include "support/TempDir.h"
 #include "text/Gbk.h"
+#include "text/LoadedText.h"
 
 namespace tavrine {
 namespace {
@@ -42,7 +43,7 @@ TEST(TextEntryActions, LoadedBytesAreDecoded) {
         {kYiGbk + std::string("\0易", 4), kYiGbk},
         {"a\x80" "b", "a\x80" "b"},                         // neither: taken as bytes
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeLoadedText(c.bytes), c.text) << c.bytes;
+    for (const Case& c : cases) EXPECT_EQ(text::decodeLoadedText(c.bytes), c.text) << c.bytes;
 }
 
 TEST(TextEntryActions, ReadsAndWritesFilesAsBytes) {

@@ -8,11 +8,11 @@
 
 // The core's headers, all here: the tables and handlers that the texts are read from.
 #include "app/Shell.h"
-#include "clip/ClipMenu.h"
-#include "editing/CommandTable.h"
-#include "editing/SelectionDisplay.h"
+#include "commands/ClipMenu.h"
+#include "commands/CommandTable.h"
+#include "commands/SelectionDisplay.h"
 #include "platform/Files.h"
-#include "search/FindWindowEvents.h"
+#include "commands/FindWindowEvents.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
@@ -181,7 +181,7 @@ class HandlerProbe {
         for (const auto& entry : kCommandNames) {
             const CommandId command = entry.first;
             m_state.commands.registerCommand(
-                command, [this, command](AppState&) { m_ran.push_back(command); });
+                command, [this, command] { m_ran.push_back(command); });
         }
     }
 
@@ -369,7 +369,7 @@ std::vector<std::string> toolbarLines() {
         line += "  click: " + probe.outcomeOf([i](AppState& s) { OnToolbarClick(s, i); });
         if (entry.style == ToolbarStyle::DropDown)
             line += "  drop-down: " +
-                    probe.outcomeOf([i](AppState& s) { OnToolbarDropDown(s, i, 0, 0); });
+                    probe.outcomeOf([i](AppState& s) { OnToolbarDropDown(s, i); });
         lines.push_back(line);
     }
     return lines;
@@ -404,7 +404,7 @@ std::vector<std::string> settingsLines() {
     OnFindWindowDestroyed(state);
     dispatchCommand(state, CommandId::ToggleCodeColouring);
     shell.OnMainWindowDestroying();
-    return iniSectionsAndKeys(readFile(state.SettingsPath));
+    return iniSectionsAndKeys(readFile(state.library.SettingsPath));
 }
 
 }  // namespace tavrine::testing::texts

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/Shell.h"
-#include "clip/ClipCommands.h"
+#include "commands/ClipCommands.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "ui/QtText.h"
@@ -54,8 +54,8 @@ protected:
         record.name = gbk(utf8Name);
         record.icon = 1;
         record.code = gbk(std::string(utf8Name) + "的代码");
-        const int recno = state().store.addNode(record);
-        state().tree.setSelected(state().tree.addItem(0, record.name, 1, 1, recno));
+        const int recno = state().library.store.addNode(record);
+        state().library.tree.setSelected(state().library.tree.addItem(0, record.name, 1, 1, recno));
         OnItemDoubleClick(state());
     }
 

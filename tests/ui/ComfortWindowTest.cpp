@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -106,11 +106,11 @@ class ComfortWindowTest : public ::testing::Test {
     }
     std::string storedCode(int index) { return stored(index, tavrine::field::Code); }
     std::string stored(int index, int field) {
-        return state().store.records().textAt(state().tree.value(index), field).value_or("");
+        return state().library.store.records().textAt(state().library.tree.value(index), field).value_or("");
     }
     // The in-place editor opened on item `index`, with `typed` in place of its name.
     QLineEdit* editName(int index, const QString& typed) {
-        state().tree.setSelected(index);
+        state().library.tree.setSelected(index);
         m_window->beginLabelEdit(index);
         auto* editor = qobject_cast<QLineEdit*>(tree()->indexWidget(tree()->currentIndex()));
         if (!editor) return nullptr;
@@ -142,7 +142,7 @@ class ComfortWindowTest : public ::testing::Test {
 // change what is stored.
 TEST_F(ComfortWindowTest, TheMenuItemSwitchesTheColoursAndTheTextStaysAsItIs) {
     open("@+(A=x ＝ “a\u00A0b” ' 备注,B=y)");
-    state().tree.setSelected(1);
+    state().library.tree.setSelected(1);
     QAction* item = colouringItem();
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isCheckable());
@@ -152,19 +152,19 @@ TEST_F(ComfortWindowTest, TheMenuItemSwitchesTheColoursAndTheTextStaysAsItIs) {
     item->trigger();
     EXPECT_FALSE(item->isChecked());
     EXPECT_FALSE(hasColours(*editBox()));
-    EXPECT_EQ(state().settings.read(gbk("显示"), gbk("代码着色")), gbk("假"));
+    EXPECT_EQ(state().library.settings.read(gbk("显示"), gbk("代码着色")), gbk("假"));
     item->trigger();
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(hasColours(*editBox()));
     item->trigger();
 
-    state().tree.setSelected(2);  // writes the text page back, if it had changed
+    state().library.tree.setSelected(2);  // writes the text page back, if it had changed
     EXPECT_EQ(storedCode(1), gbk("x ＝ “a\u00A0b” ' 备注"));
     EXPECT_EQ(state().history.undoable(), nullptr);
 
     reopen();
     EXPECT_FALSE(colouringItem()->isChecked());
-    state().tree.setSelected(1);
+    state().library.tree.setSelected(1);
     EXPECT_FALSE(hasColours(*editBox()));
     tree()->setFocus();
     QTest::keyClick(tree(), Qt::Key_H, Qt::ControlModifier);  // the same from the keyboard
@@ -174,12 +174,12 @@ TEST_F(ComfortWindowTest, TheMenuItemSwitchesTheColoursAndTheTextStaysAsItIs) {
 
 TEST_F(ComfortWindowTest, FindNextSelectsAHitInTheCodeAndScrollsItIntoView) {
     open("@+(长=" + longCode() + ",target名=无)");
-    tavrine::search::FindSettings& f = state().findSettings;
+    tavrine::search::FindSettings& f = state().find.settings;
     f.target = 1;  // code
     f.content = "target";
     tree()->setFocus();
     QTest::keyClick(tree(), Qt::Key_F3);
-    ASSERT_EQ(state().tree.selected(), 1);
+    ASSERT_EQ(state().library.tree.selected(), 1);
     QPlainTextEdit* box = editBox();
     const QTextCursor cursor = box->textCursor();
     EXPECT_EQ(cursor.selectedText(), QStringLiteral("target"));
@@ -190,7 +190,7 @@ TEST_F(ComfortWindowTest, FindNextSelectsAHitInTheCodeAndScrollsItIntoView) {
 
     f.target = 2;  // names and code: the next node's name holds the text
     QTest::keyClick(tree(), Qt::Key_F3);
-    ASSERT_EQ(state().tree.selected(), 2);
+    ASSERT_EQ(state().library.tree.selected(), 2);
     EXPECT_FALSE(box->textCursor().hasSelection());
 }
 
@@ -202,7 +202,7 @@ TEST_F(ComfortWindowTest, ABranchDraggedOntoAFolderMovesIntoItAndIsThereAfterARe
     EXPECT_EQ(drag(*branchOf(2), beforeItem(0), Qt::MoveAction, false), Qt::IgnoreAction);
 
     EXPECT_EQ(drag(*branchOf(2), onItem(1), Qt::MoveAction, true), Qt::MoveAction);
-    const tavrine::NodeTree& t = state().tree;
+    const tavrine::NodeTree& t = state().library.tree;
     ASSERT_EQ(t.count(), 4);
     EXPECT_EQ(t.parent(2), 1);
     EXPECT_EQ(t.text(2), "B");
@@ -213,9 +213,9 @@ TEST_F(ComfortWindowTest, ABranchDraggedOntoAFolderMovesIntoItAndIsThereAfterARe
     EXPECT_EQ(drag(*branchOf(3), beforeItem(1), Qt::MoveAction, true), Qt::MoveAction);
     EXPECT_EQ(t.text(1), "B1");
     reopen();
-    EXPECT_EQ(state().tree.text(1), "B1");
-    EXPECT_EQ(state().tree.text(3), "B");
-    EXPECT_EQ(state().tree.parent(3), 2);
+    EXPECT_EQ(state().library.tree.text(1), "B1");
+    EXPECT_EQ(state().library.tree.text(3), "B");
+    EXPECT_EQ(state().library.tree.parent(3), 2);
 }
 
 // Text offered for a move, as an editor offers its selection, is taken as a copy, so its source
@@ -225,7 +225,7 @@ TEST_F(ComfortWindowTest, TextDroppedFromAnotherProgramBecomesANewNodeAndStaysWi
     QMimeData text;
     text.setText(QStringLiteral(".子程序 拖入\n返回 (1)"));
     EXPECT_EQ(drag(text, onItem(1), Qt::CopyAction | Qt::MoveAction, true), Qt::CopyAction);
-    const tavrine::NodeTree& t = state().tree;
+    const tavrine::NodeTree& t = state().library.tree;
     ASSERT_EQ(t.count(), 4);
     EXPECT_EQ(t.parent(2), 1);
     EXPECT_EQ(t.text(2), gbk("拖入"));
@@ -252,9 +252,9 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
         std::function<bool(AppState&)> ran;
     };
     open("@+(A,B)");
-    const bool colouring = state().codeColouring;
+    const bool colouring = state().textPage.codeColouring;
     const std::string codeBefore = storedCode(1);
-    const int nodesBefore = state().tree.count();
+    const int nodesBefore = state().library.tree.count();
     QClipboard* clipboard = QGuiApplication::clipboard();
     const EditorKeyCase cases[] = {
         {"Ctrl+T", Qt::Key_T, Qt::ControlModifier, true, "renamed Ctrl+T",
@@ -262,17 +262,17 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
              return s.clipArea.count() == 1 && s.clipArea.entry(0).text == "renamed Ctrl+T";
          }},
         {"Ctrl+H", Qt::Key_H, Qt::ControlModifier, true, "renamed Ctrl+H",
-         [colouring](AppState& s) { return s.codeColouring != colouring; }},
+         [colouring](AppState& s) { return s.textPage.codeColouring != colouring; }},
         {"Alt+Up", Qt::Key_Up, Qt::AltModifier, true, "renamed Alt+Up",
-         [](AppState& s) { return s.tree.selected() == 0; }},
+         [](AppState& s) { return s.library.tree.selected() == 0; }},
         {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, true, "renamed Ctrl+Down",
-         [](AppState& s) { return s.tree.selected() == 2; }},
+         [](AppState& s) { return s.library.tree.selected() == 2; }},
         {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, false, "renamed .子程序 PASTED",
          [this, &codeBefore](AppState&) { return storedCode(1) == codeBefore; }},
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, false, "renamed Ctrl+C",
          [clipboard](AppState&) { return clipboard->text() == QStringLiteral("Ctrl+C"); }},
         {"Alt+0", Qt::Key_0, Qt::AltModifier, true, "renamed Alt+0",
-         [nodesBefore](AppState& s) { return s.tree.count() == nodesBefore + 1; }},
+         [nodesBefore](AppState& s) { return s.library.tree.count() == nodesBefore + 1; }},
     };
     for (const EditorKeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,13 +287,13 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
             QTest::keyClick(editor, Qt::Key_Return);
             QApplication::processEvents();  // Enter ends the edit once the editor has had the key
         }
-        EXPECT_EQ(state().tree.text(1), toGbk(QString::fromUtf8(c.storedName)));
+        EXPECT_EQ(state().library.tree.text(1), toGbk(QString::fromUtf8(c.storedName)));
         EXPECT_EQ(stored(1, tavrine::field::Name), toGbk(QString::fromUtf8(c.storedName)));
         EXPECT_TRUE(c.ran(state()));
     }
 
     // A digit and Shift with an arrow edit the name; the tree makes no node of them.
-    const int nodes = state().tree.count();
+    const int nodes = state().library.tree.count();
     QLineEdit* editor = editName(1, QStringLiteral("name"));
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_2);
@@ -301,14 +301,14 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
     QTest::keyClick(editor, Qt::Key_3);
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // Enter ends the edit once the editor has had the key
-    EXPECT_EQ(state().tree.count(), nodes);
+    EXPECT_EQ(state().library.tree.count(), nodes);
     EXPECT_EQ(stored(1, tavrine::field::Name), "name3");
 }
 
 // Shift+F10 and the context-menu key open "&W.文件" just below the selected item.
 TEST_F(ComfortWindowTest, ShiftF10AndTheMenuKeyOpenTheFileMenuAtTheSelectedItem) {
     open("@+(A,B,C)");
-    state().tree.setSelected(2);
+    state().library.tree.setSelected(2);
     tree()->setFocus();
     const QRect item = tree()->visualRect(tree()->currentIndex());
     const QPoint below = tree()->viewport()->mapToGlobal(item.topLeft()) + QPoint(3, item.height());
@@ -319,7 +319,7 @@ TEST_F(ComfortWindowTest, ShiftF10AndTheMenuKeyOpenTheFileMenuAtTheSelectedItem)
         EXPECT_EQ(menu, QStringLiteral("&W.文件"));
         EXPECT_EQ(at, below);
     }
-    EXPECT_EQ(state().tree.selected(), 2);
+    EXPECT_EQ(state().library.tree.selected(), 2);
 }
 
 }  // namespace

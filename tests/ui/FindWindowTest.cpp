@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/Shell.h"
-#include "search/FindCommands.h"
+#include "commands/FindCommands.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -54,7 +54,7 @@ protected:
         return window->findChild<T*>(QString::fromUtf8(name));
     }
     std::string setting(const char* key) {
-        return utf8(state().settings.read(gbk("查找"), gbk(key), "<none>"));
+        return utf8(state().library.settings.read(gbk("查找"), gbk(key), "<none>"));
     }
 
     tavrine::testing::TempDir m_dir;
@@ -99,7 +99,7 @@ TEST_F(FindWindowTest, HasTheControlsOfItsDesign) {
 }
 
 TEST_F(FindWindowTest, ControlsShowTheSettings) {
-    state().findSettings = {1, 1, gbk("取*和"), true, false, true, false};
+    state().find.settings = {1, 1, gbk("取*和"), true, false, true, false};
     FindWindow* window = openWindow();
     EXPECT_FALSE(control<QCheckBox>(window, "选择框项目")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(window, "选择框代码")->isChecked());
@@ -113,7 +113,7 @@ TEST_F(FindWindowTest, ControlsShowTheSettings) {
 
 TEST_F(FindWindowTest, ControlsEditTheSettingsLive) {
     FindWindow* window = openWindow();
-    const tavrine::search::FindSettings& f = state().findSettings;
+    const tavrine::search::FindSettings& f = state().find.settings;
     control<QCheckBox>(window, "选择框代码")->click();
     EXPECT_EQ(f.target, 2);
     control<QCheckBox>(window, "选择框项目")->click();
@@ -168,7 +168,7 @@ TEST_F(FindWindowTest, OpeningAgainBringsTheOpenWindowToTheFront) {
 }
 
 TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
-    state().findSettings.content.clear();
+    state().find.settings.content.clear();
     bool sawModal = false;
     QTimer::singleShot(0, [&] {
         auto* window = qobject_cast<FindWindow*>(QApplication::activeModalWidget());
@@ -184,12 +184,13 @@ TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
 }
 
 TEST_F(FindWindowTest, FindButtonRunsFindNextAndTheWindowStaysOpen) {
-    ASSERT_TRUE(tavrine::testing::TreeNotation::fillStore(state().store, state().tree, "F(甲,乙),丙"));
-    state().tree.setSelected(0);
+    ASSERT_TRUE(tavrine::testing::TreeNotation::fillStore(state().library.store,
+                                                          state().library.tree, "F(甲,乙),丙"));
+    state().library.tree.setSelected(0);
     FindWindow* window = openWindow();
     control<QLineEdit>(window, "编辑框内容")->insert(QStringLiteral("乙"));
     control<QPushButton>(window, "按钮查找")->click();
-    EXPECT_EQ(state().tree.selected(), 3);
+    EXPECT_EQ(state().library.tree.selected(), 3);
     EXPECT_EQ(utf8(m_desktop.status[2].text), "在第 4 条找到：乙");
     EXPECT_TRUE(window->isVisible());
 }

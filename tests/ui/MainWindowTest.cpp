@@ -16,7 +16,7 @@
 
 #include <set>
 
-#include "editing/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
@@ -50,7 +50,7 @@ protected:
         tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
     }
     std::string storedName(int recno) {
-        return state().store.records().textAt(recno, tavrine::field::Name).value_or("");
+        return state().library.store.records().textAt(recno, tavrine::field::Name).value_or("");
     }
     // Creates a code node with the "2" key and types `name` into its in-place editor, which stays
     // open.
@@ -133,7 +133,9 @@ TEST_F(MainWindowTest, OnlyALeftClickOnATabWritesTheCurrentPage) {
     open();
     auto* tabs = child<QTabWidget>("选择夹");
     QTabBar* bar = tabs->tabBar();
-    const auto storedTab = [&] { return state().settings.read(gbk("选择夹"), gbk("现行选中项"), "-"); };
+    const auto storedTab = [&] {
+        return state().library.settings.read(gbk("选择夹"), gbk("现行选中项"), "-");
+    };
     const auto clickTab = [&](int tab, Qt::MouseButton button) {
         QTest::mouseClick(bar, button, Qt::NoModifier, bar->tabRect(tab).center());
     };
@@ -155,7 +157,7 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
     std::vector<CommandId> ran;
     for (int c = 0; c < tavrine::kCommandCount; ++c) {
         state().commands.registerCommand(static_cast<CommandId>(c),
-                                         [&ran, c](AppState&) { ran.push_back(static_cast<CommandId>(c)); });
+                                         [&ran, c] { ran.push_back(static_cast<CommandId>(c)); });
     }
     const tavrine::Menu* file = tavrine::findMenu(tavrine::MenuId::File);
     std::vector<const tavrine::Menu*> menus{file};
@@ -193,8 +195,8 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
     QTest::keyClicks(editor, QStringLiteral("first"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the view ends an edit through a queued call
-    EXPECT_EQ(state().tree.text(1), "first");
-    EXPECT_EQ(storedName(state().tree.value(1)), "first");
+    EXPECT_EQ(state().library.tree.text(1), "first");
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "first");
 
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_2);
@@ -203,8 +205,8 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
     QTest::keyClicks(editor, QStringLiteral("ignored"));
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state().tree.text(2), gbk("新代码"));
-    EXPECT_EQ(storedName(state().tree.value(2)), gbk("新代码"));
+    EXPECT_EQ(state().library.tree.text(2), gbk("新代码"));
+    EXPECT_EQ(storedName(state().library.tree.value(2)), gbk("新代码"));
 }
 
 TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
@@ -212,10 +214,10 @@ TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
     startNamingNewNode(QStringLiteral("typed"));
     w.findChild<QAction*>(QStringLiteral("工具条按钮1"))->trigger();  // "新建代码" while editing
     QCoreApplication::processEvents();
-    ASSERT_EQ(state().tree.count(), 3);
-    EXPECT_EQ(state().tree.text(1), "typed");
-    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
-    EXPECT_EQ(state().tree.text(2), gbk("新代码"));
+    ASSERT_EQ(state().library.tree.count(), 3);
+    EXPECT_EQ(state().library.tree.text(1), "typed");
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "typed");
+    EXPECT_EQ(state().library.tree.text(2), gbk("新代码"));
 }
 
 // The close box ends the program as the exit command does, with the name being typed kept.
@@ -225,9 +227,9 @@ TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
     w.close();
     m_window.reset();
     open();
-    ASSERT_EQ(state().tree.count(), 2);
-    EXPECT_EQ(state().tree.text(1), "typed");
-    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+    ASSERT_EQ(state().library.tree.count(), 2);
+    EXPECT_EQ(state().library.tree.text(1), "typed");
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "typed");
 }
 
 // Logging off quits the application without closing its windows; the close routine runs all the
@@ -239,8 +241,8 @@ TEST_F(MainWindowTest, TheEndOfTheSessionClosesTheWindowAsTheCloseBoxDoes) {
     EXPECT_FALSE(m_window->isVisible());
     m_window.reset();
     open();
-    ASSERT_EQ(state().tree.count(), 2);
-    EXPECT_EQ(storedName(state().tree.value(1)), "typed");
+    ASSERT_EQ(state().library.tree.count(), 2);
+    EXPECT_EQ(storedName(state().library.tree.value(1)), "typed");
 }
 
 // A find hit selected while the find window has the focus shows in the focused colours, also
@@ -271,8 +273,8 @@ TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     QCoreApplication::processEvents();
     auto expandedFlag = [&] {
         return state()
-            .store.records()
-            .logicalAt(state().tree.value(1), tavrine::field::Expanded)
+            .library.store.records()
+            .logicalAt(state().library.tree.value(1), tavrine::field::Expanded)
             .value_or(false);
     };
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
@@ -296,14 +298,14 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     QCoreApplication::processEvents();
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
     tree->collapse(folder);
-    state().tree.setSelected(0);
+    state().library.tree.setSelected(0);
     tavrine::dispatchCommand(state(), CommandId::GoToLast);  // the snippet inside the folder
-    EXPECT_EQ(state().tree.selected(), 2);
+    EXPECT_EQ(state().library.tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
-    EXPECT_TRUE(state().tree.isExpanded(1));
+    EXPECT_TRUE(state().library.tree.isExpanded(1));
     EXPECT_TRUE(state()
-                    .store.records()
-                    .logicalAt(state().tree.value(1), tavrine::field::Expanded)
+                    .library.store.records()
+                    .logicalAt(state().library.tree.value(1), tavrine::field::Expanded)
                     .value_or(false));
 }
 
@@ -313,11 +315,11 @@ TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
     auto* tree = child<QTreeView>("树型框");
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_0, Qt::AltModifier);
-    ASSERT_EQ(state().tree.count(), 2);
-    EXPECT_EQ(state().tree.text(1), gbk("窗口程序集_主窗口"));
-    EXPECT_EQ(state().tree.selected(), 1);
+    ASSERT_EQ(state().library.tree.count(), 2);
+    EXPECT_EQ(state().library.tree.text(1), gbk("窗口程序集_主窗口"));
+    EXPECT_EQ(state().library.tree.selected(), 1);
     // Line breaks arrive as the code format's CR LF.
-    EXPECT_EQ(state().codeText, gbk(".版本 2\r\n\r\n.程序集 窗口程序集_主窗口\r\n"));
+    EXPECT_EQ(state().textPage.codeText, gbk(".版本 2\r\n\r\n.程序集 窗口程序集_主窗口\r\n"));
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class OrderlyEndTest : public ::testing::Test {
     }
     AppState& state() { return m_window->shell().state(); }
     bool waitForTheEnd() {
-        return QTest::qWaitFor([this] { return !state().store.isOpen(); }, kPatienceMs);
+        return QTest::qWaitFor([this] { return !state().library.store.isOpen(); }, kPatienceMs);
     }
     bool pageFileExists() { return std::filesystem::exists(m_dir.path() / "$ide.Html"); }
 
@@ -72,8 +72,8 @@ TEST_F(OrderlyEndTest, ASignalWaitsForTheCommandWhoseBoxItCloses) {
     QTimer::singleShot(kPatienceMs, [] {
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
-    tavrine::AboutCommand(state());  // returns once the box has been closed
-    EXPECT_TRUE(state().store.isOpen());
+    tavrine::AboutCommand(state().ports.messages);  // returns once the box has been closed
+    EXPECT_TRUE(state().library.store.isOpen());
     ASSERT_TRUE(waitForTheEnd());
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(pageFileExists());
@@ -88,7 +88,7 @@ TEST_F(OrderlyEndTest, ADialogThatStaysIsLeftToTheUser) {
     QTimer::singleShot(0, [&] {
         QTest::qWait(500);
         EXPECT_EQ(dialog.closeAttempts, 1);
-        EXPECT_TRUE(state().store.isOpen());
+        EXPECT_TRUE(state().library.store.isOpen());
         dialog.accept();
     });
     dialog.exec();

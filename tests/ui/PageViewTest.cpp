@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(tavrine::testing::TreeNotation::writeStore(m_dir.file("Tavrine.edb"), "A"));
         m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
         m_window->show();
-        m_window->shell().state().tree.setSelected(1);
+        m_window->shell().state().library.tree.setSelected(1);
         m_editBox = m_window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
         m_page = m_window->findChild<PageView*>(QStringLiteral("网页框"));
         m_tabs = m_window->findChild<QTabWidget*>(QStringLiteral("选择夹"));

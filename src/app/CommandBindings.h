@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/Layout.h"
+#include "state/AppState.h"
+
+namespace tavrine {
+
+// Binds every command to the state groups it takes: the dispatcher of `state` runs them from
+// the menus, the toolbar and the keys; the layout toggles act on `layout`.
+void bindCommands(AppState& state, LayoutState& layout);
+
+}  // namespace tavrine

@@ -1,0 +1,38 @@
+#include "commands/CodeColouring.h"
+
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+struct ColouringKey {
+    std::string section = text::utf8ToGbk("显示");
+    std::string key = text::utf8ToGbk("代码着色");
+};
+
+const ColouringKey& colouringKey() {
+    static const ColouringKey k;
+    return k;
+}
+
+void showCodeColouring(bool on, MainWindowPort& window) {
+    window.setCodeColouring(on);
+    window.setMenuChecked(MainWindowPort::LayoutItem::CodeColouring, on);
+}
+
+}  // namespace
+
+void RestoreCodeColouring(TextPage& page, const SettingsFile& settings, MainWindowPort& window) {
+    const ColouringKey& k = colouringKey();
+    page.codeColouring = settings.read(k.section, k.key, trueText()) != falseText();
+    showCodeColouring(page.codeColouring, window);
+}
+
+void ToggleCodeColouring(TextPage& page, const SettingsFile& settings, MainWindowPort& window) {
+    page.codeColouring = !page.codeColouring;
+    showCodeColouring(page.codeColouring, window);
+    const ColouringKey& k = colouringKey();
+    settings.write(k.section, k.key, logicalText(page.codeColouring));
+}
+
+}  // namespace tavrine

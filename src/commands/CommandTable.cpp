@@ -1,0 +1,333 @@
+#include "commands/CommandTable.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string_view>
+
+#include "store/NodeRecord.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+// Menus open this far right of and below the mouse pointer.
+constexpr int kPopupOffset = 3;
+
+bool isLayoutToggle(CommandId command) {
+    return command == CommandId::ToggleToolbar || command == CommandId::ToggleStatusBar ||
+           command == CommandId::ToggleKeepOnTop;
+}
+
+// A command shows the picture of its toolbar button in the menus too; the layout toggles show
+// their check marks instead.
+int pictureOfCommand(CommandId command) {
+    if (isLayoutToggle(command)) return kNoPicture;
+    for (const ToolbarEntry& entry : toolbarEntries()) {
+        if (const auto* click = std::get_if<CommandId>(&entry.click); click && *click == command)
+            return entry.picture;
+    }
+    return kNoPicture;
+}
+
+MenuItem commandItem(const std::string& gbkText, CommandId command) {
+    return MenuItem{MenuItem::Kind::Command, gbkText, command, {}, pictureOfCommand(command)};
+}
+MenuItem commandItem(const char* utf8, CommandId command) {
+    return commandItem(text::utf8ToGbk(utf8), command);
+}
+MenuItem submenuItem(const char* utf8, MenuId submenu) {
+    return MenuItem{MenuItem::Kind::Submenu, text::utf8ToGbk(utf8), {}, submenu, kNoPicture};
+}
+MenuItem separatorItem() {
+    return MenuItem{};
+}
+
+std::string digit(int n) {
+    return std::string(1, static_cast<char>('0' + n));
+}
+
+// The pieces appended in order. Menu texts are built this way, not with `"…" + std::string`,
+// because g++ 12 reports a false overlap (-Wrestrict) when a literal is inserted before a
+// temporary string at -O3.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view piece : pieces) out += piece;
+    return out;
+}
+
+// "&1.新建父夹       1 键" … "&8.新建类型       8 键".
+void addNewNodeItems(std::vector<MenuItem>& items) {
+    for (int k = 1; k <= kNodeKindCount; ++k) {
+        items.push_back(
+            commandItem(joined({"&", digit(k), ".", text::utf8ToGbk("新建"), kindTerm(k - 1),
+                                "       ", digit(k), text::utf8ToGbk(" 键")}),
+                        createNodeCommand(k)));
+    }
+}
+
+// "&1.父夹   Ctrl + 1" … for the eight kinds 0 to 7, with the given modifier name.
+void addKindItems(std::vector<MenuItem>& items, const char* modifier, CommandId (*command)(int)) {
+    for (int kind = 0; kind < kNodeKindCount; ++kind) {
+        items.push_back(commandItem(joined({"&", digit(kind + 1), ".", kindTerm(kind), "   ",
+                                            modifier, " + ", digit(kind + 1)}),
+                                    command(kind)));
+    }
+}
+
+Menu fileMenu() {
+    Menu m{MenuId::File, text::utf8ToGbk("&W.文件"), {}};
+    auto& items = m.items;
+    addNewNodeItems(items);
+    items.push_back(separatorItem());
+    items.push_back(submenuItem("&Z.转为", MenuId::ConvertTo));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&C.复制代码       Ctrl + C", CommandId::CopyCode));
+    items.push_back(commandItem("&V.粘贴代码       Ctrl + V", CommandId::PasteCode));
+    items.push_back(submenuItem("&X.粘贴并新建为", MenuId::PasteAs));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&D.删除节点       Del", CommandId::DeleteNode));
+    items.push_back(submenuItem("&Z.转到节点", MenuId::GoTo));
+    items.push_back(submenuItem("&Y.移动节点", MenuId::MoveNode));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&B.备注...        Ctrl + B", CommandId::EditRemark));
+    items.push_back(commandItem("&Q.添加到剪辑区   Ctrl + T", CommandId::AddToClipArea));
+    items.push_back(commandItem("&D.保持前端", CommandId::ToggleKeepOnTop));
+    items.push_back(submenuItem("&Z.组件显示", MenuId::ComponentDisplay));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&F.查找...        Ctrl + F", CommandId::OpenFind));
+    items.push_back(commandItem("&P.查找下一个     F3", CommandId::FindNext));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&G.关于           F1", CommandId::About));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&T.退出程序        Alt + F4", CommandId::Exit));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&U.撤销           Ctrl + Z", CommandId::Undo));
+    items.push_back(commandItem("&R.重做           Ctrl + Y", CommandId::Redo));
+    items.push_back(separatorItem());
+    items.push_back(submenuItem("&E.导出导入", MenuId::Exchange));
+    items.push_back(separatorItem());
+    items.push_back(commandItem("&H.代码着色       Ctrl + H", CommandId::ToggleCodeColouring));
+    return m;
+}
+
+Menu convertToMenu() {
+    Menu m{MenuId::ConvertTo, text::utf8ToGbk("&Z.转为"), {}};
+    addKindItems(m.items, "Ctrl", convertNodeCommand);
+    return m;
+}
+
+Menu pasteAsMenu() {
+    Menu m{MenuId::PasteAs, text::utf8ToGbk("&X.粘贴并新建为"), {}};
+    m.items.push_back(commandItem("&0.自动   Alt + 0", CommandId::PasteAsNewNodeAuto));
+    m.items.push_back(separatorItem());
+    addKindItems(m.items, "Alt", pasteAsNewNodeCommand);
+    return m;
+}
+
+Menu goToMenu() {
+    return Menu{MenuId::GoTo,
+                text::utf8ToGbk("&Z.转到节点"),
+                {commandItem("&0.上级节点   Ctrl + Enter", CommandId::GoToParent), separatorItem(),
+                 commandItem("&1.本层上节点   Ctrl + ↑", CommandId::GoToPreviousSibling),
+                 commandItem("&2.本层下节点   Ctrl + ↓", CommandId::GoToNextSibling),
+                 separatorItem(), commandItem("&3.首节点       Alt + ↑", CommandId::GoToFirst),
+                 commandItem("&4.尾节点       Alt + ↓", CommandId::GoToLast), separatorItem(),
+                 commandItem("&5.上节点       ↑", CommandId::GoToPrevious),
+                 commandItem("&6.下节点       ↓", CommandId::GoToNext)}};
+}
+
+Menu moveNodeMenu() {
+    return Menu{MenuId::MoveNode,
+                text::utf8ToGbk("&Y.移动节点"),
+                {commandItem("&Z.左移   Shift + ←", CommandId::MoveNodeLeft),
+                 commandItem("&Y.右移   Shift + →", CommandId::MoveNodeRight),
+                 commandItem("&S.上移   Shift + ↑", CommandId::MoveNodeUp),
+                 commandItem("&X.下移   Shift + ↓", CommandId::MoveNodeDown)}};
+}
+
+Menu componentDisplayMenu() {
+    return Menu{MenuId::ComponentDisplay,
+                text::utf8ToGbk("&Z.组件显示"),
+                {commandItem("&G.工具栏", CommandId::ToggleToolbar),
+                 commandItem("&Z.状态栏", CommandId::ToggleStatusBar)}};
+}
+
+Menu exchangeMenu() {
+    return Menu{MenuId::Exchange,
+                text::utf8ToGbk("&E.导出导入"),
+                {commandItem("&E.导出分支...", CommandId::ExportBranch),
+                 commandItem("&I.导入目录...", CommandId::ImportDirectory),
+                 commandItem("&S.保存网页...", CommandId::SavePage)}};
+}
+
+const std::vector<Menu>& menus() {
+    static const std::vector<Menu> all = {fileMenu(),    convertToMenu(), pasteAsMenu(),
+                                          goToMenu(),    moveNodeMenu(),  componentDisplayMenu(),
+                                          exchangeMenu()};
+    return all;
+}
+
+ToolbarEntry button(int index, const char* utf8, int picture, ToolbarAction click) {
+    return ToolbarEntry{index, text::utf8ToGbk(utf8), picture, ToolbarStyle::Button, click, {}};
+}
+ToolbarEntry dropDown(int index, const char* utf8, int picture, ToolbarAction click, MenuId menu) {
+    return ToolbarEntry{index, text::utf8ToGbk(utf8), picture, ToolbarStyle::DropDown, click, menu};
+}
+ToolbarEntry separator(int index) {
+    return ToolbarEntry{index, {}, kNoPicture, ToolbarStyle::Separator, {}, {}};
+}
+
+std::vector<ToolbarEntry> buildToolbar() {
+    static const char* const newNode[kNodeKindCount] = {"新建父夹", "新建代码", "新建命令",
+                                                        "新建接口", "新建类模", "新建方法",
+                                                        "新建常量", "新建类型"};
+    std::vector<ToolbarEntry> t;
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        t.push_back(button(k - 1, newNode[k - 1], k - 1, createNodeCommand(k)));
+    t.push_back(separator(8));
+    t.push_back(dropDown(9, "转换类型", 10, MenuId::ConvertTo, MenuId::ConvertTo));
+    t.push_back(separator(10));
+    // The toolbar copies the clip area's entries; the menu item copies the text page.
+    t.push_back(button(11, "复制代码", 11, CommandId::CopyClipAreaCode));
+    t.push_back(button(12, "粘贴代码", 12, CommandId::PasteCode));
+    t.push_back(dropDown(13, "粘贴代码并新建为(默认自动)", 13, CommandId::PasteAsNewNodeAuto,
+                         MenuId::PasteAs));
+    t.push_back(separator(14));
+    t.push_back(button(15, "删除节点", 14, CommandId::DeleteNode));
+    t.push_back(dropDown(16, "转到节点", 16, CommandId::GoToNextSibling, MenuId::GoTo));
+    t.push_back(separator(17));
+    t.push_back(button(18, "左移节点", 18, CommandId::MoveNodeLeft));
+    t.push_back(button(19, "右移节点", 19, CommandId::MoveNodeRight));
+    t.push_back(button(20, "上移节点", 20, CommandId::MoveNodeUp));
+    t.push_back(button(21, "下移节点", 21, CommandId::MoveNodeDown));
+    t.push_back(separator(22));
+    t.push_back(button(23, "添加/查看备注", 8, CommandId::EditRemark));
+    t.push_back(button(24, "添加到剪辑区", 22, CommandId::AddToClipArea));
+    t.push_back(button(25, "保持前端", 23, CommandId::ToggleKeepOnTop));
+    t.push_back(separator(26));
+    t.push_back(button(27, "查找", 26, CommandId::OpenFind));
+    t.push_back(button(28, "查找下一个", 27, CommandId::FindNext));
+    t.push_back(separator(29));
+    t.push_back(button(30, "关于信息", 28, CommandId::About));
+    t.push_back(button(31, "退出程序", 29, CommandId::Exit));
+    return t;
+}
+
+Key mainRowDigit(int n) {
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + n);
+}
+
+std::vector<KeyBinding> buildKeyBindings() {
+    using M = Modifiers;
+    std::vector<KeyBinding> b;
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        b.push_back({mainRowDigit(k), M::None, createNodeCommand(k)});
+    b.push_back({Key::Delete, M::None, CommandId::DeleteNode});
+    b.push_back({Key::F3, M::None, CommandId::FindNext});
+    b.push_back({Key::F1, M::None, CommandId::About});
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        b.push_back({mainRowDigit(k), M::Ctrl, convertNodeCommand(k - 1)});
+    b.push_back({Key::C, M::Ctrl, CommandId::CopyClipAreaCode});
+    b.push_back({Key::V, M::Ctrl, CommandId::PasteCode});
+    b.push_back({Key::Enter, M::Ctrl, CommandId::GoToParent});
+    b.push_back({Key::Up, M::Ctrl, CommandId::GoToPreviousSibling});
+    b.push_back({Key::Down, M::Ctrl, CommandId::GoToNextSibling});
+    b.push_back({Key::B, M::Ctrl, CommandId::EditRemark});
+    b.push_back({Key::T, M::Ctrl, CommandId::AddToClipArea});
+    b.push_back({Key::F, M::Ctrl, CommandId::OpenFind});
+    b.push_back({Key::Up, M::Shift, CommandId::MoveNodeUp});
+    b.push_back({Key::Down, M::Shift, CommandId::MoveNodeDown});
+    b.push_back({Key::Left, M::Shift, CommandId::MoveNodeLeft});
+    b.push_back({Key::Right, M::Shift, CommandId::MoveNodeRight});
+    b.push_back({Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto});
+    for (int k = 1; k <= kNodeKindCount; ++k)
+        b.push_back({mainRowDigit(k), M::Alt, pasteAsNewNodeCommand(k - 1)});
+    b.push_back({Key::Up, M::Alt, CommandId::GoToFirst});
+    b.push_back({Key::Down, M::Alt, CommandId::GoToLast});
+    b.push_back({Key::Z, M::Ctrl, CommandId::Undo});
+    b.push_back({Key::Y, M::Ctrl, CommandId::Redo});
+    b.push_back({Key::Z, M::Ctrl | M::Shift, CommandId::Redo});
+    b.push_back({Key::H, M::Ctrl, CommandId::ToggleCodeColouring});
+    return b;
+}
+
+void popupAtPointer(AppState& state, MenuId menu) {
+    MainWindowPort& window = state.ports.window;
+    window.popupMenu(menu, window.cursorX() + kPopupOffset, window.cursorY() + kPopupOffset);
+}
+
+void runAction(AppState& state, const ToolbarAction& action) {
+    if (const auto* command = std::get_if<CommandId>(&action)) dispatchCommand(state, *command);
+    if (const auto* menu = std::get_if<MenuId>(&action)) popupAtPointer(state, *menu);
+}
+
+const ToolbarEntry* toolbarEntry(int buttonIndex) {
+    const auto& entries = toolbarEntries();
+    if (buttonIndex < 0 || buttonIndex >= static_cast<int>(entries.size())) return nullptr;
+    return &entries[static_cast<size_t>(buttonIndex)];
+}
+
+}  // namespace
+
+const Menu* findMenu(MenuId id) {
+    const auto& all = menus();
+    const auto it =
+        std::find_if(all.begin(), all.end(), [id](const Menu& m) { return m.id == id; });
+    return it == all.end() ? nullptr : &*it;
+}
+
+const std::vector<ToolbarEntry>& toolbarEntries() {
+    static const std::vector<ToolbarEntry> entries = buildToolbar();
+    return entries;
+}
+
+const std::vector<KeyBinding>& keyBindings() {
+    static const std::vector<KeyBinding> bindings = buildKeyBindings();
+    return bindings;
+}
+
+std::optional<CommandId> commandForKey(Key key, Modifiers modifiers) {
+    for (const KeyBinding& b : keyBindings()) {
+        if (b.key == key && b.modifiers == modifiers) return b.command;
+    }
+    return std::nullopt;
+}
+
+bool dispatchCommand(AppState& state, CommandId command) {
+    return state.commands.dispatch(command);
+}
+
+std::optional<CommandId> commandForEditorKey(Key key, Modifiers modifiers) {
+    const auto held = static_cast<unsigned>(modifiers);
+    const auto ctrlOrAlt = static_cast<unsigned>(Modifiers::Ctrl | Modifiers::Alt);
+    if ((held & ctrlOrAlt) == 0) return std::nullopt;
+    return commandForKey(key, modifiers);
+}
+
+bool opensTreeMenu(Key key, Modifiers modifiers) {
+    return (key == Key::F10 && modifiers == Modifiers::Shift) ||
+           (key == Key::Menu && modifiers == Modifiers::None);
+}
+
+void OnTreeKey(AppState& state, Key key, Modifiers modifiers) {
+    if (const auto command = commandForKey(key, modifiers)) dispatchCommand(state, *command);
+    if (opensTreeMenu(key, modifiers)) {
+        const Rect item = state.ports.window.selectedItemRect();
+        state.ports.window.popupMenu(MenuId::File, item.left + kPopupOffset, item.top + item.height);
+    }
+}
+
+void OnTreeRightButtonUp(AppState& state) {
+    popupAtPointer(state, MenuId::File);
+}
+
+void OnToolbarClick(AppState& state, int buttonIndex) {
+    if (const ToolbarEntry* entry = toolbarEntry(buttonIndex)) runAction(state, entry->click);
+}
+
+void OnToolbarDropDown(AppState& state, int buttonIndex) {
+    const ToolbarEntry* entry = toolbarEntry(buttonIndex);
+    if (entry && entry->style == ToolbarStyle::DropDown) runAction(state, entry->dropDown);
+}
+
+}  // namespace tavrine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tree/NodeTree.h"
+
+namespace tavrine {
+
+// The navigation commands: each sets the tree's selected index, which shows the node.
+// The parent; for the root −1, which clears the selection.
+void GoToParent(NodeTree& tree);
+// The previous or next item on the same level within the parent, if there is one.
+void GoToPreviousSibling(NodeTree& tree);
+void GoToNextSibling(NodeTree& tree);
+// The root; the last item in pre-order.
+void GoToFirst(NodeTree& tree);
+void GoToLast(NodeTree& tree);
+// One step back or forward through all items in pre-order, collapsed or not, wrapping around.
+void GoToPrevious(NodeTree& tree);
+void GoToNext(NodeTree& tree);
+
+}  // namespace tavrine

@@ -1,0 +1,83 @@
+#include "commands/UndoCommands.h"
+
+#include <unordered_map>
+
+#include "commands/SelectionDisplay.h"
+#include "state/CommandDispatcher.h"
+#include "state/StoreCommand.h"
+#include "text/Gbk.h"
+
+namespace tavrine {
+namespace {
+
+enum class Direction { Back, Forward };
+
+// The record numbers held outside the tree name records by number, which the step changes; the
+// stable ids carry them across.
+class RecordNumberKeeper {
+  public:
+    explicit RecordNumberKeeper(const AppState& state) {
+        const RecordFile& records = state.library.store.records();
+        for (int j = 0; j < state.clipArea.count(); ++j)
+            m_clipIds.push_back(records.idOf(state.clipArea.entry(j).value));
+    }
+    void restore(AppState& state) const {
+        std::unordered_map<std::int64_t, int> recnos;
+        for (std::int64_t id : m_clipIds) recnos.emplace(id, 0);
+        const RecordFile& records = state.library.store.records();
+        for (int k = 1; k <= records.recordCount() && !recnos.empty(); ++k) {
+            if (const auto it = recnos.find(records.idOf(k)); it != recnos.end()) it->second = k;
+        }
+        recnos[0] = 0;
+        std::size_t j = 0;
+        state.clipArea.remapValues([&](int) { return recnos[m_clipIds[j++]]; });
+    }
+
+  private:
+    std::vector<std::int64_t> m_clipIds;
+};
+
+// The tree index of the node of record id `id`; the root for 0 or a record that is no node.
+int indexOfRecord(const AppState& state, std::int64_t id) {
+    const int recno = id != 0 ? state.library.store.records().recnoOf(id) : 0;
+    for (int i = 1; recno != 0 && i < state.library.tree.count(); ++i)
+        if (state.library.tree.value(i) == recno) return i;
+    return 0;
+}
+
+void step(AppState& state, Direction direction) {
+    const bool back = direction == Direction::Back;
+    writeBackShownText(state);
+    const UndoStep* step = back ? state.history.undoable() : state.history.redoable();
+    if (!step) {
+        state.status.tell(2, text::utf8ToGbk(back ? "没有可撤销的操作。" : "没有可重做的操作。"));
+        return;
+    }
+    const RecordNumberKeeper keeper(state);
+    if (!state.library.store.records().applyChanges(step->changes, back)) {
+        reportStoreNotWritten(state);
+        return;
+    }
+    // What the end needs of the step: its change sets can be large.
+    const std::string label = step->label;
+    const std::int64_t selected = back ? step->selectedBefore : step->selectedAfter;
+    back ? state.history.stepBack() : state.history.stepForward();
+    state.library.store.LoadTree(state.library.tree);
+    keeper.restore(state);
+    // The store holds what the step left; the text page shows it rather than writing over it.
+    state.textPage.ShownRecord = 0;
+    state.library.tree.setSelected(indexOfRecord(state, selected));
+    state.status.tell(2, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
+}
+
+}  // namespace
+
+void UndoCommand(AppState& state) {
+    step(state, Direction::Back);
+}
+
+void RedoCommand(AppState& state) {
+    step(state, Direction::Forward);
+}
+
+}  // namespace tavrine

@@ -1,0 +1,9 @@
+#include "platform/Desktop.h"
+
+namespace tavrine {
+
+void warn(MessagePort& messages, const std::string& text) {
+    messages.showMessage(text, MessageButtons::Ok, MessageIcon::Warning);
+}
+
+}  // namespace tavrine

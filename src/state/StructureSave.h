@@ -1,0 +1,11 @@
+#pragma once
+
+#include "state/AppState.h"
+
+namespace tavrine {
+
+// Writes the tree's structure into the store (records in pre-order, every "上级" right) and
+// remaps every record number held outside the tree (ShownRecord and the like).
+void saveTreeStructure(AppState& state);
+
+}  // namespace tavrine

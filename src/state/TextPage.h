@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "state/AppState.h"
+
+namespace tavrine {
+
+// The tab page "网页显示".
+inline constexpr int kPageTab = 1;
+
+// Replaces the text page's text from the program, as a setter that raises the text-changed event.
+void setCodeText(AppState& state, const std::string& text);
+// The text page changed: renders it, writes the page file and points the HTML view at it. A text
+// page over 1 MB, while "网页显示" is not shown, is only marked stale and rendered once changes
+// pause for 200 ms (through the window's renderPageLater) or the page is shown.
+void OnCodeTextChanged(AppState& state);
+// The deferred render is due: renders a stale page; nothing when the page is up to date.
+void OnPageRenderDue(AppState& state);
+
+// Deletes the page file at shut-down when the one at PagePath is the last this instance wrote,
+// so another instance's page stays; no render happens after this.
+void removeOwnPageFile(AppState& state);
+
+}  // namespace tavrine

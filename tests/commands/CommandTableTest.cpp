@@ -1,0 +1,347 @@
+#include "commands/CommandTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "commands/MoveFixture.h"
+
+namespace tavrine {
+namespace {
+
+using testing::gbk;
+using M = Modifiers;
+
+// A shell whose every command only records that it ran.
+class RecordingCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        f.start("A(F:B,F:C)", 1);
+        for (int i = 0; i < kCommandCount; ++i) {
+            const auto id = static_cast<CommandId>(i);
+            f.state().commands.registerCommand(id, [this, id] { ran.push_back(id); });
+        }
+    }
+    testing::MoveFixture f;
+    std::vector<CommandId> ran;
+};
+
+struct KeyCase {
+    Key key;
+    Modifiers modifiers;
+    std::optional<CommandId> command;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << "key " << static_cast<int>(c.key) << " modifiers " << static_cast<unsigned>(c.modifiers);
+}
+
+class KeyTable : public RecordingCommands, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTable, RunsTheRowWithExactlyThatModifierSet) {
+    const KeyCase& c = GetParam();
+    OnTreeKey(f.state(), c.key, c.modifiers);
+    if (c.command) {
+        EXPECT_EQ(ran, std::vector<CommandId>{*c.command});
+    } else {
+        EXPECT_TRUE(ran.empty());
+    }
+}
+
+std::vector<KeyCase> keyCases() {
+    const Key digits[] = {Key::Digit0, Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4,
+                          Key::Digit5, Key::Digit6, Key::Digit7, Key::Digit8, Key::Digit9};
+    const Key keypad[] = {Key::Keypad0, Key::Keypad1, Key::Keypad2, Key::Keypad3, Key::Keypad4,
+                          Key::Keypad5, Key::Keypad6, Key::Keypad7, Key::Keypad8, Key::Keypad9};
+    std::vector<KeyCase> cases;
+    for (int k = 1; k <= 8; ++k) {
+        cases.push_back({digits[k], M::None, createNodeCommand(k)});
+        cases.push_back({digits[k], M::Ctrl, convertNodeCommand(k - 1)});
+        cases.push_back({digits[k], M::Alt, pasteAsNewNodeCommand(k - 1)});
+        cases.push_back({digits[k], M::Ctrl | M::Shift, std::nullopt});
+        cases.push_back({digits[k], M::Shift, std::nullopt});
+        cases.push_back({keypad[k], M::None, std::nullopt});
+        cases.push_back({keypad[k], M::Ctrl, std::nullopt});
+        cases.push_back({keypad[k], M::Alt, std::nullopt});
+    }
+    cases.insert(cases.end(), {
+                                  {Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
+                                  {Key::Digit0, M::None, std::nullopt},
+                                  {Key::Digit0, M::Ctrl, std::nullopt},
+                                  {Key::Digit9, M::None, std::nullopt},
+                                  {Key::Digit9, M::Ctrl, std::nullopt},
+                                  {Key::Digit9, M::Alt, std::nullopt},
+                                  {Key::Keypad0, M::Alt, std::nullopt},
+                                  {Key::Delete, M::None, CommandId::DeleteNode},
+                                  {Key::Delete, M::Shift, std::nullopt},
+                                  {Key::F3, M::None, CommandId::FindNext},
+                                  {Key::F1, M::None, CommandId::About},
+                                  {Key::F1, M::Alt, std::nullopt},
+                                  {Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
+                                  {Key::C, M::None, std::nullopt},
+                                  {Key::V, M::Ctrl, CommandId::PasteCode},
+                                  {Key::Enter, M::Ctrl, CommandId::GoToParent},
+                                  {Key::Enter, M::None, std::nullopt},
+                                  {Key::Up, M::Ctrl, CommandId::GoToPreviousSibling},
+                                  {Key::Down, M::Ctrl, CommandId::GoToNextSibling},
+                                  {Key::B, M::Ctrl, CommandId::EditRemark},
+                                  {Key::T, M::Ctrl, CommandId::AddToClipArea},
+                                  {Key::F, M::Ctrl, CommandId::OpenFind},
+                                  {Key::F, M::Ctrl | M::Alt, std::nullopt},
+                                  {Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
+                                  {Key::H, M::None, std::nullopt},
+                                  {Key::Up, M::Shift, CommandId::MoveNodeUp},
+                                  {Key::Down, M::Shift, CommandId::MoveNodeDown},
+                                  {Key::Left, M::Shift, CommandId::MoveNodeLeft},
+                                  {Key::Right, M::Shift, CommandId::MoveNodeRight},
+                                  {Key::Up, M::Shift | M::Ctrl, std::nullopt},
+                                  {Key::Up, M::Alt, CommandId::GoToFirst},
+                                  {Key::Down, M::Alt, CommandId::GoToLast},
+                                  {Key::Up, M::None, std::nullopt},
+                                  {Key::Down, M::None, std::nullopt},
+                                  {Key::Left, M::None, std::nullopt},
+                                  {Key::Left, M::Ctrl, std::nullopt},
+                                  {Key::Other, M::None, std::nullopt},
+                              });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(keyCases()));
+
+// In the name editor a row held with Ctrl or Alt is still the tree's; plain keys, Shift with the
+// arrows among them, are the name's text and cursor.
+TEST(KeyTable, InTheNameEditorOnlyRowsHeldWithCtrlOrAltAreTheTrees) {
+    const KeyCase cases[] = {
+        {Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
+        {Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
+        {Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
+        {Key::Up, M::Alt, CommandId::GoToFirst},
+        {Key::Z, M::Ctrl | M::Shift, CommandId::Redo},
+        {Key::Digit2, M::None, std::nullopt},
+        {Key::Delete, M::None, std::nullopt},
+        {Key::F3, M::None, std::nullopt},
+        {Key::Left, M::Shift, std::nullopt},
+        {Key::A, M::Ctrl, std::nullopt},
+        {Key::Digit2, M::Ctrl | M::Shift, std::nullopt},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        EXPECT_EQ(commandForEditorKey(c.key, c.modifiers), c.command);
+    }
+}
+
+// Shift+F10 and the context-menu key pop up "&W.文件" below the selected item, wherever the
+// pointer is, and run no command; F10 alone or with another set does nothing.
+TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedItem) {
+    struct MenuKeyCase {
+        Key key;
+        Modifiers modifiers;
+        bool opens;
+    };
+    const MenuKeyCase cases[] = {{Key::F10, M::Shift, true},   {Key::Menu, M::None, true},
+                                 {Key::F10, M::None, false},   {Key::F10, M::Ctrl, false},
+                                 {Key::Menu, M::Shift, false}, {Key::F10, M::Shift | M::Alt, false}};
+    f.desktop.selectedItem = Rect{40, 60, 80, 16};
+    for (const MenuKeyCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key) * 10 + static_cast<int>(c.modifiers));
+        f.desktop.popups.clear();
+        OnTreeKey(f.state(), c.key, c.modifiers);
+        EXPECT_EQ(opensTreeMenu(c.key, c.modifiers), c.opens);
+        ASSERT_EQ(f.desktop.popups.size(), c.opens ? 1u : 0u);
+        if (!c.opens) continue;
+        EXPECT_EQ(f.desktop.popups[0].menu, MenuId::File);
+        EXPECT_EQ(f.desktop.popups[0].x, 43);
+        EXPECT_EQ(f.desktop.popups[0].y, 76);
+    }
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST(KeyTable, NoTwoRowsShareAKeyPress) {
+    std::set<std::pair<Key, Modifiers>> seen;
+    for (const KeyBinding& b : keyBindings()) EXPECT_TRUE(seen.insert({b.key, b.modifiers}).second);
+}
+
+// Every command of the menu's submenus, by walking from "&W.文件".
+void collectMenuCommands(MenuId id, std::set<CommandId>& out, std::set<MenuId>& seen) {
+    const Menu* menu = findMenu(id);
+    ASSERT_NE(menu, nullptr);
+    seen.insert(id);
+    for (const MenuItem& item : menu->items) {
+        if (item.kind == MenuItem::Kind::Command) out.insert(item.command);
+        if (item.kind == MenuItem::Kind::Submenu) collectMenuCommands(item.submenu, out, seen);
+    }
+}
+
+TEST(CommandTable, EveryCommandIsReachable) {
+    std::set<CommandId> reachable;
+    std::set<MenuId> submenus;
+    collectMenuCommands(MenuId::File, reachable, submenus);
+    for (const ToolbarEntry& e : toolbarEntries()) {
+        if (const auto* c = std::get_if<CommandId>(&e.click)) reachable.insert(*c);
+    }
+    for (const KeyBinding& b : keyBindings()) reachable.insert(b.command);
+    for (int i = 0; i < kCommandCount; ++i)
+        EXPECT_TRUE(reachable.count(static_cast<CommandId>(i))) << i;
+}
+
+TEST(CommandTable, ToolbarMenusAreSubmenusOfTheFileMenu) {
+    std::set<CommandId> commands;
+    std::set<MenuId> submenus;
+    collectMenuCommands(MenuId::File, commands, submenus);
+    for (const ToolbarEntry& e : toolbarEntries()) {
+        for (const ToolbarAction* action : {&e.click, &e.dropDown}) {
+            if (const auto* m = std::get_if<MenuId>(action)) {
+                EXPECT_TRUE(submenus.count(*m)) << e.index;
+            }
+        }
+        EXPECT_EQ(e.style == ToolbarStyle::DropDown,
+                  !std::holds_alternative<std::monostate>(e.dropDown))
+            << e.index;
+    }
+}
+
+TEST(CommandTable, ToolbarHas32EntriesNumberedInOrder) {
+    const auto& entries = toolbarEntries();
+    ASSERT_EQ(entries.size(), 32u);
+    std::vector<int> separators;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].index, static_cast<int>(i));
+        if (entries[i].style == ToolbarStyle::Separator) separators.push_back(entries[i].index);
+    }
+    EXPECT_EQ(separators, (std::vector<int>{8, 10, 14, 17, 22, 26, 29}));
+    EXPECT_EQ(entries[25].text, gbk("保持前端"));  // the button whose pressed state the layout sets
+    EXPECT_EQ(LayoutState::kKeepOnTopButton, 25);
+}
+
+TEST(CommandTable, ToolbarCopiesTheClipAreaWhileTheMenuCopiesTheTextPage) {
+    EXPECT_EQ(std::get<CommandId>(toolbarEntries()[11].click), CommandId::CopyClipAreaCode);
+    const Menu* file = findMenu(MenuId::File);
+    const auto copy = std::find_if(file->items.begin(), file->items.end(), [](const MenuItem& i) {
+        return i.text == gbk("&C.复制代码       Ctrl + C");
+    });
+    ASSERT_NE(copy, file->items.end());
+    EXPECT_EQ(copy->command, CommandId::CopyCode);
+    EXPECT_EQ(commandForKey(Key::C, M::Ctrl), CommandId::CopyClipAreaCode);
+}
+
+// A menu item shows its command's toolbar picture; the layout toggles show check marks instead,
+// and "&C.复制代码" has none, since the toolbar's copy button copies the clip area.
+TEST(CommandTable, MenuItemsTakeTheirCommandsToolbarPicture) {
+    std::map<CommandId, int> pictures;
+    for (const Menu* menu : {findMenu(MenuId::File), findMenu(MenuId::ComponentDisplay)})
+        for (const MenuItem& item : menu->items)
+            if (item.kind == MenuItem::Kind::Command) pictures[item.command] = item.picture;
+    EXPECT_EQ(pictures[CommandId::CreateNode1], 0);
+    EXPECT_EQ(pictures[CommandId::DeleteNode], 14);
+    EXPECT_EQ(pictures[CommandId::EditRemark], 8);
+    EXPECT_EQ(pictures[CommandId::CopyCode], kNoPicture);
+    EXPECT_EQ(pictures[CommandId::ToggleKeepOnTop], kNoPicture);
+    EXPECT_EQ(pictures[CommandId::ToggleToolbar], kNoPicture);
+}
+
+TEST(CommandTable, GeneratedKindItemsReadAsWritten) {
+    const Menu* file = findMenu(MenuId::File);
+    EXPECT_EQ(file->items.front().text, gbk("&1.新建父夹       1 键"));
+    EXPECT_EQ(file->items[7].text, gbk("&8.新建类型       8 键"));
+    EXPECT_EQ(findMenu(MenuId::ConvertTo)->items[5].text, gbk("&6.方法   Ctrl + 6"));
+    const Menu* pasteAs = findMenu(MenuId::PasteAs);
+    ASSERT_EQ(pasteAs->items.size(), 10u);
+    EXPECT_EQ(pasteAs->items[9].text, gbk("&8.类型   Alt + 8"));
+    EXPECT_EQ(pasteAs->items[9].command, CommandId::PasteAsNewNode7);
+    EXPECT_EQ(findMenu(MenuId::Clip), nullptr);
+}
+
+TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
+    OnToolbarClick(f.state(), 16);
+    OnToolbarClick(f.state(), 13);
+    OnToolbarClick(f.state(), 0);
+    OnToolbarClick(f.state(), 31);
+    EXPECT_EQ(ran,
+              (std::vector<CommandId>{CommandId::GoToNextSibling, CommandId::PasteAsNewNodeAuto,
+                                      CommandId::CreateNode1, CommandId::Exit}));
+}
+
+TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNothing) {
+    for (int index : {-1, 8, 32}) OnToolbarClick(f.state(), index);
+    for (int index : {-1, 0, 8, 11, 32}) OnToolbarDropDown(f.state(), index);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_TRUE(f.desktop.popups.empty());
+}
+
+struct PopupCase {
+    const char* name;
+    void (*open)(AppState&);
+    MenuId menu;
+};
+
+void PrintTo(const PopupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Popups : public RecordingCommands, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(Popups, OpenJustBelowRightOfThePointer) {
+    f.desktop.pointerX = 100;
+    f.desktop.pointerY = 200;
+    GetParam().open(f.state());
+    ASSERT_EQ(f.desktop.popups.size(), 1u);
+    EXPECT_EQ(f.desktop.popups[0].menu, GetParam().menu);
+    EXPECT_EQ(f.desktop.popups[0].x, 103);
+    EXPECT_EQ(f.desktop.popups[0].y, 203);
+    EXPECT_TRUE(ran.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandTable, Popups,
+    ::testing::Values(PopupCase{"TreeRightButton", OnTreeRightButtonUp, MenuId::File},
+                      PopupCase{"ConvertButtonClick", [](AppState& s) { OnToolbarClick(s, 9); },
+                                MenuId::ConvertTo},
+                      PopupCase{"ConvertButtonDropDown",
+                                [](AppState& s) { OnToolbarDropDown(s, 9); }, MenuId::ConvertTo},
+                      PopupCase{"PasteAsDropDown", [](AppState& s) { OnToolbarDropDown(s, 13); },
+                                MenuId::PasteAs},
+                      PopupCase{"GoToDropDown", [](AppState& s) { OnToolbarDropDown(s, 16); },
+                                MenuId::GoTo}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
+    testing::MoveFixture f;
+    f.start("A(F:B,F:C)", 2);
+    OnToolbarClick(f.state(), 16);  // "转到节点": next sibling
+    EXPECT_EQ(f.tree().selected(), 3);
+    OnTreeKey(f.state(), Key::Up, M::Shift);
+    EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
+    const CommandDispatcher empty(f.state().pace);
+    EXPECT_FALSE(empty.dispatch(CommandId::DeleteNode));
+    EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
+}
+
+TEST(Dispatch, AboutExitAndLayoutToggles) {
+    testing::MoveFixture f;
+    f.start("F:A", 1);
+    OnTreeKey(f.state(), Key::F1, M::None);
+    ASSERT_EQ(f.desktop.messages.size(), 1u);
+    EXPECT_EQ(f.desktop.messages[0].text, AboutText());
+    EXPECT_EQ(f.desktop.messages[0].icon, MessageIcon::None);
+    EXPECT_TRUE(dispatchCommand(f.state(), CommandId::ToggleToolbar));
+    EXPECT_FALSE(f.desktop.toolbarVisible);
+    OnToolbarClick(f.state(), 25);
+    EXPECT_TRUE(f.desktop.onTop);
+    EXPECT_TRUE(f.desktop.keepOnTopPressed);
+    OnToolbarClick(f.state(), 31);
+    EXPECT_TRUE(f.desktop.destroyed);
+}
+
+TEST(Dispatch, LaterRegistrationReplacesTheHandler) {
+    testing::MoveFixture f;
+    f.start("F:A", 1);
+    int runs = 0;
+    f.state().commands.registerCommand(CommandId::DeleteNode, [&] { ++runs; });
+    EXPECT_TRUE(f.state().commands.isRegistered(CommandId::DeleteNode));
+    OnTreeKey(f.state(), Key::Delete, M::None);
+    EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace tavrine
