@@ -25,8 +25,8 @@
 #include "ui/FindWindow.h"
 #include "ui/NodeTreeModel.h"
 #include "ui/NodeTreeView.h"
-#include "ui/ShellPageView.h"
 #include "ui/QtText.h"
+#include "ui/ShellPageView.h"
 #include "ui/SplitterBar.h"
 #include "ui/StatusBarWidget.h"
 
@@ -68,7 +68,9 @@ MainWindow::MainWindow(tavrine::Shell& shell, tavrine::ui::QtDesktop& desktop, Q
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 }
 
-MainWindow::~MainWindow() { m_desktop.detachWindow(); }
+MainWindow::~MainWindow() {
+    m_desktop.detachWindow();
+}
 
 void MainWindow::createControls() {
     AppState& s = m_shell.state();

@@ -4,7 +4,9 @@ namespace tavrine::ui {
 
 QtDesktop::QtDesktop() : m_textEntry(nullptr), m_exchange(nullptr) {}
 
-Ports QtDesktop::ports() { return Ports{m_messages, m_clipboard, m_keys, m_window, m_textEntry}; }
+Ports QtDesktop::ports() {
+    return Ports{m_messages, m_clipboard, m_keys, m_window, m_textEntry};
+}
 
 void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls, AppState& state) {
     m_messages.setOwner(&window);
@@ -16,6 +18,8 @@ void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls
     state.pace.setPort(&m_busy);
 }
 
-void QtDesktop::detachWindow() { m_window.detach(); }
+void QtDesktop::detachWindow() {
+    m_window.detach();
+}
 
 }  // namespace tavrine::ui

@@ -13,7 +13,8 @@ QString fromUtf8(std::string_view text) {
 }  // namespace
 
 void QtFailureLog::failure(std::string_view operation, std::string_view reason) {
-    qCWarning(failureCategory).noquote() << fromUtf8(operation) + QStringLiteral(": ") + fromUtf8(reason);
+    qCWarning(failureCategory).noquote()
+        << fromUtf8(operation) + QStringLiteral(": ") + fromUtf8(reason);
 }
 
 }  // namespace tavrine::ui

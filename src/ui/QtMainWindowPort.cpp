@@ -33,7 +33,9 @@ QString forEditBox(const std::string& gbk) {
     return text;
 }
 
-Rect toRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+Rect toRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 QRect toQRect(const Rect& r) {
     return QRect(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
@@ -44,7 +46,9 @@ QRect toQRect(const Rect& r) {
 
 // The pictures are compiled into a static library, whose resources must be registered; outside
 // any namespace, where the resource initialiser is declared.
-static void registerPictures() { Q_INIT_RESOURCE(icons); }
+static void registerPictures() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace tavrine::ui {
 
@@ -83,7 +87,8 @@ void QtMainWindowPort::setCodeColouring(bool on) {
 }
 
 void QtMainWindowPort::showPage(const std::string& path, PagePlace place) {
-    if (m_controls) m_controls->page->showFile(QString::fromStdString(path), place == PagePlace::Top);
+    if (m_controls)
+        m_controls->page->showFile(QString::fromStdString(path), place == PagePlace::Top);
 }
 
 void QtMainWindowPort::renderPageLater(int delayMs) {
@@ -117,9 +122,13 @@ void QtMainWindowPort::setCurrentTab(int index) {
     if (m_controls) m_controls->tabs->setCurrentIndex(index);
 }
 
-int QtMainWindowPort::clientWidth() { return m_controls ? m_controls->window->width() : 0; }
+int QtMainWindowPort::clientWidth() {
+    return m_controls ? m_controls->window->width() : 0;
+}
 
-int QtMainWindowPort::clientHeight() { return m_controls ? m_controls->window->height() : 0; }
+int QtMainWindowPort::clientHeight() {
+    return m_controls ? m_controls->window->height() : 0;
+}
 
 int QtMainWindowPort::toolbarHeight() {
     return m_controls ? m_controls->toolbar->sizeHint().height() : 0;
@@ -159,11 +168,11 @@ void QtMainWindowPort::placePageControls() {
     // The toolkit's tab strip and frame take more than the 20 pixels the layout leaves for them;
     // a control reaching past its page would lose its lower scroll bar under the page's edge.
     // Only the shown page follows the tab control's size; the others take it when shown.
-    const QRect visible = m_pagePlace.intersected(
-        QRect(QPoint(0, 0), m_controls->tabs->currentWidget()->size()));
-    for (QWidget* control : {static_cast<QWidget*>(m_controls->editBox),
-                             static_cast<QWidget*>(m_controls->page),
-                             static_cast<QWidget*>(m_controls->clipList)})
+    const QRect visible =
+        m_pagePlace.intersected(QRect(QPoint(0, 0), m_controls->tabs->currentWidget()->size()));
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_controls->editBox), static_cast<QWidget*>(m_controls->page),
+          static_cast<QWidget*>(m_controls->clipList)})
         control->setGeometry(visible);
 }
 
@@ -234,9 +243,13 @@ void QtMainWindowPort::popupMenu(MenuId menu, int x, int y) {
     if (it != m_controls->menus.end()) it->second->exec(QPoint(x, y));
 }
 
-int QtMainWindowPort::cursorX() { return QCursor::pos().x(); }
+int QtMainWindowPort::cursorX() {
+    return QCursor::pos().x();
+}
 
-int QtMainWindowPort::cursorY() { return QCursor::pos().y(); }
+int QtMainWindowPort::cursorY() {
+    return QCursor::pos().y();
+}
 
 Rect QtMainWindowPort::selectedItemRect() {
     return m_controls ? toRect(m_controls->tree->selectedItemOnScreen()) : Rect{};
