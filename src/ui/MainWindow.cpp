@@ -68,6 +68,8 @@ MainWindow::MainWindow(tavrine::Shell& shell, tavrine::ui::QtDesktop& desktop, Q
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 }
 
+// The controls go with the base class's children, after this; the core reaches none of them from
+// here on. The shell and its state outlive the window, so nothing else has to go first.
 MainWindow::~MainWindow() {
     m_desktop.detachWindow();
 }
