@@ -17,8 +17,8 @@
 
 #include "SnippetGenerator.h"
 #include "commands/CommandTable.h"
+#include "support/ProgramWindow.h"
 #include "support/TempDir.h"
-#include "ui/MainWindow.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     tavrine::testing::TempDir dir;
     const std::string snippet = firstLines(tavrine::bench::realisticSnippet(400'000), 3000);
     writeStore(dir.file("Tavrine.edb"), snippet);
-    MainWindow window(QString::fromStdString(dir.path().string()));
+    tavrine::testing::ProgramWindow program(dir.path());
+    MainWindow& window = program.window;
     window.show();
     auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
 

@@ -23,7 +23,7 @@
 
 #include "BenchStores.h"
 #include "BenchTree.h"
-#include "ui/MainWindow.h"
+#include "support/ProgramWindow.h"
 
 namespace {
 
@@ -51,15 +51,15 @@ class Window {
   public:
     explicit Window(const std::string& dir) {
         const auto start = Clock::now();
-        m_window = std::make_unique<MainWindow>(QString::fromStdString(dir));
-        m_window->show();
-        m_tree = m_window->findChild<QTreeView*>(QStringLiteral("树型框"));
+        m_program = std::make_unique<tavrine::testing::ProgramWindow>(dir);
+        m_program->window.show();
+        m_tree = m_program->window.findChild<QTreeView*>(QStringLiteral("树型框"));
         shown();
         startMs = msSince(start);
     }
-    ~Window() { m_window->close(); }
+    ~Window() { m_program->window.close(); }
 
-    AppState& state() { return m_window->shell().state(); }
+    AppState& state() { return m_program->shell.state(); }
     QTreeView* tree() { return m_tree; }
 
     // Runs `press` and waits until the tree is painted as it left it.
@@ -85,7 +85,7 @@ class Window {
         m_tree->viewport()->repaint();
     }
 
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<tavrine::testing::ProgramWindow> m_program;
     QTreeView* m_tree = nullptr;
 };
 

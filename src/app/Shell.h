@@ -10,7 +10,8 @@
 namespace tavrine {
 
 // The life of the main window: what runs when it has been created and when it is about to be
-// destroyed. Owns the global state and registers the commands of every module.
+// destroyed. Owns the global state and registers the commands of every module. It is made before
+// the window, whose controls observe the state, and outlives it; the ports it is given outlive it.
 class Shell {
 public:
     // `programDirectory` holds the store, the settings and the page file (no trailing slash).

@@ -15,6 +15,7 @@
 class QtExchangePort : public tavrine::ExchangePort {
   public:
     explicit QtExchangePort(QWidget* owner) : m_owner(owner) {}
+    void setOwner(QWidget* owner) { m_owner = owner; }
 
     std::optional<ExportChoice> chooseExportDirectory(const std::string& branchName) override;
     std::optional<std::string> chooseImportDirectory() override;
@@ -24,7 +25,7 @@ class QtExchangePort : public tavrine::ExchangePort {
     void endProgress() override;
 
   private:
-    QWidget* m_owner;
+    QPointer<QWidget> m_owner;
     QString m_lastBranchDirectory;  // the directory last exported into or imported
     QString m_lastPageFolder;       // the folder of the page file last saved
     QPointer<QProgressDialog> m_progress;

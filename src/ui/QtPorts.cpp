@@ -23,7 +23,7 @@ MessageAnswer QtMessagePort::showMessage(const std::string& text, MessageButtons
     // The box belongs to the window the user is working in (the find window, say), so the
     // focus returns there when it closes.
     QWidget* active = QApplication::activeWindow();
-    QMessageBox box(active ? active : m_owner);
+    QMessageBox box(active ? active : m_owner.data());
     box.setWindowTitle(QStringLiteral("信息："));
     box.setText(toQString(text));
     box.setTextFormat(Qt::PlainText);

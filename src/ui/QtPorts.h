@@ -5,15 +5,15 @@
 
 #include "state/Ports.h"
 
-// Message boxes under "信息：", owned by the main window.
+// Message boxes under "信息：", owned by the main window while it exists.
 class QtMessagePort : public tavrine::MessagePort {
 public:
-    explicit QtMessagePort(QWidget* owner) : m_owner(owner) {}
+    void setOwner(QWidget* owner) { m_owner = owner; }
     tavrine::MessageAnswer showMessage(const std::string& text, tavrine::MessageButtons buttons,
                                        tavrine::MessageIcon icon) override;
 
 private:
-    QWidget* m_owner;
+    QPointer<QWidget> m_owner;
 };
 
 // The system clipboard. Incoming line breaks become CR LF, the line break of the code format.
@@ -31,19 +31,19 @@ public:
 
 class QProgressDialog;
 
-// The wait cursor over the whole program and a progress dialog owned by the main window. The
-// window system hears of each change at once: the command holds the thread, so no event loop
-// would pass it on.
+// The wait cursor over the whole program and a progress dialog owned by the main window while it
+// exists. The window system hears of each change at once: the command holds the thread, so no
+// event loop would pass it on.
 class QtBusyPort : public tavrine::BusyPort {
 public:
-    explicit QtBusyPort(QWidget* owner) : m_owner(owner) {}
     ~QtBusyPort() override;
+    void setOwner(QWidget* owner) { m_owner = owner; }
     void showWaitCursor(bool on) override;
     void beginProgress(const std::string& text) override;
     void showProgress(std::size_t done, std::size_t total) override;
     void endProgress() override;
 
 private:
-    QWidget* m_owner;
+    QPointer<QWidget> m_owner;
     QPointer<QProgressDialog> m_progress;  // the window may delete it with its other children
 };

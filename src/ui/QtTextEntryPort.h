@@ -16,6 +16,7 @@ public:
     explicit QtTextEntryPort(QWidget* owner);
     // As above, with the file dialogs and message boxes of `dialogs`, which must outlive the port.
     QtTextEntryPort(QWidget* owner, TextEntryDialogs& dialogs);
+    void setOwner(QWidget* owner) { m_owner = owner; }
 
     // Runs the window for `request` to its end; true when accepted, `result` the final text.
     bool runTextEntry(const TextEntryRequest& request, std::string& result) override;

@@ -5,10 +5,14 @@
 
 #include "app/CommandLine.h"
 #include "platform/FileLocations.h"
+#include "app/Shell.h"
+#include "platform/Log.h"
 #include "platform/Process.h"
 #include "ui/InterfaceFont.h"
 #include "ui/MainWindow.h"
 #include "ui/OrderlyEnd.h"
+#include "ui/QtDesktop.h"
+#include "ui/QtFailureLog.h"
 #include "ui/ToolkitTranslations.h"
 
 namespace {
@@ -44,12 +48,20 @@ int main(int argc, char** argv) {
     }
     // The browser engine's sandbox cannot run as root; ordinary users keep it.
     if (tavrine::platform::isSuperUser()) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The core's failures go to the toolkit's log for the whole run.
+    tavrine::ui::QtFailureLog failureLog;
+    const tavrine::platform::LogScope logging(failureLog);
     int toolkitArgumentCount = 1;
     QApplication app(toolkitArgumentCount, argv);
     installToolkitTranslations(app);
     nameAfterTheDesktopEntry(app);
     useChineseInterfaceFont();
-    MainWindow window(chosenLibrary(command));
+    // Each lives as long as what is made after it needs, and they go in the reverse order: the
+    // window and its controls, which observe the state, before the shell that owns the state, and
+    // that before the desktop's ports, which it calls.
+    tavrine::ui::QtDesktop desktop;
+    tavrine::Shell shell(chosenLibrary(command), desktop.ports());
+    MainWindow window(shell, desktop);
     OrderlyEnd orderlyEnd(window);
     window.show();
     const int exitCode = app.exec();

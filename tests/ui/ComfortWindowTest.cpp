@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "commands/CommandTable.h"
+#include "support/ProgramWindow.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -50,7 +51,7 @@ std::string longCode() {
 class ComfortWindowTest : public ::testing::Test {
   protected:
     void TearDown() override {
-        if (m_window) m_window->close();
+        if (m_program) m_program->window.close();
     }
 
     // The store holds `notation` and the settings file `utf8Ini`; the root is selected.
@@ -60,26 +61,26 @@ class ComfortWindowTest : public ::testing::Test {
                 tavrine::testing::TreeNotation::writeStore(m_dir.file("Tavrine.edb"), notation));
         }
         if (!utf8Ini.empty()) tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
-        m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
-        m_window->show();
-        m_window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        return *m_window;
+        m_program = std::make_unique<tavrine::testing::ProgramWindow>(m_dir.path());
+        m_program->window.show();
+        m_program->window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_program->window));
+        return m_program->window;
     }
     void reopen() {
-        m_window->close();
-        m_window.reset();
+        m_program->window.close();
+        m_program.reset();
         open({});
     }
-    AppState& state() { return m_window->shell().state(); }
+    AppState& state() { return m_program->shell.state(); }
     QPlainTextEdit* editBox() {
-        return m_window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
+        return m_program->window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
     }
-    QTreeView* tree() { return m_window->findChild<QTreeView*>(QStringLiteral("树型框")); }
+    QTreeView* tree() { return m_program->window.findChild<QTreeView*>(QStringLiteral("树型框")); }
     QAction* colouringItem() {
-        return m_window->findChild<QAction*>(QStringLiteral("&H.代码着色       Ctrl + H"));
+        return m_program->window.findChild<QAction*>(QStringLiteral("&H.代码着色       Ctrl + H"));
     }
-    NodeTreeModel& model() { return m_window->findChild<NodeTreeView*>()->nodeModel(); }
+    NodeTreeModel& model() { return m_program->window.findChild<NodeTreeView*>()->nodeModel(); }
     // Where a drag over item `index` is: its middle is onto it, its top edge before it.
     QPoint onItem(int index) { return tree()->visualRect(model().indexOf(index)).center(); }
     QPoint beforeItem(int index) {
@@ -111,7 +112,7 @@ class ComfortWindowTest : public ::testing::Test {
     // The in-place editor opened on item `index`, with `typed` in place of its name.
     QLineEdit* editName(int index, const QString& typed) {
         state().library.tree.setSelected(index);
-        m_window->beginLabelEdit(index);
+        m_program->desktop.window().beginLabelEdit(index);
         auto* editor = qobject_cast<QLineEdit*>(tree()->indexWidget(tree()->currentIndex()));
         if (!editor) return nullptr;
         editor->selectAll();
@@ -133,7 +134,7 @@ class ComfortWindowTest : public ::testing::Test {
     }
 
     tavrine::testing::TempDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<tavrine::testing::ProgramWindow> m_program;
 };
 
 // The menu item is checkable, starts checked and is remembered across a restart, and Ctrl+H in

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "commands/CommandTable.h"
+#include "support/ProgramWindow.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "text/Gbk.h"
@@ -31,20 +32,20 @@ using tavrine::testing::gbk;
 class MainWindowTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (m_window) m_window->close();
+        if (m_program) m_program->window.close();
     }
 
     MainWindow& open() {
-        m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
-        m_window->show();
-        m_window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
-        return *m_window;
+        m_program = std::make_unique<tavrine::testing::ProgramWindow>(m_dir.path());
+        m_program->window.show();
+        m_program->window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_program->window));
+        return m_program->window;
     }
-    AppState& state() { return m_window->shell().state(); }
+    AppState& state() { return m_program->shell.state(); }
     template <typename T>
     T* child(const char* name) {
-        return m_window->findChild<T*>(QString::fromUtf8(name));
+        return m_program->window.findChild<T*>(QString::fromUtf8(name));
     }
     void writeSettings(const std::string& utf8Ini) {
         tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
@@ -65,7 +66,7 @@ protected:
     }
 
     tavrine::testing::TempDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<tavrine::testing::ProgramWindow> m_program;
 };
 
 TEST_F(MainWindowTest, ShowsEveryControlWithItsName) {
@@ -225,7 +226,7 @@ TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
     MainWindow& w = open();
     startNamingNewNode(QStringLiteral("typed"));
     w.close();
-    m_window.reset();
+    m_program.reset();
     open();
     ASSERT_EQ(state().library.tree.count(), 2);
     EXPECT_EQ(state().library.tree.text(1), "typed");
@@ -238,8 +239,8 @@ TEST_F(MainWindowTest, TheEndOfTheSessionClosesTheWindowAsTheCloseBoxDoes) {
     open();
     startNamingNewNode(QStringLiteral("typed"));
     ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
-    EXPECT_FALSE(m_window->isVisible());
-    m_window.reset();
+    EXPECT_FALSE(m_program->window.isVisible());
+    m_program.reset();
     open();
     ASSERT_EQ(state().library.tree.count(), 2);
     EXPECT_EQ(storedName(state().library.tree.value(1)), "typed");
@@ -320,6 +321,28 @@ TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
     EXPECT_EQ(state().library.tree.selected(), 1);
     // Line breaks arrive as the code format's CR LF.
     EXPECT_EQ(state().textPage.codeText, gbk(".版本 2\r\n\r\n.程序集 窗口程序集_主窗口\r\n"));
+}
+
+// The shell outlives its window, as in the program: the window's views leave the state as they
+// go, and what the core shows afterwards reaches no control of the window.
+TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
+    tavrine::testing::TempDir dir;
+    tavrine::ui::QtDesktop desktop;
+    tavrine::Shell shell(dir.path().string(), desktop.ports());
+    auto window = std::make_unique<MainWindow>(shell, desktop);
+    window->show();
+    ASSERT_NE(shell.state().clipListView, nullptr);
+    window->close();
+    window.reset();
+    AppState& state = shell.state();
+    EXPECT_EQ(state.clipListView, nullptr);
+    tavrine::MainWindowPort& port = desktop.window();
+    tavrine::ApplyLayout(shell.layout(), port);
+    port.showCodeText("text");
+    port.showStatusPart(1, 8, "text");
+    port.setCurrentTab(2);
+    EXPECT_EQ(port.clientWidth(), 0);
+    EXPECT_EQ(port.windowRect(), tavrine::Rect{});
 }
 
 }  // namespace

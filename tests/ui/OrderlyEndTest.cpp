@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/Shell.h"
+#include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
 
@@ -45,20 +46,20 @@ class OrderlyEndTest : public ::testing::Test {
 #endif
     }
     MainWindow& open() {
-        m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
-        m_end = std::make_unique<OrderlyEnd>(*m_window);
-        m_window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        return *m_window;
+        m_program = std::make_unique<tavrine::testing::ProgramWindow>(m_dir.path());
+        m_end = std::make_unique<OrderlyEnd>(m_program->window);
+        m_program->window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_program->window));
+        return m_program->window;
     }
-    AppState& state() { return m_window->shell().state(); }
+    AppState& state() { return m_program->shell.state(); }
     bool waitForTheEnd() {
         return QTest::qWaitFor([this] { return !state().library.store.isOpen(); }, kPatienceMs);
     }
     bool pageFileExists() { return std::filesystem::exists(m_dir.path() / "$ide.Html"); }
 
     tavrine::testing::TempDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<tavrine::testing::ProgramWindow> m_program;
     std::unique_ptr<OrderlyEnd> m_end;
 };
 

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 #include "text/Gbk.h"
@@ -34,15 +35,15 @@ class LargeTextPage : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tavrine::testing::TreeNotation::writeStore(m_dir.file("Tavrine.edb"), "A"));
-        m_window = std::make_unique<MainWindow>(QString::fromStdString(m_dir.path().string()));
-        m_window->show();
-        m_window->shell().state().library.tree.setSelected(1);
-        m_editBox = m_window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
-        m_page = m_window->findChild<PageView*>(QStringLiteral("网页框"));
-        m_tabs = m_window->findChild<QTabWidget*>(QStringLiteral("选择夹"));
+        m_program = std::make_unique<tavrine::testing::ProgramWindow>(m_dir.path());
+        m_program->window.show();
+        m_program->shell.state().library.tree.setSelected(1);
+        m_editBox = m_program->window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
+        m_page = m_program->window.findChild<PageView*>(QStringLiteral("网页框"));
+        m_tabs = m_program->window.findChild<QTabWidget*>(QStringLiteral("选择夹"));
         ASSERT_TRUE(m_editBox && m_page && m_tabs);
     }
-    void TearDown() override { m_window->close(); }
+    void TearDown() override { m_program->window.close(); }
 
     // The user's edit box takes 2 MB of code naming a method `mark`.
     void typeLargeCode(const QString& mark) {
@@ -55,7 +56,7 @@ protected:
     }
 
     tavrine::testing::TempDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<tavrine::testing::ProgramWindow> m_program;
     QPlainTextEdit* m_editBox = nullptr;
     PageView* m_page = nullptr;
     QTabWidget* m_tabs = nullptr;

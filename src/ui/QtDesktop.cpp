@@ -1,0 +1,29 @@
+#include "ui/QtDesktop.h"
+
+namespace tavrine::ui {
+
+QtDesktop::QtDesktop() : m_textEntry(nullptr), m_exchange(nullptr) {}
+
+Ports QtDesktop::ports() {
+    return Ports{.messages = m_messages,
+                 .clipboard = m_clipboard,
+                 .keys = m_keys,
+                 .window = m_window,
+                 .textEntry = m_textEntry,
+                 .exchange = &m_exchange,
+                 .busy = &m_busy};
+}
+
+void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls, AppState& state) {
+    m_messages.setOwner(&window);
+    m_textEntry.setOwner(&window);
+    m_exchange.setOwner(&window);
+    m_busy.setOwner(&window);
+    m_window.attach(controls, state);
+}
+
+void QtDesktop::detachWindow() {
+    m_window.detach();
+}
+
+}  // namespace tavrine::ui
