@@ -62,9 +62,9 @@ std::string snapshotFailureText(SnapshotJob::Failure failure, const std::string&
 }  // namespace
 
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
-    : Shell(libraryInDirectory(programDirectory), ports) {}
+    : Shell(platform::libraryInDirectory(programDirectory), ports) {}
 
-Shell::Shell(const LibraryFiles& files, const Ports& ports)
+Shell::Shell(const platform::LibraryFiles& files, const Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
     m_state.library.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
     m_state.library.tree.setExpandHandler(
@@ -84,20 +84,20 @@ void Shell::openOrCreateStore() {
         // A store another instance holds is not damaged; one that is may come back from a snapshot.
         if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
-        warn(m_state.ports.messages, unopenableStoreMessage(m_state.library.StorePath));
+        platform::warn(m_state.ports.messages, unopenableStoreMessage(m_state.library.StorePath));
         return;
     }
     std::string reason;
     if (!m_state.library.store.CreateStore(&reason)) {
         platform::logFailure("新建“" + m_state.library.StorePath + "”", reason);
-        warn(m_state.ports.messages,
+        platform::warn(m_state.ports.messages,
              text::utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
         return;
     }
     if (m_state.library.store.OpenStore(m_state.library.tree) != Result::Opened) {
         platform::logFailure("打开新建的“" + m_state.library.StorePath + "”",
                              m_state.library.store.records().lastError());
-        warn(m_state.ports.messages,
+        platform::warn(m_state.ports.messages,
              text::utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，"
                              "或您是否有读入权限！"));
     }
@@ -109,10 +109,10 @@ bool Shell::restoreFromSnapshot() {
     const auto snapshot =
         newestGoodSnapshot(snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
     if (!snapshot) return false;
-    const MessageAnswer answer =
+    const platform::MessageAnswer answer =
         m_state.ports.messages.showMessage(recoveryQuestion(m_state.library.StorePath, *snapshot),
-                                           MessageButtons::YesNo, MessageIcon::Question);
-    if (answer != MessageAnswer::Yes) return true;
+                                           platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+    if (answer != platform::MessageAnswer::Yes) return true;
     const std::optional<std::string> damaged =
         restoreSnapshot(m_state.library.StorePath, *snapshot, std::time(nullptr));
     if (damaged &&
@@ -123,10 +123,10 @@ bool Shell::restoreFromSnapshot() {
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
     if (!damaged || putBackDamaged(m_state.library.StorePath, *damaged)) {
-        warn(m_state.ports.messages,
+        platform::warn(m_state.ports.messages,
              text::utf8ToGbk("快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。"));
     } else {
-        warn(m_state.ports.messages, text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
+        platform::warn(m_state.ports.messages, text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
                                                      "”。程序将在没有数据库的情况下运行。"));
     }
     return true;
@@ -135,13 +135,13 @@ bool Shell::restoreFromSnapshot() {
 void Shell::restoreSelection() {
     const SelectionKeys& keys = selectionKeys();
     const int tab =
-        leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
+        platform::leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
     if (tab >= 0 && tab <= 2) {
         m_state.textPage.currentTab = tab;
         m_state.ports.window.setCurrentTab(tab);
     }
     const int selected =
-        leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
+        platform::leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
     // A saved index that names no item any more selects the root, so something is shown.
     m_state.library.tree.setSelected(m_state.library.tree.isValid(selected) ? selected : 0);
 }
@@ -151,7 +151,7 @@ void Shell::OnMainWindowCreated() {
     if (!m_storeLeftBehind.empty()) {
         m_state.ports.messages.showMessage(
             storeLeftBehindMessage(m_storeLeftBehind, m_state.library.StorePath),
-            MessageButtons::Ok, MessageIcon::Information);
+            platform::MessageButtons::Ok, platform::MessageIcon::Information);
     }
     m_state.ports.window.showStatusPart(1, 8, m_state.status.parts[1].text);
     m_state.ports.window.showStatusPart(2, 9, m_state.status.parts[2].text);
@@ -198,8 +198,8 @@ void Shell::OnMainWindowDestroying() {
     SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 
-void AboutCommand(MessagePort& messages) {
-    messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
+void AboutCommand(platform::MessagePort& messages) {
+    messages.showMessage(AboutText(), platform::MessageButtons::Ok, platform::MessageIcon::None);
 }
 
 void ExitCommand(MainWindowPort& window) {

@@ -74,11 +74,11 @@ void addToClipArea(AppState& state) {
         addItemToClipArea(state, false);
         return;
     }
-    const MessageAnswer answer = state.ports.messages.showMessage(
-        branchQuestion(), MessageButtons::YesNoCancel, MessageIcon::Question);
-    if (answer == MessageAnswer::Yes) {
+    const platform::MessageAnswer answer = state.ports.messages.showMessage(
+        branchQuestion(), platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question);
+    if (answer == platform::MessageAnswer::Yes) {
         addBranchToClipArea(state);
-    } else if (answer == MessageAnswer::No) {
+    } else if (answer == platform::MessageAnswer::No) {
         addItemToClipArea(state, true);
     }
 }
@@ -125,9 +125,9 @@ void removeClipAreaEntries(AppState& state) {
 void clearClipArea(AppState& state) {
     static const std::string question =
         text::utf8ToGbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
-    const MessageAnswer answer =
-        state.ports.messages.showMessage(question, MessageButtons::OkCancel, MessageIcon::Question);
-    if (answer != MessageAnswer::Ok) return;
+    const platform::MessageAnswer answer =
+        state.ports.messages.showMessage(question, platform::MessageButtons::OkCancel, platform::MessageIcon::Question);
+    if (answer != platform::MessageAnswer::Ok) return;
     state.clipArea.clear();
     showEntries(state);
 }

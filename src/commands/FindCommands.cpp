@@ -33,13 +33,13 @@ const FindKeys& keys() {
     return k;
 }
 
-int readChoice(const SettingsFile& settings, const std::string& key) {
-    const int value = leadingInteger(settings.read(keys().section, key, "0"));
+int readChoice(const platform::SettingsFile& settings, const std::string& key) {
+    const int value = platform::leadingInteger(settings.read(keys().section, key, "0"));
     return value >= 0 && value <= 2 ? value : 0;
 }
 
-bool readFlag(const SettingsFile& settings, const std::string& key) {
-    return settings.read(keys().section, key) == trueText();
+bool readFlag(const platform::SettingsFile& settings, const std::string& key) {
+    return settings.read(keys().section, key) == platform::trueText();
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
@@ -207,13 +207,13 @@ void reportRejectedPattern(AppState& state, const search::PatternError& error) {
 
 void reportNothingFound(AppState& state) {
     static const std::string message = text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
-    state.ports.messages.showMessage(message, MessageButtons::Ok, MessageIcon::Information);
+    state.ports.messages.showMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Information);
     state.library.tree.setSelected(0);
 }
 
 }  // namespace
 
-void loadFindSettings(FindState& find, const SettingsFile& settings) {
+void loadFindSettings(FindState& find, const platform::SettingsFile& settings) {
     search::FindSettings& f = find.settings;
     f.target = readChoice(settings, keys().target);
     f.mode = readChoice(settings, keys().mode);
@@ -224,16 +224,16 @@ void loadFindSettings(FindState& find, const SettingsFile& settings) {
     f.globalMatch = readFlag(settings, keys().globalMatch);
 }
 
-void saveFindSettings(const FindState& find, const SettingsFile& settings) {
+void saveFindSettings(const FindState& find, const platform::SettingsFile& settings) {
     const search::FindSettings& f = find.settings;
     const std::string& section = keys().section;
     settings.write(section, keys().target, std::to_string(f.target));
     settings.write(section, keys().mode, std::to_string(f.mode));
     settings.write(section, keys().content, firstLine(f.content));
-    settings.write(section, keys().caseSensitive, logicalText(f.caseSensitive));
-    settings.write(section, keys().exactMatch, logicalText(f.exactMatch));
-    settings.write(section, keys().multiLineMatch, logicalText(f.multiLineMatch));
-    settings.write(section, keys().globalMatch, logicalText(f.globalMatch));
+    settings.write(section, keys().caseSensitive, platform::logicalText(f.caseSensitive));
+    settings.write(section, keys().exactMatch, platform::logicalText(f.exactMatch));
+    settings.write(section, keys().multiLineMatch, platform::logicalText(f.multiLineMatch));
+    settings.write(section, keys().globalMatch, platform::logicalText(f.globalMatch));
 }
 
 void findNext(AppState& state, const search::Clock& clock) {

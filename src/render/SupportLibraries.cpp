@@ -43,8 +43,8 @@ constexpr const char* kLibraryTable =
 std::vector<SupportLibrary> builtInSupportLibraries() {
     const std::string table = text::utf8ToGbk(kLibraryTable);
     std::vector<SupportLibrary> libraries;
-    for (std::string_view row : bytetext::split(table, "|")) {
-        const auto pieces = bytetext::split(row, "=");
+    for (std::string_view row : text::split(table, "|")) {
+        const auto pieces = text::split(row, "=");
         libraries.push_back({std::string(pieces.at(0)), std::string(pieces.at(1))});
     }
     return libraries;

@@ -26,12 +26,12 @@ namespace tavrine {
 // beside it. Owned by the start-up and shut-down of the shell; the commands change the store and
 // the tree through StoreCommand.
 struct Library {
-    explicit Library(const LibraryFiles& files);
+    explicit Library(const platform::LibraryFiles& files);
 
     std::string StorePath;
     std::string PagePath;
     std::string SettingsPath;
-    SettingsFile settings;
+    platform::SettingsFile settings;
     SnippetStore store;
     NodeTree tree;
 };
@@ -69,7 +69,7 @@ struct FindState {
 struct AppState {
     // The library beside the program in `programDirectory`.
     AppState(const std::string& programDirectory, const Ports& desktop);
-    AppState(const LibraryFiles& files, const Ports& desktop);
+    AppState(const platform::LibraryFiles& files, const Ports& desktop);
 
     // What the user sees of a command that takes long; the time the user spends answering the
     // desktop's questions (message boxes, the text entry window) is not counted.

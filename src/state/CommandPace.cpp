@@ -52,8 +52,8 @@ void CommandPace::finish() {
     takeDownIndication();
 }
 
-MessageAnswer PacedMessages::showMessage(const std::string& text, MessageButtons buttons,
-                                         MessageIcon icon) {
+platform::MessageAnswer PacedMessages::showMessage(const std::string& text, platform::MessageButtons buttons,
+                                         platform::MessageIcon icon) {
     const CommandPace::Question asking(m_pace);
     return m_messages.showMessage(text, buttons, icon);
 }

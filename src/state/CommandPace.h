@@ -69,14 +69,14 @@ class CommandPace : public platform::WorkBeat {
 };
 
 // The message boxes, each a question inside the running command's pace.
-class PacedMessages : public MessagePort {
+class PacedMessages : public platform::MessagePort {
   public:
-    PacedMessages(MessagePort& messages, CommandPace& pace) : m_messages(messages), m_pace(pace) {}
-    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
-                              MessageIcon icon) override;
+    PacedMessages(platform::MessagePort& messages, CommandPace& pace) : m_messages(messages), m_pace(pace) {}
+    platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
+                              platform::MessageIcon icon) override;
 
   private:
-    MessagePort& m_messages;
+    platform::MessagePort& m_messages;
     CommandPace& m_pace;
 };
 

@@ -111,7 +111,7 @@ void reportStoreNotWritten(AppState& state, const std::string& operation) {
                          state.library.store.records().lastError());
     static const std::string text =
         text::utf8ToGbk("数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
-    warn(state.ports.messages, text);
+    platform::warn(state.ports.messages, text);
 }
 
 std::string quotedName(const std::string& name) {

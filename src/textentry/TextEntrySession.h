@@ -21,7 +21,7 @@ public:
     void OnCreated();
     // A key went down in the input box. Ctrl alone with A, S, O or Enter selects all, saves,
     // loads or accepts; returns whether the key was acted on (and so is consumed).
-    bool OnInputKey(Key key, bool ctrl, bool shift, bool alt);
+    bool OnInputKey(platform::Key key, bool ctrl, bool shift, bool alt);
     // The accept button or Ctrl+Enter: accepted, the window closes.
     void OnAccept();
     // The cancel button: the window closes at once, not accepted, without a question.

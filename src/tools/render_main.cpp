@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         parseArguments(tavrine::platform::programArguments(argc, argv));
     if (!args) return 2;
     if (args->help || args->version) {
-        std::fputs(args->help ? kUsage : tavrine::versionLine("tavrine-render").c_str(), stdout);
+        std::fputs(args->help ? kUsage : tavrine::platform::versionLine("tavrine-render").c_str(), stdout);
         return 0;
     }
     const std::optional<std::string> input = readInput(*args);

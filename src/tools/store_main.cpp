@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
     if (!args) return wrongArguments("--under 后缺少节点");
     if (args->flags.contains("--help")) return print(kUsage) ? 0 : kFailed;
     if (args->flags.contains("--version"))
-        return print(tavrine::versionLine("tavrine-store")) ? 0 : kFailed;
+        return print(tavrine::platform::versionLine("tavrine-store")) ? 0 : kFailed;
     if (args->command.empty()) return wrongArguments("缺少命令");
     const auto it = commands().find(args->command);
     if (it == commands().end()) return wrongArguments("未知的命令“" + args->command + "”");

@@ -16,7 +16,7 @@
 namespace tavrine {
 namespace {
 
-QRect toQRect(const Rect& rect) {
+QRect toQRect(const platform::Rect& rect) {
     return QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
@@ -173,8 +173,8 @@ std::optional<std::string> TextEntryWindow::chooseFileToSave(const FileDialogSpe
     return utf8Path(m_dialogs.saveFile(this, toDialogRequest(spec)));
 }
 
-MessageAnswer TextEntryWindow::showMessage(const std::string& text, MessageButtons buttons,
-                                           MessageIcon icon) {
+platform::MessageAnswer TextEntryWindow::showMessage(const std::string& text, platform::MessageButtons buttons,
+                                           platform::MessageIcon icon) {
     return toMessageAnswer(
         m_dialogs.message(this, toQString(text), toQtIcon(icon), toQtButtons(buttons)), buttons);
 }

@@ -53,8 +53,8 @@ private:
     std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) override;
     std::vector<std::string> chooseFileNames(const FileDialogSpec& spec) override;
     std::optional<std::string> chooseFileToSave(const FileDialogSpec& spec) override;
-    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
-                              MessageIcon icon) override;
+    platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
+                              platform::MessageIcon icon) override;
     std::string showInputText(const std::string& text) override;
     void selectAllInput() override;
     void closeWindow() override;

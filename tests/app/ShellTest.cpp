@@ -50,8 +50,8 @@ TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
     shell.OnMainWindowCreated();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, gbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
-    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::Warning);
     AppState& s = shell.state();
     EXPECT_FALSE(s.library.store.isOpen());
     EXPECT_EQ(TreeNotation::print(s.library.tree), "@");
@@ -212,8 +212,8 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
     AboutCommand(shell.state().ports.messages);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, AboutText());
-    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::None);
     const std::string description = gbk(
         "本工具是专为管理易语言代码而编写的，适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能。\r\n\r\n");
     EXPECT_EQ(AboutText().substr(0, description.size()), description);

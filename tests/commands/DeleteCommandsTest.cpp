@@ -71,17 +71,17 @@ TEST_F(DeleteCommands, TextOfTheNeighbourShownAfterADeletionReachesItsOwnRecord)
 TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
     start("A,F(B,C(D,E)),G");
     select("F");
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     DeleteNode(state());
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kBranchQuestion);
-    EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(m_desktop.messages[0].icon, platform::MessageIcon::Question);
     EXPECT_EQ(printed(), "A,F(B,C(D,E)),G");
     EXPECT_EQ(tree().selected(), indexOf("F"));
     for (int r = 1; r <= 7; ++r) EXPECT_FALSE(state().library.store.records().isDeleted(r));
 
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     type("edited folder");
     DeleteNode(state());
     EXPECT_EQ(m_desktop.messages.size(), 2u);
@@ -126,12 +126,12 @@ TEST_F(DeleteCommands, ADeletionWhoseStructureCannotBeSavedLeavesTheStoreWhole) 
 TEST_F(DeleteCommands, ClearAllOnTheRootAsksAndCancelKeepsEverything) {
     start("F(A),B");
     tree().setSelected(0);
-    m_desktop.answers = {MessageAnswer::Cancel};
+    m_desktop.answers = {platform::MessageAnswer::Cancel};
     DeleteNode(state());
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kClearQuestion);
-    EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::OkCancel);
+    EXPECT_EQ(m_desktop.messages[0].icon, platform::MessageIcon::Question);
     EXPECT_EQ(printed(), "F(A),B");
     EXPECT_EQ(state().library.store.records().recordCount(), 3);
 }

@@ -69,7 +69,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         }
         if (state().textPage.ShownRecord != 0) type("typed, not yet written");
         m_desktop.clipboard = gbk(".子程序 新的");
-        m_desktop.answers = {MessageAnswer::Yes};
+        m_desktop.answers = {platform::MessageAnswer::Yes};
         m_before = snapshot();
     }
     struct Snapshot {
@@ -101,7 +101,7 @@ TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     EXPECT_EQ(snapshot(), m_before);
     ASSERT_FALSE(m_desktop.messages.empty());
     EXPECT_EQ(utf8(m_desktop.messages.back().text), kNotWritten);
-    EXPECT_EQ(m_desktop.messages.back().icon, MessageIcon::Warning);
+    EXPECT_EQ(m_desktop.messages.back().icon, platform::MessageIcon::Warning);
     // The message speaks in general words; the log has the step and SQLite's reason.
     ASSERT_FALSE(log.entries.empty());
     EXPECT_THAT(log.entries.back(), ::testing::EndsWith(" | 提交更改: constraint failed"));

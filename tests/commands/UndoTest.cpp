@@ -94,13 +94,13 @@ const UndoCase kCases[] = {
     {"DeleteLeaf", "a2", [](Undo& t) { dispatch(t, CommandId::DeleteNode); }, "删除“a2”"},
     {"DeleteBranch", "A",
      [](Undo& t) {
-         t.m_desktop.answers = {MessageAnswer::Yes};
+         t.m_desktop.answers = {platform::MessageAnswer::Yes};
          dispatch(t, CommandId::DeleteNode);
      },
      "删除“A”及其 4 个子节点"},
     {"ClearAll", "",
      [](Undo& t) {
-         t.m_desktop.answers = {MessageAnswer::Ok};
+         t.m_desktop.answers = {platform::MessageAnswer::Ok};
          dispatch(t, CommandId::DeleteNode);
      },
      "清空全部节点"},
@@ -211,7 +211,7 @@ TEST_F(Undo, ABigBranchComesBackExactly) {
     setStored("n9999", field::Remark, gbk("last remark"));
     select("Big");
     const std::vector<std::string> before = records();
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     dispatch(*this, CommandId::DeleteNode);
     ASSERT_EQ(printed(), "Before,After");
     undo();

@@ -228,7 +228,7 @@ TEST_F(ExchangeCommands, ReplacingAnExportNamesWhatItsManifestListsButWasLeftAlo
           "{\"format\": \"tavrine-export\", \"version\": 1, \"nodes\": [\n"
           "{\"parent\": -1, \"kind\": 1, \"name\": \"B\", \"file\": \"B.txt\"},\n"
           "{\"parent\": -1, \"kind\": 1, \"name\": \"i\", \"file\": \"link/important.txt\"}]}");
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     exportTo(out);
     EXPECT_EQ(readFile(platform::toUtf8(files.path() / "elsewhere/important.txt")), "important");
     EXPECT_EQ(lastMessage(),
@@ -244,15 +244,15 @@ TEST_F(ExchangeCommands, AnEarlierExportIsReplacedOnlyWhenTheUserSaysSo) {
     exportTo(out);
     write(out / "mine.md", "mine");
     select("F");
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     exportTo(out);
     const std::set<std::string> earlier = {"B.txt", "mine.md", "tavrine-export.json"};
     std::set<std::string> names;
     for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
     EXPECT_EQ(names, earlier);
-    EXPECT_EQ(m_desktop.messages.back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m_desktop.messages.back().buttons, platform::MessageButtons::YesNo);
 
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     exportTo(out);
     names.clear();
     for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
@@ -287,10 +287,10 @@ TEST_F(ExchangeCommands, SavingThePageWritesAStandaloneFileAndAsksBeforeReplacin
     EXPECT_EQ(status(2), "网页已保存到“" + platform::toUtf8(page) + "”。");
 
     type(".常量 其他常量, 1");
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     dispatch(CommandId::SavePage);
     EXPECT_EQ(readFile(platform::toUtf8(page)), saved);
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     dispatch(CommandId::SavePage);
     EXPECT_NE(readFile(platform::toUtf8(page)).find("其他常量"), std::string::npos);
 

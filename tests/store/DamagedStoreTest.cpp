@@ -253,8 +253,8 @@ void expectShellRunsWithoutTheStore(const std::string& dir, const std::string& p
                                                      ::testing::Not(::testing::EndsWith("| "))));
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].text, unopenableMessage(path));
-        EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-        EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::Warning);
         EXPECT_FALSE(shell.state().library.store.isOpen());
         EXPECT_EQ(shell.state().library.tree.count(), 1);
         EXPECT_EQ(shell.state().library.tree.selected(), 0);

@@ -329,12 +329,12 @@ class Recovery : public ::testing::Test {
 };
 
 TEST_F(Recovery, YesPutsTheSnapshotInPlaceAndKeepsTheDamagedFile) {
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     start();
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     const std::string question = testing::utf8(m_desktop.messages[0].text);
     EXPECT_NE(question.find("的快照恢复？"), std::string::npos) << question;
-    EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(TreeNotation::printItems(m_shell->state().library.tree), "F(A,B),C");
     ASSERT_EQ(damagedCopies().size(), 1u);
     EXPECT_EQ(testing::readFile(damagedCopies()[0]), "damaged beyond repair");
@@ -353,7 +353,7 @@ TEST_F(Recovery, ASnapshotThatDoesNotOpenPutsTheDamagedFileBack) {
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     start();
     ASSERT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(testing::utf8(m_desktop.messages[1].text),
@@ -369,7 +369,7 @@ TEST_F(Recovery, TheRestoreLeavesTheUsersFilesBesideTheStore) {
         "Tavrine.edb.part", "Tavrine.edb.restore" + std::to_string(platform::processId()),
         "Tavrine.edb.restore"};
     for (const std::string& name : theirs) testing::writeFile(m_dir.file(name), "the user's");
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     start();
     EXPECT_EQ(TreeNotation::printItems(m_shell->state().library.tree), "F(A,B),C");
     for (const std::string& name : theirs)
@@ -386,7 +386,7 @@ TEST_F(Recovery, TheRestoreLeavesTheUsersFilesBesideTheStore) {
 }
 
 TEST_F(Recovery, NoRunsWithoutAStoreAndChangesNothing) {
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     start();
     EXPECT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_FALSE(m_shell->state().library.store.isOpen());

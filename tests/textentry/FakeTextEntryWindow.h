@@ -15,15 +15,15 @@ class FakeTextEntryWindow : public TextEntryWindowPort {
 public:
     struct Message {
         std::string text;
-        MessageButtons buttons;
-        MessageIcon icon;
+        platform::MessageButtons buttons;
+        platform::MessageIcon icon;
     };
 
     // Answers of the file dialogs; nothing or empty: the user cancels.
     std::optional<std::string> openAnswer, saveAnswer;
     std::vector<std::string> fileNamesAnswer;
     // Message boxes: answered in order, then with No.
-    std::deque<MessageAnswer> answers;
+    std::deque<platform::MessageAnswer> answers;
     // Like a box that keeps line breaks as CR LF, a lone LF comes back as CR LF.
     bool lineFeedsBecomeCrLf = false;
 
@@ -44,13 +44,13 @@ public:
         record("chooseFileToSave", spec);
         return saveAnswer;
     }
-    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
-                              MessageIcon icon) override {
+    platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
+                              platform::MessageIcon icon) override {
         calls.push_back("showMessage");
         messages.push_back({text, buttons, icon});
         if (answers.empty())
-            return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-        const MessageAnswer answer = answers.front();
+            return buttons == platform::MessageButtons::Ok ? platform::MessageAnswer::Ok : platform::MessageAnswer::No;
+        const platform::MessageAnswer answer = answers.front();
         answers.pop_front();
         return answer;
     }

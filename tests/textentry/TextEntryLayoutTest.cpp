@@ -14,7 +14,7 @@ TEST(TextEntryLayout, LongPromptLineWrapsIntoThreeDisplayLines) {
     const std::string prompt(100, 'x');
     EXPECT_EQ(promptDisplayLines(prompt, 250), 3);
     const TextEntryLayout layout = computeTextEntryLayout(kClientFor250, 300, prompt);
-    EXPECT_EQ(layout.prompt, (Rect{5, 4, 250, 36}));
+    EXPECT_EQ(layout.prompt, (platform::Rect{5, 4, 250, 36}));
     EXPECT_TRUE(layout.promptVisible);
     EXPECT_EQ(layout.input.top - layout.prompt.top, 43);
 }
@@ -22,7 +22,7 @@ TEST(TextEntryLayout, LongPromptLineWrapsIntoThreeDisplayLines) {
 TEST(TextEntryLayout, EmptyPromptIsHiddenAndInputStartsAtSeven) {
     const TextEntryLayout layout = computeTextEntryLayout(477, 306, "");
     EXPECT_FALSE(layout.promptVisible);
-    EXPECT_EQ(layout.input, (Rect{5, 7, 467, 272 - 7}));
+    EXPECT_EQ(layout.input, (platform::Rect{5, 7, 467, 272 - 7}));
 }
 
 TEST(TextEntryLayout, DisplayLinesPerPromptLine) {
@@ -47,14 +47,14 @@ TEST(TextEntryLayout, DisplayLinesPerPromptLine) {
 
 TEST(TextEntryLayout, DesignClientPlacesButtonsAtTheRightEnd) {
     const TextEntryLayout layout = computeTextEntryLayout(477, 306, defaultTextEntryPrompt());
-    EXPECT_EQ(layout.container, (Rect{5, 272, 467, 34}));
-    EXPECT_EQ(layout.cancelButton, (Rect{379, 5, 88, 25}));
-    EXPECT_EQ(layout.acceptButton, (Rect{284, 5, 90, 25}));
-    EXPECT_EQ(layout.openButton, (Rect{0, 5, 75, 25}));
-    EXPECT_EQ(layout.saveButton, (Rect{83, 5, 96, 25}));
+    EXPECT_EQ(layout.container, (platform::Rect{5, 272, 467, 34}));
+    EXPECT_EQ(layout.cancelButton, (platform::Rect{379, 5, 88, 25}));
+    EXPECT_EQ(layout.acceptButton, (platform::Rect{284, 5, 90, 25}));
+    EXPECT_EQ(layout.openButton, (platform::Rect{0, 5, 75, 25}));
+    EXPECT_EQ(layout.saveButton, (platform::Rect{83, 5, 96, 25}));
     // The default prompt is 60 bytes, 360 pixels: one line.
-    EXPECT_EQ(layout.prompt, (Rect{5, 4, 467, 12}));
-    EXPECT_EQ(layout.input, (Rect{5, 23, 467, 272 - 23}));
+    EXPECT_EQ(layout.prompt, (platform::Rect{5, 4, 467, 12}));
+    EXPECT_EQ(layout.input, (platform::Rect{5, 23, 467, 272 - 23}));
 }
 
 // A client area of 10 pixels or less (a minimized window) leaves no width: every control is
@@ -63,7 +63,7 @@ TEST(TextEntryLayout, NarrowClientsGiveZeroWidthsAndOneLinePerPromptLine) {
     const std::string prompt = std::string(100, 'x') + "\r\nsecond";
     for (int clientWidth : {-50, -1, 0, 1, 10}) {
         const TextEntryLayout layout = computeTextEntryLayout(clientWidth, 306, prompt);
-        EXPECT_EQ(layout.prompt, (Rect{5, 4, 0, 24})) << clientWidth;
+        EXPECT_EQ(layout.prompt, (platform::Rect{5, 4, 0, 24})) << clientWidth;
         EXPECT_EQ(layout.input.width, 0) << clientWidth;
         EXPECT_EQ(layout.container.width, 0) << clientWidth;
         EXPECT_EQ(layout.cancelButton.left, -88) << clientWidth;

@@ -342,7 +342,7 @@ TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     port.showStatusPart(1, 8, "text");
     port.setCurrentTab(2);
     EXPECT_EQ(port.clientWidth(), 0);
-    EXPECT_EQ(port.windowRect(), tavrine::Rect{});
+    EXPECT_EQ(port.windowRect(), tavrine::platform::Rect{});
 }
 
 }  // namespace
