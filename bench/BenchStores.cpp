@@ -14,7 +14,7 @@ namespace tavrine::bench {
 double writeRandomTree(const std::string& path, int nodes, int maxDepth, int codeScale,
                        const std::function<std::string(int)>& name) {
     SnippetStore store(path);
-    NodeTree tree;
+    tree::NodeTree tree;
     store.CreateStore();
     store.OpenStore(tree);
     std::mt19937 rng(42);

@@ -123,7 +123,7 @@ void runScale(const fs::path& root, int scale) {
     const fs::path out = dir / "export";
     report("export of the whole tree", inChild([&] {
                SnippetStore source((dir / "source.edb").string());
-               NodeTree tree;
+               tree::NodeTree tree;
                source.OpenStore(tree);
                return measure([&] {
                    exchange::exportBranch(source, tree, 0, out, CodeEncoding::Utf8,
@@ -134,7 +134,7 @@ void runScale(const fs::path& root, int scale) {
            inChild([&] { return writeFilesOnly(out, dir / "floor"); }));
     report("import, as tavrine-store does it", inChild([&] {
                SnippetStore target((dir / "target.edb").string());
-               NodeTree tree;
+               tree::NodeTree tree;
                target.CreateStore();
                target.OpenStore(tree);
                return measure([&] {

@@ -37,7 +37,7 @@ std::string firstLines(const std::string& text, int lines) {
 // A store with one code node holding `code`.
 void writeStore(const std::string& path, const std::string& code) {
     tavrine::SnippetStore store(path);
-    tavrine::NodeTree tree;
+    tavrine::tree::NodeTree tree;
     if (!store.CreateStore() || store.OpenStore(tree) != tavrine::RecordFile::OpenResult::Opened) {
         std::fprintf(stderr, "cannot create the store at %s\n", path.c_str());
         std::exit(1);

@@ -34,7 +34,7 @@ std::string codeOfBytes(size_t bytes, int serial) {
 void buildStore(AppState& state) {
     const size_t perNode = kCodeBytes / (kFolders * (kPerFolder + 1));
     tavrine::RecordFile::Transaction transaction(state.library.store.records());
-    tavrine::NodeTreeBatch batch(state.library.tree);
+    tavrine::tree::NodeTreeBatch batch(state.library.tree);
     for (int f = 0; f < kFolders; ++f) {
         const std::string folderName = gbk("文件夹") + std::to_string(f);
         const int recno =
@@ -96,7 +96,7 @@ void searchBacktracking() {
     while (code.size() + line.size() <= 3000) code += line;
     {
         tavrine::RecordFile::Transaction transaction(state.library.store.records());
-        tavrine::NodeTreeBatch batch(state.library.tree);
+        tavrine::tree::NodeTreeBatch batch(state.library.tree);
         for (int k = 0; k < 2000; ++k) {
             const std::string name = gbk("片段") + std::to_string(k);
             state.library.tree.addItem(0, name, 2, 2,

@@ -90,13 +90,13 @@ class Window {
 };
 
 // The first item of level 3 (a group folder of 100 snippets) at or after `from`.
-int groupFolderFrom(const NodeTree& tree, int from) {
+int groupFolderFrom(const tree::NodeTree& tree, int from) {
     for (int i = from; i < tree.count(); ++i)
         if (tree.level(i) == 3 && tree.picture(i) == 0) return i;
     return -1;
 }
 
-int lastGroupFolder(const NodeTree& tree) {
+int lastGroupFolder(const tree::NodeTree& tree) {
     for (int i = tree.count() - 1; i > 0; --i)
         if (tree.level(i) == 3 && tree.picture(i) == 0) return i;
     return -1;
@@ -155,7 +155,7 @@ void run(int nodes) {
     int x = 0;
     {
         SnippetStore store((dir / "Tavrine.edb").string());
-        NodeTree tree;
+        tree::NodeTree tree;
         store.CreateStore();
         store.OpenStore(tree);
         x = bench::writeBranchTree(store, 100, nodes);

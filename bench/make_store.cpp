@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     const int nodes = std::atoi(argv[2]);
     const int lines = argc > 3 ? std::atoi(argv[3]) : 0;
     SnippetStore store(std::string(argv[1]) + "/Tavrine.edb");
-    NodeTree tree;
+    tree::NodeTree tree;
     if (!store.CreateStore() || store.OpenStore(tree) != RecordFile::OpenResult::Opened) {
         std::fprintf(stderr, "make_store: cannot create %s\n", store.path().c_str());
         return 1;

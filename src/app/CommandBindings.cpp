@@ -50,8 +50,8 @@ void bindStateCommands(AppState& s) {
     }
 }
 
-void bindNavigation(CommandDispatcher& commands, NodeTree& tree) {
-    const auto bind = [&](CommandId id, void (*command)(NodeTree&)) {
+void bindNavigation(CommandDispatcher& commands, tree::NodeTree& tree) {
+    const auto bind = [&](CommandId id, void (*command)(tree::NodeTree&)) {
         commands.registerCommand(id, [&tree, command] { command(tree); });
     };
     bind(CommandId::GoToParent, GoToParent);

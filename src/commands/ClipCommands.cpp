@@ -29,7 +29,7 @@ void showClipPage(AppState& state) {
 }
 
 // The root's picture is the folder's, so it asks about its branch exactly when it has one.
-bool isFolderWithChildren(const NodeTree& tree, int index) {
+bool isFolderWithChildren(const tree::NodeTree& tree, int index) {
     return tree.picture(index) == static_cast<int>(NodeKind::Folder) && tree.hasChildren(index);
 }
 

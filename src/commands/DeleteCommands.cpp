@@ -91,7 +91,7 @@ void DeleteBranch(AppState& state, int index) {
     state.library.tree.removeItem(index);
 }
 
-bool isDescendant(const NodeTree& tree, int ancestor, int item) {
+bool isDescendant(const tree::NodeTree& tree, int ancestor, int item) {
     if (!tree.isValid(ancestor) || !tree.isValid(item)) return false;
     // Every ancestor comes before its descendants in pre-order, so the walk stops early.
     do {

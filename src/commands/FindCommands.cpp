@@ -71,7 +71,7 @@ bool isHit(const AppState& state, int index, const std::string& code, const Text
 // is at work.
 constexpr int kItemsPerBeat = 1000;
 
-void beatWalk(const NodeTree& tree, int first, int index) {
+void beatWalk(const tree::NodeTree& tree, int first, int index) {
     if ((index - first) % kItemsPerBeat == kItemsPerBeat - 1)
         platform::beat(static_cast<std::size_t>(index - first + 1),
                        static_cast<std::size_t>(tree.count() - first));
@@ -90,7 +90,7 @@ int firstHitByRecord(AppState& state, int first, const TextTest& test) {
 
 // Whether the items from `first` to the end hold consecutive record numbers, as they do whenever
 // the store is in the tree's order.
-bool recordsFollowTree(const NodeTree& tree, int first) {
+bool recordsFollowTree(const tree::NodeTree& tree, int first) {
     const int offset = tree.value(first) - first;
     for (int i = first; i < tree.count(); ++i)
         if (tree.value(i) != i + offset) return false;

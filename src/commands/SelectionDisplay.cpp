@@ -99,7 +99,7 @@ void OnTabShown(AppState& state, int index) {
     if (index == kPageTab) OnPageRenderDue(state);
 }
 
-int CountDescendants(const NodeTree& tree, int index) {
+int CountDescendants(const tree::NodeTree& tree, int index) {
     if (index == -1) return -1;
     if (!tree.isValid(index)) return 0;
     return tree.branchEnd(index) - index - 1;

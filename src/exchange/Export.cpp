@@ -56,7 +56,7 @@ void reserveExistingEntries(const fs::path& dir, DirectoryNames& names) {
 
 class BranchWriter {
   public:
-    BranchWriter(SnippetStore& store, const NodeTree& tree, const fs::path& dir,
+    BranchWriter(SnippetStore& store, const tree::NodeTree& tree, const fs::path& dir,
                  CodeEncoding encoding)
         : m_store(store),
           m_tree(tree),
@@ -168,7 +168,7 @@ class BranchWriter {
     }
 
     const SnippetStore& m_store;
-    const NodeTree& m_tree;
+    const tree::NodeTree& m_tree;
     const CodeEncoding m_encoding;
     const fs::path m_manifestFile;
     std::ofstream m_manifestStream;
@@ -285,12 +285,12 @@ EarlierExportRemoval removeEarlierExport(const fs::path& dir) {
     return removal;
 }
 
-int exportedNodeCount(const NodeTree& tree, int index) {
+int exportedNodeCount(const tree::NodeTree& tree, int index) {
     if (!tree.isValid(index)) return 0;
     return index == 0 ? tree.count() - 1 : tree.branchEnd(index) - index;
 }
 
-ExportResult exportBranch(SnippetStore& store, const NodeTree& tree, int index, const fs::path& dir,
+ExportResult exportBranch(SnippetStore& store, const tree::NodeTree& tree, int index, const fs::path& dir,
                           CodeEncoding encoding, const Progress& progress) {
     std::error_code ec;
     if (!tree.isValid(index) || (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec)))

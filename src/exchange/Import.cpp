@@ -287,13 +287,13 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
     return plan;
 }
 
-ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const ImportPlan& plan,
+ImportResult importPlan(SnippetStore& store, tree::NodeTree& tree, int parent, const ImportPlan& plan,
                         const Progress& progress) {
     ImportResult result;
     result.skippedFiles = plan.otherFiles + static_cast<int>(plan.skipped.size());
     result.badFiles = plan.skipped;
     RecordFile& records = store.records();
-    std::vector<ItemSnapshot> items;
+    std::vector<tree::ItemSnapshot> items;
     const std::vector<PlannedNode>& nodes = plan.nodes;
     for (size_t k = 0; k < nodes.size();) {
         const PlannedNode& node = nodes[k];
@@ -319,7 +319,7 @@ ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const I
             return result;
         }
         items.push_back(
-            ItemSnapshot{std::move(name), kind, kind, *recno, node.level, node.expanded});
+            tree::ItemSnapshot{std::move(name), kind, kind, *recno, node.level, node.expanded});
         ++k;
         if (k % kProgressInterval == 0 && !progress(static_cast<int>(k))) {
             result.outcome = ImportResult::Outcome::Cancelled;

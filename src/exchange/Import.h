@@ -74,7 +74,7 @@ struct ImportResult {
 // gets CR LF, the line break of the code. `progress` hears the count every kProgressInterval
 // nodes; when it answers false the result is Cancelled and the tree unchanged, and the caller
 // takes back the records added so far, as after StoreRefused.
-ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const ImportPlan& plan,
+ImportResult importPlan(SnippetStore& store, tree::NodeTree& tree, int parent, const ImportPlan& plan,
                         const Progress& progress);
 
 }  // namespace tavrine::exchange

@@ -33,7 +33,7 @@ struct Library {
     std::string SettingsPath;
     platform::SettingsFile settings;
     SnippetStore store;
-    NodeTree tree;
+    tree::NodeTree tree;
 };
 
 // The text page: the record whose code it shows, its text and the page file rendered from it.

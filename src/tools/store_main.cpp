@@ -129,15 +129,15 @@ class OpenedStore {
     }
     bool opened() const { return m_opened; }
     SnippetStore& store() { return m_store; }
-    NodeTree& tree() { return m_tree; }
+    tree::NodeTree& tree() { return m_tree; }
 
   private:
     SnippetStore m_store;
-    NodeTree m_tree;
+    tree::NodeTree m_tree;
     bool m_opened = false;
 };
 
-int childNamed(const NodeTree& tree, int parent, const std::string& gbkName) {
+int childNamed(const tree::NodeTree& tree, int parent, const std::string& gbkName) {
     const int first = parent < 0 ? tree.branchEnd(0) : parent + 1;
     const int end = parent < 0 ? tree.count() : tree.branchEnd(parent);
     for (int i = first; i < end; i = tree.branchEnd(i))
@@ -147,7 +147,7 @@ int childNamed(const NodeTree& tree, int parent, const std::string& gbkName) {
 
 // The tree index a NODE argument names: a number, or names from the top level separated by '/'
 // (a name at the root's level is looked for under the root first); −1 when it names none.
-int resolveNode(const NodeTree& tree, std::string_view arg) {
+int resolveNode(const tree::NodeTree& tree, std::string_view arg) {
     if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string_view::npos) {
         const int index = arg.size() < 10 ? std::stoi(std::string(arg)) : -1;
         return tree.isValid(index) ? index : -1;
@@ -169,7 +169,7 @@ int resolveNode(const NodeTree& tree, std::string_view arg) {
 }
 
 // The node a NODE argument names, or −1 after saying so.
-int nodeOrComplain(const NodeTree& tree, const std::string& arg) {
+int nodeOrComplain(const tree::NodeTree& tree, const std::string& arg) {
     const int index = resolveNode(tree, arg);
     if (index < 0) complain("找不到节点“" + arg + "”");
     return index;
@@ -189,7 +189,7 @@ std::string kindWord(int kind) {
 int listNodes(const Arguments& args) {
     OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
-    const NodeTree& tree = open.tree();
+    const tree::NodeTree& tree = open.tree();
     const bool indented = args.flags.contains("--tree");
     std::string out;
     for (int i = 0; i < tree.count(); ++i) {
@@ -291,7 +291,7 @@ int exportNodes(const Arguments& args) {
 int importNodes(const Arguments& args) {
     OpenedStore open(args.positional[0], RecordFile::Access::ReadWrite);
     if (!open.opened()) return kFailed;
-    NodeTree& tree = open.tree();
+    tree::NodeTree& tree = open.tree();
     const int under = args.under ? nodeOrComplain(tree, *args.under) : 0;
     if (under < 0) return kFailed;
     tree.setSelected(under);

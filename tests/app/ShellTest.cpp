@@ -175,7 +175,7 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         EXPECT_EQ(s.library.settings.read(gbk("布局"), gbk("位置")), "0");
     }
     SnippetStore store(dir.file("Tavrine.edb"));
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);  // closed, not held
     EXPECT_EQ(TreeNotation::print(tree), "@+(C,B)");
     EXPECT_EQ(store.records().recordCount(), 2);

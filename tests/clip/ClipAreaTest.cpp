@@ -62,7 +62,7 @@ protected:
     }
 
     int indexOf(const std::string& name) const {
-        const NodeTree& tree = m_shell->state().library.tree;
+        const tree::NodeTree& tree = m_shell->state().library.tree;
         for (int i = 0; i < tree.count(); ++i) {
             if (tree.text(i) == name) return i;
         }

@@ -36,7 +36,7 @@ class EditingFixture : public ::testing::Test {
     }
 
     AppState& state() { return m_shell->state(); }
-    NodeTree& tree() { return state().library.tree; }
+    tree::NodeTree& tree() { return state().library.tree; }
     std::string printed() { return TreeNotation::printItems(tree()); }
 
     // The index of the item named `name` (UTF-8); −1 when none.

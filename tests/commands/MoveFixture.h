@@ -32,7 +32,7 @@ class MoveFixture {
         m_shell->OnMainWindowCreated();
     }
     AppState& state() { return m_shell->state(); }
-    NodeTree& tree() { return state().library.tree; }
+    tree::NodeTree& tree() { return state().library.tree; }
     RecordFile& records() { return state().library.store.records(); }
     // The number of the record named `name`, 0 when there is none.
     int recordNamed(const std::string& name) {

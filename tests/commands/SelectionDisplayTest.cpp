@@ -309,7 +309,7 @@ TEST_F(DeepChain, AStartWithTheEndOfA100000DeepChainSelectedOpensEveryAncestor) 
 }
 
 // Turns every commit of the store into a failure once `after` items have been opened.
-class FailCommitsPartWay : public NodeTreeObserver {
+class FailCommitsPartWay : public tree::NodeTreeObserver {
 public:
     FailCommitsPartWay(RecordFile& records, int after) : m_records(records), m_after(after) {}
     void treeItemExpandChanged(int) override {

@@ -22,7 +22,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeNotationRoundTrip,
 class TreeNotationWholeForm : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TreeNotationWholeForm, BuildsAndPrintsBackUnchanged) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, GetParam()));
     EXPECT_EQ(TreeNotation::print(tree), GetParam());
 }

@@ -83,7 +83,7 @@ namespace {
 // holds it, and keeps it until the release file appears.
 int holdStore(const std::vector<std::string>& arguments) {
     SnippetStore store(arguments.at(0));
-    NodeTree tree;
+    tree::NodeTree tree;
     const bool held = store.OpenStore(tree) == RecordFile::OpenResult::Opened;
     // Written beside and renamed into place, so the answer is whole once the parent sees it.
     const std::string partial = arguments.at(1) + ".part";

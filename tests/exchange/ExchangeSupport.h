@@ -53,7 +53,7 @@ class StoreInDir {
 
     TempDir dir;
     SnippetStore store;
-    NodeTree tree;
+    tree::NodeTree tree;
 };
 
 // The store at `path` opened by a process of its own, as a running program holds it, for as long

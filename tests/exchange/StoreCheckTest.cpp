@@ -118,7 +118,7 @@ TEST_P(ForeignSchema, IsNamedAndNotASoundStore) {
     const std::vector<StoreFinding> expected = {{Problem::ForeignObject, 0, GetParam().second}};
     EXPECT_EQ(result.findings, expected);
     SnippetStore store(path());
-    NodeTree tree;
+    tree::NodeTree tree;
     EXPECT_EQ(store.OpenStore(tree, RecordFile::Access::ReadOnly), RecordFile::OpenResult::NotAStore);
 }
 
@@ -181,7 +181,7 @@ TEST_F(StoreCheck, AStoreLeftByAKilledProgramIsReadWithItsLogAndLeftAsItWas) {
     TempDir left;
     {
         SnippetStore store(path());
-        NodeTree tree;
+        tree::NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(store.records().write(2, field::Icon, std::int64_t{9}));
         for (const char* suffix : {"", "-wal"})

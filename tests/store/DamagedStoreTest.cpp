@@ -95,7 +95,7 @@ void storeWithABrokenIndex(const std::string& path) {
 void truncatedStore(const std::string& path) {
     SnippetStore store(path);
     ASSERT_TRUE(store.CreateStore());
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
     {
         RecordFile::Transaction t(store.records());
@@ -220,7 +220,7 @@ TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
         const std::string before = fingerprint(path);
         const auto sidesBefore = sideFiles(path);
         SnippetStore store(path);
-        NodeTree tree;
+        tree::NodeTree tree;
         tree.addItem(-1, "design item", 0, 0, 0);
         EXPECT_EQ(store.OpenStore(tree), RecordFile::OpenResult::NotAStore);
         EXPECT_FALSE(store.isOpen());
@@ -278,7 +278,7 @@ TEST(DamagedStore, TheShellRunsWithoutItAndNeverRecreatesIt) {
 // whether the open refused the file as not a store.
 int openForeignFile(const std::vector<std::string>& arguments) {
     SnippetStore store(arguments.at(0));
-    NodeTree tree;
+    tree::NodeTree tree;
     const bool refused = store.OpenStore(tree) == RecordFile::OpenResult::NotAStore;
     if (!platform::writeFile(arguments.at(1), "answered")) return 2;
     return refused ? 0 : 1;
@@ -339,7 +339,7 @@ void moveWithSideFiles(const std::string& from, const std::string& to) {
 // The store as its next open shows it: the tree, each item's code and remark.
 std::string contentsOf(const std::string& path) {
     SnippetStore store(path);
-    NodeTree tree;
+    tree::NodeTree tree;
     if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return "(no store)";
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
@@ -390,7 +390,7 @@ TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
         const std::string path = dir.file("Tavrine.edb"), moved = dir.file("moved.edb");
         SnippetStore store(path);
         ASSERT_TRUE(store.CreateStore());
-        NodeTree tree;
+        tree::NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
         ASSERT_TRUE(TreeNotation::fillStore(store, tree, "@+(A,B)"));
         std::filesystem::rename(platform::toPath(path), platform::toPath(moved));
@@ -416,11 +416,11 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     testing::TempDir dir;
     SnippetStore holder(dir.file("Tavrine.edb"));
     ASSERT_TRUE(holder.CreateStore());
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_EQ(holder.OpenStore(tree), RecordFile::OpenResult::Opened);
     ASSERT_TRUE(TreeNotation::fillStore(holder, tree, "@+(A,B)"));
     SnippetStore second(holder.path());
-    NodeTree other;
+    tree::NodeTree other;
     EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
     EXPECT_EQ(other.count(), 0);
     // The holder goes on reading and writing, and its lock still holds.
@@ -436,7 +436,7 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
 int holdStoreUntilReleased(const std::vector<std::string>& arguments) {
     const std::string& path = arguments.at(0);
     SnippetStore store(path);
-    NodeTree tree;
+    tree::NodeTree tree;
     if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
     if (!platform::writeFile(arguments.at(1), "ready")) return 2;
     if (!testing::waitUntil([&] { return platform::fileExists(arguments.at(2)); })) return 2;
@@ -460,7 +460,7 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
         << "the holder never opened the store";
 
     SnippetStore second(path);
-    NodeTree tree;
+    tree::NodeTree tree;
     EXPECT_EQ(second.OpenStore(tree), RecordFile::OpenResult::Locked);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);

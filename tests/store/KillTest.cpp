@@ -20,7 +20,7 @@ using testing::TreeNotation;
 // One committed step of the work a running program does: a new node somewhere, an expand
 // state written, every third step a branch deleted, every fourth a branch moved to the end of the
 // root's branch, and the tree structure saved, all in one commit.
-void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
+void runStep(SnippetStore& store, tree::NodeTree& tree, std::mt19937& rng, int step) {
     RecordFile& records = store.records();
     RecordFile::Transaction transaction(records);
     std::string name = "s";  // appended: `"s" + std::to_string(…)` draws g++ 12's false -Wrestrict
@@ -63,7 +63,7 @@ void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
 }
 
 // What a reload must show: the tree and, per item, the start of its code.
-std::string contents(SnippetStore& store, const NodeTree& tree) {
+std::string contents(SnippetStore& store, const tree::NodeTree& tree) {
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
         out += ' ';
@@ -80,7 +80,7 @@ std::vector<std::string> expectedContents(unsigned seed, int steps) {
     testing::TempDir dir;
     SnippetStore store(dir.file("replay.edb"));
     store.CreateStore();
-    NodeTree tree;
+    tree::NodeTree tree;
     store.OpenStore(tree);
     std::mt19937 rng(seed);
     std::vector<std::string> out = {contents(store, tree)};
@@ -95,7 +95,7 @@ std::vector<std::string> expectedContents(unsigned seed, int steps) {
 // killed, appending each step's number to the report after its commit (0 once the store is open).
 int writeUntilKilled(const std::vector<std::string>& arguments) {
     SnippetStore store(arguments.at(0));
-    NodeTree tree;
+    tree::NodeTree tree;
     if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
     std::FILE* report = platform::openFile(arguments.at(1), "ab");
     if (report == nullptr) return 2;
@@ -145,7 +145,7 @@ TEST(KilledWriter, EveryReportedStepSurvivesAKill) {
         const int last = lastReportedStep(testing::readFile(reportPath));
 
         SnippetStore store(path);
-        NodeTree tree;
+        tree::NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
         const std::vector<std::string> expected = expectedContents(seed, last + 1);
         const std::string found = contents(store, tree);

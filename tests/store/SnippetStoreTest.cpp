@@ -26,14 +26,14 @@ protected:
         ASSERT_EQ(m_store.OpenStore(m_tree), RecordFile::OpenResult::Opened);
     }
     // Closes the store and opens it again into a fresh tree, as the next start does.
-    NodeTree reopened() {
+    tree::NodeTree reopened() {
         m_store.close();
-        NodeTree tree;
+        tree::NodeTree tree;
         EXPECT_EQ(m_store.OpenStore(tree), RecordFile::OpenResult::Opened);
         return tree;
     }
     // Every item names its own record: same name and picture.
-    void expectItemsMatchRecords(const NodeTree& tree) {
+    void expectItemsMatchRecords(const tree::NodeTree& tree) {
         RecordFile& records = m_store.records();
         for (int i = 1; i < tree.count(); ++i) {
             ASSERT_TRUE(records.hasRecord(tree.value(i))) << i;
@@ -51,7 +51,7 @@ protected:
 
     testing::TempDir m_dir;
     SnippetStore m_store{m_dir.file("Tavrine.edb")};
-    NodeTree m_tree;
+    tree::NodeTree m_tree;
 };
 
 // Marked records normally vanish in the purge before a load; one that is still there (the purge
@@ -119,7 +119,7 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
         testing::TempDir dir;
         SnippetStore store(dir.file("Tavrine.edb"));
         ASSERT_TRUE(store.CreateStore());
-        NodeTree tree;
+        tree::NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
         for (const auto& r : c.records) {
             NodeRecord record;
@@ -136,7 +136,7 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
         EXPECT_EQ(store.records().recordCount(), tree.count() - 1);
         ASSERT_FALSE(store.SaveTreeStructure(tree).empty());
         store.close();
-        NodeTree again;
+        tree::NodeTree again;
         ASSERT_EQ(store.OpenStore(again), RecordFile::OpenResult::Opened);
         EXPECT_EQ(TreeNotation::print(again), c.tree);
         std::vector<int> parents;
@@ -151,7 +151,7 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
 
 // Moves the branch of `from` to pre-order position `to` (counted after its removal) with its
 // top at `level`, as a move command does.
-void moveBranch(NodeTree& tree, int from, int to, int level) {
+void moveBranch(tree::NodeTree& tree, int from, int to, int level) {
     struct Saved {
         std::string text;
         int picture, value, level;
@@ -196,7 +196,7 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     for (int i = 1; i < m_tree.count(); ++i) EXPECT_EQ(m_tree.value(i), i);
     expectItemsMatchRecords(m_tree);
     EXPECT_TRUE(records.isDeleted(6));  // deleted A behind them until the purge
-    NodeTree loaded = reopened();
+    tree::NodeTree loaded = reopened();
     EXPECT_EQ(TreeNotation::print(loaded), expected);
     EXPECT_EQ(records.recordCount(), loaded.count() - 1);
     expectItemsMatchRecords(loaded);
@@ -230,7 +230,7 @@ TEST_F(SnippetStoreTest, ARecordFileOfAnotherLayoutIsNotAStore) {
                                           {"e", FieldType::Memo, 0}, {"f", FieldType::Memo, 0}}));
     const std::string before = testing::readFile(path);
     SnippetStore other(path);
-    NodeTree tree;
+    tree::NodeTree tree;
     tree.addItem(-1, "design item", 0, 0, 0);
     EXPECT_EQ(other.OpenStore(tree), RecordFile::OpenResult::NotAStore);
     EXPECT_FALSE(other.isOpen());

@@ -102,7 +102,7 @@ char kindLetter(int kind) {
 
 class Printer {
   public:
-    Printer(const NodeTree& tree, bool withExpansion)
+    Printer(const tree::NodeTree& tree, bool withExpansion)
         : m_tree(tree), m_withExpansion(withExpansion) {}
 
     // Items `first` and its following siblings up to `end`, each with its branch.
@@ -133,7 +133,7 @@ class Printer {
         m_out += ')';
     }
 
-    const NodeTree& m_tree;
+    const tree::NodeTree& m_tree;
     bool m_withExpansion;
     std::string m_out;
 };
@@ -146,7 +146,7 @@ bool TreeNotation::parse(const std::string& notation, std::vector<NodeRecord>& r
     return true;
 }
 
-bool TreeNotation::fillStore(SnippetStore& store, NodeTree& tree, const std::string& notation) {
+bool TreeNotation::fillStore(SnippetStore& store, tree::NodeTree& tree, const std::string& notation) {
     std::vector<NodeRecord> records;
     if (!parse(notation, records)) return false;
     bool ok = true;
@@ -160,7 +160,7 @@ bool TreeNotation::fillStore(SnippetStore& store, NodeTree& tree, const std::str
 
 bool TreeNotation::writeStore(const std::string& storePath, const std::string& notation) {
     SnippetStore store(storePath);
-    NodeTree tree;
+    tree::NodeTree tree;
     if (!store.CreateStore() || store.OpenStore(tree) != RecordFile::OpenResult::Opened)
         return false;
     const bool ok = fillStore(store, tree, notation);
@@ -168,7 +168,7 @@ bool TreeNotation::writeStore(const std::string& storePath, const std::string& n
     return ok;
 }
 
-bool TreeNotation::buildTree(NodeTree& tree, const std::string& notation) {
+bool TreeNotation::buildTree(tree::NodeTree& tree, const std::string& notation) {
     tree.clear();
     std::vector<NodeRecord> items;
     if (!parseWhole(notation, items)) return false;
@@ -181,13 +181,13 @@ bool TreeNotation::buildTree(NodeTree& tree, const std::string& notation) {
     return true;
 }
 
-std::string TreeNotation::print(const NodeTree& tree) {
+std::string TreeNotation::print(const tree::NodeTree& tree) {
     Printer printer(tree, true);
     printer.printSiblings(0, tree.count());
     return printer.text();
 }
 
-std::string TreeNotation::printItems(const NodeTree& tree) {
+std::string TreeNotation::printItems(const tree::NodeTree& tree) {
     Printer printer(tree, false);
     const bool shortForm =
         tree.count() > 0 && tree.text(0) == rootItemText() && tree.branchEnd(0) == tree.count();

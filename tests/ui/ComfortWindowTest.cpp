@@ -203,7 +203,7 @@ TEST_F(ComfortWindowTest, ABranchDraggedOntoAFolderMovesIntoItAndIsThereAfterARe
     EXPECT_EQ(drag(*branchOf(2), beforeItem(0), Qt::MoveAction, false), Qt::IgnoreAction);
 
     EXPECT_EQ(drag(*branchOf(2), onItem(1), Qt::MoveAction, true), Qt::MoveAction);
-    const tavrine::NodeTree& t = state().library.tree;
+    const tavrine::tree::NodeTree& t = state().library.tree;
     ASSERT_EQ(t.count(), 4);
     EXPECT_EQ(t.parent(2), 1);
     EXPECT_EQ(t.text(2), "B");
@@ -226,7 +226,7 @@ TEST_F(ComfortWindowTest, TextDroppedFromAnotherProgramBecomesANewNodeAndStaysWi
     QMimeData text;
     text.setText(QStringLiteral(".子程序 拖入\n返回 (1)"));
     EXPECT_EQ(drag(text, onItem(1), Qt::CopyAction | Qt::MoveAction, true), Qt::CopyAction);
-    const tavrine::NodeTree& t = state().library.tree;
+    const tavrine::tree::NodeTree& t = state().library.tree;
     ASSERT_EQ(t.count(), 4);
     EXPECT_EQ(t.parent(2), 1);
     EXPECT_EQ(t.text(2), gbk("拖入"));
