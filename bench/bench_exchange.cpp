@@ -122,7 +122,7 @@ void runScale(const fs::path& root, int scale) {
     std::printf("%d nodes, %.1f MB of code\n", kNodes, mb);
     const fs::path out = dir / "export";
     report("export of the whole tree", inChild([&] {
-               SnippetStore source((dir / "source.edb").string());
+               store::SnippetStore source((dir / "source.edb").string());
                tree::NodeTree tree;
                source.OpenStore(tree);
                return measure([&] {
@@ -133,14 +133,14 @@ void runScale(const fs::path& root, int scale) {
     report("(floor: the same files and directories only)",
            inChild([&] { return writeFilesOnly(out, dir / "floor"); }));
     report("import, as tavrine-store does it", inChild([&] {
-               SnippetStore target((dir / "target.edb").string());
+               store::SnippetStore target((dir / "target.edb").string());
                tree::NodeTree tree;
                target.CreateStore();
                target.OpenStore(tree);
                return measure([&] {
                    std::string error;
                    const auto plan = exchange::planImport(out, error);
-                   RecordFile::Transaction transaction(target.records());
+                   store::RecordFile::Transaction transaction(target.records());
                    exchange::importPlan(target, tree, 0, *plan, [](int) { return true; });
                    target.SaveTreeStructure(tree);
                    transaction.commit();

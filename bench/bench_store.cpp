@@ -121,7 +121,7 @@ int main() {
                 static_cast<double>(std::filesystem::file_size(platform::toPath(path))) / 1e6);
 
     const double bare = best([] {}, [&] { bench::scanRows(path); });
-    SnippetStore store(path);
+    store::SnippetStore store(path);
     tree::NodeTree tree;
     const double load = best([&] { store.close(); }, [&] { store.OpenStore(tree); });
     report("OpenStore + LoadTree", load, bare);

@@ -45,7 +45,7 @@ private:
     AppState m_state;
     LayoutState m_layout;
     std::string m_storeLeftBehind;
-    std::unique_ptr<SnapshotJob> m_snapshot;
+    std::unique_ptr<store::SnapshotJob> m_snapshot;
 };
 
 // Shows AboutText in a message box with an OK button and no icon.

@@ -30,7 +30,7 @@ void showClipPage(AppState& state) {
 
 // The root's picture is the folder's, so it asks about its branch exactly when it has one.
 bool isFolderWithChildren(const tree::NodeTree& tree, int index) {
-    return tree.picture(index) == static_cast<int>(NodeKind::Folder) && tree.hasChildren(index);
+    return tree.picture(index) == static_cast<int>(store::NodeKind::Folder) && tree.hasChildren(index);
 }
 
 void appendItem(AppState& state, int index) {
@@ -39,15 +39,15 @@ void appendItem(AppState& state, int index) {
 
 // The code of record `recno`, or the empty text when there is no such record or it cannot be
 // read: never another record's code in its place.
-std::string codeOfRecord(const RecordFile& records, int recno) {
-    return records.textAt(recno, field::Code).value_or(std::string());
+std::string codeOfRecord(const store::RecordFile& records, int recno) {
+    return records.textAt(recno, store::field::Code).value_or(std::string());
 }
 
 // The code of the selected entries in list order, a blank line between two; an entry whose code
 // is empty adds no separator while nothing is joined yet.
 std::string selectedCode(AppState& state) {
     static const std::string separator = "\r\n\r\n";
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     std::string result;
     for (int j = 0; j < state.clipArea.count(); ++j) {
         if (!state.clipArea.isSelected(j)) continue;

@@ -13,7 +13,7 @@ namespace tavrine {
 namespace {
 
 bool isNodeKind(int kind) {
-    return kind >= 0 && kind < kNodeKindCount;
+    return kind >= 0 && kind < store::kNodeKindCount;
 }
 
 // Adds `code` under `parent` as a new node named after its first declaration, of kind `kind`
@@ -28,8 +28,8 @@ void addNodeFromCode(AppState& state, const std::string& code, int kind, int par
         return;
     }
     // The tree shows what the store keeps, so a restart shows the same name.
-    const std::string name = text::cutToBytes(parsedName, kNameWidth);
-    NodeRecord record;
+    const std::string name = text::cutToBytes(parsedName, store::kNameWidth);
+    store::NodeRecord record;
     record.name = name;
     record.parent = parent;
     record.icon = nodeKind;

@@ -57,9 +57,9 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 // "&1.新建父夹       1 键" … "&8.新建类型       8 键".
 void addNewNodeItems(std::vector<MenuItem>& items) {
-    for (int k = 1; k <= kNodeKindCount; ++k) {
+    for (int k = 1; k <= store::kNodeKindCount; ++k) {
         items.push_back(
-            commandItem(joined({"&", digit(k), ".", text::utf8ToGbk("新建"), kindTerm(k - 1),
+            commandItem(joined({"&", digit(k), ".", text::utf8ToGbk("新建"), store::kindTerm(k - 1),
                                 "       ", digit(k), text::utf8ToGbk(" 键")}),
                         createNodeCommand(k)));
     }
@@ -67,8 +67,8 @@ void addNewNodeItems(std::vector<MenuItem>& items) {
 
 // "&1.父夹   Ctrl + 1" … for the eight kinds 0 to 7, with the given modifier name.
 void addKindItems(std::vector<MenuItem>& items, const char* modifier, CommandId (*command)(int)) {
-    for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        items.push_back(commandItem(joined({"&", digit(kind + 1), ".", kindTerm(kind), "   ",
+    for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
+        items.push_back(commandItem(joined({"&", digit(kind + 1), ".", store::kindTerm(kind), "   ",
                                             modifier, " + ", digit(kind + 1)}),
                                     command(kind)));
     }
@@ -178,11 +178,11 @@ ToolbarEntry separator(int index) {
 }
 
 std::vector<ToolbarEntry> buildToolbar() {
-    static const char* const newNode[kNodeKindCount] = {"新建父夹", "新建代码", "新建命令",
+    static const char* const newNode[store::kNodeKindCount] = {"新建父夹", "新建代码", "新建命令",
                                                         "新建接口", "新建类模", "新建方法",
                                                         "新建常量", "新建类型"};
     std::vector<ToolbarEntry> t;
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         t.push_back(button(k - 1, newNode[k - 1], k - 1, createNodeCommand(k)));
     t.push_back(separator(8));
     t.push_back(dropDown(9, "转换类型", 10, MenuId::ConvertTo, MenuId::ConvertTo));
@@ -220,12 +220,12 @@ platform::Key mainRowDigit(int n) {
 std::vector<KeyBinding> buildKeyBindings() {
     using M = Modifiers;
     std::vector<KeyBinding> b;
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         b.push_back({mainRowDigit(k), M::None, createNodeCommand(k)});
     b.push_back({platform::Key::Delete, M::None, CommandId::DeleteNode});
     b.push_back({platform::Key::F3, M::None, CommandId::FindNext});
     b.push_back({platform::Key::F1, M::None, CommandId::About});
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         b.push_back({mainRowDigit(k), M::Ctrl, convertNodeCommand(k - 1)});
     b.push_back({platform::Key::C, M::Ctrl, CommandId::CopyClipAreaCode});
     b.push_back({platform::Key::V, M::Ctrl, CommandId::PasteCode});
@@ -240,7 +240,7 @@ std::vector<KeyBinding> buildKeyBindings() {
     b.push_back({platform::Key::Left, M::Shift, CommandId::MoveNodeLeft});
     b.push_back({platform::Key::Right, M::Shift, CommandId::MoveNodeRight});
     b.push_back({platform::Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto});
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         b.push_back({mainRowDigit(k), M::Alt, pasteAsNewNodeCommand(k - 1)});
     b.push_back({platform::Key::Up, M::Alt, CommandId::GoToFirst});
     b.push_back({platform::Key::Down, M::Alt, CommandId::GoToLast});

@@ -15,7 +15,7 @@ bool ask(AppState& state, const char* utf8, platform::MessageButtons buttons) {
 }
 
 void markRecordDeleted(AppState& state, int index) {
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     if (records.hasRecord(state.library.tree.value(index))) records.markDeleted(state.library.tree.value(index));
 }
 

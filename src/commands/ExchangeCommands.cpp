@@ -173,7 +173,7 @@ void ExportBranch(AppState& state) {
         !state.library.tree.isValid(selected))
         return;
     writeBackShownText(state);
-    const std::string name = selected == 0 ? rootItemText() : state.library.tree.text(selected);
+    const std::string name = selected == 0 ? store::rootItemText() : state.library.tree.text(selected);
     // A directory refused (or not to be replaced) brings the dialog back for another.
     std::optional<ExchangePort::ExportChoice> choice;
     fs::path dir;

@@ -47,7 +47,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 // The code of the node at tree index `index`; the root, which has no record, has none.
 std::string codeOf(AppState& state, int index) {
     const int recno = state.library.tree.value(index);
-    return state.library.store.records().textAt(recno, field::Code).value_or(std::string());
+    return state.library.store.records().textAt(recno, store::field::Code).value_or(std::string());
 }
 
 using TextTest = std::function<bool(std::string_view searched)>;
@@ -103,7 +103,7 @@ int firstHitByScan(AppState& state, int first, const TextTest& test) {
     const int offset = state.library.tree.value(first) - first;
     int hit = -1;
     const bool scanned = state.library.store.records().scanMemo(
-        field::Code, state.library.tree.value(first), [&](int recno, const std::string& code) {
+        store::field::Code, state.library.tree.value(first), [&](int recno, const std::string& code) {
             const int index = recno - offset;
             if (index >= state.library.tree.count()) return false;
             if (isHit(state, index, code, test)) hit = index;

@@ -75,8 +75,8 @@ void MarkAsFolder(AppState& state, int index) {
     if (!state.library.tree.isValid(index)) return;
     state.library.tree.setPicture(index, 0, 0);
     const int recno = state.library.tree.value(index);
-    RecordFile& records = state.library.store.records();
-    if (records.hasRecord(recno)) records.write(recno, field::Icon, std::int64_t{0});
+    store::RecordFile& records = state.library.store.records();
+    if (records.hasRecord(recno)) records.write(recno, store::field::Icon, std::int64_t{0});
 }
 
 void MoveNodeDown(AppState& state) {

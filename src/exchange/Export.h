@@ -59,7 +59,7 @@ struct ExportResult {
 // code at a time. `progress` hears the count every kProgressInterval nodes; when it answers false,
 // a write fails or a record cannot be read, the files written so far stay and no manifest is
 // written.
-ExportResult exportBranch(SnippetStore& store, const tree::NodeTree& tree, int index,
+ExportResult exportBranch(store::SnippetStore& store, const tree::NodeTree& tree, int index,
                           const std::filesystem::path& dir, CodeEncoding encoding,
                           const Progress& progress);
 

@@ -8,7 +8,7 @@ namespace tavrine {
 // root, and beside any other node.
 int parentForNewNodeAt(const tree::NodeTree& tree, int item) {
     const int p = tree.isValid(item) ? item : 0;
-    return tree.picture(p) == static_cast<int>(NodeKind::Folder) ? p : tree.parent(p);
+    return tree.picture(p) == static_cast<int>(store::NodeKind::Folder) ? p : tree.parent(p);
 }
 
 int parentForNewNode(const tree::NodeTree& tree) {

@@ -32,7 +32,7 @@ struct Library {
     std::string PagePath;
     std::string SettingsPath;
     platform::SettingsFile settings;
-    SnippetStore store;
+    store::SnippetStore store;
     tree::NodeTree tree;
 };
 

@@ -83,7 +83,7 @@ std::int64_t StoreCommand::selectedId() const {
 
 void StoreCommand::record() {
     if (!m_recording) return;
-    RecordFile::ChangeSet changes = m_state.library.store.records().stopRecording();
+    store::RecordFile::ChangeSet changes = m_state.library.store.records().stopRecording();
     if (changes.empty()) return;
     m_step.changes.push_back(std::move(changes));
     m_step.selectedAfter = m_touched != 0 ? m_touched : selectedId();

@@ -61,7 +61,7 @@ class StoreCommand {
     const bool m_outermost;
     bool m_finished = false;
     bool m_succeeded = true;
-    RecordFile::Transaction m_transaction;
+    store::RecordFile::Transaction m_transaction;
     bool m_recording = false;
     UndoStep m_step;
     std::int64_t m_touched = 0;

@@ -5,7 +5,7 @@
 #include "platform/WorkBeat.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::store {
 
 const std::string& rootItemText() {
     static const std::string text = text::utf8ToGbk("易语言代码");
@@ -158,4 +158,4 @@ int SnippetStore::addNode(const NodeRecord& r) {
         .value_or(0);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

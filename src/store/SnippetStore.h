@@ -8,7 +8,7 @@
 #include "store/RecordFile.h"
 #include "tree/NodeTree.h"
 
-namespace tavrine {
+namespace tavrine::store {
 
 // The snippet store at StorePath and its mirror in the NodeTree.
 class SnippetStore {
@@ -67,4 +67,4 @@ bool isMostlyFree(const RecordFile::Space& space);
 // The root item's text, "易语言代码".
 const std::string& rootItemText();
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -107,32 +107,32 @@ std::string needsRecoveryText(const std::string& shown) {
 // error when it cannot be opened.
 class OpenedStore {
   public:
-    OpenedStore(const std::string& path, RecordFile::Access access) : m_store(path) {
+    OpenedStore(const std::string& path, store::RecordFile::Access access) : m_store(path) {
         const std::string shown = "“" + path + "”";
         switch (m_store.OpenStore(m_tree, access)) {
-            case RecordFile::OpenResult::Opened:
+            case store::RecordFile::OpenResult::Opened:
                 m_opened = true;
                 return;
-            case RecordFile::OpenResult::Missing:
+            case store::RecordFile::OpenResult::Missing:
                 complain("找不到数据库" + shown);
                 return;
-            case RecordFile::OpenResult::Locked:
+            case store::RecordFile::OpenResult::Locked:
                 complain("数据库" + shown + "正被另一个程序使用（已锁定），未作任何改动");
                 return;
-            case RecordFile::OpenResult::NotAStore:
+            case store::RecordFile::OpenResult::NotAStore:
                 complain(shown + "不是 Tavrine 数据库，或已损坏，未作任何改动");
                 return;
-            case RecordFile::OpenResult::NeedsRecovery:
+            case store::RecordFile::OpenResult::NeedsRecovery:
                 complain(needsRecoveryText(shown));
                 return;
         }
     }
     bool opened() const { return m_opened; }
-    SnippetStore& store() { return m_store; }
+    store::SnippetStore& store() { return m_store; }
     tree::NodeTree& tree() { return m_tree; }
 
   private:
-    SnippetStore m_store;
+    store::SnippetStore m_store;
     tree::NodeTree m_tree;
     bool m_opened = false;
 };
@@ -182,12 +182,12 @@ std::string shownName(const std::string& gbk) {
 }
 
 std::string kindWord(int kind) {
-    return kind >= 0 && kind < kNodeKindCount ? text::gbkToUtf8(kindTerm(kind))
+    return kind >= 0 && kind < store::kNodeKindCount ? text::gbkToUtf8(store::kindTerm(kind))
                                               : std::to_string(kind);
 }
 
 int listNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const tree::NodeTree& tree = open.tree();
     const bool indented = args.flags.contains("--tree");
@@ -208,7 +208,7 @@ std::optional<std::string> codeAt(OpenedStore& open, int index) {
         return std::nullopt;
     }
     std::optional<std::string> code =
-        open.store().records().textAt(open.tree().value(index), field::Code);
+        open.store().records().textAt(open.tree().value(index), store::field::Code);
     if (!code) complain("无法从数据库读取节点“" + shownName(open.tree().text(index)) + "”");
     return code;
 }
@@ -216,7 +216,7 @@ std::optional<std::string> codeAt(OpenedStore& open, int index) {
 // Runs `show` on the name and code of the node a NODE argument names.
 int withNodeCode(const Arguments& args,
                  const std::function<std::string(const std::string&, const std::string&)>& show) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const int index = nodeOrComplain(open.tree(), args.positional[1]);
     if (index < 0) return kFailed;
@@ -270,7 +270,7 @@ int exportFailure(const ExportResult& result) {
 }
 
 int exportNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const bool named = args.positional.size() == 3;
     const int index = named ? nodeOrComplain(open.tree(), args.positional[1]) : 0;
@@ -289,7 +289,7 @@ int exportNodes(const Arguments& args) {
 }
 
 int importNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadWrite);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadWrite);
     if (!open.opened()) return kFailed;
     tree::NodeTree& tree = open.tree();
     const int under = args.under ? nodeOrComplain(tree, *args.under) : 0;
@@ -299,7 +299,7 @@ int importNodes(const Arguments& args) {
     const std::optional<ImportPlan> plan = planImport(platform::toPath(args.positional[1]), error);
     if (!plan)
         return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
-    RecordFile::Transaction transaction(open.store().records());
+    store::RecordFile::Transaction transaction(open.store().records());
     const ImportResult result =
         importPlan(open.store(), tree, parentForNewNode(tree), *plan, [](int) { return true; });
     if (result.outcome != ImportResult::Outcome::Done ||
@@ -317,27 +317,27 @@ int importNodes(const Arguments& args) {
 
 int checkOne(const Arguments& args) {
     const std::string& path = args.positional[0];
-    const StoreCheckResult result = checkStore(path);
+    const store::StoreCheckResult result = store::checkStore(path);
     const std::string shown = "“" + path + "”";
     switch (result.outcome) {
-        case StoreCheckResult::Outcome::Sound:
+        case store::StoreCheckResult::Outcome::Sound:
             return print("数据库完好\n") ? 0 : kFailed;
-        case StoreCheckResult::Outcome::Missing:
+        case store::StoreCheckResult::Outcome::Missing:
             return complain("找不到数据库" + shown);
-        case StoreCheckResult::Outcome::Locked:
+        case store::StoreCheckResult::Outcome::Locked:
             return complain("数据库" + shown + "正被另一个程序使用（已锁定）");
-        case StoreCheckResult::Outcome::NotAStore:
+        case store::StoreCheckResult::Outcome::NotAStore:
             return complain(shown + "不是 Tavrine 数据库");
-        case StoreCheckResult::Outcome::NeedsRecovery:
+        case store::StoreCheckResult::Outcome::NeedsRecovery:
             return complain(needsRecoveryText(shown));
-        case StoreCheckResult::Outcome::Damaged:
-        case StoreCheckResult::Outcome::Foreign:
+        case store::StoreCheckResult::Outcome::Damaged:
+        case store::StoreCheckResult::Outcome::Foreign:
             break;
     }
     std::string out;
-    for (const StoreFinding& finding : result.findings) out += describeFinding(finding) + "\n";
+    for (const store::StoreFinding& finding : result.findings) out += store::describeFinding(finding) + "\n";
     print(out);
-    if (result.outcome == StoreCheckResult::Outcome::Foreign)
+    if (result.outcome == store::StoreCheckResult::Outcome::Foreign)
         return complain(shown + "不是 Tavrine 数据库：含有程序不认识的对象，程序不会打开它");
     return complain("数据库" + shown + "已损坏：发现 " + std::to_string(result.findings.size()) +
                     " 个问题");

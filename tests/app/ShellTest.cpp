@@ -174,13 +174,13 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.library.PagePath)));
         EXPECT_EQ(s.library.settings.read(gbk("布局"), gbk("位置")), "0");
     }
-    SnippetStore store(dir.file("Tavrine.edb"));
+    store::SnippetStore store(dir.file("Tavrine.edb"));
     tree::NodeTree tree;
-    ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);  // closed, not held
+    ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);  // closed, not held
     EXPECT_EQ(TreeNotation::print(tree), "@+(C,B)");
     EXPECT_EQ(store.records().recordCount(), 2);
-    EXPECT_EQ(store.records().textAt(tree.value(2), field::Code), "edited B");
-    EXPECT_EQ(store.records().textAt(tree.value(1), field::Code), TreeNotation::codeOf("C"));
+    EXPECT_EQ(store.records().textAt(tree.value(2), store::field::Code), "edited B");
+    EXPECT_EQ(store.records().textAt(tree.value(1), store::field::Code), TreeNotation::codeOf("C"));
 }
 
 // An import of much code taken back leaves the store mostly free pages; the exit gives them back.
@@ -190,8 +190,8 @@ TEST(Shell, TheExitCompactsAStoreThatIsMostlyFreePages) {
     {
         Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
-        RecordFile& records = shell.state().library.store.records();
-        RecordFile::Transaction bulk(records);
+        store::RecordFile& records = shell.state().library.store.records();
+        store::RecordFile::Transaction bulk(records);
         for (int k = 0; k < 12; ++k) {
             const std::optional<int> added =
                 records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},

@@ -38,7 +38,7 @@ protected:
 
     // Appends a node as the last child of tree item `parent` and returns its tree index.
     int addNode(int parent, const std::string& name, int kind, const std::string& code) {
-        NodeRecord record;
+        store::NodeRecord record;
         record.name = name;
         record.parent = parent;
         record.icon = kind;
@@ -295,11 +295,11 @@ TEST_F(ClipAreaTest, RenamedNodeKeepsOldEntryTextAndCopiesCurrentCode) {
     addByDoubleClick("A");
     const int a = indexOf("A");
     state().library.tree.setText(a, "A2");
-    RecordFile& records = state().library.store.records();
+    store::RecordFile& records = state().library.store.records();
     const int recno = state().library.tree.value(a);
     ASSERT_TRUE(records.hasRecord(recno));
-    records.write(recno, field::Name, std::string("A2"));
-    records.write(recno, field::Code, std::string("new code"));
+    records.write(recno, store::field::Name, std::string("A2"));
+    records.write(recno, store::field::Code, std::string("new code"));
     selectEntries({true});
     copyClipAreaCode(state());
     EXPECT_EQ(entryTexts(), std::vector<std::string>{"A"});

@@ -58,7 +58,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
     void SetUp() override {
         start("A+(a1,F+(f1),a2),B(b1)");
         for (const char* name : {"a1", "f1", "a2", "b1"})
-            setStored(name, field::Code, gbk(std::string("code ") + name));
+            setStored(name, store::field::Code, gbk(std::string("code ") + name));
         select("b1");
         addItemToClipArea(state(), true);
         const std::string selected = GetParam().selected;
@@ -81,12 +81,12 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
     Snapshot snapshot() {
         Snapshot s{printed(),         utf8(state().textPage.codeText), "",
                    tree().selected(), state().textPage.ShownRecord,    {}};
-        s.clipCode = storedAt(state().clipArea.entry(0).value, field::Code);
-        RecordFile& records = state().library.store.records();
+        s.clipCode = storedAt(state().clipArea.entry(0).value, store::field::Code);
+        store::RecordFile& records = state().library.store.records();
         for (int k = 1; k <= records.recordCount(); ++k) {
-            s.records.push_back(utf8(records.textAt(k, field::Name).value_or("")) + "|" +
-                                std::to_string(records.integerAt(k, field::Parent).value_or(0)) +
-                                "|" + utf8(records.textAt(k, field::Code).value_or("")));
+            s.records.push_back(utf8(records.textAt(k, store::field::Name).value_or("")) + "|" +
+                                std::to_string(records.integerAt(k, store::field::Parent).value_or(0)) +
+                                "|" + utf8(records.textAt(k, store::field::Code).value_or("")));
         }
         return s;
     }
@@ -113,7 +113,7 @@ TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     restartWithoutShutdown();
     EXPECT_EQ(printed(), m_before.tree);
     if (shown != 0) {
-        EXPECT_EQ(storedAt(shown, field::Code), "typed, not yet written");
+        EXPECT_EQ(storedAt(shown, store::field::Code), "typed, not yet written");
     }
 }
 

@@ -52,7 +52,7 @@ class StoreInDir {
     exchange::ImportResult importFrom(const std::filesystem::path& dir, int parent = 0);
 
     TempDir dir;
-    SnippetStore store;
+    store::SnippetStore store;
     tree::NodeTree tree;
 };
 

@@ -169,8 +169,8 @@ TEST(Export, ManifestKeepsWhatFileNamesCannot) {
 TEST(Export, TheRootExportsEveryItemAfterItIncludingTopLevelItemsAfterItsBranch) {
     StoreInDir store;
     store.fill({node(1, 1, "A")});
-    RecordFile::Transaction transaction(store.store.records());
-    store.store.addNode(NodeRecord{"B", -1, 1, "b", false, {}});
+    store::RecordFile::Transaction transaction(store.store.records());
+    store.store.addNode(store::NodeRecord{"B", -1, 1, "b", false, {}});
     ASSERT_TRUE(transaction.commit());
     store.store.LoadTree(store.tree);
     ASSERT_EQ(store.tree.count(), 3);

@@ -25,10 +25,10 @@ class TreeNotation {
     // The records of the items after the root, in pre-order; "上级" holds the parent's tree index
     // (the root is 0, −1 at the top level). Empty text gives no records; malformed text gives
     // false.
-    static bool parse(const std::string& notation, std::vector<NodeRecord>& records);
+    static bool parse(const std::string& notation, std::vector<store::NodeRecord>& records);
     // Appends the records to the open, empty `store` in one commit and loads `tree` from it; false
     // when the text is malformed or a record could not be added.
-    static bool fillStore(SnippetStore& store, tree::NodeTree& tree, const std::string& notation);
+    static bool fillStore(store::SnippetStore& store, tree::NodeTree& tree, const std::string& notation);
     // Creates the store at `storePath` holding the tree and closes it again; false when the text
     // is malformed or the store could not be written.
     static bool writeStore(const std::string& storePath, const std::string& notation);

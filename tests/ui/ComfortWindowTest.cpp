@@ -105,7 +105,7 @@ class ComfortWindowTest : public ::testing::Test {
     std::unique_ptr<QMimeData> branchOf(int index) {
         return std::unique_ptr<QMimeData>(model().mimeData({model().indexOf(index)}));
     }
-    std::string storedCode(int index) { return stored(index, tavrine::field::Code); }
+    std::string storedCode(int index) { return stored(index, tavrine::store::field::Code); }
     std::string stored(int index, int field) {
         return state().library.store.records().textAt(state().library.tree.value(index), field).value_or("");
     }
@@ -289,7 +289,7 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
             QApplication::processEvents();  // Enter ends the edit once the editor has had the key
         }
         EXPECT_EQ(state().library.tree.text(1), toGbk(QString::fromUtf8(c.storedName)));
-        EXPECT_EQ(stored(1, tavrine::field::Name), toGbk(QString::fromUtf8(c.storedName)));
+        EXPECT_EQ(stored(1, tavrine::store::field::Name), toGbk(QString::fromUtf8(c.storedName)));
         EXPECT_TRUE(c.ran(state()));
     }
 
@@ -303,7 +303,7 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // Enter ends the edit once the editor has had the key
     EXPECT_EQ(state().library.tree.count(), nodes);
-    EXPECT_EQ(stored(1, tavrine::field::Name), "name3");
+    EXPECT_EQ(stored(1, tavrine::store::field::Name), "name3");
 }
 
 // Shift+F10 and the context-menu key open "&W.文件" just below the selected item.
