@@ -3,7 +3,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine::celltext {
+namespace tavrine::render {
 
 void appendEscaped(std::string& out, std::string_view text) {
     const PageTexts& p = pageTexts();
@@ -57,4 +57,4 @@ void appendCheckCell(std::string& out, int columnCount, int k, std::string_view 
         out.append(holds(column, word) ? mark : otherwise);
 }
 
-}  // namespace tavrine::celltext
+}  // namespace tavrine::render

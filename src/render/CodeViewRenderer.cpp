@@ -8,7 +8,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 // Byte index where the line that begins at start ends: the next CR LF, or the end of the text.
@@ -224,4 +224,4 @@ std::string_view CodeViewRenderer::Columns::at(int k) const {
     return k >= 1 && k <= count() ? m_pieces[static_cast<std::size_t>(k - 1)] : std::string_view{};
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -10,7 +10,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
@@ -359,7 +359,7 @@ void LineClassifier::markDeclaration(std::string_view line, LineKind kind,
         if (!column.words.empty())
             markAttributes(line, text, column, marks);
         else
-            markPart(line, column.quoted ? celltext::quoted(text) : text, column.colour, marks);
+            markPart(line, column.quoted ? quoted(text) : text, column.colour, marks);
     }
 }
 
@@ -390,4 +390,4 @@ std::vector<ColourSpan> resolveColourMarks(const std::vector<ColourMark>& marks,
     return spans;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -5,7 +5,7 @@
 
 #include "text/ByteText.h"
 
-namespace tavrine {
+namespace tavrine::render {
 
 // The beginnings by which the code view tells the kinds of line apart, as GBK texts. Their byte
 // lengths are the prefix lengths from which the declaration columns are read.
@@ -41,4 +41,4 @@ inline bool startsWith(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -5,9 +5,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine {
-
-using namespace celltext;
+namespace tavrine::render {
 
 void CodeViewRenderer::addProgramSet(std::string_view line) {
     if (m_state.programSetOpen) {
@@ -144,4 +142,4 @@ void CodeViewRenderer::addLocalVariable(std::string_view line) {
     m_body += p.rowEnd;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

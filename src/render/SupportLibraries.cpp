@@ -3,7 +3,7 @@
 #include "text/ByteText.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 // "file name=display name" rows joined by "|", in the table's order. The last two rows are the
@@ -50,4 +50,4 @@ std::vector<SupportLibrary> builtInSupportLibraries() {
     return libraries;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

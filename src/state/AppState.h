@@ -54,7 +54,7 @@ struct TextPage {
     int currentTab = 0;
     // Whether the text page colours the code as the page does.
     bool codeColouring = true;
-    CodeViewRenderer renderer;
+    render::CodeViewRenderer renderer;
 };
 
 // Find: the options the find window edits and find-next reuses, and the one pattern matcher of
