@@ -70,13 +70,13 @@ void pasteAsNewNode(AppState& state, int kind) {
         return;
     }
     // A selected folder receives the paste; a selected snippet gets it as a sibling.
-    addNodeFromCode(state, code, kind, parentForNewNode(state.library.tree),
+    addNodeFromCode(state, code, kind, nodes::parentForNewNode(state.library.tree),
                     "剪辑板格式不正确，粘贴不成立！");
 }
 
 void dropTextAsNewNode(AppState& state, const std::string& code, int target) {
     if (code.empty()) return;
-    addNodeFromCode(state, code, -1, parentForNewNodeAt(state.library.tree, target),
+    addNodeFromCode(state, code, -1, nodes::parentForNewNodeAt(state.library.tree, target),
                     "拖入的文本格式不正确，不能新建节点！");
 }
 

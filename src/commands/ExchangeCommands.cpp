@@ -145,7 +145,7 @@ std::string importLabel(const std::string& dirName, int nodes) {
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
 bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
                const std::string& dirName, ImportResult& result) {
-    const int parent = parentForNewNode(state.library.tree);
+    const int parent = nodes::parentForNewNode(state.library.tree);
     StoreCommand command(state, StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),

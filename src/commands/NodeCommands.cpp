@@ -27,7 +27,7 @@ std::string creationLabel(const std::string& name) {
 void CreateNode(AppState& state, int kindNumber) {
     if (kindNumber < 1 || kindNumber > store::kNodeKindCount) return;
     const int kind = kindNumber - 1;
-    const int p = parentForNewNode(state.library.tree);
+    const int p = nodes::parentForNewNode(state.library.tree);
     store::RecordFile& records = state.library.store.records();
     StoreCommand command(state, StoreCommand::Scope::Structure,
                          creationLabel(store::defaultNodeName(kind)));

@@ -2,7 +2,7 @@
 
 #include "store/NodeRecord.h"
 
-namespace tavrine {
+namespace tavrine::nodes {
 
 // Keeps the invariant that only folders have children: a new node goes into a folder or the
 // root, and beside any other node.
@@ -15,4 +15,4 @@ int parentForNewNode(const tree::NodeTree& tree) {
     return parentForNewNodeAt(tree, tree.selected());
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::nodes

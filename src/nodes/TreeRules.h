@@ -2,7 +2,7 @@
 
 #include "tree/NodeTree.h"
 
-namespace tavrine {
+namespace tavrine::nodes {
 
 // Where a new node goes: the selected folder, the root when nothing is selected, or else the
 // parent of the selected node, so that only folders ever get children.
@@ -10,4 +10,4 @@ int parentForNewNode(const tree::NodeTree& tree);
 // The same for a new node placed at `item` rather than at the selection.
 int parentForNewNodeAt(const tree::NodeTree& tree, int item);
 
-}  // namespace tavrine
+}  // namespace tavrine::nodes

@@ -301,7 +301,7 @@ int importNodes(const Arguments& args) {
         return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
     store::RecordFile::Transaction transaction(open.store().records());
     const ImportResult result =
-        importPlan(open.store(), tree, parentForNewNode(tree), *plan, [](int) { return true; });
+        importPlan(open.store(), tree, nodes::parentForNewNode(tree), *plan, [](int) { return true; });
     if (result.outcome != ImportResult::Outcome::Done ||
         open.store().SaveTreeStructure(tree).empty() || !transaction.commit()) {
         transaction.rollback();
