@@ -84,7 +84,7 @@ struct AppState {
     StatusLine status;
     // The collected nodes; record numbers in it are remapped by saveTreeStructure. Owned by the
     // clip commands.
-    ClipArea clipArea;
+    clip::ClipArea clipArea;
     // The list box that shows the clip area (null while no view is attached).
     ClipListPort* clipListView = nullptr;
     FindState find;

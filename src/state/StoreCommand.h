@@ -71,7 +71,7 @@ class StoreCommand {
     int m_selected;
     int m_shownRecord;
     std::string m_codeText;
-    ClipArea m_clipArea;
+    clip::ClipArea m_clipArea;
 };
 
 // Tells the user that the store could not be written and nothing was changed, and logs the store's
