@@ -58,7 +58,7 @@ Figures measure(const std::function<void()>& work) {
 }
 
 // The import dialog answers with one directory; the progress never stops it.
-class ScriptedExchange : public ExchangePort {
+class ScriptedExchange : public exchange::ExchangePort {
   public:
     explicit ScriptedExchange(std::string dir) : m_dir(std::move(dir)) {}
     std::optional<ExportChoice> chooseExportDirectory(const std::string&) override {
@@ -126,7 +126,7 @@ void runScale(const fs::path& root, int scale) {
                tree::NodeTree tree;
                source.OpenStore(tree);
                return measure([&] {
-                   exchange::exportBranch(source, tree, 0, out, CodeEncoding::Utf8,
+                   exchange::exportBranch(source, tree, 0, out, exchange::CodeEncoding::Utf8,
                                           [](int) { return true; });
                });
            }));

@@ -35,7 +35,7 @@ std::string quotedPath(const std::string& utf8Path) {
 // The progress indication for one run; closed when the run ends, however it ends.
 class ProgressRun {
   public:
-    ProgressRun(ExchangePort& port, const std::string& gbkText, int total) : m_port(port) {
+    ProgressRun(exchange::ExchangePort& port, const std::string& gbkText, int total) : m_port(port) {
         m_port.beginProgress(gbkText, total);
     }
     ~ProgressRun() { m_port.endProgress(); }
@@ -46,7 +46,7 @@ class ProgressRun {
     }
 
   private:
-    ExchangePort& m_port;
+    exchange::ExchangePort& m_port;
 };
 
 // What a list in a message shows of `lines`, one a line, after `heading` (UTF-8).
@@ -143,7 +143,7 @@ std::string importLabel(const std::string& dirName, int nodes) {
 }
 
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
-bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
+bool runImport(AppState& state, exchange::ExchangePort& port, const ImportPlan& plan,
                const std::string& dirName, ImportResult& result) {
     const int parent = nodes::parentForNewNode(state.library.tree);
     StoreCommand command(state, StoreCommand::Scope::Structure, importLabel(dirName, 0));
@@ -175,7 +175,7 @@ void ExportBranch(AppState& state) {
     writeBackShownText(state);
     const std::string name = selected == 0 ? store::rootItemText() : state.library.tree.text(selected);
     // A directory refused (or not to be replaced) brings the dialog back for another.
-    std::optional<ExchangePort::ExportChoice> choice;
+    std::optional<exchange::ExchangePort::ExportChoice> choice;
     fs::path dir;
     do {
         choice = state.ports.exchange->chooseExportDirectory(name);

@@ -154,7 +154,7 @@ struct Ports {
     MainWindowPort& window;
     TextEntryPort& textEntry;
     // The dialogs and progress of export and import.
-    ExchangePort* exchange = nullptr;
+    exchange::ExchangePort* exchange = nullptr;
     // How the window shows that a command is still at work.
     BusyPort* busy = nullptr;
 };

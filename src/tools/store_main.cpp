@@ -277,8 +277,8 @@ int exportNodes(const Arguments& args) {
     if (index < 0) return kFailed;
     const std::filesystem::path dir = platform::toPath(args.positional.back());
     if (!mayExportInto(dir, args.flags.contains("--replace"))) return kFailed;
-    const CodeEncoding encoding =
-        args.flags.contains("--gbk") ? CodeEncoding::Gbk : CodeEncoding::Utf8;
+    const exchange::CodeEncoding encoding =
+        args.flags.contains("--gbk") ? exchange::CodeEncoding::Gbk : exchange::CodeEncoding::Utf8;
     const ExportResult result =
         exportBranch(open.store(), open.tree(), index, dir, encoding, [](int) { return true; });
     if (result.outcome != ExportResult::Outcome::Done) return exportFailure(result);

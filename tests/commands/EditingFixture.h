@@ -97,7 +97,7 @@ class EditingFixture : public ::testing::Test {
     TempDir m_dir;
     FakeDesktop m_desktop;
     // The export and import dialogs the program starts with (none: the desktop offers none).
-    ExchangePort* m_exchange = nullptr;
+    exchange::ExchangePort* m_exchange = nullptr;
     std::unique_ptr<Shell> m_shell;
 
   private:

@@ -58,7 +58,7 @@ void StoreInDir::reopen() {
     ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
 }
 
-void StoreInDir::exportTo(const fs::path& target, int index, CodeEncoding encoding) {
+void StoreInDir::exportTo(const fs::path& target, int index, exchange::CodeEncoding encoding) {
     const exchange::ExportResult result =
         exchange::exportBranch(store, tree, index, target, encoding, keepGoing);
     ASSERT_EQ(result.outcome, exchange::ExportResult::Outcome::Done) << result.failedPath;

@@ -47,7 +47,7 @@ class StoreInDir {
 
     // Exports item `index` into `dir`; the export must succeed.
     void exportTo(const std::filesystem::path& dir, int index = 0,
-                  CodeEncoding encoding = CodeEncoding::Utf8);
+                  exchange::CodeEncoding encoding = exchange::CodeEncoding::Utf8);
     // Imports `dir` under item `parent` as tavrine-store does: one commit with the structure saved.
     exchange::ImportResult importFrom(const std::filesystem::path& dir, int parent = 0);
 

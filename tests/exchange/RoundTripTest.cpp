@@ -72,7 +72,7 @@ std::vector<NodeSpec> awkwardTree() {
     };
 }
 
-class RoundTrip : public ::testing::TestWithParam<CodeEncoding> {};
+class RoundTrip : public ::testing::TestWithParam<exchange::CodeEncoding> {};
 
 TEST_P(RoundTrip, ExportImportExportGivesTheSameNodesFilesAndManifest) {
     StoreInDir original;
@@ -93,9 +93,9 @@ TEST_P(RoundTrip, ExportImportExportGivesTheSameNodesFilesAndManifest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
-                         ::testing::Values(CodeEncoding::Utf8, CodeEncoding::Gbk),
+                         ::testing::Values(exchange::CodeEncoding::Utf8, exchange::CodeEncoding::Gbk),
                          [](const auto& info) {
-                             return info.param == CodeEncoding::Utf8 ? "Utf8" : "Gbk";
+                             return info.param == exchange::CodeEncoding::Utf8 ? "Utf8" : "Gbk";
                          });
 
 TEST(Export, WritesFoldersAsDirectoriesAndSnippetsAsTextFilesUnderSafeNames) {
