@@ -40,7 +40,7 @@ void EditRemark(AppState& state) {
         state.library.store.records().textAt(state.library.tree.value(s), store::field::Remark);
     if (!remark) return;
     const std::optional<std::string> edited =
-        ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.library.tree.text(s)));
+        textentry::ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.library.tree.text(s)));
     if (!edited) return;
     // Other handlers may have moved the store while the window was open.
     const int recno = recordOf(state, s);

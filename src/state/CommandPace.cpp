@@ -58,7 +58,7 @@ platform::MessageAnswer PacedMessages::showMessage(const std::string& text, plat
     return m_messages.showMessage(text, buttons, icon);
 }
 
-bool PacedTextEntry::runTextEntry(const TextEntryRequest& request, std::string& result) {
+bool PacedTextEntry::runTextEntry(const textentry::TextEntryRequest& request, std::string& result) {
     const CommandPace::Question asking(m_pace);
     return m_textEntry.runTextEntry(request, result);
 }

@@ -81,14 +81,14 @@ class PacedMessages : public platform::MessagePort {
 };
 
 // The text entry window, a question inside the running command's pace.
-class PacedTextEntry : public TextEntryPort {
+class PacedTextEntry : public textentry::TextEntryPort {
   public:
-    PacedTextEntry(TextEntryPort& textEntry, CommandPace& pace)
+    PacedTextEntry(textentry::TextEntryPort& textEntry, CommandPace& pace)
         : m_textEntry(textEntry), m_pace(pace) {}
-    bool runTextEntry(const TextEntryRequest& request, std::string& result) override;
+    bool runTextEntry(const textentry::TextEntryRequest& request, std::string& result) override;
 
   private:
-    TextEntryPort& m_textEntry;
+    textentry::TextEntryPort& m_textEntry;
     CommandPace& m_pace;
 };
 

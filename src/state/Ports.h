@@ -152,7 +152,7 @@ struct Ports {
     ClipboardPort& clipboard;
     KeyStatePort& keys;
     MainWindowPort& window;
-    TextEntryPort& textEntry;
+    textentry::TextEntryPort& textEntry;
     // The dialogs and progress of export and import.
     exchange::ExchangePort* exchange = nullptr;
     // How the window shows that a command is still at work.

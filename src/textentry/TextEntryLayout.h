@@ -4,7 +4,7 @@
 
 #include "platform/Desktop.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 // The text entry window as designed: the window's size and its controls' fixed sizes, pixels.
 struct TextEntryDesign {
@@ -48,4 +48,4 @@ int promptHeight(const std::string& promptGbk, int availableWidth);
 TextEntryLayout computeTextEntryLayout(int clientWidth, int clientHeight,
                                        const std::string& promptGbk);
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

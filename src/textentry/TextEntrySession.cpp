@@ -3,7 +3,7 @@
 #include "text/Gbk.h"
 #include "textentry/TextEntryActions.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 namespace {
 
 // The window's one file dialog serves loading and saving; only its title differs.
@@ -105,4 +105,4 @@ void TextEntrySession::replaceText(const std::string& text) {
     m_text = m_port.showInputText(text);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

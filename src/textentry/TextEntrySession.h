@@ -7,7 +7,7 @@
 #include "textentry/TextEntryLayout.h"
 #include "textentry/TextEntryWindowPort.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 // The life of one text entry window: the input text, the accepted flag, the result and every
 // handler of the window's events. The window forwards its events here and shows what the session
@@ -64,4 +64,4 @@ private:
     std::string m_result;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

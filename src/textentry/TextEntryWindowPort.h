@@ -6,7 +6,7 @@
 
 #include "platform/Desktop.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 // One entry of a file dialog's filter: the label the user sees and the pattern it selects, GBK.
 struct FileFilter {
@@ -46,4 +46,4 @@ public:
     virtual void closeWindow() = 0;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

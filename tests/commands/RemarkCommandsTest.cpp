@@ -16,7 +16,7 @@ TEST_P(RemarkOfNode, IsEditedInTheTextEntryWindowAndShown) {
     m_desktop.textEntryAnswer = gbk("new remark");
     EditRemark(state());
     ASSERT_EQ(m_desktop.textEntryRequests.size(), 1u);
-    const TextEntryRequest& request = m_desktop.textEntryRequests[0];
+    const textentry::TextEntryRequest& request = m_desktop.textEntryRequests[0];
     EXPECT_EQ(utf8(request.prompt), std::string("“") + GetParam() + "”的备注信息：");
     EXPECT_EQ(utf8(request.title), "输入：");
     EXPECT_EQ(utf8(request.initialText), "old remark");

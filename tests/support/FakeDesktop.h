@@ -19,7 +19,7 @@ class FakeDesktop : public platform::MessagePort,
                     public ClipboardPort,
                     public KeyStatePort,
                     public MainWindowPort,
-                    public TextEntryPort,
+                    public textentry::TextEntryPort,
                     public ClipListPort {
 public:
     struct Message {
@@ -163,10 +163,10 @@ public:
     int cursorY() override { return pointerY; }
 
     // The text entry window: records each request and answers from the script below.
-    std::vector<TextEntryRequest> textEntryRequests;
+    std::vector<textentry::TextEntryRequest> textEntryRequests;
     bool textEntryAccepts = true;
     std::string textEntryAnswer;
-    bool runTextEntry(const TextEntryRequest& request, std::string& result) override {
+    bool runTextEntry(const textentry::TextEntryRequest& request, std::string& result) override {
         textEntryRequests.push_back(request);
         result = textEntryAccepts ? textEntryAnswer : std::string();
         return textEntryAccepts;

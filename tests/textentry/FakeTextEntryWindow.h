@@ -11,7 +11,7 @@ namespace tavrine::testing {
 
 // A scripted text entry window: dialogs answer from the fields below, every call is recorded by
 // name in `calls`. Texts are GBK.
-class FakeTextEntryWindow : public TextEntryWindowPort {
+class FakeTextEntryWindow : public textentry::TextEntryWindowPort {
 public:
     struct Message {
         std::string text;
@@ -28,19 +28,19 @@ public:
     bool lineFeedsBecomeCrLf = false;
 
     std::vector<std::string> calls;
-    std::vector<FileDialogSpec> fileDialogs;
+    std::vector<textentry::FileDialogSpec> fileDialogs;
     std::vector<Message> messages;
     std::vector<std::string> shownTexts;
 
-    std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) override {
+    std::optional<std::string> chooseFileToOpen(const textentry::FileDialogSpec& spec) override {
         record("chooseFileToOpen", spec);
         return openAnswer;
     }
-    std::vector<std::string> chooseFileNames(const FileDialogSpec& spec) override {
+    std::vector<std::string> chooseFileNames(const textentry::FileDialogSpec& spec) override {
         record("chooseFileNames", spec);
         return fileNamesAnswer;
     }
-    std::optional<std::string> chooseFileToSave(const FileDialogSpec& spec) override {
+    std::optional<std::string> chooseFileToSave(const textentry::FileDialogSpec& spec) override {
         record("chooseFileToSave", spec);
         return saveAnswer;
     }
@@ -63,7 +63,7 @@ public:
     void closeWindow() override { calls.push_back("closeWindow"); }
 
 private:
-    void record(const char* call, const FileDialogSpec& spec) {
+    void record(const char* call, const textentry::FileDialogSpec& spec) {
         calls.push_back(call);
         fileDialogs.push_back(spec);
     }

@@ -22,8 +22,8 @@ class TextEntrySessionTest : public ::testing::Test {
 protected:
     // Opens a window on `initialText` and forgets what opening it showed.
     void open(const std::string& initialText, const std::string& prompt = "Prompt:") {
-        session = std::make_unique<TextEntrySession>(
-            TextEntryRequest{prompt, gbk("输入："), initialText}, window);
+        session = std::make_unique<textentry::TextEntrySession>(
+            textentry::TextEntryRequest{prompt, gbk("输入："), initialText}, window);
         session->OnCreated();
         window.calls.clear();
     }
@@ -35,7 +35,7 @@ protected:
 
     testing::FakeTextEntryWindow window;
     testing::TempDir dir;
-    std::unique_ptr<TextEntrySession> session;
+    std::unique_ptr<textentry::TextEntrySession> session;
 };
 
 TEST_F(TextEntrySessionTest, CreatedShowsTheInitialTextNotAccepted) {
@@ -178,7 +178,7 @@ TEST_F(TextEntrySessionTest, FileNamesAreAddedOnLinesOfTheirOwn) {
         EXPECT_EQ(window.shownTexts.size(), c.picked.empty() ? 1u : 2u) << c.initial;
         ASSERT_EQ(window.fileDialogs.size(), 1u);
         EXPECT_EQ(window.fileDialogs[0],
-                  (FileDialogSpec{gbk("请选择文件名（允许多个连选）："),
+                  (textentry::FileDialogSpec{gbk("请选择文件名（允许多个连选）："),
                                   {{gbk("全部文件"), "*.*"}, {gbk("TXT文件"), "*.txt"}},
                                   ""}));
     }
@@ -194,7 +194,7 @@ TEST_F(TextEntrySessionTest, AddedFileNamesFollowTheEditsAndCountAsAChange) {
     EXPECT_EQ(closeAndResult(), "typed\r\n/x");
 }
 
-FileDialogSpec textFileDialog(const std::string& title) {
+textentry::FileDialogSpec textFileDialog(const std::string& title) {
     return {title, {{gbk("Win文本(*.txt)"), "*.txt"}, {gbk("所有文档(*.*)"), "*.*"}}, "txt"};
 }
 
@@ -270,7 +270,7 @@ TEST_F(TextEntrySessionTest, CancelledSaveDoesNothing) {
 
 TEST_F(TextEntrySessionTest, LayoutFollowsTheRequestsPrompt) {
     open("", std::string(100, 'x'));
-    const TextEntryLayout wrapped = session->layout(260, 300);
+    const textentry::TextEntryLayout wrapped = session->layout(260, 300);
     EXPECT_EQ(wrapped.prompt, (platform::Rect{5, 4, 250, 36}));
     EXPECT_EQ(wrapped.input.top, 4 + 43);
     open("", "");

@@ -284,7 +284,7 @@ std::string toolbarStyle(ToolbarStyle style) {
 }
 
 // A text entry window that records which of its parts a key reached; every dialog is cancelled.
-class KeyProbeWindow : public TextEntryWindowPort {
+class KeyProbeWindow : public textentry::TextEntryWindowPort {
   public:
     std::string reached;
 
@@ -292,15 +292,15 @@ class KeyProbeWindow : public TextEntryWindowPort {
         reached += "message ";
         return platform::MessageAnswer::Cancel;
     }
-    std::optional<std::string> chooseFileToOpen(const FileDialogSpec&) override {
+    std::optional<std::string> chooseFileToOpen(const textentry::FileDialogSpec&) override {
         reached += "open file ";
         return std::nullopt;
     }
-    std::vector<std::string> chooseFileNames(const FileDialogSpec&) override {
+    std::vector<std::string> chooseFileNames(const textentry::FileDialogSpec&) override {
         reached += "file names ";
         return {};
     }
-    std::optional<std::string> chooseFileToSave(const FileDialogSpec&) override {
+    std::optional<std::string> chooseFileToSave(const textentry::FileDialogSpec&) override {
         reached += "save file ";
         return std::nullopt;
     }
@@ -313,7 +313,7 @@ void addTextEntryKeys(std::vector<std::string>& lines) {
     for (Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
             KeyProbeWindow window;
-            TextEntrySession session(TextEntryRequest{}, window);
+            textentry::TextEntrySession session(textentry::TextEntryRequest{}, window);
             session.OnCreated();
             const bool consumed = session.OnInputKey(key, holds(modifiers, Modifiers::Ctrl),
                                                      holds(modifiers, Modifiers::Shift),
