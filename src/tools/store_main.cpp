@@ -23,7 +23,6 @@
 namespace {
 
 using namespace tavrine;
-using namespace tavrine::exchange;
 
 constexpr const char* kUsage =
     "用法：tavrine-store 命令 参数……\n"
@@ -178,7 +177,7 @@ int nodeOrComplain(const tree::NodeTree& tree, const std::string& arg) {
 // A stored name (GBK) for the terminal: any byte may be in it, but no control character reaches
 // the output, where it would break the listing's columns or act on the terminal.
 std::string shownName(const std::string& gbk) {
-    return shownText(text::gbkToUtf8(gbk));
+    return exchange::shownText(text::gbkToUtf8(gbk));
 }
 
 std::string kindWord(int kind) {
@@ -231,28 +230,28 @@ int showCode(const Arguments& args) {
 }
 
 int renderPage(const Arguments& args) {
-    return withNodeCode(args, standalonePage);
+    return withNodeCode(args, exchange::standalonePage);
 }
 
 bool mayExportInto(const std::filesystem::path& dir, bool replace) {
     const std::string shown = "“" + platform::toUtf8(dir) + "”";
-    switch (inspectTarget(dir)) {
-        case TargetState::Empty:
+    switch (exchange::inspectTarget(dir)) {
+        case exchange::TargetState::Empty:
             return true;
-        case TargetState::Unusable:
+        case exchange::TargetState::Unusable:
             complain(shown + "不是可用的目录，未导出");
             return false;
-        case TargetState::NotEmpty:
+        case exchange::TargetState::NotEmpty:
             complain("目录" + shown + "不是空的，也不是导出的目录，未导出");
             return false;
-        case TargetState::EarlierExport:
+        case exchange::TargetState::EarlierExport:
             break;
     }
     if (!replace) {
         complain("目录" + shown + "中已有导出的文件，未导出；加 --replace 可替换它们");
         return false;
     }
-    const EarlierExportRemoval removal = removeEarlierExport(dir);
+    const exchange::EarlierExportRemoval removal = exchange::removeEarlierExport(dir);
     for (const std::string& kept : removal.kept)
         complain("未删除“" + kept + "”：它是链接、不是导出写出的文件，或在目录之外");
     if (removal.error.empty()) return true;
@@ -261,9 +260,9 @@ bool mayExportInto(const std::filesystem::path& dir, bool replace) {
 }
 
 // One line on standard error for an export that did not finish.
-int exportFailure(const ExportResult& result) {
+int exportFailure(const exchange::ExportResult& result) {
     const std::string left = "；已写出的部分留在目录中，没有导出清单";
-    if (result.outcome == ExportResult::Outcome::Unreadable)
+    if (result.outcome == exchange::ExportResult::Outcome::Unreadable)
         return complain("导出失败：无法从数据库读取节点“" + shownName(result.failedNode) + "”" +
                         left);
     return complain("导出失败：无法写入“" + result.failedPath + "”" + left);
@@ -279,9 +278,10 @@ int exportNodes(const Arguments& args) {
     if (!mayExportInto(dir, args.flags.contains("--replace"))) return kFailed;
     const exchange::CodeEncoding encoding =
         args.flags.contains("--gbk") ? exchange::CodeEncoding::Gbk : exchange::CodeEncoding::Utf8;
-    const ExportResult result =
-        exportBranch(open.store(), open.tree(), index, dir, encoding, [](int) { return true; });
-    if (result.outcome != ExportResult::Outcome::Done) return exportFailure(result);
+    const exchange::ExportResult result =
+        exchange::exportBranch(open.store(), open.tree(), index, dir, encoding,
+                               [](int) { return true; });
+    if (result.outcome != exchange::ExportResult::Outcome::Done) return exportFailure(result);
     return print("已导出 " + std::to_string(result.nodes) + " 个节点到“" + args.positional.back() +
                  "”\n")
                ? 0
@@ -296,19 +296,21 @@ int importNodes(const Arguments& args) {
     if (under < 0) return kFailed;
     tree.setSelected(under);
     std::string error;
-    const std::optional<ImportPlan> plan = planImport(platform::toPath(args.positional[1]), error);
+    const std::optional<exchange::ImportPlan> plan =
+        exchange::planImport(platform::toPath(args.positional[1]), error);
     if (!plan)
         return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
     store::RecordFile::Transaction transaction(open.store().records());
-    const ImportResult result =
-        importPlan(open.store(), tree, nodes::parentForNewNode(tree), *plan, [](int) { return true; });
-    if (result.outcome != ImportResult::Outcome::Done ||
+    const exchange::ImportResult result =
+        exchange::importPlan(open.store(), tree, nodes::parentForNewNode(tree), *plan,
+                             [](int) { return true; });
+    if (result.outcome != exchange::ImportResult::Outcome::Done ||
         open.store().SaveTreeStructure(tree).empty() || !transaction.commit()) {
         transaction.rollback();
         return complain("数据库无法写入，未导入任何内容");
     }
-    for (const SkippedFile& file : result.badFiles)
-        complain("跳过“" + file.path + "”：" + skipReasonText(file.reason));
+    for (const exchange::SkippedFile& file : result.badFiles)
+        complain("跳过“" + file.path + "”：" + exchange::skipReasonText(file.reason));
     return print("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
                  std::to_string(result.skippedFiles) + " 个文件\n")
                ? 0
