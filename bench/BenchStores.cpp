@@ -13,8 +13,8 @@ namespace tavrine::bench {
 
 double writeRandomTree(const std::string& path, int nodes, int maxDepth, int codeScale,
                        const std::function<std::string(int)>& name) {
-    SnippetStore store(path);
-    NodeTree tree;
+    store::SnippetStore store(path);
+    tree::NodeTree tree;
     store.CreateStore();
     store.OpenStore(tree);
     std::mt19937 rng(42);
@@ -22,11 +22,11 @@ double writeRandomTree(const std::string& path, int nodes, int maxDepth, int cod
         text::utf8ToGbk(".子程序 取窗口句柄, 整数型, 公开\r\n.局部变量 i, 整数型\r\n");
     std::vector<int> ancestry = {0};  // tree indices of the last node and its ancestors
     std::size_t codeBytes = 0;
-    RecordFile::Transaction transaction(store.records());
+    store::RecordFile::Transaction transaction(store.records());
     for (int k = 1; k <= nodes; ++k) {
         ancestry.resize(1 + rng() % std::min<std::size_t>(ancestry.size(), maxDepth));
         const bool folder = rng() % 4 == 0;
-        NodeRecord r;
+        store::NodeRecord r;
         r.name = name(k);
         r.parent = ancestry.back();
         r.icon = folder ? 0 : 1 + static_cast<int>(rng() % 7);

@@ -17,14 +17,14 @@ namespace tavrine::bench {
 // Appends records in pre-order; `next` is the tree index (and record number) of the next one.
 class TreeBuilder {
 public:
-    TreeBuilder(SnippetStore& store, size_t codeBytes) : m_store(store), m_code(codeBytes, 'x') {}
+    TreeBuilder(store::SnippetStore& store, size_t codeBytes) : m_store(store), m_code(codeBytes, 'x') {}
 
     int add(int parent, int kind) {
         // Appended rather than `"n" + std::to_string(…)`, which g++ 12 flags with a false
         // -Wrestrict at -O3.
         std::string name = "n";
         name += std::to_string(m_next);
-        m_store.addNode(NodeRecord{std::move(name), parent, kind, m_code, false, {}});
+        m_store.addNode(store::NodeRecord{std::move(name), parent, kind, m_code, false, {}});
         return m_next++;
     }
     // A folder with `size` items in its branch, itself included, in groups of 100 code nodes.
@@ -40,15 +40,15 @@ public:
     int count() const { return m_next - 1; }
 
 private:
-    SnippetStore& m_store;
+    store::SnippetStore& m_store;
     std::string m_code;
     int m_next = 1;
 };
 
 // Writes Root → F1 (45 % of the nodes), G → P → {S1, X (10,000), S2}, F3 (the rest) into the open
 // store, each record in its tree's pre-order; returns the index (and record number) of X.
-inline int writeBranchTree(SnippetStore& store, size_t codeBytes, int nodes) {
-    RecordFile::Transaction bulk(store.records());
+inline int writeBranchTree(store::SnippetStore& store, size_t codeBytes, int nodes) {
+    store::RecordFile::Transaction bulk(store.records());
     TreeBuilder b(store, codeBytes);
     b.addBranch(0, nodes * 45 / 100);
     const int g = b.add(0, 0);

@@ -58,7 +58,7 @@ Figures measure(const std::function<void()>& work) {
 }
 
 // The import dialog answers with one directory; the progress never stops it.
-class ScriptedExchange : public ExchangePort {
+class ScriptedExchange : public exchange::ExchangePort {
   public:
     explicit ScriptedExchange(std::string dir) : m_dir(std::move(dir)) {}
     std::optional<ExportChoice> chooseExportDirectory(const std::string&) override {
@@ -122,25 +122,25 @@ void runScale(const fs::path& root, int scale) {
     std::printf("%d nodes, %.1f MB of code\n", kNodes, mb);
     const fs::path out = dir / "export";
     report("export of the whole tree", inChild([&] {
-               SnippetStore source((dir / "source.edb").string());
-               NodeTree tree;
+               store::SnippetStore source((dir / "source.edb").string());
+               tree::NodeTree tree;
                source.OpenStore(tree);
                return measure([&] {
-                   exchange::exportBranch(source, tree, 0, out, CodeEncoding::Utf8,
+                   exchange::exportBranch(source, tree, 0, out, exchange::CodeEncoding::Utf8,
                                           [](int) { return true; });
                });
            }));
     report("(floor: the same files and directories only)",
            inChild([&] { return writeFilesOnly(out, dir / "floor"); }));
     report("import, as tavrine-store does it", inChild([&] {
-               SnippetStore target((dir / "target.edb").string());
-               NodeTree tree;
+               store::SnippetStore target((dir / "target.edb").string());
+               tree::NodeTree tree;
                target.CreateStore();
                target.OpenStore(tree);
                return measure([&] {
                    std::string error;
                    const auto plan = exchange::planImport(out, error);
-                   RecordFile::Transaction transaction(target.records());
+                   store::RecordFile::Transaction transaction(target.records());
                    exchange::importPlan(target, tree, 0, *plan, [](int) { return true; });
                    target.SaveTreeStructure(tree);
                    transaction.commit();

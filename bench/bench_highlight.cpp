@@ -36,13 +36,13 @@ std::string firstLines(const std::string& text, int lines) {
 
 // A store with one code node holding `code`.
 void writeStore(const std::string& path, const std::string& code) {
-    tavrine::SnippetStore store(path);
-    tavrine::NodeTree tree;
-    if (!store.CreateStore() || store.OpenStore(tree) != tavrine::RecordFile::OpenResult::Opened) {
+    tavrine::store::SnippetStore store(path);
+    tavrine::tree::NodeTree tree;
+    if (!store.CreateStore() || store.OpenStore(tree) != tavrine::store::RecordFile::OpenResult::Opened) {
         std::fprintf(stderr, "cannot create the store at %s\n", path.c_str());
         std::exit(1);
     }
-    store.addNode(tavrine::NodeRecord{"snippet", -1, 1, code, false, {}});
+    store.addNode(tavrine::store::NodeRecord{"snippet", -1, 1, code, false, {}});
     store.close();
 }
 

@@ -32,8 +32,8 @@ int lineCount(const std::string& text) {
 std::string pageOfLines(int lines) {
     std::string code = tavrine::bench::realisticSnippet(200'000);
     while (lineCount(code) < lines) code += code;
-    tavrine::CodeViewRenderer renderer;
-    renderer.renderText(firstLines(code, lines), tavrine::RenderOptions{});
+    tavrine::render::CodeViewRenderer renderer;
+    renderer.renderText(firstLines(code, lines), tavrine::render::RenderOptions{});
     return renderer.assemblePage(false, true);
 }
 

@@ -46,18 +46,18 @@ struct Times {
 Times measure(const char* name, const std::string& text) {
     const int repetitions =
         static_cast<int>(std::clamp<std::size_t>(20'000'000 / text.size(), 3, 50));
-    tavrine::CodeViewRenderer renderer;
+    tavrine::render::CodeViewRenderer renderer;
     std::size_t pageBytes = 0;
     const double render = bestTime(
         [&] {
-            renderer.renderText(text, tavrine::RenderOptions{});
+            renderer.renderText(text, tavrine::render::RenderOptions{});
             pageBytes = renderer.assemblePage(false, true).size();
             return pageBytes;
         },
         repetitions);
     const double parse = bestTime(
         [&] {
-            renderer.renderText(text, tavrine::RenderOptions{});
+            renderer.renderText(text, tavrine::render::RenderOptions{});
             return std::size_t{1};
         },
         repetitions);

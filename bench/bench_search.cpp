@@ -33,8 +33,8 @@ std::string codeOfBytes(size_t bytes, int serial) {
 
 void buildStore(AppState& state) {
     const size_t perNode = kCodeBytes / (kFolders * (kPerFolder + 1));
-    tavrine::RecordFile::Transaction transaction(state.library.store.records());
-    tavrine::NodeTreeBatch batch(state.library.tree);
+    tavrine::store::RecordFile::Transaction transaction(state.library.store.records());
+    tavrine::tree::NodeTreeBatch batch(state.library.tree);
     for (int f = 0; f < kFolders; ++f) {
         const std::string folderName = gbk("文件夹") + std::to_string(f);
         const int recno =
@@ -95,8 +95,8 @@ void searchBacktracking() {
     std::string code;
     while (code.size() + line.size() <= 3000) code += line;
     {
-        tavrine::RecordFile::Transaction transaction(state.library.store.records());
-        tavrine::NodeTreeBatch batch(state.library.tree);
+        tavrine::store::RecordFile::Transaction transaction(state.library.store.records());
+        tavrine::tree::NodeTreeBatch batch(state.library.tree);
         for (int k = 0; k < 2000; ++k) {
             const std::string name = gbk("片段") + std::to_string(k);
             state.library.tree.addItem(0, name, 2, 2,
@@ -132,7 +132,7 @@ int main() {
 
     size_t codeBytes = 0, nameBytes = 0;
     for (int i = 1; i < state.library.tree.count(); ++i) {
-        codeBytes += state.library.store.records().textAt(i, tavrine::field::Code).value_or("").size();
+        codeBytes += state.library.store.records().textAt(i, tavrine::store::field::Code).value_or("").size();
         nameBytes += state.library.tree.text(i).size();
     }
     std::printf("store: %d nodes, %.1f MB of code, %.2f MB of names\n",

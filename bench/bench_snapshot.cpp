@@ -26,7 +26,7 @@ int main() {
         double longest = 0;
         int steps = 0;
         const auto start = Clock::now();
-        SnapshotJob job(state.library.store.records(), snapshotDirectory(state.library.StorePath),
+        store::SnapshotJob job(state.library.store.records(), store::snapshotDirectory(state.library.StorePath),
                         std::time(nullptr));
         for (bool more = true; more; ++steps) {
             const auto before = Clock::now();
@@ -40,7 +40,7 @@ int main() {
             "%d nodes, store and journal %.1f MB: snapshot %s in %.0f ms, %d steps, longest step "
             "%.2f ms\n",
             state.library.tree.count() - 1, static_cast<double>(storeBytes) / 1e6,
-            job.outcome() == SnapshotJob::Outcome::Taken ? "taken" : "NOT taken", total, steps,
+            job.outcome() == store::SnapshotJob::Outcome::Taken ? "taken" : "NOT taken", total, steps,
             longest);
         state.library.store.close();
     }

@@ -85,7 +85,7 @@ void report(const char* what, double ms, double bare) {
 
 // Moves the root's last child, with its branch, in front of the first one, so every other
 // record is renumbered; returns the branch's size.
-int moveLastBranchToTheFront(NodeTree& tree) {
+int moveLastBranchToTheFront(tree::NodeTree& tree) {
     struct Saved {
         std::string text;
         int picture, value, level;
@@ -98,7 +98,7 @@ int moveLastBranchToTheFront(NodeTree& tree) {
     for (int i = from; i < tree.branchEnd(from); ++i)
         branch.push_back(
             {tree.text(i), tree.picture(i), tree.value(i), tree.level(i), tree.isExpanded(i)});
-    NodeTreeBatch batch(tree);
+    tree::NodeTreeBatch batch(tree);
     tree.removeItem(from);
     const int at = 1;
     for (size_t k = 0; k < branch.size(); ++k) {
@@ -121,8 +121,8 @@ int main() {
                 static_cast<double>(std::filesystem::file_size(platform::toPath(path))) / 1e6);
 
     const double bare = best([] {}, [&] { bench::scanRows(path); });
-    SnippetStore store(path);
-    NodeTree tree;
+    store::SnippetStore store(path);
+    tree::NodeTree tree;
     const double load = best([&] { store.close(); }, [&] { store.OpenStore(tree); });
     report("OpenStore + LoadTree", load, bare);
 

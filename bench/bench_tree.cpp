@@ -90,13 +90,13 @@ class Window {
 };
 
 // The first item of level 3 (a group folder of 100 snippets) at or after `from`.
-int groupFolderFrom(const NodeTree& tree, int from) {
+int groupFolderFrom(const tree::NodeTree& tree, int from) {
     for (int i = from; i < tree.count(); ++i)
         if (tree.level(i) == 3 && tree.picture(i) == 0) return i;
     return -1;
 }
 
-int lastGroupFolder(const NodeTree& tree) {
+int lastGroupFolder(const tree::NodeTree& tree) {
     for (int i = tree.count() - 1; i > 0; --i)
         if (tree.level(i) == 3 && tree.picture(i) == 0) return i;
     return -1;
@@ -134,14 +134,14 @@ void answerYes(Clock::time_point& answered) {
 
 // One commit of one record, which every command pays at least.
 double commitFloor(AppState& state) {
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     std::vector<double> ms;
     for (int run = 0; run < kRuns; ++run) {
-        const bool open = records.logicalAt(1, field::Expanded).value_or(false);
+        const bool open = records.logicalAt(1, store::field::Expanded).value_or(false);
         const auto start = Clock::now();
-        records.write(1, field::Expanded, !open);
+        records.write(1, store::field::Expanded, !open);
         ms.push_back(msSince(start));
-        records.write(1, field::Expanded, open);
+        records.write(1, store::field::Expanded, open);
     }
     return median(ms);
 }
@@ -154,8 +154,8 @@ void run(int nodes) {
     const auto dir = bench::freshDirectory("tavrine-bench-tree");
     int x = 0;
     {
-        SnippetStore store((dir / "Tavrine.edb").string());
-        NodeTree tree;
+        store::SnippetStore store((dir / "Tavrine.edb").string());
+        tree::NodeTree tree;
         store.CreateStore();
         store.OpenStore(tree);
         x = bench::writeBranchTree(store, 100, nodes);

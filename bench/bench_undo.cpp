@@ -35,7 +35,7 @@ int main() {
         state.library.tree.setSelected(x);
         std::printf("%d nodes, branch of %d\n", state.library.tree.count() - 1,
                     state.library.tree.branchEnd(x) - x);
-        desktop.answers.assign(8, MessageAnswer::Yes);
+        desktop.answers.assign(8, platform::MessageAnswer::Yes);
         time(state, "delete the branch", CommandId::DeleteNode);
         time(state, "move the branch down", CommandId::MoveNodeDown);
         time(state, "move the branch left", CommandId::MoveNodeLeft);

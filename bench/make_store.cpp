@@ -35,23 +35,23 @@ int main(int argc, char** argv) {
     }
     const int nodes = std::atoi(argv[2]);
     const int lines = argc > 3 ? std::atoi(argv[3]) : 0;
-    SnippetStore store(std::string(argv[1]) + "/Tavrine.edb");
-    NodeTree tree;
-    if (!store.CreateStore() || store.OpenStore(tree) != RecordFile::OpenResult::Opened) {
+    store::SnippetStore store(std::string(argv[1]) + "/Tavrine.edb");
+    tree::NodeTree tree;
+    if (!store.CreateStore() || store.OpenStore(tree) != store::RecordFile::OpenResult::Opened) {
         std::fprintf(stderr, "make_store: cannot create %s\n", store.path().c_str());
         return 1;
     }
-    RecordFile::Transaction transaction(store.records());
+    store::RecordFile::Transaction transaction(store.records());
     int next = 1;  // tree index, and record number, of the next node
     if (lines > 0) {
-        store.addNode(NodeRecord{"long", 0, 2, longCode(lines), false, {}});
+        store.addNode(store::NodeRecord{"long", 0, 2, longCode(lines), false, {}});
         ++next;
     }
     while (next <= nodes) {
         const int folder = next++;
-        store.addNode(NodeRecord{"folder" + std::to_string(folder), 0, 0, {}, false, {}});
+        store.addNode(store::NodeRecord{"folder" + std::to_string(folder), 0, 0, {}, false, {}});
         for (int k = 0; k < 99 && next <= nodes; ++k, ++next)
-            store.addNode(NodeRecord{"item" + std::to_string(next), folder, 1 + k % 7, sampleCode(next), false, {}});
+            store.addNode(store::NodeRecord{"item" + std::to_string(next), folder, 1 + k % 7, sampleCode(next), false, {}});
     }
     const bool committed = transaction.commit();
     store.close();

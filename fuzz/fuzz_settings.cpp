@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tavrine::platform::toUtf8(std::filesystem::temp_directory_path()),
         "tavrine-fuzz-settings-" + std::to_string(tavrine::platform::processId()) + ".ini");
     tavrine::platform::writeFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
-    const tavrine::SettingsFile settings(path);
+    const tavrine::platform::SettingsFile settings(path);
     const std::string half(reinterpret_cast<const char*>(data), size / 2);
     const std::string value = settings.read(half, half, "default");
-    if (value.size() >= tavrine::SettingsFile::kReadBufferSize) __builtin_trap();
-    tavrine::leadingInteger(value);
+    if (value.size() >= tavrine::platform::SettingsFile::kReadBufferSize) __builtin_trap();
+    tavrine::platform::leadingInteger(value);
     settings.write("section", "key", half);
     if (settings.read("section", "key").size() > half.size()) __builtin_trap();
     return 0;

@@ -40,18 +40,18 @@ void bindStateCommands(AppState& s) {
     bind(CommandId::ImportDirectory, ImportDirectory);
     bind(CommandId::SavePage, SavePage);
     commands.registerCommand(CommandId::PasteAsNewNodeAuto, [&s] { pasteAsNewNode(s, -1); });
-    for (int kind = 0; kind < kNodeKindCount; ++kind) {
+    for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
         commands.registerCommand(createNodeCommand(kind + 1),
                                  [&s, kind] { CreateNode(s, kind + 1); });
         commands.registerCommand(convertNodeCommand(kind),
-                                 [&s, kind] { ConvertNode(s, static_cast<NodeKind>(kind)); });
+                                 [&s, kind] { ConvertNode(s, static_cast<store::NodeKind>(kind)); });
         commands.registerCommand(pasteAsNewNodeCommand(kind),
                                  [&s, kind] { pasteAsNewNode(s, kind); });
     }
 }
 
-void bindNavigation(CommandDispatcher& commands, NodeTree& tree) {
-    const auto bind = [&](CommandId id, void (*command)(NodeTree&)) {
+void bindNavigation(CommandDispatcher& commands, tree::NodeTree& tree) {
+    const auto bind = [&](CommandId id, void (*command)(tree::NodeTree&)) {
         commands.registerCommand(id, [&tree, command] { command(tree); });
     };
     bind(CommandId::GoToParent, GoToParent);

@@ -49,7 +49,7 @@ CommandLine runWithStore(const std::vector<std::string>& stores) {
     if (stores.empty()) return {};
     if (stores.front().empty()) return usageError("数据库文件名为空");
     if (isSomethingElseThanAFile(stores.front())) {
-        return reply("tavrine：“" + libraryOfStore(stores.front()).store +
+        return reply("tavrine：“" + platform::libraryOfStore(stores.front()).store +
                          "”不是普通文件（而是设备、目录或管道等），不能用作数据库。\n",
                      kUsageExitCode);
     }
@@ -72,7 +72,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else if (argument == "--help" || argument == "-h") {
             return reply(kHelpText, 0);
         } else if (argument == "--version") {
-            return reply(versionLine("Tavrine"), 0);
+            return reply(platform::versionLine("Tavrine"), 0);
         } else if (argument.starts_with(kStoreOptionWithValue)) {
             stores.push_back(argument.substr(kStoreOptionWithValue.size()));
         } else if (argument == kStoreOption) {

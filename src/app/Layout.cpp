@@ -32,16 +32,16 @@ const LayoutKeys& keys() {
     return k;
 }
 
-void restoreWindowPlacement(MainWindowPort& window, const SettingsFile& settings) {
+void restoreWindowPlacement(MainWindowPort& window, const platform::SettingsFile& settings) {
     const auto& k = keys();
-    const double state = leadingNumber(settings.read(k.section, k.state));
+    const double state = platform::leadingNumber(settings.read(k.section, k.state));
     if (std::fabs(state - 3) <= kEpsilon) {
         window.setWindowState(WindowState::Maximized);
         return;
     }
-    const Rect current = window.windowRect();
+    const platform::Rect current = window.windowRect();
     auto readInt = [&](const std::string& key, int fallback) {
-        return leadingInteger(settings.read(k.section, key, std::to_string(fallback)));
+        return platform::leadingInteger(settings.read(k.section, key, std::to_string(fallback)));
     };
     window.setWindowRect({readInt(k.left, current.left), readInt(k.top, current.top),
                           readInt(k.width, current.width), readInt(k.height, current.height)});
@@ -90,21 +90,21 @@ bool IsKeyHeld(KeyStatePort& keys, VirtualKey key) {
 }
 
 void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keyState,
-                   const SettingsFile& settings) {
+                   const platform::SettingsFile& settings) {
     if (IsKeyHeld(keyState, VirtualKey::Control)) return;
     const auto& k = keys();
     using Item = MainWindowPort::LayoutItem;
-    if (settings.read(k.section, k.toolbar, trueText()) == falseText()) {
+    if (settings.read(k.section, k.toolbar, platform::trueText()) == platform::falseText()) {
         window.setToolbarVisible(false);
         state.toolbarChecked = false;
         window.setMenuChecked(Item::Toolbar, false);
     }
-    if (settings.read(k.section, k.statusBar, trueText()) == falseText()) {
+    if (settings.read(k.section, k.statusBar, platform::trueText()) == platform::falseText()) {
         window.setStatusBarVisible(false);
         state.statusBarChecked = false;
         window.setMenuChecked(Item::StatusBar, false);
     }
-    const bool onTop = settings.read(k.section, k.keepOnTop) == trueText();
+    const bool onTop = settings.read(k.section, k.keepOnTop) == platform::trueText();
     state.keepOnTopChecked = onTop;
     window.setMenuChecked(Item::KeepOnTop, onTop);
     window.setAlwaysOnTop(onTop);
@@ -112,24 +112,24 @@ void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& key
 
     const std::string splitter =
         settings.read(k.section, k.splitterLeft, std::to_string(state.splitterLeft));
-    if (!splitter.empty() && leadingNumber(splitter) + 1 > kEpsilon) {
-        state.splitterLeft = leadingInteger(splitter);
+    if (!splitter.empty() && platform::leadingNumber(splitter) + 1 > kEpsilon) {
+        state.splitterLeft = platform::leadingInteger(splitter);
     }
     restoreWindowPlacement(window, settings);
     ApplyLayout(state, window);
 }
 
-void SaveLayout(const LayoutState& state, MainWindowPort& window, const SettingsFile& settings) {
+void SaveLayout(const LayoutState& state, MainWindowPort& window, const platform::SettingsFile& settings) {
     const auto& k = keys();
-    settings.write(k.section, k.toolbar, logicalText(state.toolbarChecked));
-    settings.write(k.section, k.statusBar, logicalText(state.statusBarChecked));
-    settings.write(k.section, k.keepOnTop, logicalText(state.keepOnTopChecked));
+    settings.write(k.section, k.toolbar, platform::logicalText(state.toolbarChecked));
+    settings.write(k.section, k.statusBar, platform::logicalText(state.statusBarChecked));
+    settings.write(k.section, k.keepOnTop, platform::logicalText(state.keepOnTopChecked));
     const int treeWidth = treeWidthWithin(state.splitterLeft, window.clientWidth());
     settings.write(k.section, k.splitterLeft, std::to_string(treeWidth));
     const WindowState ws = window.windowState();
     settings.write(k.section, k.state, std::to_string(static_cast<int>(ws)));
     if (ws != WindowState::Normal) return;
-    const Rect r = window.windowRect();
+    const platform::Rect r = window.windowRect();
     settings.write(k.section, k.left, std::to_string(r.left));
     settings.write(k.section, k.top, std::to_string(r.top));
     settings.write(k.section, k.width, std::to_string(r.width));

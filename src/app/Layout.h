@@ -4,12 +4,14 @@
 
 namespace tavrine {
 
+namespace platform {
 class SettingsFile;
+}
 
 // The layout state of the main window: the check marks of the three layout menu items (the
 // state while the program runs) and the splitter bar's left edge, which is the tree's width.
 struct LayoutState {
-    static constexpr Rect kDesignRect{50, 50, 552, 387};
+    static constexpr platform::Rect kDesignRect{50, 50, 552, 387};
     static constexpr int kDesignSplitterLeft = 192;
     static constexpr int kSplitterWidth = 2;
     // The least the tab control keeps beside the tree, so that the pages stay usable; a window
@@ -37,10 +39,10 @@ bool IsKeyHeld(KeyStatePort& keys, VirtualKey key);
 
 // The layout keys of the settings file, applied at start unless Ctrl is held.
 void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keys,
-                   const SettingsFile& settings);
+                   const platform::SettingsFile& settings);
 // Writes the check marks, the splitter where it is in use and the window state; the rectangle only while
 // the window is in the normal state. A settings file that cannot be written is left alone.
-void SaveLayout(const LayoutState& state, MainWindowPort& window, const SettingsFile& settings);
+void SaveLayout(const LayoutState& state, MainWindowPort& window, const platform::SettingsFile& settings);
 
 // The splitter bar was dropped at `position`: the tree takes that width, as far as the pages
 // keep theirs.

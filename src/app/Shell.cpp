@@ -22,9 +22,9 @@ std::string unopenableStoreMessage(const std::string& path) {
 }
 
 // The question that offers the newest good snapshot in the place of a store that cannot be opened.
-std::string recoveryQuestion(const std::string& path, const SnapshotFile& snapshot) {
+std::string recoveryQuestion(const std::string& path, const store::SnapshotFile& snapshot) {
     return text::utf8ToGbk("数据库文件“" + path + "”无法打开，它可能已损坏。是否用 " +
-                           snapshotTimeText(snapshot.taken) +
+                           store::snapshotTimeText(snapshot.taken) +
                            " 的快照恢复？原文件不会删除，将改名保留在它的旁边。");
 }
 
@@ -37,8 +37,8 @@ std::string storeLeftBehindMessage(const std::string& leftBehind, const std::str
 }
 
 // Why no snapshot could be taken this time, for status part 2.
-std::string snapshotFailureText(SnapshotJob::Failure failure, const std::string& directory) {
-    using Failure = SnapshotJob::Failure;
+std::string snapshotFailureText(store::SnapshotJob::Failure failure, const std::string& directory) {
+    using Failure = store::SnapshotJob::Failure;
     std::string why;
     switch (failure) {
         case Failure::NoDirectory:
@@ -62,20 +62,20 @@ std::string snapshotFailureText(SnapshotJob::Failure failure, const std::string&
 }  // namespace
 
 Shell::Shell(const std::string& programDirectory, const Ports& ports)
-    : Shell(libraryInDirectory(programDirectory), ports) {}
+    : Shell(platform::libraryInDirectory(programDirectory), ports) {}
 
-Shell::Shell(const LibraryFiles& files, const Ports& ports)
+Shell::Shell(const platform::LibraryFiles& files, const Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
     m_state.library.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
     m_state.library.tree.setExpandHandler(
         [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
     // The window design gives the tree its one item before any store is opened.
-    m_state.library.tree.addItem(-1, rootItemText(), 0, 0, 0);
+    m_state.library.tree.addItem(-1, store::rootItemText(), 0, 0, 0);
     bindCommands(m_state, m_layout);
 }
 
 void Shell::openOrCreateStore() {
-    using Result = RecordFile::OpenResult;
+    using Result = store::RecordFile::OpenResult;
     const Result first = m_state.library.store.OpenStore(m_state.library.tree);
     if (first == Result::Opened) return;
     if (first != Result::Missing) {
@@ -84,20 +84,20 @@ void Shell::openOrCreateStore() {
         // A store another instance holds is not damaged; one that is may come back from a snapshot.
         if (first != Result::Locked && restoreFromSnapshot()) return;
         // Never recreate over an existing file: its contents would be lost.
-        warn(m_state.ports.messages, unopenableStoreMessage(m_state.library.StorePath));
+        platform::warn(m_state.ports.messages, unopenableStoreMessage(m_state.library.StorePath));
         return;
     }
     std::string reason;
     if (!m_state.library.store.CreateStore(&reason)) {
         platform::logFailure("新建“" + m_state.library.StorePath + "”", reason);
-        warn(m_state.ports.messages,
+        platform::warn(m_state.ports.messages,
              text::utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
         return;
     }
     if (m_state.library.store.OpenStore(m_state.library.tree) != Result::Opened) {
         platform::logFailure("打开新建的“" + m_state.library.StorePath + "”",
                              m_state.library.store.records().lastError());
-        warn(m_state.ports.messages,
+        platform::warn(m_state.ports.messages,
              text::utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，"
                              "或您是否有读入权限！"));
     }
@@ -107,26 +107,26 @@ void Shell::openOrCreateStore() {
 // user who declines runs without a store, having been told why.
 bool Shell::restoreFromSnapshot() {
     const auto snapshot =
-        newestGoodSnapshot(snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
+        store::newestGoodSnapshot(store::snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
     if (!snapshot) return false;
-    const MessageAnswer answer =
+    const platform::MessageAnswer answer =
         m_state.ports.messages.showMessage(recoveryQuestion(m_state.library.StorePath, *snapshot),
-                                           MessageButtons::YesNo, MessageIcon::Question);
-    if (answer != MessageAnswer::Yes) return true;
+                                           platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+    if (answer != platform::MessageAnswer::Yes) return true;
     const std::optional<std::string> damaged =
-        restoreSnapshot(m_state.library.StorePath, *snapshot, std::time(nullptr));
+        store::restoreSnapshot(m_state.library.StorePath, *snapshot, std::time(nullptr));
     if (damaged &&
-        m_state.library.store.OpenStore(m_state.library.tree) == RecordFile::OpenResult::Opened)
+        m_state.library.store.OpenStore(m_state.library.tree) == store::RecordFile::OpenResult::Opened)
         return true;
     platform::logFailure("从快照“" + snapshot->path + "”恢复",
                          damaged ? m_state.library.store.records().lastError() : "无法换入快照文件");
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
-    if (!damaged || putBackDamaged(m_state.library.StorePath, *damaged)) {
-        warn(m_state.ports.messages,
+    if (!damaged || store::putBackDamaged(m_state.library.StorePath, *damaged)) {
+        platform::warn(m_state.ports.messages,
              text::utf8ToGbk("快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。"));
     } else {
-        warn(m_state.ports.messages, text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
+        platform::warn(m_state.ports.messages, text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
                                                      "”。程序将在没有数据库的情况下运行。"));
     }
     return true;
@@ -135,13 +135,13 @@ bool Shell::restoreFromSnapshot() {
 void Shell::restoreSelection() {
     const SelectionKeys& keys = selectionKeys();
     const int tab =
-        leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
+        platform::leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
     if (tab >= 0 && tab <= 2) {
         m_state.textPage.currentTab = tab;
         m_state.ports.window.setCurrentTab(tab);
     }
     const int selected =
-        leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
+        platform::leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
     // A saved index that names no item any more selects the root, so something is shown.
     m_state.library.tree.setSelected(m_state.library.tree.isValid(selected) ? selected : 0);
 }
@@ -151,7 +151,7 @@ void Shell::OnMainWindowCreated() {
     if (!m_storeLeftBehind.empty()) {
         m_state.ports.messages.showMessage(
             storeLeftBehindMessage(m_storeLeftBehind, m_state.library.StorePath),
-            MessageButtons::Ok, MessageIcon::Information);
+            platform::MessageButtons::Ok, platform::MessageIcon::Information);
     }
     m_state.ports.window.showStatusPart(1, 8, m_state.status.parts[1].text);
     m_state.ports.window.showStatusPart(2, 9, m_state.status.parts[2].text);
@@ -166,8 +166,8 @@ void Shell::OnMainWindowCreated() {
 
 void Shell::OnMainWindowShown() {
     if (!m_state.library.store.isOpen()) return;
-    m_snapshot = std::make_unique<SnapshotJob>(m_state.library.store.records(),
-                                               snapshotDirectory(m_state.library.StorePath),
+    m_snapshot = std::make_unique<store::SnapshotJob>(m_state.library.store.records(),
+                                               store::snapshotDirectory(m_state.library.StorePath),
                                                std::time(nullptr));
 }
 
@@ -176,11 +176,11 @@ bool Shell::OnIdle() {
     // waits for the command's end rather than copy a store halfway through a change.
     if (m_state.pace.running()) return true;
     if (m_snapshot && !m_snapshot->step()) {
-        if (m_snapshot->outcome() == SnapshotJob::Outcome::Failed) {
+        if (m_snapshot->outcome() == store::SnapshotJob::Outcome::Failed) {
             platform::logFailure("生成快照", m_snapshot->reason());
             m_state.status.tell(2,
                                 snapshotFailureText(m_snapshot->failure(),
-                                                    snapshotDirectory(m_state.library.StorePath)));
+                                                    store::snapshotDirectory(m_state.library.StorePath)));
         }
         m_snapshot.reset();
     }
@@ -198,8 +198,8 @@ void Shell::OnMainWindowDestroying() {
     SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 
-void AboutCommand(MessagePort& messages) {
-    messages.showMessage(AboutText(), MessageButtons::Ok, MessageIcon::None);
+void AboutCommand(platform::MessagePort& messages) {
+    messages.showMessage(AboutText(), platform::MessageButtons::Ok, platform::MessageIcon::None);
 }
 
 void ExitCommand(MainWindowPort& window) {

@@ -16,7 +16,7 @@ class Shell {
 public:
     // `programDirectory` holds the store, the settings and the page file (no trailing slash).
     Shell(const std::string& programDirectory, const Ports& ports);
-    Shell(const LibraryFiles& files, const Ports& ports);
+    Shell(const platform::LibraryFiles& files, const Ports& ports);
 
     // The global state, owned by the shell for its whole life.
     AppState& state() { return m_state; }
@@ -45,11 +45,11 @@ private:
     AppState m_state;
     LayoutState m_layout;
     std::string m_storeLeftBehind;
-    std::unique_ptr<SnapshotJob> m_snapshot;
+    std::unique_ptr<store::SnapshotJob> m_snapshot;
 };
 
 // Shows AboutText in a message box with an OK button and no icon.
-void AboutCommand(MessagePort& messages);
+void AboutCommand(platform::MessagePort& messages);
 // Destroys the main window at once; its will-be-destroyed handler ends the program.
 void ExitCommand(MainWindowPort& window);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavrine {
+namespace tavrine::clip {
 
 void ClipArea::add(const std::string& text, int value) {
     m_entries.push_back({text, value, false});
@@ -40,4 +40,4 @@ void ClipArea::remapValues(const std::function<int(int)>& newNumber) {
     for (ClipEntry& e : m_entries) e.value = newNumber(e.value);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::clip

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrine {
+namespace tavrine::clip {
 
 // One collected node: the item's text when it was added and the node's record number (0 for the
 // root item, which has no record).
@@ -51,4 +51,4 @@ private:
     std::vector<ClipEntry> m_entries;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::clip

@@ -29,8 +29,8 @@ void showClipPage(AppState& state) {
 }
 
 // The root's picture is the folder's, so it asks about its branch exactly when it has one.
-bool isFolderWithChildren(const NodeTree& tree, int index) {
-    return tree.picture(index) == static_cast<int>(NodeKind::Folder) && tree.hasChildren(index);
+bool isFolderWithChildren(const tree::NodeTree& tree, int index) {
+    return tree.picture(index) == static_cast<int>(store::NodeKind::Folder) && tree.hasChildren(index);
 }
 
 void appendItem(AppState& state, int index) {
@@ -39,15 +39,15 @@ void appendItem(AppState& state, int index) {
 
 // The code of record `recno`, or the empty text when there is no such record or it cannot be
 // read: never another record's code in its place.
-std::string codeOfRecord(const RecordFile& records, int recno) {
-    return records.textAt(recno, field::Code).value_or(std::string());
+std::string codeOfRecord(const store::RecordFile& records, int recno) {
+    return records.textAt(recno, store::field::Code).value_or(std::string());
 }
 
 // The code of the selected entries in list order, a blank line between two; an entry whose code
 // is empty adds no separator while nothing is joined yet.
 std::string selectedCode(AppState& state) {
     static const std::string separator = "\r\n\r\n";
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     std::string result;
     for (int j = 0; j < state.clipArea.count(); ++j) {
         if (!state.clipArea.isSelected(j)) continue;
@@ -74,11 +74,11 @@ void addToClipArea(AppState& state) {
         addItemToClipArea(state, false);
         return;
     }
-    const MessageAnswer answer = state.ports.messages.showMessage(
-        branchQuestion(), MessageButtons::YesNoCancel, MessageIcon::Question);
-    if (answer == MessageAnswer::Yes) {
+    const platform::MessageAnswer answer = state.ports.messages.showMessage(
+        branchQuestion(), platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question);
+    if (answer == platform::MessageAnswer::Yes) {
         addBranchToClipArea(state);
-    } else if (answer == MessageAnswer::No) {
+    } else if (answer == platform::MessageAnswer::No) {
         addItemToClipArea(state, true);
     }
 }
@@ -125,9 +125,9 @@ void removeClipAreaEntries(AppState& state) {
 void clearClipArea(AppState& state) {
     static const std::string question =
         text::utf8ToGbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
-    const MessageAnswer answer =
-        state.ports.messages.showMessage(question, MessageButtons::OkCancel, MessageIcon::Question);
-    if (answer != MessageAnswer::Ok) return;
+    const platform::MessageAnswer answer =
+        state.ports.messages.showMessage(question, platform::MessageButtons::OkCancel, platform::MessageIcon::Question);
+    if (answer != platform::MessageAnswer::Ok) return;
     state.clipArea.clear();
     showEntries(state);
 }

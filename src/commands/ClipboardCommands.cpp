@@ -13,7 +13,7 @@ namespace tavrine {
 namespace {
 
 bool isNodeKind(int kind) {
-    return kind >= 0 && kind < kNodeKindCount;
+    return kind >= 0 && kind < store::kNodeKindCount;
 }
 
 // Adds `code` under `parent` as a new node named after its first declaration, of kind `kind`
@@ -28,8 +28,8 @@ void addNodeFromCode(AppState& state, const std::string& code, int kind, int par
         return;
     }
     // The tree shows what the store keeps, so a restart shows the same name.
-    const std::string name = text::cutToBytes(parsedName, kNameWidth);
-    NodeRecord record;
+    const std::string name = text::cutToBytes(parsedName, store::kNameWidth);
+    store::NodeRecord record;
     record.name = name;
     record.parent = parent;
     record.icon = nodeKind;
@@ -70,13 +70,13 @@ void pasteAsNewNode(AppState& state, int kind) {
         return;
     }
     // A selected folder receives the paste; a selected snippet gets it as a sibling.
-    addNodeFromCode(state, code, kind, parentForNewNode(state.library.tree),
+    addNodeFromCode(state, code, kind, nodes::parentForNewNode(state.library.tree),
                     "剪辑板格式不正确，粘贴不成立！");
 }
 
 void dropTextAsNewNode(AppState& state, const std::string& code, int target) {
     if (code.empty()) return;
-    addNodeFromCode(state, code, -1, parentForNewNodeAt(state.library.tree, target),
+    addNodeFromCode(state, code, -1, nodes::parentForNewNodeAt(state.library.tree, target),
                     "拖入的文本格式不正确，不能新建节点！");
 }
 

@@ -22,17 +22,17 @@ void showCodeColouring(bool on, MainWindowPort& window) {
 
 }  // namespace
 
-void RestoreCodeColouring(TextPage& page, const SettingsFile& settings, MainWindowPort& window) {
+void RestoreCodeColouring(TextPage& page, const platform::SettingsFile& settings, MainWindowPort& window) {
     const ColouringKey& k = colouringKey();
-    page.codeColouring = settings.read(k.section, k.key, trueText()) != falseText();
+    page.codeColouring = settings.read(k.section, k.key, platform::trueText()) != platform::falseText();
     showCodeColouring(page.codeColouring, window);
 }
 
-void ToggleCodeColouring(TextPage& page, const SettingsFile& settings, MainWindowPort& window) {
+void ToggleCodeColouring(TextPage& page, const platform::SettingsFile& settings, MainWindowPort& window) {
     page.codeColouring = !page.codeColouring;
     showCodeColouring(page.codeColouring, window);
     const ColouringKey& k = colouringKey();
-    settings.write(k.section, k.key, logicalText(page.codeColouring));
+    settings.write(k.section, k.key, platform::logicalText(page.codeColouring));
 }
 
 }  // namespace tavrine

@@ -57,9 +57,9 @@ std::string joined(std::initializer_list<std::string_view> pieces) {
 
 // "&1.新建父夹       1 键" … "&8.新建类型       8 键".
 void addNewNodeItems(std::vector<MenuItem>& items) {
-    for (int k = 1; k <= kNodeKindCount; ++k) {
+    for (int k = 1; k <= store::kNodeKindCount; ++k) {
         items.push_back(
-            commandItem(joined({"&", digit(k), ".", text::utf8ToGbk("新建"), kindTerm(k - 1),
+            commandItem(joined({"&", digit(k), ".", text::utf8ToGbk("新建"), store::kindTerm(k - 1),
                                 "       ", digit(k), text::utf8ToGbk(" 键")}),
                         createNodeCommand(k)));
     }
@@ -67,8 +67,8 @@ void addNewNodeItems(std::vector<MenuItem>& items) {
 
 // "&1.父夹   Ctrl + 1" … for the eight kinds 0 to 7, with the given modifier name.
 void addKindItems(std::vector<MenuItem>& items, const char* modifier, CommandId (*command)(int)) {
-    for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        items.push_back(commandItem(joined({"&", digit(kind + 1), ".", kindTerm(kind), "   ",
+    for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
+        items.push_back(commandItem(joined({"&", digit(kind + 1), ".", store::kindTerm(kind), "   ",
                                             modifier, " + ", digit(kind + 1)}),
                                     command(kind)));
     }
@@ -178,11 +178,11 @@ ToolbarEntry separator(int index) {
 }
 
 std::vector<ToolbarEntry> buildToolbar() {
-    static const char* const newNode[kNodeKindCount] = {"新建父夹", "新建代码", "新建命令",
+    static const char* const newNode[store::kNodeKindCount] = {"新建父夹", "新建代码", "新建命令",
                                                         "新建接口", "新建类模", "新建方法",
                                                         "新建常量", "新建类型"};
     std::vector<ToolbarEntry> t;
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         t.push_back(button(k - 1, newNode[k - 1], k - 1, createNodeCommand(k)));
     t.push_back(separator(8));
     t.push_back(dropDown(9, "转换类型", 10, MenuId::ConvertTo, MenuId::ConvertTo));
@@ -213,41 +213,41 @@ std::vector<ToolbarEntry> buildToolbar() {
     return t;
 }
 
-Key mainRowDigit(int n) {
-    return static_cast<Key>(static_cast<int>(Key::Digit0) + n);
+platform::Key mainRowDigit(int n) {
+    return static_cast<platform::Key>(static_cast<int>(platform::Key::Digit0) + n);
 }
 
 std::vector<KeyBinding> buildKeyBindings() {
     using M = Modifiers;
     std::vector<KeyBinding> b;
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         b.push_back({mainRowDigit(k), M::None, createNodeCommand(k)});
-    b.push_back({Key::Delete, M::None, CommandId::DeleteNode});
-    b.push_back({Key::F3, M::None, CommandId::FindNext});
-    b.push_back({Key::F1, M::None, CommandId::About});
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    b.push_back({platform::Key::Delete, M::None, CommandId::DeleteNode});
+    b.push_back({platform::Key::F3, M::None, CommandId::FindNext});
+    b.push_back({platform::Key::F1, M::None, CommandId::About});
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         b.push_back({mainRowDigit(k), M::Ctrl, convertNodeCommand(k - 1)});
-    b.push_back({Key::C, M::Ctrl, CommandId::CopyClipAreaCode});
-    b.push_back({Key::V, M::Ctrl, CommandId::PasteCode});
-    b.push_back({Key::Enter, M::Ctrl, CommandId::GoToParent});
-    b.push_back({Key::Up, M::Ctrl, CommandId::GoToPreviousSibling});
-    b.push_back({Key::Down, M::Ctrl, CommandId::GoToNextSibling});
-    b.push_back({Key::B, M::Ctrl, CommandId::EditRemark});
-    b.push_back({Key::T, M::Ctrl, CommandId::AddToClipArea});
-    b.push_back({Key::F, M::Ctrl, CommandId::OpenFind});
-    b.push_back({Key::Up, M::Shift, CommandId::MoveNodeUp});
-    b.push_back({Key::Down, M::Shift, CommandId::MoveNodeDown});
-    b.push_back({Key::Left, M::Shift, CommandId::MoveNodeLeft});
-    b.push_back({Key::Right, M::Shift, CommandId::MoveNodeRight});
-    b.push_back({Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto});
-    for (int k = 1; k <= kNodeKindCount; ++k)
+    b.push_back({platform::Key::C, M::Ctrl, CommandId::CopyClipAreaCode});
+    b.push_back({platform::Key::V, M::Ctrl, CommandId::PasteCode});
+    b.push_back({platform::Key::Enter, M::Ctrl, CommandId::GoToParent});
+    b.push_back({platform::Key::Up, M::Ctrl, CommandId::GoToPreviousSibling});
+    b.push_back({platform::Key::Down, M::Ctrl, CommandId::GoToNextSibling});
+    b.push_back({platform::Key::B, M::Ctrl, CommandId::EditRemark});
+    b.push_back({platform::Key::T, M::Ctrl, CommandId::AddToClipArea});
+    b.push_back({platform::Key::F, M::Ctrl, CommandId::OpenFind});
+    b.push_back({platform::Key::Up, M::Shift, CommandId::MoveNodeUp});
+    b.push_back({platform::Key::Down, M::Shift, CommandId::MoveNodeDown});
+    b.push_back({platform::Key::Left, M::Shift, CommandId::MoveNodeLeft});
+    b.push_back({platform::Key::Right, M::Shift, CommandId::MoveNodeRight});
+    b.push_back({platform::Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto});
+    for (int k = 1; k <= store::kNodeKindCount; ++k)
         b.push_back({mainRowDigit(k), M::Alt, pasteAsNewNodeCommand(k - 1)});
-    b.push_back({Key::Up, M::Alt, CommandId::GoToFirst});
-    b.push_back({Key::Down, M::Alt, CommandId::GoToLast});
-    b.push_back({Key::Z, M::Ctrl, CommandId::Undo});
-    b.push_back({Key::Y, M::Ctrl, CommandId::Redo});
-    b.push_back({Key::Z, M::Ctrl | M::Shift, CommandId::Redo});
-    b.push_back({Key::H, M::Ctrl, CommandId::ToggleCodeColouring});
+    b.push_back({platform::Key::Up, M::Alt, CommandId::GoToFirst});
+    b.push_back({platform::Key::Down, M::Alt, CommandId::GoToLast});
+    b.push_back({platform::Key::Z, M::Ctrl, CommandId::Undo});
+    b.push_back({platform::Key::Y, M::Ctrl, CommandId::Redo});
+    b.push_back({platform::Key::Z, M::Ctrl | M::Shift, CommandId::Redo});
+    b.push_back({platform::Key::H, M::Ctrl, CommandId::ToggleCodeColouring});
     return b;
 }
 
@@ -286,7 +286,7 @@ const std::vector<KeyBinding>& keyBindings() {
     return bindings;
 }
 
-std::optional<CommandId> commandForKey(Key key, Modifiers modifiers) {
+std::optional<CommandId> commandForKey(platform::Key key, Modifiers modifiers) {
     for (const KeyBinding& b : keyBindings()) {
         if (b.key == key && b.modifiers == modifiers) return b.command;
     }
@@ -297,22 +297,22 @@ bool dispatchCommand(AppState& state, CommandId command) {
     return state.commands.dispatch(command);
 }
 
-std::optional<CommandId> commandForEditorKey(Key key, Modifiers modifiers) {
+std::optional<CommandId> commandForEditorKey(platform::Key key, Modifiers modifiers) {
     const auto held = static_cast<unsigned>(modifiers);
     const auto ctrlOrAlt = static_cast<unsigned>(Modifiers::Ctrl | Modifiers::Alt);
     if ((held & ctrlOrAlt) == 0) return std::nullopt;
     return commandForKey(key, modifiers);
 }
 
-bool opensTreeMenu(Key key, Modifiers modifiers) {
-    return (key == Key::F10 && modifiers == Modifiers::Shift) ||
-           (key == Key::Menu && modifiers == Modifiers::None);
+bool opensTreeMenu(platform::Key key, Modifiers modifiers) {
+    return (key == platform::Key::F10 && modifiers == Modifiers::Shift) ||
+           (key == platform::Key::Menu && modifiers == Modifiers::None);
 }
 
-void OnTreeKey(AppState& state, Key key, Modifiers modifiers) {
+void OnTreeKey(AppState& state, platform::Key key, Modifiers modifiers) {
     if (const auto command = commandForKey(key, modifiers)) dispatchCommand(state, *command);
     if (opensTreeMenu(key, modifiers)) {
-        const Rect item = state.ports.window.selectedItemRect();
+        const platform::Rect item = state.ports.window.selectedItemRect();
         state.ports.window.popupMenu(MenuId::File, item.left + kPopupOffset, item.top + item.height);
     }
 }

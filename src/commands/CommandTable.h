@@ -62,7 +62,7 @@ const std::vector<ToolbarEntry>& toolbarEntries();
 
 // One row of the tree's key table: `key` pressed with exactly `modifiers` held runs `command`.
 struct KeyBinding {
-    Key key;
+    platform::Key key;
     Modifiers modifiers;
     CommandId command;
 };
@@ -70,21 +70,21 @@ struct KeyBinding {
 // The key table of the tree.
 const std::vector<KeyBinding>& keyBindings();
 // The command of a key pressed with exactly `modifiers` held, if a row applies.
-std::optional<CommandId> commandForKey(Key key, Modifiers modifiers);
+std::optional<CommandId> commandForKey(platform::Key key, Modifiers modifiers);
 
 // The command of a key typed into the tree's in-place name editor: there only the rows held with
 // Ctrl or Alt are the tree's (the edit is finished first); every other key is the name's.
-std::optional<CommandId> commandForEditorKey(Key key, Modifiers modifiers);
+std::optional<CommandId> commandForEditorKey(platform::Key key, Modifiers modifiers);
 // Whether a key opens the tree's pop-up menu: Shift+F10 and the context-menu key, the keyboard's
 // way to the commands that have no key of their own.
-bool opensTreeMenu(Key key, Modifiers modifiers);
+bool opensTreeMenu(platform::Key key, Modifiers modifiers);
 
 // Runs a command through the handler the shell bound to it; false when none is bound.
 bool dispatchCommand(AppState& state, CommandId command);
 
 // The tree's key-pressed handler. The key is not consumed: the tree's own handling follows. A key
 // that opens the pop-up menu pops up "&W.文件" just below the selected item.
-void OnTreeKey(AppState& state, Key key, Modifiers modifiers);
+void OnTreeKey(AppState& state, platform::Key key, Modifiers modifiers);
 // The tree's right-button-released handler: pops up "&W.文件" just below right of the pointer.
 void OnTreeRightButtonUp(AppState& state);
 // The toolbar's button event: runs the click part of button `buttonIndex`.

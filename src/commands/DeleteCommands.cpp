@@ -8,14 +8,14 @@
 namespace tavrine {
 namespace {
 
-bool ask(AppState& state, const char* utf8, MessageButtons buttons) {
-    const MessageAnswer answer =
-        state.ports.messages.showMessage(text::utf8ToGbk(utf8), buttons, MessageIcon::Question);
-    return answer == MessageAnswer::Ok || answer == MessageAnswer::Yes;
+bool ask(AppState& state, const char* utf8, platform::MessageButtons buttons) {
+    const platform::MessageAnswer answer =
+        state.ports.messages.showMessage(text::utf8ToGbk(utf8), buttons, platform::MessageIcon::Question);
+    return answer == platform::MessageAnswer::Ok || answer == platform::MessageAnswer::Yes;
 }
 
 void markRecordDeleted(AppState& state, int index) {
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     if (records.hasRecord(state.library.tree.value(index))) records.markDeleted(state.library.tree.value(index));
 }
 
@@ -27,7 +27,7 @@ void clearAll(AppState& state) {
     if (!ask(state,
              "这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样"
              "做吗？",
-             MessageButtons::OkCancel)) {
+             platform::MessageButtons::OkCancel)) {
         return;
     }
     StoreCommand command(state, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
@@ -44,7 +44,7 @@ void clearAll(AppState& state) {
 // commit: on their own, the marks would be purged at the next start under parent indices that
 // still count the purged records.
 void deleteWithBranch(AppState& state, int s) {
-    if (!ask(state, "该节点下存在子节点，确定要删除吗？", MessageButtons::YesNo)) return;
+    if (!ask(state, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo)) return;
     StoreCommand command(state, StoreCommand::Scope::Structure,
                          deletionLabel(state, s) + text::utf8ToGbk("及其 ") +
                              std::to_string(CountDescendants(state.library.tree, s)) +
@@ -91,7 +91,7 @@ void DeleteBranch(AppState& state, int index) {
     state.library.tree.removeItem(index);
 }
 
-bool isDescendant(const NodeTree& tree, int ancestor, int item) {
+bool isDescendant(const tree::NodeTree& tree, int ancestor, int item) {
     if (!tree.isValid(ancestor) || !tree.isValid(item)) return false;
     // Every ancestor comes before its descendants in pre-order, so the walk stops early.
     do {

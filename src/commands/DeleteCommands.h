@@ -14,6 +14,6 @@ void DeleteBranch(AppState& state, int index);
 
 // True when item `ancestor` lies on the path from item `item` up to the top level (an item is
 // not its own descendant); false when either index names no item.
-bool isDescendant(const NodeTree& tree, int ancestor, int item);
+bool isDescendant(const tree::NodeTree& tree, int ancestor, int item);
 
 }  // namespace tavrine

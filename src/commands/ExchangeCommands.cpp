@@ -35,7 +35,7 @@ std::string quotedPath(const std::string& utf8Path) {
 // The progress indication for one run; closed when the run ends, however it ends.
 class ProgressRun {
   public:
-    ProgressRun(ExchangePort& port, const std::string& gbkText, int total) : m_port(port) {
+    ProgressRun(exchange::ExchangePort& port, const std::string& gbkText, int total) : m_port(port) {
         m_port.beginProgress(gbkText, total);
     }
     ~ProgressRun() { m_port.endProgress(); }
@@ -46,7 +46,7 @@ class ProgressRun {
     }
 
   private:
-    ExchangePort& m_port;
+    exchange::ExchangePort& m_port;
 };
 
 // What a list in a message shows of `lines`, one a line, after `heading` (UTF-8).
@@ -59,7 +59,7 @@ std::string listed(std::string heading, const std::vector<std::string>& lines) {
 
 void reportKeptEntries(AppState& state, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
-    warn(state.ports.messages,
+    platform::warn(state.ports.messages,
          gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
                     "未删除：",
                     kept)));
@@ -72,10 +72,10 @@ bool mayExportInto(AppState& state, const fs::path& dir) {
         case TargetState::Empty:
             return true;
         case TargetState::Unusable:
-            warn(state.ports.messages, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
+            platform::warn(state.ports.messages, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
             return false;
         case TargetState::NotEmpty:
-            warn(state.ports.messages,
+            platform::warn(state.ports.messages,
                  gbk("目录") + shown +
                      gbk("不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个"
                          "空目录或新目录。"));
@@ -83,17 +83,17 @@ bool mayExportInto(AppState& state, const fs::path& dir) {
         case TargetState::EarlierExport:
             break;
     }
-    const MessageAnswer answer = state.ports.messages.showMessage(
+    const platform::MessageAnswer answer = state.ports.messages.showMessage(
         gbk("目录") + shown +
             gbk("中已有导出的文件。要用这次导出替换它们吗？（只删除上次导出写出的文件）"),
-        MessageButtons::YesNo, MessageIcon::Question);
-    if (answer != MessageAnswer::Yes) return false;
+        platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+    if (answer != platform::MessageAnswer::Yes) return false;
     const EarlierExportRemoval removal = removeEarlierExport(dir);
     if (removal.error.empty()) {
         reportKeptEntries(state, removal.kept);
         return true;
     }
-    warn(state.ports.messages,
+    platform::warn(state.ports.messages,
          gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
     return false;
 }
@@ -110,13 +110,13 @@ void reportExport(AppState& state, const ExportResult& result, const fs::path& d
                                      gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
             return;
         case ExportResult::Outcome::Failed:
-            warn(state.ports.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
+            platform::warn(state.ports.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
                                            gbk("。已写出的部分留在") + shown +
                                            gbk("中，没有导出清单。"));
             return;
         case ExportResult::Outcome::Unreadable:
             platform::logFailure("导出", state.library.store.records().lastError());
-            warn(state.ports.messages,
+            platform::warn(state.ports.messages,
                  gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
                      gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
@@ -128,7 +128,7 @@ void reportBadFiles(AppState& state, const std::vector<SkippedFile>& files) {
     std::vector<std::string> lines;
     for (const SkippedFile& file : files)
         lines.push_back(file.path + "（" + skipReasonText(file.reason) + "）");
-    warn(state.ports.messages, gbk(listed("以下文件未导入：", lines)));
+    platform::warn(state.ports.messages, gbk(listed("以下文件未导入：", lines)));
 }
 
 // The directory's own name, for the undo step and the messages.
@@ -143,9 +143,9 @@ std::string importLabel(const std::string& dirName, int nodes) {
 }
 
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
-bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
+bool runImport(AppState& state, exchange::ExchangePort& port, const ImportPlan& plan,
                const std::string& dirName, ImportResult& result) {
-    const int parent = parentForNewNode(state.library.tree);
+    const int parent = nodes::parentForNewNode(state.library.tree);
     StoreCommand command(state, StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),
@@ -173,9 +173,9 @@ void ExportBranch(AppState& state) {
         !state.library.tree.isValid(selected))
         return;
     writeBackShownText(state);
-    const std::string name = selected == 0 ? rootItemText() : state.library.tree.text(selected);
+    const std::string name = selected == 0 ? store::rootItemText() : state.library.tree.text(selected);
     // A directory refused (or not to be replaced) brings the dialog back for another.
-    std::optional<ExchangePort::ExportChoice> choice;
+    std::optional<exchange::ExchangePort::ExportChoice> choice;
     fs::path dir;
     do {
         choice = state.ports.exchange->chooseExportDirectory(name);
@@ -202,7 +202,7 @@ void ImportDirectory(AppState& state) {
     std::string error;
     const std::optional<ImportPlan> plan = planImport(dir, error);
     if (!plan) {
-        warn(state.ports.messages,
+        platform::warn(state.ports.messages,
              gbk("无法导入") + quotedPath(*chosen) + gbk("：" + error + "。未导入任何内容。"));
         return;
     }
@@ -226,14 +226,14 @@ void SavePage(AppState& state) {
     const fs::path file = platform::toPath(*chosen);
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        const MessageAnswer answer = state.ports.messages.showMessage(
-            gbk("文件") + quotedPath(*chosen) + gbk("已存在。要替换它吗？"), MessageButtons::YesNo,
-            MessageIcon::Question);
-        if (answer != MessageAnswer::Yes) return;
+        const platform::MessageAnswer answer = state.ports.messages.showMessage(
+            gbk("文件") + quotedPath(*chosen) + gbk("已存在。要替换它吗？"), platform::MessageButtons::YesNo,
+            platform::MessageIcon::Question);
+        if (answer != platform::MessageAnswer::Yes) return;
     }
     if (!platform::writeFile(platform::toUtf8(file),
                              standalonePage(name, state.textPage.codeText))) {
-        warn(state.ports.messages, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
+        platform::warn(state.ports.messages, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
         return;
     }
     state.status.tell(2, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));

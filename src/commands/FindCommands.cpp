@@ -33,13 +33,13 @@ const FindKeys& keys() {
     return k;
 }
 
-int readChoice(const SettingsFile& settings, const std::string& key) {
-    const int value = leadingInteger(settings.read(keys().section, key, "0"));
+int readChoice(const platform::SettingsFile& settings, const std::string& key) {
+    const int value = platform::leadingInteger(settings.read(keys().section, key, "0"));
     return value >= 0 && value <= 2 ? value : 0;
 }
 
-bool readFlag(const SettingsFile& settings, const std::string& key) {
-    return settings.read(keys().section, key) == trueText();
+bool readFlag(const platform::SettingsFile& settings, const std::string& key) {
+    return settings.read(keys().section, key) == platform::trueText();
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
@@ -47,7 +47,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 // The code of the node at tree index `index`; the root, which has no record, has none.
 std::string codeOf(AppState& state, int index) {
     const int recno = state.library.tree.value(index);
-    return state.library.store.records().textAt(recno, field::Code).value_or(std::string());
+    return state.library.store.records().textAt(recno, store::field::Code).value_or(std::string());
 }
 
 using TextTest = std::function<bool(std::string_view searched)>;
@@ -71,7 +71,7 @@ bool isHit(const AppState& state, int index, const std::string& code, const Text
 // is at work.
 constexpr int kItemsPerBeat = 1000;
 
-void beatWalk(const NodeTree& tree, int first, int index) {
+void beatWalk(const tree::NodeTree& tree, int first, int index) {
     if ((index - first) % kItemsPerBeat == kItemsPerBeat - 1)
         platform::beat(static_cast<std::size_t>(index - first + 1),
                        static_cast<std::size_t>(tree.count() - first));
@@ -90,7 +90,7 @@ int firstHitByRecord(AppState& state, int first, const TextTest& test) {
 
 // Whether the items from `first` to the end hold consecutive record numbers, as they do whenever
 // the store is in the tree's order.
-bool recordsFollowTree(const NodeTree& tree, int first) {
+bool recordsFollowTree(const tree::NodeTree& tree, int first) {
     const int offset = tree.value(first) - first;
     for (int i = first; i < tree.count(); ++i)
         if (tree.value(i) != i + offset) return false;
@@ -103,7 +103,7 @@ int firstHitByScan(AppState& state, int first, const TextTest& test) {
     const int offset = state.library.tree.value(first) - first;
     int hit = -1;
     const bool scanned = state.library.store.records().scanMemo(
-        field::Code, state.library.tree.value(first), [&](int recno, const std::string& code) {
+        store::field::Code, state.library.tree.value(first), [&](int recno, const std::string& code) {
             const int index = recno - offset;
             if (index >= state.library.tree.count()) return false;
             if (isHit(state, index, code, test)) hit = index;
@@ -207,13 +207,13 @@ void reportRejectedPattern(AppState& state, const search::PatternError& error) {
 
 void reportNothingFound(AppState& state) {
     static const std::string message = text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
-    state.ports.messages.showMessage(message, MessageButtons::Ok, MessageIcon::Information);
+    state.ports.messages.showMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Information);
     state.library.tree.setSelected(0);
 }
 
 }  // namespace
 
-void loadFindSettings(FindState& find, const SettingsFile& settings) {
+void loadFindSettings(FindState& find, const platform::SettingsFile& settings) {
     search::FindSettings& f = find.settings;
     f.target = readChoice(settings, keys().target);
     f.mode = readChoice(settings, keys().mode);
@@ -224,16 +224,16 @@ void loadFindSettings(FindState& find, const SettingsFile& settings) {
     f.globalMatch = readFlag(settings, keys().globalMatch);
 }
 
-void saveFindSettings(const FindState& find, const SettingsFile& settings) {
+void saveFindSettings(const FindState& find, const platform::SettingsFile& settings) {
     const search::FindSettings& f = find.settings;
     const std::string& section = keys().section;
     settings.write(section, keys().target, std::to_string(f.target));
     settings.write(section, keys().mode, std::to_string(f.mode));
     settings.write(section, keys().content, firstLine(f.content));
-    settings.write(section, keys().caseSensitive, logicalText(f.caseSensitive));
-    settings.write(section, keys().exactMatch, logicalText(f.exactMatch));
-    settings.write(section, keys().multiLineMatch, logicalText(f.multiLineMatch));
-    settings.write(section, keys().globalMatch, logicalText(f.globalMatch));
+    settings.write(section, keys().caseSensitive, platform::logicalText(f.caseSensitive));
+    settings.write(section, keys().exactMatch, platform::logicalText(f.exactMatch));
+    settings.write(section, keys().multiLineMatch, platform::logicalText(f.multiLineMatch));
+    settings.write(section, keys().globalMatch, platform::logicalText(f.globalMatch));
 }
 
 void findNext(AppState& state, const search::Clock& clock) {

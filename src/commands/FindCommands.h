@@ -9,10 +9,10 @@ namespace tavrine {
 
 // Fills state.find.settings from the section "查找" of the settings file: a target or mode
 // outside 0 to 2 reads as 0, a flag is true only for the text "真".
-void loadFindSettings(FindState& find, const SettingsFile& settings);
+void loadFindSettings(FindState& find, const platform::SettingsFile& settings);
 // Writes the seven find keys to the section "查找" in their order. A line break in the content
 // cannot be kept in a settings line: only the content before it is written.
-void saveFindSettings(const FindState& find, const SettingsFile& settings);
+void saveFindSettings(const FindState& find, const platform::SettingsFile& settings);
 
 // Searches the items after the selected one, in tree order, for the first node whose name, code
 // or both (by target) match the find settings; selects it and reports its position in status

@@ -5,39 +5,39 @@
 namespace tavrine {
 namespace {
 
-void selectSibling(NodeTree& tree, SiblingDirection direction) {
+void selectSibling(tree::NodeTree& tree, SiblingDirection direction) {
     const int t = FindSibling(tree, tree.selected(), direction);
     if (t != -1) tree.setSelected(t);
 }
 
 }  // namespace
 
-void GoToParent(NodeTree& tree) {
+void GoToParent(tree::NodeTree& tree) {
     tree.setSelected(tree.parent(tree.selected()));
 }
 
-void GoToPreviousSibling(NodeTree& tree) {
+void GoToPreviousSibling(tree::NodeTree& tree) {
     selectSibling(tree, SiblingDirection::Previous);
 }
 
-void GoToNextSibling(NodeTree& tree) {
+void GoToNextSibling(tree::NodeTree& tree) {
     selectSibling(tree, SiblingDirection::Next);
 }
 
-void GoToFirst(NodeTree& tree) {
+void GoToFirst(tree::NodeTree& tree) {
     tree.setSelected(0);
 }
 
-void GoToLast(NodeTree& tree) {
+void GoToLast(tree::NodeTree& tree) {
     tree.setSelected(tree.count() - 1);
 }
 
-void GoToPrevious(NodeTree& tree) {
+void GoToPrevious(tree::NodeTree& tree) {
     const int s = tree.selected();
     tree.setSelected(s > 0 ? s - 1 : tree.count() - 1);
 }
 
-void GoToNext(NodeTree& tree) {
+void GoToNext(tree::NodeTree& tree) {
     const int s = tree.selected();
     tree.setSelected(s < 0 || s == tree.count() - 1 ? 0 : s + 1);
 }

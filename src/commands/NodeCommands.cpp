@@ -25,19 +25,19 @@ std::string creationLabel(const std::string& name) {
 }
 
 void CreateNode(AppState& state, int kindNumber) {
-    if (kindNumber < 1 || kindNumber > kNodeKindCount) return;
+    if (kindNumber < 1 || kindNumber > store::kNodeKindCount) return;
     const int kind = kindNumber - 1;
-    const int p = parentForNewNode(state.library.tree);
-    RecordFile& records = state.library.store.records();
+    const int p = nodes::parentForNewNode(state.library.tree);
+    store::RecordFile& records = state.library.store.records();
     StoreCommand command(state, StoreCommand::Scope::Structure,
-                         creationLabel(defaultNodeName(kind)));
+                         creationLabel(store::defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     const std::optional<int> recno =
-        records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
+        records.addRecord({store::defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
     if (!recno) return;
     command.createsNode(*recno);
     const int d = state.library.tree.addItem(
-        p, records.textAt(*recno, field::Name).value_or(""), kind, kind, *recno);
+        p, records.textAt(*recno, store::field::Name).value_or(""), kind, kind, *recno);
     saveTreeStructure(state);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(state, p);
@@ -48,21 +48,21 @@ void CreateNode(AppState& state, int kindNumber) {
     state.ports.window.beginLabelEdit(d);
 }
 
-void ConvertNode(AppState& state, NodeKind kind) {
+void ConvertNode(AppState& state, store::NodeKind kind) {
     const int k = static_cast<int>(kind);
     const int s = state.library.tree.selected();
-    if (s <= 0 || k < 0 || k >= kNodeKindCount) return;
+    if (s <= 0 || k < 0 || k >= store::kNodeKindCount) return;
     if (state.library.tree.picture(s) == 0 && state.library.tree.hasChildren(s)) {
         state.status.tell(2, folderRefusalText());
         return;
     }
     StoreCommand command(state, StoreCommand::Scope::Structure,
                          text::utf8ToGbk("将") + quotedName(state.library.tree.text(s)) +
-                             text::utf8ToGbk("转为") + kindTerm(k));
+                             text::utf8ToGbk("转为") + store::kindTerm(k));
     state.library.tree.setPicture(s, k, k);
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     const int recno = state.library.tree.value(s);
-    if (records.hasRecord(recno)) records.write(recno, field::Icon, std::int64_t{k});
+    if (records.hasRecord(recno)) records.write(recno, store::field::Icon, std::int64_t{k});
     // Leaving and re-entering the node stores its edited text and shows the new picture.
     state.library.tree.setSelected(-1);
     state.library.tree.setSelected(s);

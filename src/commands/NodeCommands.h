@@ -16,6 +16,6 @@ void CreateNode(AppState& state, int kindNumber);
 
 // The convert commands: gives the selected node `kind`. Nothing for the root or no selection; a
 // folder with children is refused with a message in status part 2.
-void ConvertNode(AppState& state, NodeKind kind);
+void ConvertNode(AppState& state, store::NodeKind kind);
 
 }  // namespace tavrine

@@ -13,7 +13,7 @@ namespace {
 // Clears the selection before the selected branch moves. The selection handler writes the text
 // page into ShownRecord, the moved node's own record, and the branch then moves without raising
 // selection events against a view that has not yet seen the move.
-void releaseSelection(NodeTree& tree) {
+void releaseSelection(tree::NodeTree& tree) {
     tree.setSelected(-1);
 }
 
@@ -55,7 +55,7 @@ int reattachSelected(AppState& state, int selected, int parentIndex) {
 
 }  // namespace
 
-int FindSibling(const NodeTree& tree, int index, SiblingDirection direction) {
+int FindSibling(const tree::NodeTree& tree, int index, SiblingDirection direction) {
     if (!tree.isValid(index) || tree.count() == 1) return -1;
     const int lvl = tree.level(index);
     if (direction == SiblingDirection::Next) {
@@ -75,12 +75,12 @@ void MarkAsFolder(AppState& state, int index) {
     if (!state.library.tree.isValid(index)) return;
     state.library.tree.setPicture(index, 0, 0);
     const int recno = state.library.tree.value(index);
-    RecordFile& records = state.library.store.records();
-    if (records.hasRecord(recno)) records.write(recno, field::Icon, std::int64_t{0});
+    store::RecordFile& records = state.library.store.records();
+    if (records.hasRecord(recno)) records.write(recno, store::field::Icon, std::int64_t{0});
 }
 
 void MoveNodeDown(AppState& state) {
-    NodeTree& tree = state.library.tree;
+    tree::NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
     StoreCommand command = moveCommand(state, "下移");
@@ -89,7 +89,7 @@ void MoveNodeDown(AppState& state) {
 }
 
 void MoveNodeUp(AppState& state) {
-    NodeTree& tree = state.library.tree;
+    tree::NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     if (s <= 1) return;
     StoreCommand command = moveCommand(state, "上移");
@@ -99,7 +99,7 @@ void MoveNodeUp(AppState& state) {
 }
 
 void MoveNodeRight(AppState& state) {
-    NodeTree& tree = state.library.tree;
+    tree::NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
     StoreCommand command = moveCommand(state, "右移");
@@ -109,7 +109,7 @@ void MoveNodeRight(AppState& state) {
 }
 
 void MoveNodeLeft(AppState& state) {
-    NodeTree& tree = state.library.tree;
+    tree::NodeTree& tree = state.library.tree;
     const int s = tree.selected();
     const int g = tree.parent(tree.parent(s));
     if (g <= 0) return;
@@ -117,14 +117,14 @@ void MoveNodeLeft(AppState& state) {
     finishMoveInto(state, reattachSelected(state, s, tree.parent(g)));
 }
 
-bool CanMoveBranchTo(const NodeTree& tree, int index, BranchPlace place) {
+bool CanMoveBranchTo(const tree::NodeTree& tree, int index, BranchPlace place) {
     if (index <= 0 || !tree.isValid(index) || !tree.isValid(place.parent)) return false;
     const bool intoOwnBranch = place.parent >= index && place.parent < tree.branchEnd(index);
     return !intoOwnBranch && place.row >= 0 && place.row <= tree.childCount(place.parent);
 }
 
 void MoveBranchTo(AppState& state, int index, BranchPlace place) {
-    NodeTree& tree = state.library.tree;
+    tree::NodeTree& tree = state.library.tree;
     if (!CanMoveBranchTo(tree, index, place)) return;
     // The tree counts the new row among the children that stay once the branch has left.
     const bool sameParent = place.parent == tree.parent(index);

@@ -11,7 +11,7 @@ enum class SiblingDirection { Previous, Next };
 
 // The nearest item before or after `index` on its level without leaving its parent; −1 when
 // there is none, for −1 and for a tree of one item. The previous sibling of the root is 0.
-int FindSibling(const NodeTree& tree, int index, SiblingDirection direction);
+int FindSibling(const tree::NodeTree& tree, int index, SiblingDirection direction);
 
 // Makes item `index` a folder (picture 0), also in its record; nothing is written for the root.
 void MarkAsFolder(AppState& state, int index);
@@ -36,7 +36,7 @@ struct BranchPlace {
 
 // Whether item `index` with its branch may go to `place`: the root never moves, nothing goes into
 // its own branch, and the top level, where the root stands first, takes nothing new.
-bool CanMoveBranchTo(const NodeTree& tree, int index, BranchPlace place);
+bool CanMoveBranchTo(const tree::NodeTree& tree, int index, BranchPlace place);
 // Moves item `index` with its branch to `place` as one step, as the commands above do: a snippet
 // that receives it becomes a folder, the moved node is selected and shown, and the structure is
 // stored. A place that is refused, or where the branch already stands, changes nothing.

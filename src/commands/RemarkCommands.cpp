@@ -27,7 +27,7 @@ void storeExpanded(AppState& state, int index, bool expanded) {
     if (recno == 0) return;
     // An expand state is kept, but it is no step of its own.
     StoreCommand command(state, StoreCommand::Scope::Record);
-    state.library.store.records().write(recno, field::Expanded, expanded);
+    state.library.store.records().write(recno, store::field::Expanded, expanded);
 }
 
 }  // namespace
@@ -37,10 +37,10 @@ void EditRemark(AppState& state) {
     if (s <= 0) return;
     // A remark that cannot be read is not offered as empty, to be stored over the real one.
     const std::optional<std::string> remark =
-        state.library.store.records().textAt(state.library.tree.value(s), field::Remark);
+        state.library.store.records().textAt(state.library.tree.value(s), store::field::Remark);
     if (!remark) return;
     const std::optional<std::string> edited =
-        ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.library.tree.text(s)));
+        textentry::ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.library.tree.text(s)));
     if (!edited) return;
     // Other handlers may have moved the store while the window was open.
     const int recno = recordOf(state, s);
@@ -48,7 +48,7 @@ void EditRemark(AppState& state) {
     StoreCommand command(state, StoreCommand::Scope::Record,
                          text::utf8ToGbk("修改") + quotedName(state.library.tree.text(s)) +
                              text::utf8ToGbk("的备注"));
-    state.library.store.records().write(recno, field::Remark, *edited);
+    state.library.store.records().write(recno, store::field::Remark, *edited);
     if (!command.finish()) return;
     state.status.tell(1, *edited);
 }
@@ -56,18 +56,18 @@ void EditRemark(AppState& state) {
 void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
     const int recno = recordOf(state, index);
     if (recno == 0) return;
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     const std::string name = editedText.value_or(state.library.tree.text(index));
     {
         StoreCommand command(state, StoreCommand::Scope::Record,
                              text::utf8ToGbk("将") +
-                                 quotedName(records.textAt(recno, field::Name).value_or("")) +
+                                 quotedName(records.textAt(recno, store::field::Name).value_or("")) +
                                  text::utf8ToGbk("改名为") + quotedName(name));
         command.namesNode(recno, creationLabel(name));
-        records.write(recno, field::Name, name);
+        records.write(recno, store::field::Name, name);
     }
     // Show what the store holds, so the tree and the next load agree.
-    state.library.tree.setText(index, records.textAt(recno, field::Name).value_or(""));
+    state.library.tree.setText(index, records.textAt(recno, store::field::Name).value_or(""));
     if (index == state.library.tree.selected()) {
         state.status.tell(0, state.library.tree.text(index));
     }

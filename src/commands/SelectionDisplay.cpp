@@ -18,14 +18,14 @@ const std::string& rootRemarkText() {
 }
 
 void showNode(AppState& state, int index) {
-    const RecordFile& records = state.library.store.records();
+    const store::RecordFile& records = state.library.store.records();
     const int recno = state.library.tree.value(index);
     // An index that names no item has value 0, which no record has: the page shows nothing. A
     // code that cannot be read is not shown as empty, which a write-back would store over it.
-    const std::optional<std::string> code = records.textAt(recno, field::Code);
+    const std::optional<std::string> code = records.textAt(recno, store::field::Code);
     setCodeText(state, code.value_or(std::string()));
     state.textPage.ShownRecord = code ? recno : 0;
-    state.status.show(1, -1, records.textAt(recno, field::Remark).value_or(std::string()));
+    state.status.show(1, -1, records.textAt(recno, store::field::Remark).value_or(std::string()));
 }
 
 void showRoot(AppState& state) {
@@ -45,16 +45,16 @@ const SelectionKeys& selectionKeys() {
 void writeBackShownText(AppState& state) {
     std::string label = std::exchange(state.textPage.textPageStepLabel, {});
     if (state.textPage.ShownRecord == 0) return;
-    RecordFile& records = state.library.store.records();
+    store::RecordFile& records = state.library.store.records();
     // An unchanged text is no change to take back, and costs the disk nothing.
-    const std::optional<std::string> name = records.textAt(state.textPage.ShownRecord, field::Name);
-    if (records.textAt(state.textPage.ShownRecord, field::Code) == state.textPage.codeText || !name)
+    const std::optional<std::string> name = records.textAt(state.textPage.ShownRecord, store::field::Name);
+    if (records.textAt(state.textPage.ShownRecord, store::field::Code) == state.textPage.codeText || !name)
         return;
     if (label.empty())
         label = text::utf8ToGbk("修改") + quotedName(*name) + text::utf8ToGbk("的代码");
     StoreCommand command(state, StoreCommand::Scope::Record, std::move(label));
     command.touchesNode(state.textPage.ShownRecord);
-    records.write(state.textPage.ShownRecord, field::Code, state.textPage.codeText);
+    records.write(state.textPage.ShownRecord, store::field::Code, state.textPage.codeText);
 }
 
 void OnSelectionChanged(AppState& state) {
@@ -99,7 +99,7 @@ void OnTabShown(AppState& state, int index) {
     if (index == kPageTab) OnPageRenderDue(state);
 }
 
-int CountDescendants(const NodeTree& tree, int index) {
+int CountDescendants(const tree::NodeTree& tree, int index) {
     if (index == -1) return -1;
     if (!tree.isValid(index)) return 0;
     return tree.branchEnd(index) - index - 1;

@@ -39,7 +39,7 @@ void OnTabClicked(AppState& state, int index);
 void OnTabShown(AppState& state, int index);
 
 // The number of items in the branch below `index`, not counting it; −1 for −1.
-int CountDescendants(const NodeTree& tree, int index);
+int CountDescendants(const tree::NodeTree& tree, int index);
 
 // The text of status part 2 for a branch size: "子节点数目：" and the number.
 std::string childCountText(int count);

@@ -17,14 +17,14 @@ enum class Direction { Back, Forward };
 class RecordNumberKeeper {
   public:
     explicit RecordNumberKeeper(const AppState& state) {
-        const RecordFile& records = state.library.store.records();
+        const store::RecordFile& records = state.library.store.records();
         for (int j = 0; j < state.clipArea.count(); ++j)
             m_clipIds.push_back(records.idOf(state.clipArea.entry(j).value));
     }
     void restore(AppState& state) const {
         std::unordered_map<std::int64_t, int> recnos;
         for (std::int64_t id : m_clipIds) recnos.emplace(id, 0);
-        const RecordFile& records = state.library.store.records();
+        const store::RecordFile& records = state.library.store.records();
         for (int k = 1; k <= records.recordCount() && !recnos.empty(); ++k) {
             if (const auto it = recnos.find(records.idOf(k)); it != recnos.end()) it->second = k;
         }

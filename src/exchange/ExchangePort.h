@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace tavrine {
+namespace tavrine::exchange {
 
 // The encoding of the code files an export writes.
 enum class CodeEncoding { Utf8, Gbk };
@@ -32,4 +32,4 @@ class ExchangePort {
     virtual void endProgress() = 0;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::exchange

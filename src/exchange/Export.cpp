@@ -56,7 +56,7 @@ void reserveExistingEntries(const fs::path& dir, DirectoryNames& names) {
 
 class BranchWriter {
   public:
-    BranchWriter(SnippetStore& store, const NodeTree& tree, const fs::path& dir,
+    BranchWriter(store::SnippetStore& store, const tree::NodeTree& tree, const fs::path& dir,
                  CodeEncoding encoding)
         : m_store(store),
           m_tree(tree),
@@ -94,7 +94,7 @@ class BranchWriter {
         const int level = m_tree.level(index);
         while (m_places.back().level >= level) m_places.pop_back();
         Place& place = m_places.back();
-        std::optional<NodeRecord> record = m_store.readNode(m_tree.value(index));
+        std::optional<store::NodeRecord> record = m_store.readNode(m_tree.value(index));
         if (!record) {
             m_result.outcome = ExportResult::Outcome::Unreadable;
             m_result.failedNode = m_tree.text(index);
@@ -108,8 +108,8 @@ class BranchWriter {
         node.expanded = record->expanded;
         const std::string& code = record->code;
         const bool hasChildren = index + 1 < end && m_tree.level(index + 1) > level;
-        const bool directory = node.kind == static_cast<int>(NodeKind::Folder) || hasChildren;
-        const bool file = node.kind != static_cast<int>(NodeKind::Folder) || !code.empty();
+        const bool directory = node.kind == static_cast<int>(store::NodeKind::Folder) || hasChildren;
+        const bool file = node.kind != static_cast<int>(store::NodeKind::Folder) || !code.empty();
         // A node exported on its own has the chosen directory for its own.
         node.topDirectory = alone && directory;
         const std::string base =
@@ -167,8 +167,8 @@ class BranchWriter {
         return m_result;
     }
 
-    const SnippetStore& m_store;
-    const NodeTree& m_tree;
+    const store::SnippetStore& m_store;
+    const tree::NodeTree& m_tree;
     const CodeEncoding m_encoding;
     const fs::path m_manifestFile;
     std::ofstream m_manifestStream;
@@ -285,12 +285,12 @@ EarlierExportRemoval removeEarlierExport(const fs::path& dir) {
     return removal;
 }
 
-int exportedNodeCount(const NodeTree& tree, int index) {
+int exportedNodeCount(const tree::NodeTree& tree, int index) {
     if (!tree.isValid(index)) return 0;
     return index == 0 ? tree.count() - 1 : tree.branchEnd(index) - index;
 }
 
-ExportResult exportBranch(SnippetStore& store, const NodeTree& tree, int index, const fs::path& dir,
+ExportResult exportBranch(store::SnippetStore& store, const tree::NodeTree& tree, int index, const fs::path& dir,
                           CodeEncoding encoding, const Progress& progress) {
     std::error_code ec;
     if (!tree.isValid(index) || (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec)))

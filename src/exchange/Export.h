@@ -41,7 +41,7 @@ EarlierExportRemoval removeEarlierExport(const std::filesystem::path& dir);
 
 // The nodes an export of tree item `index` writes: the item and its branch, or for the root (0)
 // every item but the root.
-int exportedNodeCount(const NodeTree& tree, int index);
+int exportedNodeCount(const tree::NodeTree& tree, int index);
 
 struct ExportResult {
     enum class Outcome { Done, Cancelled, Failed, Unreadable };
@@ -59,7 +59,7 @@ struct ExportResult {
 // code at a time. `progress` hears the count every kProgressInterval nodes; when it answers false,
 // a write fails or a record cannot be read, the files written so far stay and no manifest is
 // written.
-ExportResult exportBranch(SnippetStore& store, const NodeTree& tree, int index,
+ExportResult exportBranch(store::SnippetStore& store, const tree::NodeTree& tree, int index,
                           const std::filesystem::path& dir, CodeEncoding encoding,
                           const Progress& progress);
 

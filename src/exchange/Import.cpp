@@ -30,7 +30,7 @@ std::string nameOfEntry(std::string utf8Name, bool directory) {
         utf8Name.resize(utf8Name.size() - extension.size());
         break;
     }
-    return text::cutToBytes(text::utf8ToGbk(utf8Name), kNameWidth);
+    return text::cutToBytes(text::utf8ToGbk(utf8Name), store::kNameWidth);
 }
 
 std::string joined(const std::string& relative, const std::string& name) {
@@ -108,7 +108,7 @@ class PlanBuilder {
                 m_plan.skipped.push_back({platform::toUtf8(entry.path()), SkipReason::Link});
             } else if (entry.is_directory(ec)) {
                 PlannedNode folder;
-                folder.kind = static_cast<int>(NodeKind::Folder);
+                folder.kind = static_cast<int>(store::NodeKind::Folder);
                 folder.name = nameOfEntry(name, true);
                 work.push_back(Work{add(w.parent, std::move(folder)), entry.path(), relative});
             } else if (isCodeFileName(name)) {
@@ -138,7 +138,7 @@ void planFromManifest(const std::vector<ManifestNode>& nodes, const fs::path& di
     for (const ManifestNode& n : nodes) {
         PlannedNode node;
         node.kind = n.kind;
-        node.name = text::cutToBytes(n.name, kNameWidth);
+        node.name = text::cutToBytes(n.name, store::kNameWidth);
         node.remark = n.remark;
         node.expanded = n.expanded;
         if (!n.file.empty()) {
@@ -222,7 +222,7 @@ std::optional<std::string> readCode(const PlannedNode& node, SkipReason& why) {
 // The kind and name the code declares, as a paste as new node reads them; a code without a
 // declaration is a code node named after its file.
 void detectKindAndName(const std::string& code, int& kind, std::string& name) {
-    int detected = static_cast<int>(NodeKind::Code);
+    int detected = static_cast<int>(store::NodeKind::Code);
     const std::string declared = clip::parsePasteText(code, true, detected);
     kind = detected;
     if (declared != clip::kNoDeclaration) name = declared;
@@ -287,13 +287,13 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
     return plan;
 }
 
-ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const ImportPlan& plan,
+ImportResult importPlan(store::SnippetStore& store, tree::NodeTree& tree, int parent, const ImportPlan& plan,
                         const Progress& progress) {
     ImportResult result;
     result.skippedFiles = plan.otherFiles + static_cast<int>(plan.skipped.size());
     result.badFiles = plan.skipped;
-    RecordFile& records = store.records();
-    std::vector<ItemSnapshot> items;
+    store::RecordFile& records = store.records();
+    std::vector<tree::ItemSnapshot> items;
     const std::vector<PlannedNode>& nodes = plan.nodes;
     for (size_t k = 0; k < nodes.size();) {
         const PlannedNode& node = nodes[k];
@@ -311,7 +311,7 @@ ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const I
         int kind = node.kind;
         std::string name = node.name;
         if (kind < 0) detectKindAndName(code, kind, name);
-        name = text::cutToBytes(name, kNameWidth);
+        name = text::cutToBytes(name, store::kNameWidth);
         const std::optional<int> recno = records.addRecord(
             {name, std::int64_t{parent}, std::int64_t{kind}, code, node.expanded, node.remark});
         if (!recno) {
@@ -319,7 +319,7 @@ ImportResult importPlan(SnippetStore& store, NodeTree& tree, int parent, const I
             return result;
         }
         items.push_back(
-            ItemSnapshot{std::move(name), kind, kind, *recno, node.level, node.expanded});
+            tree::ItemSnapshot{std::move(name), kind, kind, *recno, node.level, node.expanded});
         ++k;
         if (k % kProgressInterval == 0 && !progress(static_cast<int>(k))) {
             result.outcome = ImportResult::Outcome::Cancelled;

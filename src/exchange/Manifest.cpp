@@ -178,7 +178,7 @@ class NodeReader {
         }
         if (key == "kind") {
             m_hasKind = true;
-            return readInt(m_in, 0, kNodeKindCount - 1, node.kind, "kind");
+            return readInt(m_in, 0, store::kNodeKindCount - 1, node.kind, "kind");
         }
         if (key == "name" || key == "nameBytes") {
             ++m_names;

@@ -32,8 +32,8 @@ std::string escapedHtml(const std::string& utf8) {
 }  // namespace
 
 std::string standalonePage(const std::string& gbkTitle, const std::string& gbkCode) {
-    CodeViewRenderer renderer;
-    renderer.renderText(gbkCode, RenderOptions{});
+    render::CodeViewRenderer renderer;
+    renderer.renderText(gbkCode, render::RenderOptions{});
     // The credit footer would be the page's only link to the outside.
     const std::string page = renderer.assemblePage(false, true);
     return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" +

@@ -1,9 +1,9 @@
 #include "platform/Desktop.h"
 
-namespace tavrine {
+namespace tavrine::platform {
 
 void warn(MessagePort& messages, const std::string& text) {
     messages.showMessage(text, MessageButtons::Ok, MessageIcon::Warning);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

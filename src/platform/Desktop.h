@@ -4,7 +4,7 @@
 
 // The desktop's message boxes and screen rectangles, which the core's engines use as well as its
 // commands. The Qt shell implements the port; tests script it.
-namespace tavrine {
+namespace tavrine::platform {
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageIcon { None, Information, Warning, Question, Error };
@@ -27,4 +27,4 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

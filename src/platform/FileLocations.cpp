@@ -6,7 +6,7 @@
 
 #include "platform/Files.h"
 
-namespace tavrine {
+namespace tavrine::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +103,4 @@ LibraryFiles defaultLibrary(const std::string& programDirectory, const Environme
     return files;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

@@ -5,7 +5,7 @@
 
 // Where a library's files live. Paths are held as the file system takes them (UTF-8 bytes, the
 // same as Qt hands the program's directory over); only a message turns one into GBK text.
-namespace tavrine {
+namespace tavrine::platform {
 
 // The files of one library: the store and, beside it, its settings and its page file.
 struct LibraryFiles {
@@ -54,4 +54,4 @@ bool isPortableDirectory(const std::string& programDirectory);
 LibraryFiles defaultLibrary(const std::string& programDirectory, const Environment& environment,
                             Platform platform);
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

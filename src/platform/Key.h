@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tavrine {
+namespace tavrine::platform {
 
 // The keys the tree's key handler tells apart; the desktop maps its own key codes onto these.
 // Digit0 to Digit9 are the main keyboard row, Keypad0 to Keypad9 the numeric keypad.
@@ -64,4 +64,4 @@ enum class Key {
     Other,
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::platform {
 namespace {
 
 std::string trimBlanks(const std::string& s) {
@@ -165,4 +165,4 @@ std::string logicalText(bool value) {
     return value ? trueText() : falseText();
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

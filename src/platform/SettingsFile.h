@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tavrine {
+namespace tavrine::platform {
 
 // The INI settings file beside the program, in GBK. Every read and write is a separate access by
 // path; the file is never held open. Sections and keys match ASCII-case-insensitively.
@@ -39,4 +39,4 @@ const std::string& trueText();
 const std::string& falseText();
 std::string logicalText(bool value);
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

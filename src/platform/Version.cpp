@@ -1,6 +1,6 @@
 #include "platform/Version.h"
 
-namespace tavrine {
+namespace tavrine::platform {
 
 const char* programVersion() { return TAVRINE_VERSION; }
 
@@ -8,4 +8,4 @@ std::string versionLine(std::string_view program) {
     return std::string(program) + " " + programVersion() + "\n";
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

@@ -5,7 +5,7 @@
 
 #include "platform/ProjectVersion.h"
 
-namespace tavrine {
+namespace tavrine::platform {
 
 // The version of this build, as the project names it (TAVRINE_VERSION).
 const char* programVersion();
@@ -13,4 +13,4 @@ const char* programVersion();
 // What `--version` prints: "`program` <version>" and a line break.
 std::string versionLine(std::string_view program);
 
-}  // namespace tavrine
+}  // namespace tavrine::platform

@@ -3,12 +3,12 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine::celltext {
+namespace tavrine::render {
 
 void appendEscaped(std::string& out, std::string_view text) {
     const PageTexts& p = pageTexts();
     std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); i += bytetext::charLength(text, i)) {
+    for (std::size_t i = 0; i < text.size(); i += text::charLength(text, i)) {
         if (text[i] != '<' && text[i] != '>') continue;
         out.append(text.substr(run, i - run)).append(text[i] == '<' ? p.lessThan : p.greaterThan);
         run = i + 1;
@@ -23,11 +23,11 @@ void appendFont(std::string& out, std::string_view fontOpening, std::string_view
 }
 
 std::string_view quoted(std::string_view column) {
-    return bytetext::mid(column, 3, static_cast<bytetext::Position>(column.size()) - 3);
+    return text::mid(column, 3, static_cast<text::Position>(column.size()) - 3);
 }
 
 bool holds(std::string_view column, std::string_view word) {
-    return bytetext::find(column, word) != -1;
+    return text::find(column, word) != -1;
 }
 
 namespace {
@@ -57,4 +57,4 @@ void appendCheckCell(std::string& out, int columnCount, int k, std::string_view 
         out.append(holds(column, word) ? mark : otherwise);
 }
 
-}  // namespace tavrine::celltext
+}  // namespace tavrine::render

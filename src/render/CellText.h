@@ -4,7 +4,7 @@
 #include <string_view>
 
 // Small helpers that the declaration handlers share for writing table cells.
-namespace tavrine::celltext {
+namespace tavrine::render {
 
 // Appends text with every "<" as "&lt;" and every ">" as "&gt;" (found character by character);
 // nothing else is escaped.
@@ -36,4 +36,4 @@ void appendCheckCell(std::string& out, int columnCount, int k, std::string_view 
                      std::string_view word, std::string_view mark, std::string_view otherwise,
                      int nbspFrom);
 
-}  // namespace tavrine::celltext
+}  // namespace tavrine::render

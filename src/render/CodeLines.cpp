@@ -15,7 +15,7 @@
 #include "render/CodeViewRenderer.h"
 #include "render/PageTexts.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 // How a byte of code appears in a row: as itself, or a blank or an angle bracket as its entity.
@@ -232,4 +232,4 @@ void CodeViewRenderer::appendCodeRow(std::string_view line) {
     row.text(p.codeRowEnd);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -8,7 +8,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 // Byte index where the line that begins at start ends: the next CR LF, or the end of the text.
@@ -95,7 +95,7 @@ void CodeViewRenderer::buildRawText(std::string_view code) {
             length = 1;
             continue;
         }
-        length = bytetext::charLength(code, i);
+        length = text::charLength(code, i);
         if (length == 2 && c == kQuoteLead) {
             if (code[i + 1] == kOpeningQuoteTrail) replace(i, 2, "&ldquo;");
             if (code[i + 1] == kClosingQuoteTrail) replace(i, 2, "&rdquo;");
@@ -177,7 +177,7 @@ void CodeViewRenderer::finishLibraryTable() {
 std::string CodeViewRenderer::assemblePage(bool creditFooter, bool rawTextSection) {
     const PageTexts& p = pageTexts();
     for (std::string* section : {&m_dataTypes, &m_dllCommands, &m_constants})
-        if (!section->empty() && bytetext::right(*section, 8) != p.tableEnd) *section += p.tableEnd;
+        if (!section->empty() && text::right(*section, 8) != p.tableEnd) *section += p.tableEnd;
 
     // Every piece after the body begins with a line break; without a body the page begins with
     // the first piece, not with its break.
@@ -204,10 +204,10 @@ std::string CodeViewRenderer::assemblePage(bool creditFooter, bool rawTextSectio
 void CodeViewRenderer::addSupportLibrary(std::string_view line) {
     const PageTexts& p = pageTexts();
     // Listed file names hold no angle brackets, so the name is looked up as written.
-    const std::string_view name = bytetext::trim(declarationRest(line, 8));
+    const std::string_view name = text::trim(declarationRest(line, 8));
     m_libraryRows.append(p.rowStart);
     m_libraryRows.append(
-        bytetext::replaceAll(bytetext::replaceAll(name, "<", p.lessThan), ">", p.greaterThan));
+        text::replaceAll(text::replaceAll(name, "<", p.lessThan), ">", p.greaterThan));
     if (const SupportLibrary* library = m_classifier.supportLibrary(name)) {
         m_libraryRows.append(p.knownLibraryMiddle).append(library->displayName);
         m_libraryRows.append(p.knownLibraryEnd);
@@ -217,11 +217,11 @@ void CodeViewRenderer::addSupportLibrary(std::string_view line) {
 }
 
 void CodeViewRenderer::Columns::read(std::string_view line, std::size_t prefixLength) {
-    bytetext::splitInto(declarationRest(line, prefixLength), ",", m_pieces);
+    text::splitInto(declarationRest(line, prefixLength), ",", m_pieces);
 }
 
 std::string_view CodeViewRenderer::Columns::at(int k) const {
     return k >= 1 && k <= count() ? m_pieces[static_cast<std::size_t>(k - 1)] : std::string_view{};
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

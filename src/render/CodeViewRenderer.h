@@ -6,7 +6,7 @@
 
 #include "render/LineClassifier.h"
 
-namespace tavrine {
+namespace tavrine::render {
 
 // Options of one render.
 struct RenderOptions {
@@ -97,4 +97,4 @@ class CodeViewRenderer {
     Columns m_columns;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::render

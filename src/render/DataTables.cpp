@@ -4,9 +4,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine {
-
-using namespace celltext;
+namespace tavrine::render {
 
 void CodeViewRenderer::addDataType(std::string_view line) {
     const PageTexts& p = pageTexts();
@@ -111,4 +109,4 @@ void CodeViewRenderer::addDllParameter(std::string_view line) {
     out += p.rowEnd;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

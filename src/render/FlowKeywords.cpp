@@ -2,7 +2,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::render {
 
 std::vector<std::string> builtInFlowKeywords() {
     static constexpr const char* kKeywords[] = {
@@ -16,4 +16,4 @@ std::vector<std::string> builtInFlowKeywords() {
     return keywords;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -10,7 +10,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
@@ -143,7 +143,7 @@ void markAttributes(std::string_view line, std::string_view column, const Column
                     std::vector<ColourMark>& marks) {
     std::vector<std::string_view> found;
     for (const std::string* word : rule.words) {
-        const bytetext::Position at = bytetext::find(column, *word);
+        const text::Position at = text::find(column, *word);
         if (at != -1)
             found.push_back(column.substr(static_cast<std::size_t>(at - 1), word->size()));
     }
@@ -161,7 +161,7 @@ bool isQuoteMark(std::string_view line, std::size_t i, std::size_t length, char 
 // Byte index of the first closing quotation mark that begins a character at or after boundary i.
 std::size_t findClosingQuote(std::string_view line, std::size_t i) {
     for (std::size_t length; i < line.size(); i += length) {
-        length = bytetext::charLength(line, i);
+        length = text::charLength(line, i);
         if (isQuoteMark(line, i, length, kClosingQuoteTrail)) return i;
     }
     return kNone;
@@ -207,7 +207,7 @@ LineKind LineClassifier::classify(std::string_view line) const {
         for (const DeclarationPrefix& d : declarationPrefixes())
             if (startsWith(line, *d.prefix)) return d.kind;
     }
-    const std::string_view start = bytetext::trimStart(line);
+    const std::string_view start = text::trimStart(line);
     if (start.empty()) return LineKind::Blank;
     const LinePrefixes& prefixes = linePrefixes();
     if (startsWith(line, prefixes.version)) return LineKind::Version;
@@ -311,7 +311,7 @@ void LineClassifier::markCode(std::string_view line, bool keywords, bool remark,
     // Without keywords nothing but the remark is left to find once the constants are done, and
     // the remark's place is known.
     while (i < line.size() && (constantsLeft || keywords)) {
-        std::size_t length = bytetext::charLength(line, i);
+        std::size_t length = text::charLength(line, i);
         if (isQuoteMark(line, i, length, kOpeningQuoteTrail) && constantsLeft &&
             constantClose == kNone) {
             constantClose = findClosingQuote(line, i + 2);
@@ -342,31 +342,31 @@ void LineClassifier::markDeclaration(std::string_view line, LineKind kind,
     const std::string_view rest = declarationRest(line, rule.prefix->size());
     // Without a comma a program set or a subroutine shows its whole rest as the name; with one a
     // program set shows only the name, in black, and what follows the last comma as its remark.
-    const bool hasComma = bytetext::find(rest, ",") != -1;
+    const bool hasComma = text::find(rest, ",") != -1;
     if (!hasComma && (kind == LineKind::ProgramSet || kind == LineKind::Subroutine)) {
         markPart(line, rest, Colour::DeclaredName, marks);
         return;
     }
     if (kind == LineKind::ProgramSet) {
-        const bytetext::Position remarkFrom = bytetext::findLast(rest, ",") + 1;
-        markPart(line, bytetext::mid(rest, remarkFrom, 999), Colour::Remark, marks);
+        const text::Position remarkFrom = text::findLast(rest, ",") + 1;
+        markPart(line, text::mid(rest, remarkFrom, 999), Colour::Remark, marks);
         return;
     }
-    const std::vector<std::string_view> columns = bytetext::split(rest, ",");
+    const std::vector<std::string_view> columns = text::split(rest, ",");
     for (const ColumnRule& column : rule.columns) {
         if (column.column > static_cast<int>(columns.size())) continue;
         const std::string_view text = columns[static_cast<std::size_t>(column.column - 1)];
         if (!column.words.empty())
             markAttributes(line, text, column, marks);
         else
-            markPart(line, column.quoted ? celltext::quoted(text) : text, column.colour, marks);
+            markPart(line, column.quoted ? quoted(text) : text, column.colour, marks);
     }
 }
 
 void LineClassifier::markSupportLibrary(std::string_view line,
                                         std::vector<ColourMark>& marks) const {
     const std::string_view name =
-        bytetext::trim(declarationRest(line, linePrefixes().supportLibrary.size()));
+        text::trim(declarationRest(line, linePrefixes().supportLibrary.size()));
     if (supportLibrary(name) == nullptr) markPart(line, name, Colour::UnknownLibrary, marks);
 }
 
@@ -390,4 +390,4 @@ std::vector<ColourSpan> resolveColourMarks(const std::vector<ColourMark>& marks,
     return spans;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

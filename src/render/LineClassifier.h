@@ -7,7 +7,7 @@
 
 #include "render/SupportLibraries.h"
 
-namespace tavrine {
+namespace tavrine::render {
 
 // What one line of code text is, told from its first bytes as the code view tells it.
 enum class LineKind {
@@ -110,4 +110,4 @@ class LineClassifier {
 // among those not yet ended; bytes under no colour belong to no span.
 std::vector<ColourSpan> resolveColourMarks(const std::vector<ColourMark>& marks, std::size_t size);
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -2,7 +2,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 LinePrefixes build() {
@@ -30,4 +30,4 @@ const LinePrefixes& linePrefixes() {
     return prefixes;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -5,7 +5,7 @@
 
 #include "text/ByteText.h"
 
-namespace tavrine {
+namespace tavrine::render {
 
 // The beginnings by which the code view tells the kinds of line apart, as GBK texts. Their byte
 // lengths are the prefix lengths from which the declaration columns are read.
@@ -30,7 +30,7 @@ const LinePrefixes& linePrefixes();
 // The rest of a declaration line whose prefix has prefixLength bytes: from the prefix's last byte
 // (its blank) on, at most 999 bytes, so a longer line loses its end, but never half a character.
 inline std::string_view declarationRest(std::string_view line, std::size_t prefixLength) {
-    return bytetext::midWhole(line, static_cast<bytetext::Position>(prefixLength), 999);
+    return text::midWhole(line, static_cast<text::Position>(prefixLength), 999);
 }
 
 // True when line begins with prefix, compared byte for byte. The prefixes mostly share their
@@ -41,4 +41,4 @@ inline bool startsWith(std::string_view line, std::string_view prefix) {
     return line.substr(0, prefix.size()) == prefix;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -2,7 +2,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 // The gray frame that every declaration table and info box shares.
@@ -139,4 +139,4 @@ const PageTexts& pageTexts() {
     return texts;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

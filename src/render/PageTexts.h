@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace tavrine {
+namespace tavrine::render {
 
 // Where the credit footer links to: the community forum's address and the host name it shows.
 inline constexpr std::string_view kForumAddress = "https://forum.example.org/";
@@ -96,4 +96,4 @@ struct PageTexts {
 // The pieces, converted on the first call; valid for the whole run.
 const PageTexts& pageTexts();
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -5,9 +5,7 @@
 #include "render/PageTexts.h"
 #include "text/ByteText.h"
 
-namespace tavrine {
-
-using namespace celltext;
+namespace tavrine::render {
 
 void CodeViewRenderer::addProgramSet(std::string_view line) {
     if (m_state.programSetOpen) {
@@ -19,18 +17,18 @@ void CodeViewRenderer::addProgramSet(std::string_view line) {
     m_body += p.programSetHeader;
     m_body += p.rowStart;
     const std::string_view rest = declarationRest(line, 8);
-    const bytetext::Position comma = bytetext::find(rest, ",");
+    const text::Position comma = text::find(rest, ",");
     if (comma == -1)
         appendFont(m_body, p.navyFont, rest);
     else
-        appendEscaped(m_body, bytetext::left(rest, comma - 1));
+        appendEscaped(m_body, text::left(rest, comma - 1));
     m_body.append(p.cellSeparator).append(p.nbsp).append(p.cellSeparator).append(p.nbsp);
     m_body += p.cellSeparator;
     if (comma == -1)
         m_body += p.nbsp;
     else
         appendFont(m_body, p.greenFont,
-                   bytetext::mid(rest, bytetext::findLast(rest, ",") + 1, 999));
+                   text::mid(rest, text::findLast(rest, ",") + 1, 999));
     m_body += p.rowEnd;
 }
 
@@ -71,7 +69,7 @@ void CodeViewRenderer::addSubroutine(std::string_view line) {
     m_body += p.subroutineHeader;
     m_body += p.rowStart;
     const std::string_view rest = declarationRest(line, 8);
-    if (bytetext::find(rest, ",") == -1) {
+    if (text::find(rest, ",") == -1) {
         appendFont(m_body, p.navyFontBlank, rest);
         m_body.append(p.cellSeparator).append(p.cellSeparatorBlank);
         m_body.append(p.remarkCell3Blank).append(p.rowEnd);
@@ -144,4 +142,4 @@ void CodeViewRenderer::addLocalVariable(std::string_view line) {
     m_body += p.rowEnd;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

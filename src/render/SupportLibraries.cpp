@@ -3,7 +3,7 @@
 #include "text/ByteText.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::render {
 namespace {
 
 // "file name=display name" rows joined by "|", in the table's order. The last two rows are the
@@ -43,11 +43,11 @@ constexpr const char* kLibraryTable =
 std::vector<SupportLibrary> builtInSupportLibraries() {
     const std::string table = text::utf8ToGbk(kLibraryTable);
     std::vector<SupportLibrary> libraries;
-    for (std::string_view row : bytetext::split(table, "|")) {
-        const auto pieces = bytetext::split(row, "=");
+    for (std::string_view row : text::split(table, "|")) {
+        const auto pieces = text::split(row, "=");
         libraries.push_back({std::string(pieces.at(0)), std::string(pieces.at(1))});
     }
     return libraries;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::render

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrine {
+namespace tavrine::render {
 
 // One row of the support-library table: the library's file name and the name the page shows.
 struct SupportLibrary {
@@ -14,4 +14,4 @@ struct SupportLibrary {
 // The 88 known support libraries in table order, as GBK texts.
 std::vector<SupportLibrary> builtInSupportLibraries();
 
-}  // namespace tavrine
+}  // namespace tavrine::render

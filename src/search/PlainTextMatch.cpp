@@ -29,8 +29,8 @@ class CharacterStarts {
 
     bool at(size_t pos) {
         if (pos < m_known) return false;  // inside the character that ends at m_known
-        const size_t start = bytetext::characterStart(m_text, pos, m_known);
-        m_known = start == pos ? pos : start + bytetext::charLength(m_text, start);
+        const size_t start = text::characterStart(m_text, pos, m_known);
+        m_known = start == pos ? pos : start + text::charLength(m_text, start);
         return start == pos;
     }
 

@@ -6,16 +6,16 @@
 namespace tavrine {
 
 AppState::AppState(const std::string& programDirectory, const Ports& desktop)
-    : AppState(libraryInDirectory(programDirectory), desktop) {}
+    : AppState(platform::libraryInDirectory(programDirectory), desktop) {}
 
-Library::Library(const LibraryFiles& files)
+Library::Library(const platform::LibraryFiles& files)
     : StorePath(files.store),
       PagePath(files.page),
       SettingsPath(files.settings),
       settings(SettingsPath),
       store(StorePath) {}
 
-AppState::AppState(const LibraryFiles& files, const Ports& desktop)
+AppState::AppState(const platform::LibraryFiles& files, const Ports& desktop)
     : pace(desktop.busy),
       pacedMessages(desktop.messages, pace),
       pacedTextEntry(desktop.textEntry, pace),

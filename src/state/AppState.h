@@ -26,14 +26,14 @@ namespace tavrine {
 // beside it. Owned by the start-up and shut-down of the shell; the commands change the store and
 // the tree through StoreCommand.
 struct Library {
-    explicit Library(const LibraryFiles& files);
+    explicit Library(const platform::LibraryFiles& files);
 
     std::string StorePath;
     std::string PagePath;
     std::string SettingsPath;
-    SettingsFile settings;
-    SnippetStore store;
-    NodeTree tree;
+    platform::SettingsFile settings;
+    store::SnippetStore store;
+    tree::NodeTree tree;
 };
 
 // The text page: the record whose code it shows, its text and the page file rendered from it.
@@ -54,7 +54,7 @@ struct TextPage {
     int currentTab = 0;
     // Whether the text page colours the code as the page does.
     bool codeColouring = true;
-    CodeViewRenderer renderer;
+    render::CodeViewRenderer renderer;
 };
 
 // Find: the options the find window edits and find-next reuses, and the one pattern matcher of
@@ -69,7 +69,7 @@ struct FindState {
 struct AppState {
     // The library beside the program in `programDirectory`.
     AppState(const std::string& programDirectory, const Ports& desktop);
-    AppState(const LibraryFiles& files, const Ports& desktop);
+    AppState(const platform::LibraryFiles& files, const Ports& desktop);
 
     // What the user sees of a command that takes long; the time the user spends answering the
     // desktop's questions (message boxes, the text entry window) is not counted.
@@ -84,7 +84,7 @@ struct AppState {
     StatusLine status;
     // The collected nodes; record numbers in it are remapped by saveTreeStructure. Owned by the
     // clip commands.
-    ClipArea clipArea;
+    clip::ClipArea clipArea;
     // The list box that shows the clip area (null while no view is attached).
     ClipListPort* clipListView = nullptr;
     FindState find;

@@ -52,13 +52,13 @@ void CommandPace::finish() {
     takeDownIndication();
 }
 
-MessageAnswer PacedMessages::showMessage(const std::string& text, MessageButtons buttons,
-                                         MessageIcon icon) {
+platform::MessageAnswer PacedMessages::showMessage(const std::string& text, platform::MessageButtons buttons,
+                                         platform::MessageIcon icon) {
     const CommandPace::Question asking(m_pace);
     return m_messages.showMessage(text, buttons, icon);
 }
 
-bool PacedTextEntry::runTextEntry(const TextEntryRequest& request, std::string& result) {
+bool PacedTextEntry::runTextEntry(const textentry::TextEntryRequest& request, std::string& result) {
     const CommandPace::Question asking(m_pace);
     return m_textEntry.runTextEntry(request, result);
 }

@@ -69,26 +69,26 @@ class CommandPace : public platform::WorkBeat {
 };
 
 // The message boxes, each a question inside the running command's pace.
-class PacedMessages : public MessagePort {
+class PacedMessages : public platform::MessagePort {
   public:
-    PacedMessages(MessagePort& messages, CommandPace& pace) : m_messages(messages), m_pace(pace) {}
-    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
-                              MessageIcon icon) override;
+    PacedMessages(platform::MessagePort& messages, CommandPace& pace) : m_messages(messages), m_pace(pace) {}
+    platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
+                              platform::MessageIcon icon) override;
 
   private:
-    MessagePort& m_messages;
+    platform::MessagePort& m_messages;
     CommandPace& m_pace;
 };
 
 // The text entry window, a question inside the running command's pace.
-class PacedTextEntry : public TextEntryPort {
+class PacedTextEntry : public textentry::TextEntryPort {
   public:
-    PacedTextEntry(TextEntryPort& textEntry, CommandPace& pace)
+    PacedTextEntry(textentry::TextEntryPort& textEntry, CommandPace& pace)
         : m_textEntry(textEntry), m_pace(pace) {}
-    bool runTextEntry(const TextEntryRequest& request, std::string& result) override;
+    bool runTextEntry(const textentry::TextEntryRequest& request, std::string& result) override;
 
   private:
-    TextEntryPort& m_textEntry;
+    textentry::TextEntryPort& m_textEntry;
     CommandPace& m_pace;
 };
 

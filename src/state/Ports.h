@@ -49,7 +49,7 @@ enum class WindowState { Normal = 0, Minimized = 2, Maximized = 3 };
 
 // Where ApplyLayout puts the main window's controls, in client pixels.
 struct ControlLayout {
-    Rect splitter, tree, tabs, page;
+    platform::Rect splitter, tree, tabs, page;
 };
 
 // The controls of the main window.
@@ -98,10 +98,10 @@ public:
     virtual void placeControls(const ControlLayout& layout) = 0;
 
     // The window's left, top, width and height on the screen; its state; its always-on-top flag.
-    virtual Rect windowRect() = 0;
+    virtual platform::Rect windowRect() = 0;
     // Moves the window; a rectangle that lies on no screen is moved onto the primary screen, and
     // one too small to show the controls is enlarged to a usable size.
-    virtual void setWindowRect(const Rect& rect) = 0;
+    virtual void setWindowRect(const platform::Rect& rect) = 0;
     virtual WindowState windowState() = 0;
     virtual void setWindowState(WindowState state) = 0;
     virtual void setAlwaysOnTop(bool onTop) = 0;
@@ -120,7 +120,7 @@ public:
     // Where the tree shows its selected item on the screen (its picture and text), the item
     // scrolled into view first; an empty rectangle at the tree's top left corner when no item is
     // selected.
-    virtual Rect selectedItemRect() = 0;
+    virtual platform::Rect selectedItemRect() = 0;
 
     // Opens the find window owned by the main window: brought to the front (restored when
     // minimised) if already open; otherwise non-modal, or with `modal` as a modal dialog that has
@@ -148,13 +148,13 @@ public:
 // Every desktop service the core uses, fixed when the state is made; the shell that made them
 // owns them. Those a desktop may not offer are null: the commands that need them then do nothing.
 struct Ports {
-    MessagePort& messages;
+    platform::MessagePort& messages;
     ClipboardPort& clipboard;
     KeyStatePort& keys;
     MainWindowPort& window;
-    TextEntryPort& textEntry;
+    textentry::TextEntryPort& textEntry;
     // The dialogs and progress of export and import.
-    ExchangePort* exchange = nullptr;
+    exchange::ExchangePort* exchange = nullptr;
     // How the window shows that a command is still at work.
     BusyPort* busy = nullptr;
 };

@@ -83,7 +83,7 @@ std::int64_t StoreCommand::selectedId() const {
 
 void StoreCommand::record() {
     if (!m_recording) return;
-    RecordFile::ChangeSet changes = m_state.library.store.records().stopRecording();
+    store::RecordFile::ChangeSet changes = m_state.library.store.records().stopRecording();
     if (changes.empty()) return;
     m_step.changes.push_back(std::move(changes));
     m_step.selectedAfter = m_touched != 0 ? m_touched : selectedId();
@@ -111,7 +111,7 @@ void reportStoreNotWritten(AppState& state, const std::string& operation) {
                          state.library.store.records().lastError());
     static const std::string text =
         text::utf8ToGbk("数据库无法写入（磁盘已满或没有写出权限），操作未完成，数据保持原样。");
-    warn(state.ports.messages, text);
+    platform::warn(state.ports.messages, text);
 }
 
 std::string quotedName(const std::string& name) {

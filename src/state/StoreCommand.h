@@ -61,7 +61,7 @@ class StoreCommand {
     const bool m_outermost;
     bool m_finished = false;
     bool m_succeeded = true;
-    RecordFile::Transaction m_transaction;
+    store::RecordFile::Transaction m_transaction;
     bool m_recording = false;
     UndoStep m_step;
     std::int64_t m_touched = 0;
@@ -71,7 +71,7 @@ class StoreCommand {
     int m_selected;
     int m_shownRecord;
     std::string m_codeText;
-    ClipArea m_clipArea;
+    clip::ClipArea m_clipArea;
 };
 
 // Tells the user that the store could not be written and nothing was changed, and logs the store's

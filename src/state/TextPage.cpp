@@ -38,7 +38,7 @@ void renderPage(AppState& state) {
     // The page file beside a store belongs to the instance that holds the store; one that runs
     // without it (the store held by another, damaged, or not to be created) leaves the file alone.
     if (!state.library.store.isOpen()) return;
-    state.textPage.renderer.renderText(state.textPage.codeText, RenderOptions{});
+    state.textPage.renderer.renderText(state.textPage.codeText, render::RenderOptions{});
     writePageFile(state, state.textPage.renderer.assemblePage(false, true));
     const bool newNode = std::exchange(state.textPage.PageOfNewNode, false);
     state.ports.window.showPage(state.library.PagePath, newNode ? MainWindowPort::PagePlace::Top

@@ -15,7 +15,7 @@ struct UndoStep {
     std::string label;  // GBK, "删除“Alpha”" and the like
     // The change sets of its parts, in the order they were made: a name typed for a new node
     // joins the step that created it as a part of its own.
-    std::vector<RecordFile::ChangeSet> changes;
+    std::vector<store::RecordFile::ChangeSet> changes;
     std::int64_t selectedBefore = 0;
     std::int64_t selectedAfter = 0;
     // A node just created whose name the user is still typing; the name joins this step.

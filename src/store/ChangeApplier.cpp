@@ -10,7 +10,7 @@
 
 #include "platform/WorkBeat.h"
 
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 constexpr std::size_t kRowsPerStatement = 100;
@@ -266,4 +266,4 @@ bool applyChangeSet(sqlite3* db, const std::string& changes, bool backwards,
     return true;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -10,7 +10,7 @@
 struct sqlite3;
 struct sqlite3_value;
 
-namespace tavrine {
+namespace tavrine::store {
 
 // A value a change gives a column: an integer as it is (most are: keys, numbers, flags), anything
 // else as SQLite's own copy.
@@ -41,4 +41,4 @@ using AppliedRecord = std::function<void(int op, const std::vector<std::string>&
 bool applyChangeSet(sqlite3* db, const std::string& changes, bool backwards,
                     const std::string& table, const AppliedRecord& applied);
 
-}  // namespace tavrine
+}  // namespace tavrine::store

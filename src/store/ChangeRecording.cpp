@@ -13,12 +13,12 @@
 // Recording the changes of a group of writes as SQLite's session change set, and applying such
 // sets forwards or backwards (for undo and redo) with the mirror brought up to date from the
 // sets themselves.
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 // The same from a value of a change set, as a reload would read it once the change is in the file.
 FieldValue fieldValue(const ChangeValue& v, FieldType t) {
-    if (v.other) return tavrine::fieldValue(v.other.get(), t);
+    if (v.other) return store::fieldValue(v.other.get(), t);
     // SQLite's own conversions of an integer.
     const int narrowed = static_cast<int>(v.integer);
     switch (t) {
@@ -187,12 +187,12 @@ class RecordFile::MirrorUpdate {
     }
 
     Column columnNamed(const std::string& name) const {
-        if (schema::sameColumnName(name, "recno")) return {Column::Kind::Recno};
-        if (schema::sameColumnName(name, "deleted")) return {Column::Kind::Deleted};
+        if (sameColumnName(name, "recno")) return {Column::Kind::Recno};
+        if (sameColumnName(name, "deleted")) return {Column::Kind::Deleted};
         const auto& fields = m_file.m_fields;
         for (size_t i = 0; i < fields.size(); ++i) {
             const int slot = m_file.m_slotOfField[i];
-            if (slot >= 0 && schema::sameColumnName(name, text::gbkToUtf8(fields[i].name)))
+            if (slot >= 0 && sameColumnName(name, text::gbkToUtf8(fields[i].name)))
                 return {Column::Kind::Small, slot, fields[i].type};
         }
         return {};
@@ -279,4 +279,4 @@ bool RecordFile::applyChanges(const std::vector<ChangeSet>& sequence, bool backw
     return ok;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -7,7 +7,7 @@
 #include "store/RecordFile.h"
 
 // A copy of an open record file into a new file, a few pages at a time (SQLite's online backup).
-namespace tavrine {
+namespace tavrine::store {
 
 std::unique_ptr<RecordFile::Copy> RecordFile::startCopy(const std::string& target) {
     std::error_code ec;
@@ -59,4 +59,4 @@ RecordFile::Copy::Progress RecordFile::Copy::step(int pages) {
     }
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

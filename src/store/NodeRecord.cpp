@@ -4,7 +4,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 std::array<std::string, kNodeKindCount> gbkArray(const std::array<const char*, kNodeKindCount>& utf8) {
@@ -27,4 +27,4 @@ const std::string& defaultNodeName(int kind) {
     return names.at(static_cast<size_t>(kind));
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tavrine {
+namespace tavrine::store {
 
 // The kind of a node: the value of its "图标" field and the index of its picture.
 enum class NodeKind { Folder = 0, Code, Command, Interface, ClassModule, Method, Constant, Type };
@@ -35,4 +35,4 @@ struct NodeRecord {
 const std::string& kindTerm(int kind);
 const std::string& defaultNodeName(int kind);
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -13,21 +13,21 @@
 // Opening a record file: the looks that come before it is trusted, the claim of its lock with
 // the repairs of its numbers and memo rows, the load of the mirror, and the close that leaves no
 // log behind.
-namespace tavrine {
+namespace tavrine::store {
 
 // A first look at the file alone, without its log and without a lock: whatever it is, neither
 // it nor anything beside it can change.
 bool RecordFile::looksLikeStore(const std::string& path, const FieldCheck& acceptFields) {
-    const std::string uri = probe::unchangeableUri(path);
-    probe::Deadline deadline;
+    const std::string uri = unchangeableUri(path);
+    Deadline deadline;
     sqlite3* db = nullptr;
     bool store = false;
     if (!uri.empty() && sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                                         nullptr) == SQLITE_OK) {
-        probe::guardConnection(db, &deadline);
+        guardConnection(db, &deadline);
         std::vector<FieldSpec> fields;
         std::string why;
-        store = schema::inspect(db, acceptFields, fields, why) == OpenResult::Opened;
+        store = inspect(db, acceptFields, fields, why) == OpenResult::Opened;
     }
     sqlite3_close(db);
     return store;
@@ -70,8 +70,8 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
         refused("打开数据库", "不是普通文件");
         return OpenResult::NotAStore;
     }
-    const bool withLog = probe::hasLog(path);
-    if (!probe::isWholeDatabase(path, withLog))
+    const bool withLog = hasLog(path);
+    if (!isWholeDatabase(path, withLog))
         return refusedFile(path, "不是完整的 SQLite 数据库");
     // Without a log the file alone is the whole truth, and a look that cannot change it decides
     // (a foreign file's rollback journal, which a connection would play back, included). With a
@@ -81,26 +81,26 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
     // A connection that may not write cannot open a file in WAL mode with the exclusive lock
     // that keeps a running program out, so reading goes through a guarded connection that could
     // write, which must not meet a journal it would play back.
-    if (access == Access::ReadOnly && probe::hasHotJournal(path)) return OpenResult::NeedsRecovery;
+    if (access == Access::ReadOnly && hasHotJournal(path)) return OpenResult::NeedsRecovery;
     const bool logBefore = platform::fileExists(path + "-wal");
     const OpenResult result = take(path, acceptFields, acceptRecords, access);
     // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none, nor
     // one read without a change.
-    const bool madeLog = !logBefore && !probe::hasLog(path);
+    const bool madeLog = !logBefore && !hasLog(path);
     if (result != OpenResult::Opened) {
         close();
         if (madeLog) platform::removeFile(path + "-wal");
         return result;
     }
     m_removeMadeLog = access == Access::ReadOnly && madeLog;
-    probe::unlimitQueryTime(m_db);
+    unlimitQueryTime(m_db);
     return result;
 }
 
 // A file that is no store: Locked when another connection holds it (a store in use may look
 // damaged from outside), else NotAStore for `why`.
 RecordFile::OpenResult RecordFile::refusedFile(const std::string& path, std::string_view why) {
-    if (probe::heldElsewhere(path)) return OpenResult::Locked;
+    if (heldElsewhere(path)) return OpenResult::Locked;
     refused("打开数据库", why);
     return OpenResult::NotAStore;
 }
@@ -115,13 +115,13 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
         return OpenResult::NotAStore;
     }
     m_path = path;
-    probe::guardConnection(m_db, &m_queryDeadline);
+    guardConnection(m_db, &m_queryDeadline);
     sqlite3_busy_timeout(m_db, 0);
     // Exclusive locking before the first access: the lock is held until close, so a second
     // instance cannot open the same store, and WAL runs without shared memory.
     exec("PRAGMA locking_mode=EXCLUSIVE");
     std::string why;
-    const OpenResult found = schema::inspect(m_db, acceptFields, m_fields, why);
+    const OpenResult found = inspect(m_db, acceptFields, m_fields, why);
     if (found != OpenResult::Opened) {
         if (!why.empty()) {
             refused("读取数据库结构", why);
@@ -132,7 +132,7 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
     }
     // The schema is exactly a store's, with no view or trigger that could run without end; what
     // is left takes as long as the store is large, which a time limit must not mistake for harm.
-    probe::unlimitQueryTime(m_db);
+    unlimitQueryTime(m_db);
     // A damaged file is never loaded half-broken.
     if (!passesQuickCheck(m_db)) {
         refused("打开数据库", "文件已损坏（完整性检查未通过）");
@@ -208,7 +208,7 @@ void RecordFile::close() {
         closeLeavingNoLog();
     } else {
         sqlite3_close(m_db);
-        if (m_removeMadeLog && !probe::hasLog(m_path)) platform::removeFile(m_path + "-wal");
+        if (m_removeMadeLog && !hasLog(m_path)) platform::removeFile(m_path + "-wal");
     }
     m_db = nullptr;
     m_path.clear();
@@ -247,7 +247,7 @@ bool RecordFile::prepareStatements() {
     for (int k = 0; k < slots; ++k) marks += ", ?";
     m_stmts = std::make_unique<Statements>();
     m_stmts->insertRow =
-        SqlStatement(m_db, "INSERT INTO rows(recno, deleted" + schema::columnsOf(m_fields, false) +
+        SqlStatement(m_db, "INSERT INTO rows(recno, deleted" + columnsOf(m_fields, false) +
                                ") VALUES(?, 0" + marks + ")");
     m_stmts->insertMemo = SqlStatement(m_db, "INSERT INTO memos(id) VALUES(?)");
     m_stmts->markDeleted = SqlStatement(m_db, "UPDATE rows SET deleted = 1 WHERE id = ?");
@@ -260,7 +260,7 @@ bool RecordFile::prepareStatements() {
 bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
     std::vector<RowPlace> places;
     const std::string select =
-        "SELECT id, deleted, recno" + schema::columnsOf(m_fields, false) + " FROM rows";
+        "SELECT id, deleted, recno" + columnsOf(m_fields, false) + " FROM rows";
     bool integers = true;
     if (!readRows(select, places, integers)) return false;
     if (!integers && !readRows(select + " ORDER BY recno, id", places, integers)) return false;
@@ -328,4 +328,4 @@ void RecordFile::putInOrder(std::vector<RowPlace>& places) {
     }
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

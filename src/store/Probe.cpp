@@ -9,7 +9,7 @@
 
 #include "platform/Files.h"
 
-namespace tavrine::probe {
+namespace tavrine::store {
 namespace {
 
 std::uint32_t bigEndian32(const unsigned char* p) {
@@ -147,4 +147,4 @@ bool hasHotJournal(const std::string& path) {
            firstReadOnlyLook(path) == SQLITE_READONLY_ROLLBACK;
 }
 
-}  // namespace tavrine::probe
+}  // namespace tavrine::store

@@ -8,7 +8,7 @@ struct sqlite3;
 // Looks at a file before it is trusted as a store, none of which can change it or what lies
 // beside it: its header, its log, an unchangeable view of it, whether another connection holds
 // it, and a time limit for the queries on a connection to a file not yet known to be a store.
-namespace tavrine::probe {
+namespace tavrine::store {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -35,4 +35,4 @@ bool heldElsewhere(const std::string& path);
 // connection that may write would play back into the file.
 bool hasHotJournal(const std::string& path);
 
-}  // namespace tavrine::probe
+}  // namespace tavrine::store

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace tavrine {
+namespace tavrine::store {
 
 bool passesQuickCheck(sqlite3* db) {
     sqlite3_stmt* check = nullptr;
@@ -19,4 +19,4 @@ bool passesQuickCheck(sqlite3* db) {
     return whole;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

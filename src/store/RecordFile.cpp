@@ -11,7 +11,7 @@
 
 // The record file proper: reads and writes by record number, transactions, the test seams and the
 // reasons of failures.
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 // A value for a 32-bit integer field: a real is truncated toward zero; false when the value does
@@ -131,7 +131,7 @@ std::optional<bool> RecordFile::logicalAt(int recno, int fieldNo) const {
 std::optional<std::string> RecordFile::readMemo(const Row& row, int fieldNo) const {
     auto& stmt = m_stmts->selectMemo[fieldNo];
     if (!stmt)
-        stmt = SqlStatement(m_db, "SELECT " + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
+        stmt = SqlStatement(m_db, "SELECT " + sqlIdentifier(m_fields[fieldNo - 1].name) +
                                       " FROM memos WHERE id = ?");
     if (!stmt) {
         sqliteFailed("读取备注");
@@ -153,7 +153,7 @@ bool RecordFile::scanMemo(int fieldNo, int first,
     if (!m_db || m_numbersOnlyInMemory || fieldNo < 1 ||
         fieldNo > static_cast<int>(m_fields.size()) || !isMemo(fieldNo))
         return false;
-    SqlStatement s(m_db, "SELECT r.recno, m." + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
+    SqlStatement s(m_db, "SELECT r.recno, m." + sqlIdentifier(m_fields[fieldNo - 1].name) +
                              " FROM rows r JOIN memos m ON m.id = r.id WHERE r.recno >= ?"
                              " ORDER BY r.recno");
     if (!s) return sqliteFailed("读取备注");
@@ -201,7 +201,7 @@ SqlStatement& RecordFile::updateStatement(int fieldNo) {
     auto& stmt = m_stmts->updateField[fieldNo];
     if (!stmt) {
         stmt = SqlStatement(m_db, std::string("UPDATE ") + (isMemo(fieldNo) ? "memos" : "rows") +
-                                      " SET " + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
+                                      " SET " + sqlIdentifier(m_fields[fieldNo - 1].name) +
                                       " = ? WHERE id = ?");
     }
     return stmt;
@@ -373,4 +373,4 @@ void RecordFile::Transaction::rollback() {
     m_committed = false;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

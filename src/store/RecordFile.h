@@ -18,7 +18,7 @@ struct sqlite3;
 struct sqlite3_session;
 struct sqlite3_backup;
 
-namespace tavrine {
+namespace tavrine::store {
 
 class SqlStatement;
 
@@ -325,4 +325,4 @@ private:
     bool m_removeMadeLog = false;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -9,7 +9,7 @@
 
 // Renumbering the records of a record file: a new order given by the caller, the purge of the
 // records marked deleted, and the batched updates both write with.
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 // Records changed by one statement when many are renumbered; one statement per record takes
@@ -32,7 +32,7 @@ SqlStatement& RecordFile::rowsUpdateStatement(bool setRecno, int fieldNo) {
     if (fieldNo > 0) {
         columns += ", value";
         marks += ", ?";
-        sets += (sets.empty() ? "" : ", ") + schema::sqlIdentifier(m_fields[fieldNo - 1].name) +
+        sets += (sets.empty() ? "" : ", ") + sqlIdentifier(m_fields[fieldNo - 1].name) +
                 " = v.value";
     }
     std::string list;
@@ -190,4 +190,4 @@ std::vector<int> RecordFile::renumberRows(int first, const std::vector<int>& ord
     return ok ? oldToNew : std::vector<int>{};
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

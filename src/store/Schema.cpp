@@ -10,7 +10,7 @@
 #include "store/Statement.h"
 #include "text/Gbk.h"
 
-namespace tavrine::schema {
+namespace tavrine::store {
 namespace {
 
 constexpr const char* kFormatName = "tavrine-store";
@@ -72,7 +72,7 @@ RecordFile::OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields) {
         f.width = sqlite3_column_int(s.get(), 2);
         fields.push_back(std::move(f));
     }
-    if (rc != SQLITE_DONE) return probe::isBusy(rc) ? OpenResult::Locked : OpenResult::NotAStore;
+    if (rc != SQLITE_DONE) return isBusy(rc) ? OpenResult::Locked : OpenResult::NotAStore;
     return fields.empty() ? OpenResult::NotAStore : OpenResult::Opened;
 }
 
@@ -181,7 +181,7 @@ RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& accept
     using OpenResult = RecordFile::OpenResult;
     const auto failure = [db, &why](int code) {
         why = sqlite3_errmsg(db);
-        return probe::isBusy(code) || probe::isBusy(sqlite3_errcode(db)) ? OpenResult::Locked
+        return isBusy(code) || isBusy(sqlite3_errcode(db)) ? OpenResult::Locked
                                                                          : OpenResult::NotAStore;
     };
     std::vector<std::string> found;
@@ -198,12 +198,8 @@ RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& accept
     return hasFieldColumns(db, fields) ? OpenResult::Opened : OpenResult::NotAStore;
 }
 
-}  // namespace tavrine::schema
-
-namespace tavrine {
-
 std::optional<std::vector<std::string>> RecordFile::foreignSchemaObjects(sqlite3* db) {
-    return schema::foreignObjects(db);
+    return foreignObjects(db);
 }
 
 bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& fields,
@@ -212,20 +208,20 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
         if (reason) *reason = std::move(why);
         return false;
     };
-    if (!schema::isValidFieldList(fields)) return fail("创建数据库: 字段表无效");
+    if (!isValidFieldList(fields)) return fail("创建数据库: 字段表无效");
     // Made exclusively, so that nothing already at the path (a dangling link too) is used or
     // removed: a failure removes only the file made here and what SQLite made beside it.
     if (!platform::createNewFile(path)) return fail("创建数据库: 文件已存在或无法新建");
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, schema::creationSql(fields).c_str(), nullptr, nullptr, nullptr) ==
+              sqlite3_exec(db, creationSql(fields).c_str(), nullptr, nullptr, nullptr) ==
                   SQLITE_OK;
     if (ok) {
         SqlStatement insertField(db, "INSERT INTO fields VALUES(?, ?, ?, ?)");
         for (size_t i = 0; ok && i < fields.size(); ++i) {
             insertField.bindInt(1, static_cast<std::int64_t>(i + 1));
             insertField.bind(2, fields[i].name);
-            insertField.bind(3, std::string(schema::typeName(fields[i].type)));
+            insertField.bind(3, std::string(typeName(fields[i].type)));
             insertField.bindInt(4, fields[i].width);
             ok = insertField.run();
         }
@@ -239,4 +235,4 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     return ok;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

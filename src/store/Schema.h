@@ -10,7 +10,7 @@ struct sqlite3;
 
 // The record file's schema: its tables, index and view, how a field list becomes their columns,
 // and how a file is told to be a record file from its schema and field list alone.
-namespace tavrine::schema {
+namespace tavrine::store {
 
 // A field's name as an SQL identifier (UTF-8, quoted).
 std::string sqlIdentifier(const std::string& gbkName);
@@ -37,4 +37,4 @@ std::optional<std::vector<std::string>> foreignObjects(sqlite3* db);
 RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& acceptFields,
                                std::vector<FieldSpec>& fields, std::string& why);
 
-}  // namespace tavrine::schema
+}  // namespace tavrine::store

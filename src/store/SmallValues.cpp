@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 // Each value is a tag byte and what the tag needs: a string its length and bytes, an integer its
@@ -189,4 +189,4 @@ void SmallValues::push_back(const FieldValue& value) {
     ++m_count;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

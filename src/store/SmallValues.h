@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-namespace tavrine {
+namespace tavrine::store {
 
 // A field value. Integers and reals are the numeric types; a write converts between them.
 using FieldValue = std::variant<std::string, std::int64_t, double, bool>;
@@ -64,4 +64,4 @@ private:
     char m_bytes[kInline] = {};
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::store

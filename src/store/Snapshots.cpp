@@ -13,7 +13,7 @@
 #include <fstream>
 #include <set>
 
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -338,4 +338,4 @@ void SnapshotJob::removeOwnPart() {
     m_partIsOurs = false;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -13,7 +13,7 @@
 // Snapshots of the store: checked copies in a directory beside it, one per start of the program
 // when the store changed, thinned out as they age; and the way back to one of them when the store
 // is damaged.
-namespace tavrine {
+namespace tavrine::store {
 
 // One snapshot file, "Tavrine-YYYYMMDD-HHMMSS.edb", and the local time in its name.
 struct SnapshotFile {
@@ -110,4 +110,4 @@ class SnapshotJob {
     std::string m_reason;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::store

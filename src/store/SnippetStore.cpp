@@ -5,7 +5,7 @@
 #include "platform/WorkBeat.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::store {
 
 const std::string& rootItemText() {
     static const std::string text = text::utf8ToGbk("易语言代码");
@@ -77,7 +77,7 @@ bool SnippetStore::CreateStore(std::string* reason) {
     return RecordFile::create(m_path, nodeRecordFields(), reason);
 }
 
-RecordFile::OpenResult SnippetStore::OpenStore(NodeTree& tree, RecordFile::Access access) {
+RecordFile::OpenResult SnippetStore::OpenStore(tree::NodeTree& tree, RecordFile::Access access) {
     // A record file of another layout is not a snippet store; it is refused before anything in
     // it could change.
     const auto result = m_records.open(m_path, hasNodeRecordFields, hasNodeStructure, access);
@@ -101,8 +101,8 @@ std::optional<NodeRecord> SnippetStore::readNode(int recno) const {
         *expanded,        std::move(*remark)};
 }
 
-bool SnippetStore::LoadTree(NodeTree& tree) {
-    NodeTreeBatch batch(tree);
+bool SnippetStore::LoadTree(tree::NodeTree& tree) {
+    tree::NodeTreeBatch batch(tree);
     tree.clear();
     const int n = m_records.recordCount();
     tree.reserve(n + 1);
@@ -131,7 +131,7 @@ bool SnippetStore::LoadTree(NodeTree& tree) {
     return true;
 }
 
-std::vector<int> SnippetStore::SaveTreeStructure(NodeTree& tree) {
+std::vector<int> SnippetStore::SaveTreeStructure(tree::NodeTree& tree) {
     if (!m_records.isOpen()) return {};
     // The items before the first change hold their records, in order, with their parents.
     const int first = std::max(1, tree.changedFrom());
@@ -158,4 +158,4 @@ int SnippetStore::addNode(const NodeRecord& r) {
         .value_or(0);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

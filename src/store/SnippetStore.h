@@ -8,7 +8,7 @@
 #include "store/RecordFile.h"
 #include "tree/NodeTree.h"
 
-namespace tavrine {
+namespace tavrine::store {
 
 // The snippet store at StorePath and its mirror in the NodeTree.
 class SnippetStore {
@@ -29,20 +29,20 @@ public:
     // without the six NodeRecord fields is NotAStore. Anything but Opened leaves the file
     // untouched, the store closed and `tree` as it was. Opened ReadOnly, the file is never
     // changed: nothing is purged, and the tree leaves out the records marked deleted.
-    RecordFile::OpenResult OpenStore(NodeTree& tree,
+    RecordFile::OpenResult OpenStore(tree::NodeTree& tree,
                                      RecordFile::Access access = RecordFile::Access::ReadWrite);
     // Every field of record `recno`; nothing when there is no such record or it cannot be read.
     [[nodiscard]] std::optional<NodeRecord> readNode(int recno) const;
     // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record in
     // record order under the item whose tree index is its "上级" (records marked deleted are no
     // nodes); expands the root and every item whose "展开" is true. Returns true.
-    bool LoadTree(NodeTree& tree);
+    bool LoadTree(tree::NodeTree& tree);
     // Stores the tree's structure in one commit: records are renumbered into the tree's pre-order
     // (item i holds record i afterwards, records marked deleted follow) and every "上级" is set to
     // its item's parent index, so the next LoadTree rebuilds exactly this tree. Updates the tree's
     // item values and returns the old → new record numbers (index 0 maps 0 to 0); empty when no
     // store is open or the commit failed (then nothing changed).
-    std::vector<int> SaveTreeStructure(NodeTree& tree);
+    std::vector<int> SaveTreeStructure(tree::NodeTree& tree);
     // Appends a record and returns its number, 0 on failure.
     int addNode(const NodeRecord& record);
     // Compacts the open store when its free pages are worth it (isMostlyFree); false when that
@@ -67,4 +67,4 @@ bool isMostlyFree(const RecordFile::Space& space);
 // The root item's text, "易语言代码".
 const std::string& rootItemText();
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -2,7 +2,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::store {
 
 SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK) m_stmt = nullptr;
@@ -77,4 +77,4 @@ FieldValue emptyValue(FieldType t) {
     }
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

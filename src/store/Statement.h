@@ -11,7 +11,7 @@
 // The record file's side of SQLite's statements: a prepared statement that finalises itself, and
 // the conversion of values between the record file's form (GBK texts, 32-bit integers, logicals)
 // and the file's (UTF-8 texts, raw bytes where UTF-8 cannot carry them unchanged).
-namespace tavrine {
+namespace tavrine::store {
 
 class SqlStatement {
   public:
@@ -59,4 +59,4 @@ FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t);
 // Empty text, 0 or false.
 FieldValue emptyValue(FieldType t);
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -9,7 +9,7 @@
 #include "platform/Files.h"
 #include "store/RecordFile.h"
 
-namespace tavrine {
+namespace tavrine::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,4 +206,4 @@ std::string describeFinding(const StoreFinding& f) {
     return {};
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::store

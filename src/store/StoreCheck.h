@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrine {
+namespace tavrine::store {
 
 // One way in which a store is damaged.
 struct StoreFinding {
@@ -48,4 +48,4 @@ inline constexpr std::size_t kMaxFindings = 100;
 // A finding as one line of Chinese text, UTF-8.
 std::string describeFinding(const StoreFinding& finding);
 
-}  // namespace tavrine
+}  // namespace tavrine::store

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tavrine::bytetext {
+namespace tavrine::text {
 namespace {
 
 bool matchesAt(std::string_view t, std::size_t i, std::string_view x) {
@@ -144,4 +144,4 @@ std::size_t characterStart(std::string_view t, std::size_t i, std::size_t knownS
     return start;
 }
 
-}  // namespace tavrine::bytetext
+}  // namespace tavrine::text

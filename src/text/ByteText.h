@@ -10,7 +10,7 @@
 // Byte-text operations on GBK texts. Positions count bytes from 1; -1 means "none". Searching
 // steps over the text one character at a time from its first byte (a lead byte is taken together
 // with a second byte after it, see charLength), so a match never begins on a second byte.
-namespace tavrine::bytetext {
+namespace tavrine::text {
 
 using Position = std::int64_t;
 
@@ -18,7 +18,7 @@ using Position = std::int64_t;
 // byte with a GBK second byte, 4 for a GB18030 four-byte character, else 1; never reaches beyond
 // the end of t. No byte below 0x30 (blanks, quotes, angle brackets, line breaks) or 0x3A to 0x3F
 // is ever part of a longer character.
-inline std::size_t charLength(std::string_view t, std::size_t i) { return text::charLengthAt(t, i); }
+inline std::size_t charLength(std::string_view t, std::size_t i) { return charLengthAt(t, i); }
 
 // The first n bytes of t (all of t when shorter); empty when n <= 0. The result views t.
 std::string_view left(std::string_view t, Position n);
@@ -65,4 +65,4 @@ std::string_view trimStart(std::string_view t);
 // that knownStart <= i begins a character. Costs the run of lead bytes and digits just before i.
 std::size_t characterStart(std::string_view t, std::size_t i, std::size_t knownStart);
 
-}  // namespace tavrine::bytetext
+}  // namespace tavrine::text

@@ -2,7 +2,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 const std::string& defaultTextEntryPrompt() {
     static const std::string text =
@@ -25,4 +25,4 @@ std::optional<std::string> ShowTextEntry(TextEntryPort& textEntry, const std::st
     return result;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

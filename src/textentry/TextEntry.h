@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 // The parameters of one use of the text entry window.
 struct TextEntryRequest {
@@ -30,4 +30,4 @@ std::optional<std::string> ShowTextEntry(TextEntryPort& textEntry, const std::st
                                          const std::optional<std::string>& prompt = std::nullopt,
                                          const std::optional<std::string>& title = std::nullopt);
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

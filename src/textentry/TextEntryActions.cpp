@@ -4,7 +4,7 @@
 #include "text/Gbk.h"
 #include "text/LoadedText.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 namespace {
 
 const std::string kLineBreak = "\r\n";
@@ -44,4 +44,4 @@ const std::string& discardQuestionText() {
     return question;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

@@ -7,7 +7,7 @@
 
 // The decisions of the text entry window's buttons and keys, apart from the widgets. Texts are
 // GBK; the paths of files to read and write are UTF-8, those appended to a text GBK.
-namespace tavrine {
+namespace tavrine::textentry {
 
 // True when closing by the close box must ask first: the text differs from the initial text,
 // byte for byte.
@@ -30,4 +30,4 @@ const std::string& saveReportText(bool written);
 // The question before the close box discards edits, GBK.
 const std::string& discardQuestionText();
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

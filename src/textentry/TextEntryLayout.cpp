@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace tavrine {
+namespace tavrine::textentry {
 namespace {
 
 // Far above any real window, far below the int range, so later sums stay exact.
@@ -58,4 +58,4 @@ TextEntryLayout computeTextEntryLayout(int clientWidth, int clientHeight,
     return layout;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

@@ -4,7 +4,7 @@
 
 #include "platform/Desktop.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 // The text entry window as designed: the window's size and its controls' fixed sizes, pixels.
 struct TextEntryDesign {
@@ -17,8 +17,8 @@ struct TextEntryDesign {
     static constexpr int kButtonTop = 5;
     static constexpr int kButtonHeight = 25;
     static constexpr int kButtonGap = 5;
-    static constexpr Rect kOpenButton{0, kButtonTop, 75, kButtonHeight};
-    static constexpr Rect kSaveButton{83, kButtonTop, 96, kButtonHeight};
+    static constexpr platform::Rect kOpenButton{0, kButtonTop, 75, kButtonHeight};
+    static constexpr platform::Rect kSaveButton{83, kButtonTop, 96, kButtonHeight};
     static constexpr int kAcceptWidth = 90;
     static constexpr int kCancelWidth = 88;
     // The prompt estimate: each byte is 6 pixels wide, each display line 12 pixels high.
@@ -29,8 +29,8 @@ struct TextEntryDesign {
 // Where the controls of the text entry window go. Prompt, input and container are in client
 // coordinates; the four buttons are relative to the container. No width or height is negative.
 struct TextEntryLayout {
-    Rect prompt, input, container;
-    Rect openButton, saveButton, acceptButton, cancelButton;
+    platform::Rect prompt, input, container;
+    platform::Rect openButton, saveButton, acceptButton, cancelButton;
     bool promptVisible = false;
     friend bool operator==(const TextEntryLayout&, const TextEntryLayout&) = default;
 };
@@ -48,4 +48,4 @@ int promptHeight(const std::string& promptGbk, int availableWidth);
 TextEntryLayout computeTextEntryLayout(int clientWidth, int clientHeight,
                                        const std::string& promptGbk);
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

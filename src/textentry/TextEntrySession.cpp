@@ -3,7 +3,7 @@
 #include "text/Gbk.h"
 #include "textentry/TextEntryActions.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 namespace {
 
 // The window's one file dialog serves loading and saving; only its title differs.
@@ -45,13 +45,13 @@ void TextEntrySession::OnCreated() {
 
 // The input box would select all by itself and would add a line break to an accepted text on
 // Ctrl+Enter, so these keys end here.
-bool TextEntrySession::OnInputKey(Key key, bool ctrl, bool shift, bool alt) {
+bool TextEntrySession::OnInputKey(platform::Key key, bool ctrl, bool shift, bool alt) {
     if (!ctrl || shift || alt) return false;
     switch (key) {
-        case Key::A: m_port.selectAllInput(); return true;
-        case Key::S: OnSave(); return true;
-        case Key::O: OnLoad(); return true;
-        case Key::Enter: OnAccept(); return true;
+        case platform::Key::A: m_port.selectAllInput(); return true;
+        case platform::Key::S: OnSave(); return true;
+        case platform::Key::O: OnLoad(); return true;
+        case platform::Key::Enter: OnAccept(); return true;
         default: return false;
     }
 }
@@ -65,8 +65,8 @@ void TextEntrySession::OnCancel() { m_port.closeWindow(); }
 
 bool TextEntrySession::OnCloseBox() {
     return !closeNeedsQuestion(m_text, m_initialShown) ||
-           m_port.showMessage(discardQuestionText(), MessageButtons::YesNo,
-                              MessageIcon::Question) == MessageAnswer::Yes;
+           m_port.showMessage(discardQuestionText(), platform::MessageButtons::YesNo,
+                              platform::MessageIcon::Question) == platform::MessageAnswer::Yes;
 }
 
 // A file that cannot be read leaves the text as it is rather than wiping the user's edits.
@@ -84,8 +84,8 @@ void TextEntrySession::OnAddFileNames() {
 void TextEntrySession::OnSave() {
     const std::optional<std::string> path = m_port.chooseFileToSave(saveDialog());
     if (!path) return;
-    m_port.showMessage(saveReportText(writeTextFile(*path, m_text)), MessageButtons::Ok,
-                       MessageIcon::Information);
+    m_port.showMessage(saveReportText(writeTextFile(*path, m_text)), platform::MessageButtons::Ok,
+                       platform::MessageIcon::Information);
 }
 
 void TextEntrySession::OnTextEdited(const std::string& text) { m_text = text; }
@@ -105,4 +105,4 @@ void TextEntrySession::replaceText(const std::string& text) {
     m_text = m_port.showInputText(text);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

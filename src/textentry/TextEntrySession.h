@@ -7,7 +7,7 @@
 #include "textentry/TextEntryLayout.h"
 #include "textentry/TextEntryWindowPort.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 // The life of one text entry window: the input text, the accepted flag, the result and every
 // handler of the window's events. The window forwards its events here and shows what the session
@@ -21,7 +21,7 @@ public:
     void OnCreated();
     // A key went down in the input box. Ctrl alone with A, S, O or Enter selects all, saves,
     // loads or accepts; returns whether the key was acted on (and so is consumed).
-    bool OnInputKey(Key key, bool ctrl, bool shift, bool alt);
+    bool OnInputKey(platform::Key key, bool ctrl, bool shift, bool alt);
     // The accept button or Ctrl+Enter: accepted, the window closes.
     void OnAccept();
     // The cancel button: the window closes at once, not accepted, without a question.
@@ -64,4 +64,4 @@ private:
     std::string m_result;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

@@ -6,7 +6,7 @@
 
 #include "platform/Desktop.h"
 
-namespace tavrine {
+namespace tavrine::textentry {
 
 // One entry of a file dialog's filter: the label the user sees and the pattern it selects, GBK.
 struct FileFilter {
@@ -27,7 +27,7 @@ struct FileDialogSpec {
 // What the text entry window needs from the desktop: its file dialogs, message boxes under
 // "信息：" (as MessagePort), its input box and closing itself. The Qt window implements it; tests
 // script it.
-class TextEntryWindowPort : public MessagePort {
+class TextEntryWindowPort : public platform::MessagePort {
 public:
     // One existing file to read, its path as UTF-8; nothing when cancelled.
     virtual std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) = 0;
@@ -46,4 +46,4 @@ public:
     virtual void closeWindow() = 0;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::textentry

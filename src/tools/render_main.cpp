@@ -34,7 +34,7 @@ int wrongArguments(const std::string& utf8) {
 }
 
 struct Arguments {
-    tavrine::RenderOptions options;
+    tavrine::render::RenderOptions options;
     bool footer = false;
     bool rawText = true;
     bool utf8 = false;
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         parseArguments(tavrine::platform::programArguments(argc, argv));
     if (!args) return 2;
     if (args->help || args->version) {
-        std::fputs(args->help ? kUsage : tavrine::versionLine("tavrine-render").c_str(), stdout);
+        std::fputs(args->help ? kUsage : tavrine::platform::versionLine("tavrine-render").c_str(), stdout);
         return 0;
     }
     const std::optional<std::string> input = readInput(*args);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    tavrine::CodeViewRenderer renderer;
+    tavrine::render::CodeViewRenderer renderer;
     renderer.renderText(args->utf8 ? utf8InputAsGbk(*input) : *input, args->options);
     std::string page = renderer.assemblePage(args->footer, args->rawText);
     if (args->utf8) page = tavrine::text::gbkToUtf8(page);

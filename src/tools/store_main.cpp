@@ -23,7 +23,6 @@
 namespace {
 
 using namespace tavrine;
-using namespace tavrine::exchange;
 
 constexpr const char* kUsage =
     "用法：tavrine-store 命令 参数……\n"
@@ -107,37 +106,37 @@ std::string needsRecoveryText(const std::string& shown) {
 // error when it cannot be opened.
 class OpenedStore {
   public:
-    OpenedStore(const std::string& path, RecordFile::Access access) : m_store(path) {
+    OpenedStore(const std::string& path, store::RecordFile::Access access) : m_store(path) {
         const std::string shown = "“" + path + "”";
         switch (m_store.OpenStore(m_tree, access)) {
-            case RecordFile::OpenResult::Opened:
+            case store::RecordFile::OpenResult::Opened:
                 m_opened = true;
                 return;
-            case RecordFile::OpenResult::Missing:
+            case store::RecordFile::OpenResult::Missing:
                 complain("找不到数据库" + shown);
                 return;
-            case RecordFile::OpenResult::Locked:
+            case store::RecordFile::OpenResult::Locked:
                 complain("数据库" + shown + "正被另一个程序使用（已锁定），未作任何改动");
                 return;
-            case RecordFile::OpenResult::NotAStore:
+            case store::RecordFile::OpenResult::NotAStore:
                 complain(shown + "不是 Tavrine 数据库，或已损坏，未作任何改动");
                 return;
-            case RecordFile::OpenResult::NeedsRecovery:
+            case store::RecordFile::OpenResult::NeedsRecovery:
                 complain(needsRecoveryText(shown));
                 return;
         }
     }
     bool opened() const { return m_opened; }
-    SnippetStore& store() { return m_store; }
-    NodeTree& tree() { return m_tree; }
+    store::SnippetStore& store() { return m_store; }
+    tree::NodeTree& tree() { return m_tree; }
 
   private:
-    SnippetStore m_store;
-    NodeTree m_tree;
+    store::SnippetStore m_store;
+    tree::NodeTree m_tree;
     bool m_opened = false;
 };
 
-int childNamed(const NodeTree& tree, int parent, const std::string& gbkName) {
+int childNamed(const tree::NodeTree& tree, int parent, const std::string& gbkName) {
     const int first = parent < 0 ? tree.branchEnd(0) : parent + 1;
     const int end = parent < 0 ? tree.count() : tree.branchEnd(parent);
     for (int i = first; i < end; i = tree.branchEnd(i))
@@ -147,7 +146,7 @@ int childNamed(const NodeTree& tree, int parent, const std::string& gbkName) {
 
 // The tree index a NODE argument names: a number, or names from the top level separated by '/'
 // (a name at the root's level is looked for under the root first); −1 when it names none.
-int resolveNode(const NodeTree& tree, std::string_view arg) {
+int resolveNode(const tree::NodeTree& tree, std::string_view arg) {
     if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string_view::npos) {
         const int index = arg.size() < 10 ? std::stoi(std::string(arg)) : -1;
         return tree.isValid(index) ? index : -1;
@@ -169,7 +168,7 @@ int resolveNode(const NodeTree& tree, std::string_view arg) {
 }
 
 // The node a NODE argument names, or −1 after saying so.
-int nodeOrComplain(const NodeTree& tree, const std::string& arg) {
+int nodeOrComplain(const tree::NodeTree& tree, const std::string& arg) {
     const int index = resolveNode(tree, arg);
     if (index < 0) complain("找不到节点“" + arg + "”");
     return index;
@@ -178,18 +177,18 @@ int nodeOrComplain(const NodeTree& tree, const std::string& arg) {
 // A stored name (GBK) for the terminal: any byte may be in it, but no control character reaches
 // the output, where it would break the listing's columns or act on the terminal.
 std::string shownName(const std::string& gbk) {
-    return shownText(text::gbkToUtf8(gbk));
+    return exchange::shownText(text::gbkToUtf8(gbk));
 }
 
 std::string kindWord(int kind) {
-    return kind >= 0 && kind < kNodeKindCount ? text::gbkToUtf8(kindTerm(kind))
+    return kind >= 0 && kind < store::kNodeKindCount ? text::gbkToUtf8(store::kindTerm(kind))
                                               : std::to_string(kind);
 }
 
 int listNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
-    const NodeTree& tree = open.tree();
+    const tree::NodeTree& tree = open.tree();
     const bool indented = args.flags.contains("--tree");
     std::string out;
     for (int i = 0; i < tree.count(); ++i) {
@@ -208,7 +207,7 @@ std::optional<std::string> codeAt(OpenedStore& open, int index) {
         return std::nullopt;
     }
     std::optional<std::string> code =
-        open.store().records().textAt(open.tree().value(index), field::Code);
+        open.store().records().textAt(open.tree().value(index), store::field::Code);
     if (!code) complain("无法从数据库读取节点“" + shownName(open.tree().text(index)) + "”");
     return code;
 }
@@ -216,7 +215,7 @@ std::optional<std::string> codeAt(OpenedStore& open, int index) {
 // Runs `show` on the name and code of the node a NODE argument names.
 int withNodeCode(const Arguments& args,
                  const std::function<std::string(const std::string&, const std::string&)>& show) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const int index = nodeOrComplain(open.tree(), args.positional[1]);
     if (index < 0) return kFailed;
@@ -231,28 +230,28 @@ int showCode(const Arguments& args) {
 }
 
 int renderPage(const Arguments& args) {
-    return withNodeCode(args, standalonePage);
+    return withNodeCode(args, exchange::standalonePage);
 }
 
 bool mayExportInto(const std::filesystem::path& dir, bool replace) {
     const std::string shown = "“" + platform::toUtf8(dir) + "”";
-    switch (inspectTarget(dir)) {
-        case TargetState::Empty:
+    switch (exchange::inspectTarget(dir)) {
+        case exchange::TargetState::Empty:
             return true;
-        case TargetState::Unusable:
+        case exchange::TargetState::Unusable:
             complain(shown + "不是可用的目录，未导出");
             return false;
-        case TargetState::NotEmpty:
+        case exchange::TargetState::NotEmpty:
             complain("目录" + shown + "不是空的，也不是导出的目录，未导出");
             return false;
-        case TargetState::EarlierExport:
+        case exchange::TargetState::EarlierExport:
             break;
     }
     if (!replace) {
         complain("目录" + shown + "中已有导出的文件，未导出；加 --replace 可替换它们");
         return false;
     }
-    const EarlierExportRemoval removal = removeEarlierExport(dir);
+    const exchange::EarlierExportRemoval removal = exchange::removeEarlierExport(dir);
     for (const std::string& kept : removal.kept)
         complain("未删除“" + kept + "”：它是链接、不是导出写出的文件，或在目录之外");
     if (removal.error.empty()) return true;
@@ -261,27 +260,28 @@ bool mayExportInto(const std::filesystem::path& dir, bool replace) {
 }
 
 // One line on standard error for an export that did not finish.
-int exportFailure(const ExportResult& result) {
+int exportFailure(const exchange::ExportResult& result) {
     const std::string left = "；已写出的部分留在目录中，没有导出清单";
-    if (result.outcome == ExportResult::Outcome::Unreadable)
+    if (result.outcome == exchange::ExportResult::Outcome::Unreadable)
         return complain("导出失败：无法从数据库读取节点“" + shownName(result.failedNode) + "”" +
                         left);
     return complain("导出失败：无法写入“" + result.failedPath + "”" + left);
 }
 
 int exportNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadOnly);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadOnly);
     if (!open.opened()) return kFailed;
     const bool named = args.positional.size() == 3;
     const int index = named ? nodeOrComplain(open.tree(), args.positional[1]) : 0;
     if (index < 0) return kFailed;
     const std::filesystem::path dir = platform::toPath(args.positional.back());
     if (!mayExportInto(dir, args.flags.contains("--replace"))) return kFailed;
-    const CodeEncoding encoding =
-        args.flags.contains("--gbk") ? CodeEncoding::Gbk : CodeEncoding::Utf8;
-    const ExportResult result =
-        exportBranch(open.store(), open.tree(), index, dir, encoding, [](int) { return true; });
-    if (result.outcome != ExportResult::Outcome::Done) return exportFailure(result);
+    const exchange::CodeEncoding encoding =
+        args.flags.contains("--gbk") ? exchange::CodeEncoding::Gbk : exchange::CodeEncoding::Utf8;
+    const exchange::ExportResult result =
+        exchange::exportBranch(open.store(), open.tree(), index, dir, encoding,
+                               [](int) { return true; });
+    if (result.outcome != exchange::ExportResult::Outcome::Done) return exportFailure(result);
     return print("已导出 " + std::to_string(result.nodes) + " 个节点到“" + args.positional.back() +
                  "”\n")
                ? 0
@@ -289,26 +289,28 @@ int exportNodes(const Arguments& args) {
 }
 
 int importNodes(const Arguments& args) {
-    OpenedStore open(args.positional[0], RecordFile::Access::ReadWrite);
+    OpenedStore open(args.positional[0], store::RecordFile::Access::ReadWrite);
     if (!open.opened()) return kFailed;
-    NodeTree& tree = open.tree();
+    tree::NodeTree& tree = open.tree();
     const int under = args.under ? nodeOrComplain(tree, *args.under) : 0;
     if (under < 0) return kFailed;
     tree.setSelected(under);
     std::string error;
-    const std::optional<ImportPlan> plan = planImport(platform::toPath(args.positional[1]), error);
+    const std::optional<exchange::ImportPlan> plan =
+        exchange::planImport(platform::toPath(args.positional[1]), error);
     if (!plan)
         return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
-    RecordFile::Transaction transaction(open.store().records());
-    const ImportResult result =
-        importPlan(open.store(), tree, parentForNewNode(tree), *plan, [](int) { return true; });
-    if (result.outcome != ImportResult::Outcome::Done ||
+    store::RecordFile::Transaction transaction(open.store().records());
+    const exchange::ImportResult result =
+        exchange::importPlan(open.store(), tree, nodes::parentForNewNode(tree), *plan,
+                             [](int) { return true; });
+    if (result.outcome != exchange::ImportResult::Outcome::Done ||
         open.store().SaveTreeStructure(tree).empty() || !transaction.commit()) {
         transaction.rollback();
         return complain("数据库无法写入，未导入任何内容");
     }
-    for (const SkippedFile& file : result.badFiles)
-        complain("跳过“" + file.path + "”：" + skipReasonText(file.reason));
+    for (const exchange::SkippedFile& file : result.badFiles)
+        complain("跳过“" + file.path + "”：" + exchange::skipReasonText(file.reason));
     return print("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
                  std::to_string(result.skippedFiles) + " 个文件\n")
                ? 0
@@ -317,27 +319,27 @@ int importNodes(const Arguments& args) {
 
 int checkOne(const Arguments& args) {
     const std::string& path = args.positional[0];
-    const StoreCheckResult result = checkStore(path);
+    const store::StoreCheckResult result = store::checkStore(path);
     const std::string shown = "“" + path + "”";
     switch (result.outcome) {
-        case StoreCheckResult::Outcome::Sound:
+        case store::StoreCheckResult::Outcome::Sound:
             return print("数据库完好\n") ? 0 : kFailed;
-        case StoreCheckResult::Outcome::Missing:
+        case store::StoreCheckResult::Outcome::Missing:
             return complain("找不到数据库" + shown);
-        case StoreCheckResult::Outcome::Locked:
+        case store::StoreCheckResult::Outcome::Locked:
             return complain("数据库" + shown + "正被另一个程序使用（已锁定）");
-        case StoreCheckResult::Outcome::NotAStore:
+        case store::StoreCheckResult::Outcome::NotAStore:
             return complain(shown + "不是 Tavrine 数据库");
-        case StoreCheckResult::Outcome::NeedsRecovery:
+        case store::StoreCheckResult::Outcome::NeedsRecovery:
             return complain(needsRecoveryText(shown));
-        case StoreCheckResult::Outcome::Damaged:
-        case StoreCheckResult::Outcome::Foreign:
+        case store::StoreCheckResult::Outcome::Damaged:
+        case store::StoreCheckResult::Outcome::Foreign:
             break;
     }
     std::string out;
-    for (const StoreFinding& finding : result.findings) out += describeFinding(finding) + "\n";
+    for (const store::StoreFinding& finding : result.findings) out += store::describeFinding(finding) + "\n";
     print(out);
-    if (result.outcome == StoreCheckResult::Outcome::Foreign)
+    if (result.outcome == store::StoreCheckResult::Outcome::Foreign)
         return complain(shown + "不是 Tavrine 数据库：含有程序不认识的对象，程序不会打开它");
     return complain("数据库" + shown + "已损坏：发现 " + std::to_string(result.findings.size()) +
                     " 个问题");
@@ -371,7 +373,7 @@ int main(int argc, char** argv) {
     if (!args) return wrongArguments("--under 后缺少节点");
     if (args->flags.contains("--help")) return print(kUsage) ? 0 : kFailed;
     if (args->flags.contains("--version"))
-        return print(tavrine::versionLine("tavrine-store")) ? 0 : kFailed;
+        return print(tavrine::platform::versionLine("tavrine-store")) ? 0 : kFailed;
     if (args->command.empty()) return wrongArguments("缺少命令");
     const auto it = commands().find(args->command);
     if (it == commands().end()) return wrongArguments("未知的命令“" + args->command + "”");

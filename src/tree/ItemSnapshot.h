@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tavrine {
+namespace tavrine::tree {
 
 // A copy of one tree item. `level` is the item's indent level when the copy was taken; only the
 // differences between the levels of a branch's copies matter when they are added again.
@@ -16,4 +16,4 @@ struct ItemSnapshot {
     bool expanded = false;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::tree

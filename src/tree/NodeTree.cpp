@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace tavrine {
+namespace tavrine::tree {
 namespace {
 // Texts no item holds any more are dropped once they are the larger part and worth a pass.
 constexpr std::size_t kCompactTextAbove = 64 * 1024;
@@ -420,4 +420,4 @@ void NodeTree::endBatch() {
     if (m_observer) m_observer->treeReset();
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::tree

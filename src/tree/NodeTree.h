@@ -10,7 +10,7 @@
 
 #include "tree/ItemSnapshot.h"
 
-namespace tavrine {
+namespace tavrine::tree {
 
 // A run of sibling rows: `count` children of item `parent` (−1: the top level) from child row
 // `row` on, each with its branch.
@@ -214,4 +214,4 @@ private:
     NodeTree& m_tree;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::tree

@@ -26,7 +26,7 @@ class CodeHighlighter : public QSyntaxHighlighter {
     void highlightBlock(const QString& text) override;
 
   private:
-    tavrine::LineClassifier m_classifier;
-    std::array<QTextCharFormat, tavrine::kColourCount> m_formats;
+    tavrine::render::LineClassifier m_classifier;
+    std::array<QTextCharFormat, tavrine::render::kColourCount> m_formats;
     bool m_on = true;
 };

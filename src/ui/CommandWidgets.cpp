@@ -135,8 +135,8 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
     return actions;
 }
 
-tavrine::Key coreKey(const QKeyEvent* event) {
-    using tavrine::Key;
+tavrine::platform::Key coreKey(const QKeyEvent* event) {
+    using tavrine::platform::Key;
     const int key = event->key();
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {

@@ -40,5 +40,5 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::AppState& state
                                      const std::function<void()>& beforeCommand);
 
 // The key of a key event in the core's terms, and the set of Ctrl, Shift and Alt held.
-tavrine::Key coreKey(const QKeyEvent* event);
+tavrine::platform::Key coreKey(const QKeyEvent* event);
 tavrine::Modifiers coreModifiers(const QKeyEvent* event);

@@ -60,9 +60,9 @@ class PathDialog : public QDialog {
         if (exec() != QDialog::Accepted || m_path->text().trimmed().isEmpty()) return std::nullopt;
         return QDir::cleanPath(QDir::fromNativeSeparators(m_path->text().trimmed()));
     }
-    tavrine::CodeEncoding encoding() const {
-        return m_encoding && m_encoding->currentIndex() == 1 ? tavrine::CodeEncoding::Gbk
-                                                             : tavrine::CodeEncoding::Utf8;
+    tavrine::exchange::CodeEncoding encoding() const {
+        return m_encoding && m_encoding->currentIndex() == 1 ? tavrine::exchange::CodeEncoding::Gbk
+                                                             : tavrine::exchange::CodeEncoding::Utf8;
     }
 
   private:
@@ -98,7 +98,7 @@ QString suggestedPath(const QString& folder, const std::string& gbkName, const Q
 
 }  // namespace
 
-std::optional<tavrine::ExchangePort::ExportChoice> QtExchangePort::chooseExportDirectory(
+std::optional<tavrine::exchange::ExchangePort::ExportChoice> QtExchangePort::chooseExportDirectory(
     const std::string& branchName) {
     // Beside the directory last used: the exports of one library usually live side by side.
     const QString folder = m_lastBranchDirectory.isEmpty()

@@ -12,7 +12,7 @@
 // with a cancel button. The import dialog offers the directory last exported or imported, the
 // export dialog the node's name beside it, and the page dialog the node's name in the folder of
 // the page last saved.
-class QtExchangePort : public tavrine::ExchangePort {
+class QtExchangePort : public tavrine::exchange::ExchangePort {
   public:
     explicit QtExchangePort(QWidget* owner) : m_owner(owner) {}
     void setOwner(QWidget* owner) { m_owner = owner; }

@@ -55,7 +55,7 @@ void keepSelectionVisible(QWidget& edit) {
 MainWindow::MainWindow(tavrine::Shell& shell, tavrine::ui::QtDesktop& desktop, QWidget* parent)
     : QWidget(parent), m_shell(shell), m_desktop(desktop) {
     setWindowTitle(QStringLiteral("Tavrine 1.3"));
-    const tavrine::Rect design = tavrine::LayoutState::kDesignRect;
+    const tavrine::platform::Rect design = tavrine::LayoutState::kDesignRect;
     setGeometry(design.left, design.top, design.width, design.height);
     createControls();
     createCommands();
@@ -188,7 +188,7 @@ void MainWindow::connectDrops() {
 }
 
 void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
-    const tavrine::Key key = coreKey(event);
+    const tavrine::platform::Key key = coreKey(event);
     const tavrine::Modifiers modifiers = coreModifiers(event);
     *handled = tavrine::commandForKey(key, modifiers).has_value() ||
                tavrine::opensTreeMenu(key, modifiers);

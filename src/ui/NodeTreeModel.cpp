@@ -5,7 +5,7 @@
 
 #include "ui/QtText.h"
 
-using tavrine::TreeRows;
+using tavrine::tree::TreeRows;
 
 namespace {
 // The internal id of a top-level item's index; stable ids start at 1.
@@ -19,7 +19,7 @@ QByteArray branchMimeData(std::uint32_t id) {
 }
 }  // namespace
 
-NodeTreeModel::NodeTreeModel(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures,
+NodeTreeModel::NodeTreeModel(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures,
                              QObject* parent)
     : QAbstractItemModel(parent), m_tree(tree), m_pictures(pictures) {
     m_tree.setObserver(this);

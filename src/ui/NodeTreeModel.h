@@ -18,7 +18,7 @@
 //
 // The toolkit lays out each open level on the stack, so items deeper than kDeepestOpenLevel have
 // no rows: they show without a button to open them, and what lies below them is not in the model.
-class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserver {
+class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeObserver {
     Q_OBJECT
   public:
     static constexpr int kDeepestOpenLevel = 999;
@@ -26,7 +26,7 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserve
     // Whether a drag carries a branch of the tree rather than text.
     static bool carriesBranch(const QMimeData* data);
 
-    NodeTreeModel(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QObject* parent);
+    NodeTreeModel(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures, QObject* parent);
     ~NodeTreeModel() override;
 
     // The model index of tree item `index`; invalid for −1, an index that names no item and an
@@ -67,11 +67,11 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserve
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
-    void treeRowsAboutToBeInserted(const tavrine::TreeRows& rows) override;
-    void treeRowsInserted(const tavrine::TreeRows& rows) override;
-    void treeRowsAboutToBeRemoved(const tavrine::TreeRows& rows) override;
+    void treeRowsAboutToBeInserted(const tavrine::tree::TreeRows& rows) override;
+    void treeRowsInserted(const tavrine::tree::TreeRows& rows) override;
+    void treeRowsAboutToBeRemoved(const tavrine::tree::TreeRows& rows) override;
     void treeRowsRemoved() override;
-    void treeRowsAboutToBeMoved(const tavrine::TreeRows& from, int toParent, int toRow) override;
+    void treeRowsAboutToBeMoved(const tavrine::tree::TreeRows& from, int toParent, int toRow) override;
     void treeRowsMoved(int movedTo) override;
     void treeAboutToBeReset() override;
     void treeReset() override;
@@ -97,7 +97,7 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserve
 
     int parentOf(const QModelIndex& parent) const;
     bool isHiddenParent(int index) const { return index >= 0 && !opensOnScreen(index); }
-    bool movedBranchCrossesDeepestLevel(const tavrine::TreeRows& from, int toParent) const;
+    bool movedBranchCrossesDeepestLevel(const tavrine::tree::TreeRows& from, int toParent) const;
     int draggedItem(const QMimeData* data) const;
     tavrine::BranchPlace dropPlace(int row, const QModelIndex& parent) const;
     static bool carriesText(const QMimeData* data);
@@ -111,7 +111,7 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::NodeTreeObserve
         m_following = false;
     }
 
-    tavrine::NodeTree& m_tree;
+    tavrine::tree::NodeTree& m_tree;
     const std::vector<QIcon>& m_pictures;
     Pending m_pending = Pending::None;
     bool m_following = false;

@@ -42,7 +42,7 @@ bool isTextEditingKey(const QKeyEvent* event) {
 
 static_assert(NodeTreeView::kDeepestOpenLevel == NodeTreeModel::kDeepestOpenLevel);
 
-NodeTreeView::NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures,
+NodeTreeView::NodeTreeView(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures,
                            QWidget* parent)
     : QTreeView(parent), m_tree(tree), m_model(new NodeTreeModel(tree, pictures, this)) {
     setObjectName(QStringLiteral("树型框"));

@@ -21,7 +21,7 @@ class NodeTreeView : public QTreeView {
   public:
     static constexpr int kDeepestOpenLevel = 999;
 
-    NodeTreeView(tavrine::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
+    NodeTreeView(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
     ~NodeTreeView() override;
 
     using QTreeView::edit;
@@ -72,7 +72,7 @@ class NodeTreeView : public QTreeView {
     void showWholeTree();
     void revealSelected();
 
-    tavrine::NodeTree& m_tree;
+    tavrine::tree::NodeTree& m_tree;
     NodeTreeModel* m_model;
     QPersistentModelIndex m_editing;  // the item of the open in-place editor
     bool m_mirroring = false;         // true while the view follows the core

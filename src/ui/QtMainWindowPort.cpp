@@ -33,11 +33,11 @@ QString forEditBox(const std::string& gbk) {
     return text;
 }
 
-Rect toRect(const QRect& r) {
+platform::Rect toRect(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
-QRect toQRect(const Rect& r) {
+QRect toQRect(const platform::Rect& r) {
     return QRect(r.left, r.top, std::max(0, r.width), std::max(0, r.height));
 }
 }  // namespace
@@ -176,11 +176,11 @@ void QtMainWindowPort::placePageControls() {
         control->setGeometry(visible);
 }
 
-Rect QtMainWindowPort::windowRect() {
-    return m_controls ? toRect(m_controls->window->geometry()) : Rect{};
+platform::Rect QtMainWindowPort::windowRect() {
+    return m_controls ? toRect(m_controls->window->geometry()) : platform::Rect{};
 }
 
-void QtMainWindowPort::setWindowRect(const Rect& r) {
+void QtMainWindowPort::setWindowRect(const platform::Rect& r) {
     if (!m_controls) return;
     // A rectangle too small to show a control leaves the window as much out of reach as one
     // saved on a screen that is gone.
@@ -251,8 +251,8 @@ int QtMainWindowPort::cursorY() {
     return QCursor::pos().y();
 }
 
-Rect QtMainWindowPort::selectedItemRect() {
-    return m_controls ? toRect(m_controls->tree->selectedItemOnScreen()) : Rect{};
+platform::Rect QtMainWindowPort::selectedItemRect() {
+    return m_controls ? toRect(m_controls->tree->selectedItemOnScreen()) : platform::Rect{};
 }
 
 void QtMainWindowPort::destroyWindow() {

@@ -78,8 +78,8 @@ class QtMainWindowPort : public MainWindowPort {
     void setToolbarVisible(bool visible) override;
     void setStatusBarVisible(bool visible) override;
     void placeControls(const ControlLayout& layout) override;
-    Rect windowRect() override;
-    void setWindowRect(const Rect& rect) override;
+    platform::Rect windowRect() override;
+    void setWindowRect(const platform::Rect& rect) override;
     WindowState windowState() override;
     void setWindowState(WindowState state) override;
     void setAlwaysOnTop(bool onTop) override;
@@ -88,7 +88,7 @@ class QtMainWindowPort : public MainWindowPort {
     void popupMenu(MenuId menu, int x, int y) override;
     int cursorX() override;
     int cursorY() override;
-    Rect selectedItemRect() override;
+    platform::Rect selectedItemRect() override;
     void destroyWindow() override;
     void openFindWindow(bool modal) override;
 

@@ -2,36 +2,36 @@
 
 namespace tavrine {
 
-QMessageBox::Icon toQtIcon(MessageIcon icon) {
+QMessageBox::Icon toQtIcon(platform::MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::Information: return QMessageBox::Information;
-        case MessageIcon::Warning: return QMessageBox::Warning;
-        case MessageIcon::Question: return QMessageBox::Question;
-        case MessageIcon::Error: return QMessageBox::Critical;
-        case MessageIcon::None: break;
+        case platform::MessageIcon::Information: return QMessageBox::Information;
+        case platform::MessageIcon::Warning: return QMessageBox::Warning;
+        case platform::MessageIcon::Question: return QMessageBox::Question;
+        case platform::MessageIcon::Error: return QMessageBox::Critical;
+        case platform::MessageIcon::None: break;
     }
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButtons toQtButtons(MessageButtons buttons) {
+QMessageBox::StandardButtons toQtButtons(platform::MessageButtons buttons) {
     switch (buttons) {
-        case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-        case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-        case MessageButtons::YesNoCancel:
+        case platform::MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case platform::MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case platform::MessageButtons::YesNoCancel:
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        case MessageButtons::Ok: break;
+        case platform::MessageButtons::Ok: break;
     }
     return QMessageBox::Ok;
 }
 
-MessageAnswer toMessageAnswer(int chosen, MessageButtons buttons) {
+platform::MessageAnswer toMessageAnswer(int chosen, platform::MessageButtons buttons) {
     switch (chosen) {
-        case QMessageBox::Ok: return MessageAnswer::Ok;
-        case QMessageBox::Yes: return MessageAnswer::Yes;
-        case QMessageBox::No: return MessageAnswer::No;
-        case QMessageBox::Cancel: return MessageAnswer::Cancel;
+        case QMessageBox::Ok: return platform::MessageAnswer::Ok;
+        case QMessageBox::Yes: return platform::MessageAnswer::Yes;
+        case QMessageBox::No: return platform::MessageAnswer::No;
+        case QMessageBox::Cancel: return platform::MessageAnswer::Cancel;
         default:
-            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Cancel;
+            return buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::No : platform::MessageAnswer::Cancel;
     }
 }
 

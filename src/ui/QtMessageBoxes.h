@@ -8,11 +8,11 @@
 namespace tavrine {
 
 // The toolkit's icon for `icon`.
-QMessageBox::Icon toQtIcon(MessageIcon icon);
+QMessageBox::Icon toQtIcon(platform::MessageIcon icon);
 // The toolkit's buttons for `buttons`.
-QMessageBox::StandardButtons toQtButtons(MessageButtons buttons);
+QMessageBox::StandardButtons toQtButtons(platform::MessageButtons buttons);
 // The answer for the button `chosen` of a box with `buttons`; a box closed without a button
 // answers Cancel, or No when it has no Cancel button.
-MessageAnswer toMessageAnswer(int chosen, MessageButtons buttons);
+platform::MessageAnswer toMessageAnswer(int chosen, platform::MessageButtons buttons);
 
 }  // namespace tavrine

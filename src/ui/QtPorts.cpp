@@ -14,9 +14,9 @@
 using tavrine::codeFromDesktop;
 using tavrine::toQString;
 
-using tavrine::MessageAnswer;
-using tavrine::MessageButtons;
-using tavrine::MessageIcon;
+using tavrine::platform::MessageAnswer;
+using tavrine::platform::MessageButtons;
+using tavrine::platform::MessageIcon;
 
 MessageAnswer QtMessagePort::showMessage(const std::string& text, MessageButtons buttons,
                                          MessageIcon icon) {

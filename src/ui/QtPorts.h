@@ -6,11 +6,11 @@
 #include "state/Ports.h"
 
 // Message boxes under "信息：", owned by the main window while it exists.
-class QtMessagePort : public tavrine::MessagePort {
+class QtMessagePort : public tavrine::platform::MessagePort {
 public:
     void setOwner(QWidget* owner) { m_owner = owner; }
-    tavrine::MessageAnswer showMessage(const std::string& text, tavrine::MessageButtons buttons,
-                                       tavrine::MessageIcon icon) override;
+    tavrine::platform::MessageAnswer showMessage(const std::string& text, tavrine::platform::MessageButtons buttons,
+                                       tavrine::platform::MessageIcon icon) override;
 
 private:
     QPointer<QWidget> m_owner;

@@ -10,7 +10,7 @@ namespace tavrine {
 
 // The text entry port on the desktop: runs a TextEntryWindow modally, owned by the owner window
 // while that exists and without owner otherwise.
-class QtTextEntryPort : public TextEntryPort {
+class QtTextEntryPort : public textentry::TextEntryPort {
 public:
     // Windows owned by `owner` (nullptr: none), with the desktop's own dialogs.
     explicit QtTextEntryPort(QWidget* owner);
@@ -19,7 +19,7 @@ public:
     void setOwner(QWidget* owner) { m_owner = owner; }
 
     // Runs the window for `request` to its end; true when accepted, `result` the final text.
-    bool runTextEntry(const TextEntryRequest& request, std::string& result) override;
+    bool runTextEntry(const textentry::TextEntryRequest& request, std::string& result) override;
 
 private:
     QPointer<QWidget> m_owner;

@@ -16,15 +16,15 @@
 namespace tavrine {
 namespace {
 
-QRect toQRect(const Rect& rect) {
+QRect toQRect(const platform::Rect& rect) {
     return QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
 // The prompt's height is estimated at 12 pixels a line: pick the largest font that fits it.
 QFont promptFont(QFont font) {
-    for (int pixels = TextEntryDesign::kLineHeight; pixels > 1; --pixels) {
+    for (int pixels = textentry::TextEntryDesign::kLineHeight; pixels > 1; --pixels) {
         font.setPixelSize(pixels);
-        if (QFontMetrics(font).lineSpacing() <= TextEntryDesign::kLineHeight) break;
+        if (QFontMetrics(font).lineSpacing() <= textentry::TextEntryDesign::kLineHeight) break;
     }
     return font;
 }
@@ -36,16 +36,16 @@ QString toDisplay(const std::string& gbk) {
 
 // The dialog finds a filter's pattern in parentheses at the end of its label; a label that names
 // its pattern already is shown as it is.
-QString nameFilter(const FileFilter& filter) {
+QString nameFilter(const textentry::FileFilter& filter) {
     const QString label = toQString(filter.label);
     const QString pattern = toQString(filter.pattern);
     if (label.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) return label;
     return label + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
-FileDialogRequest toDialogRequest(const FileDialogSpec& spec) {
+FileDialogRequest toDialogRequest(const textentry::FileDialogSpec& spec) {
     FileDialogRequest request{toQString(spec.title), {}, toQString(spec.defaultSuffix)};
-    for (const FileFilter& filter : spec.filters) request.filters.append(nameFilter(filter));
+    for (const textentry::FileFilter& filter : spec.filters) request.filters.append(nameFilter(filter));
     return request;
 }
 
@@ -58,7 +58,7 @@ std::optional<std::string> utf8Path(const QString& path) {
 
 }  // namespace
 
-TextEntryWindow::TextEntryWindow(const TextEntryRequest& request, TextEntryDialogs& dialogs,
+TextEntryWindow::TextEntryWindow(const textentry::TextEntryRequest& request, TextEntryDialogs& dialogs,
                                  QWidget* parent)
     : QDialog(parent), m_dialogs(dialogs), m_session(request, *this) {
     setModal(true);
@@ -66,7 +66,7 @@ TextEntryWindow::TextEntryWindow(const TextEntryRequest& request, TextEntryDialo
     buildControls();
     m_prompt->setText(toDisplay(request.prompt));
     m_session.OnCreated();
-    resize(TextEntryDesign::kWindowWidth, TextEntryDesign::kWindowHeight);
+    resize(textentry::TextEntryDesign::kWindowWidth, textentry::TextEntryDesign::kWindowHeight);
     applyLayout();
     m_input->setFocus();
 }
@@ -110,7 +110,7 @@ QPushButton* TextEntryWindow::addButton(QWidget* container, const char* name,
 }
 
 void TextEntryWindow::applyLayout() {
-    const TextEntryLayout layout = m_session.layout(width(), height());
+    const textentry::TextEntryLayout layout = m_session.layout(width(), height());
     m_prompt->setGeometry(toQRect(layout.prompt));
     m_prompt->setVisible(layout.promptVisible);
     m_input->setGeometry(toQRect(layout.input));
@@ -158,23 +158,23 @@ bool TextEntryWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<std::string> TextEntryWindow::chooseFileToOpen(const FileDialogSpec& spec) {
+std::optional<std::string> TextEntryWindow::chooseFileToOpen(const textentry::FileDialogSpec& spec) {
     return utf8Path(m_dialogs.openFile(this, toDialogRequest(spec)));
 }
 
-std::vector<std::string> TextEntryWindow::chooseFileNames(const FileDialogSpec& spec) {
+std::vector<std::string> TextEntryWindow::chooseFileNames(const textentry::FileDialogSpec& spec) {
     std::vector<std::string> names;
     for (const QString& file : m_dialogs.openFiles(this, toDialogRequest(spec)))
         names.push_back(toGbk(file));
     return names;
 }
 
-std::optional<std::string> TextEntryWindow::chooseFileToSave(const FileDialogSpec& spec) {
+std::optional<std::string> TextEntryWindow::chooseFileToSave(const textentry::FileDialogSpec& spec) {
     return utf8Path(m_dialogs.saveFile(this, toDialogRequest(spec)));
 }
 
-MessageAnswer TextEntryWindow::showMessage(const std::string& text, MessageButtons buttons,
-                                           MessageIcon icon) {
+platform::MessageAnswer TextEntryWindow::showMessage(const std::string& text, platform::MessageButtons buttons,
+                                           platform::MessageIcon icon) {
     return toMessageAnswer(
         m_dialogs.message(this, toQString(text), toQtIcon(icon), toQtButtons(buttons)), buttons);
 }

@@ -20,12 +20,12 @@ class TextEntryDialogs;
 // and a container with the buttons open, save, accept and cancel. Controls carry their names as
 // object names. The window forwards its events to a TextEntrySession and shows what the session
 // asks for; texts cross into the core as GBK with CR LF line breaks.
-class TextEntryWindow : public QDialog, private TextEntryWindowPort {
+class TextEntryWindow : public QDialog, private textentry::TextEntryWindowPort {
     Q_OBJECT
 public:
     // Shows `request` (prompt, caption, initial text); file dialogs and message boxes go through
     // `dialogs`, which must outlive the window.
-    TextEntryWindow(const TextEntryRequest& request, TextEntryDialogs& dialogs,
+    TextEntryWindow(const textentry::TextEntryRequest& request, TextEntryDialogs& dialogs,
                     QWidget* parent = nullptr);
 
     // True once the window has closed by accept.
@@ -50,17 +50,17 @@ private:
     QPushButton* addButton(QWidget* container, const char* name, const QString& caption);
     void applyLayout();
 
-    std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) override;
-    std::vector<std::string> chooseFileNames(const FileDialogSpec& spec) override;
-    std::optional<std::string> chooseFileToSave(const FileDialogSpec& spec) override;
-    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
-                              MessageIcon icon) override;
+    std::optional<std::string> chooseFileToOpen(const textentry::FileDialogSpec& spec) override;
+    std::vector<std::string> chooseFileNames(const textentry::FileDialogSpec& spec) override;
+    std::optional<std::string> chooseFileToSave(const textentry::FileDialogSpec& spec) override;
+    platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
+                              platform::MessageIcon icon) override;
     std::string showInputText(const std::string& text) override;
     void selectAllInput() override;
     void closeWindow() override;
 
     TextEntryDialogs& m_dialogs;
-    TextEntrySession m_session;
+    textentry::TextEntrySession m_session;
 
     QLabel* m_prompt = nullptr;
     QPlainTextEdit* m_input = nullptr;

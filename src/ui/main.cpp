@@ -18,10 +18,10 @@
 namespace {
 
 // The library the command line names, else the usual one for where the program lives.
-tavrine::LibraryFiles chosenLibrary(const tavrine::CommandLine& command) {
-    if (!command.storePath.empty()) return tavrine::libraryOfStore(command.storePath);
-    return tavrine::defaultLibrary(QCoreApplication::applicationDirPath().toStdString(),
-                                   tavrine::processEnvironment(), tavrine::currentPlatform());
+tavrine::platform::LibraryFiles chosenLibrary(const tavrine::CommandLine& command) {
+    if (!command.storePath.empty()) return tavrine::platform::libraryOfStore(command.storePath);
+    return tavrine::platform::defaultLibrary(QCoreApplication::applicationDirPath().toStdString(),
+                                   tavrine::platform::processEnvironment(), tavrine::platform::currentPlatform());
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(CommandLine, AStoreThatIsNoRegularFileIsRefusedByItsFullName) {
             const CommandLine command = parseCommandLine(arguments);
             EXPECT_FALSE(command.runWindow) << path;
             EXPECT_EQ(command.exitCode, 2);
-            EXPECT_NE(command.reply.find("“" + libraryOfStore(path).store + "”不是普通文件"),
+            EXPECT_NE(command.reply.find("“" + platform::libraryOfStore(path).store + "”不是普通文件"),
                       std::string::npos)
                 << command.reply;
             EXPECT_EQ(std::count(command.reply.begin(), command.reply.end(), '\n'), 1);

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::joinPath;
 
-Environment environmentOf(std::map<std::string, std::string> variables) {
+platform::Environment environmentOf(std::map<std::string, std::string> variables) {
     return [variables](const char* name) {
         const auto found = variables.find(name);
         return found == variables.end() ? std::string() : found->second;
@@ -22,7 +22,7 @@ Environment environmentOf(std::map<std::string, std::string> variables) {
 }
 
 struct DataDirectoryCase {
-    Platform platform;
+    platform::Platform platform;
     std::map<std::string, std::string> variables;
     std::string expected;
 };
@@ -30,39 +30,39 @@ struct DataDirectoryCase {
 class UserDataDirectory : public ::testing::TestWithParam<DataDirectoryCase> {};
 
 TEST_P(UserDataDirectory, FollowsThePlatformsRule) {
-    EXPECT_EQ(userDataDirectory(environmentOf(GetParam().variables), GetParam().platform),
+    EXPECT_EQ(platform::userDataDirectory(environmentOf(GetParam().variables), GetParam().platform),
               GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserDataDirectory,
     ::testing::Values(
-        DataDirectoryCase{Platform::Posix,
+        DataDirectoryCase{platform::Platform::Posix,
                           {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/u"}},
                           "/x/data/Tavrine"},
-        DataDirectoryCase{Platform::Posix, {{"XDG_DATA_HOME", "/x/data//"}}, "/x/data/Tavrine"},
-        DataDirectoryCase{Platform::Posix, {{"HOME", "/home/u"}}, "/home/u/.local/share/Tavrine"},
-        DataDirectoryCase{Platform::Posix,
+        DataDirectoryCase{platform::Platform::Posix, {{"XDG_DATA_HOME", "/x/data//"}}, "/x/data/Tavrine"},
+        DataDirectoryCase{platform::Platform::Posix, {{"HOME", "/home/u"}}, "/home/u/.local/share/Tavrine"},
+        DataDirectoryCase{platform::Platform::Posix,
                           {{"XDG_DATA_HOME", ""}, {"HOME", "/home/u/"}},
                           "/home/u/.local/share/Tavrine"},
         // A relative base would make the files depend on the working directory.
-        DataDirectoryCase{Platform::Posix,
+        DataDirectoryCase{platform::Platform::Posix,
                           {{"XDG_DATA_HOME", "data"}, {"HOME", "/home/u"}},
                           "/home/u/.local/share/Tavrine"},
-        DataDirectoryCase{Platform::Posix, {{"HOME", "home"}}, ""},
-        DataDirectoryCase{Platform::Posix, {}, ""},
-        DataDirectoryCase{Platform::Windows,
+        DataDirectoryCase{platform::Platform::Posix, {{"HOME", "home"}}, ""},
+        DataDirectoryCase{platform::Platform::Posix, {}, ""},
+        DataDirectoryCase{platform::Platform::Windows,
                           {{"APPDATA", "C:\\Users\\u\\AppData\\Roaming"}, {"HOME", "/home/u"}},
                           "C:\\Users\\u\\AppData\\Roaming\\Tavrine"},
-        DataDirectoryCase{Platform::Windows, {{"XDG_DATA_HOME", "/x/data"}}, ""}));
+        DataDirectoryCase{platform::Platform::Windows, {{"XDG_DATA_HOME", "/x/data"}}, ""}));
 
 TEST(LibraryOfStore, KeepsTheStoresNameAndPutsTheOtherFilesBesideItUnderTheUsualNames) {
     const std::string root = platform::toUtf8(fs::current_path().root_path());  // "/" or "C:\"
-    const LibraryFiles files = libraryOfStore(root + "libs/工作/../代码库.edb");
+    const platform::LibraryFiles files = platform::libraryOfStore(root + "libs/工作/../代码库.edb");
     EXPECT_EQ(files.store, joinPath(root + "libs", "代码库.edb"));
     EXPECT_EQ(files.settings, joinPath(root + "libs", "Tavrine.ini"));
     EXPECT_EQ(files.page, joinPath(root + "libs", "$ide.Html"));
-    EXPECT_EQ(libraryOfStore(root + "top.edb").settings, joinPath(root, "Tavrine.ini"));
+    EXPECT_EQ(platform::libraryOfStore(root + "top.edb").settings, joinPath(root, "Tavrine.ini"));
 #ifndef _WIN32
     EXPECT_EQ(files.store, "/libs/代码库.edb");
 #else
@@ -72,7 +72,7 @@ TEST(LibraryOfStore, KeepsTheStoresNameAndPutsTheOtherFilesBesideItUnderTheUsual
 
 TEST(LibraryOfStore, ARelativeStoreIsMadeFullFromTheWorkingDirectory) {
     const fs::path working = fs::current_path();
-    const LibraryFiles files = libraryOfStore("sub/./work.edb");
+    const platform::LibraryFiles files = platform::libraryOfStore("sub/./work.edb");
     EXPECT_EQ(files.store, (working / "sub" / "work.edb").string());
     EXPECT_EQ(files.settings, (working / "sub" / "Tavrine.ini").string());
 }
@@ -81,16 +81,16 @@ class DefaultLibrary : public ::testing::Test {
   protected:
     testing::TempDir dir;
     std::string dataHome = dir.file("data home");
-    Environment environment =
+    platform::Environment environment =
         environmentOf({{"XDG_DATA_HOME", dataHome}, {"APPDATA", dataHome}, {"HOME", "/nowhere"}});
 
-    LibraryFiles choose(const std::string& programDirectory) const {
-        return defaultLibrary(programDirectory, environment, currentPlatform());
+    platform::LibraryFiles choose(const std::string& programDirectory) const {
+        return platform::defaultLibrary(programDirectory, environment, platform::currentPlatform());
     }
 };
 
 TEST_F(DefaultLibrary, AWritableProgramDirectoryKeepsTheFilesBesideTheProgram) {
-    const LibraryFiles files = choose(dir.path().string());
+    const platform::LibraryFiles files = choose(dir.path().string());
     EXPECT_EQ(files.store, dir.file("Tavrine.edb"));
     EXPECT_EQ(files.settings, dir.file("Tavrine.ini"));
     EXPECT_EQ(files.page, dir.file("$ide.Html"));
@@ -99,7 +99,7 @@ TEST_F(DefaultLibrary, AWritableProgramDirectoryKeepsTheFilesBesideTheProgram) {
 
 TEST_F(DefaultLibrary, AProgramDirectoryThatCannotBeWrittenUsesTheUserDataDirectoryCreatedForIt) {
     // A directory that does not exist cannot be written, whoever runs the tests.
-    const LibraryFiles files = choose(dir.file("gone"));
+    const platform::LibraryFiles files = choose(dir.file("gone"));
     const std::string data = joinPath(dataHome, "Tavrine");
     EXPECT_EQ(files.store, joinPath(data, "Tavrine.edb"));
     EXPECT_EQ(files.settings, joinPath(data, "Tavrine.ini"));
@@ -123,20 +123,20 @@ TEST_F(DefaultLibrary, ADataDirectoryThatCannotBeMadeIsStillNamedSoTheStoresCrea
 TEST_F(DefaultLibrary, AnInstalledCopyUsesTheUserDataDirectoryWhateverItMayWrite) {
     const std::string program = joinPath(dir.file("prefix"), "bin");
     fs::create_directories(platform::toPath(program));
-    const std::string marker = installMarker(program);
+    const std::string marker = platform::installMarker(program);
     EXPECT_TRUE(marker.starts_with(dir.file("prefix"))) << marker;
     fs::create_directories(platform::toPath(marker).parent_path());
     testing::writeFile(marker, "installed");
     const std::string data = joinPath(dataHome, "Tavrine");
     ASSERT_TRUE(platform::mayWrite(program));
-    EXPECT_TRUE(isInstalledCopy(program));
+    EXPECT_TRUE(platform::isInstalledCopy(program));
     EXPECT_EQ(choose(program).store, joinPath(data, "Tavrine.edb"));
     testing::writeFile(joinPath(program, "Tavrine.edb"), "a store an earlier version left");
     EXPECT_EQ(choose(program).page, joinPath(data, "$ide.Html"));
     // The same program copied anywhere else is portable.
     const std::string copy = dir.file("copy");
     fs::create_directories(platform::toPath(copy));
-    EXPECT_FALSE(isInstalledCopy(copy));
+    EXPECT_FALSE(platform::isInstalledCopy(copy));
     EXPECT_EQ(choose(copy).store, joinPath(copy, "Tavrine.edb"));
 }
 
@@ -159,7 +159,7 @@ TEST_F(DefaultLibrary, AnInstalledCopyNamesTheStoreBesideItWhileItsOwnStoreIsMis
         testing::TempDir place;
         const std::string program = joinPath(place.file("prefix"), "bin");
         fs::create_directories(platform::toPath(program));
-        const std::string marker = installMarker(program);
+        const std::string marker = platform::installMarker(program);
         fs::create_directories(platform::toPath(marker).parent_path());
         testing::writeFile(marker, "installed");
         environment = environmentOf({{"XDG_DATA_HOME", place.file("data")},
@@ -171,7 +171,7 @@ TEST_F(DefaultLibrary, AnInstalledCopyNamesTheStoreBesideItWhileItsOwnStoreIsMis
             testing::writeFile(joinPath(joinPath(place.file("data"), "Tavrine"), "Tavrine.edb"),
                                "its own store");
         }
-        const LibraryFiles files = choose(program);
+        const platform::LibraryFiles files = choose(program);
         EXPECT_EQ(files.store, joinPath(joinPath(place.file("data"), "Tavrine"), "Tavrine.edb"));
         EXPECT_EQ(files.storeLeftBehind, c.named ? besideProgram : std::string());
     }
@@ -179,7 +179,7 @@ TEST_F(DefaultLibrary, AnInstalledCopyNamesTheStoreBesideItWhileItsOwnStoreIsMis
 
 TEST_F(DefaultLibrary, APortableCopyUsesTheStoreBesideItAndNamesNoneLeftBehind) {
     testing::writeFile(dir.file("Tavrine.edb"), "the portable store");
-    const LibraryFiles files = choose(dir.path().string());
+    const platform::LibraryFiles files = choose(dir.path().string());
     EXPECT_EQ(files.store, dir.file("Tavrine.edb"));
     EXPECT_TRUE(files.storeLeftBehind.empty());
 }

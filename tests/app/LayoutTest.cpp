@@ -17,12 +17,12 @@ namespace {
 using testing::FakeDesktop;
 using testing::gbk;
 
-constexpr Rect kDesign = LayoutState::kDesignRect;
-constexpr Rect kSaved{10, 20, 800, 600};
+constexpr platform::Rect kDesign = LayoutState::kDesignRect;
+constexpr platform::Rect kSaved{10, 20, 800, 600};
 const char* const kSavedRect = "左边=10\r\n顶边=20\r\n宽度=800\r\n高度=600\r\n";
 
 // The layout keys after the exit, in the order SaveLayout writes them, '|' between.
-std::string savedLayout(const SettingsFile& settings) {
+std::string savedLayout(const platform::SettingsFile& settings) {
     std::string out;
     for (const char* key : {"工具栏", "状态栏", "保持前端", "分隔条左边", "位置", "左边", "顶边", "宽度", "高度"}) {
         if (!out.empty()) out += '|';
@@ -41,7 +41,7 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         bool toolbar, statusBar, onTop;
         int splitter;
         WindowState state;
-        Rect rect;
+        platform::Rect rect;
         WindowState closing;
         const char* saved;
     };

@@ -40,7 +40,7 @@ TEST(Library, AStoreOfAnyNameKeepsItsOwnSettingsAndPageFileBesideIt) {
     ASSERT_TRUE(TreeNotation::writeStore(toUtf8(second / "second.edb"), "@+(B)"));
     FakeDesktop desktop;
     {
-        Shell shell(libraryOfStore(toUtf8(first / toPath("工作.edb"))), desktop.ports());
+        Shell shell(platform::libraryOfStore(toUtf8(first / toPath("工作.edb"))), desktop.ports());
         shell.OnMainWindowCreated();
         EXPECT_TRUE(desktop.messages.empty());
         EXPECT_TRUE(shell.state().library.store.isOpen());
@@ -51,7 +51,7 @@ TEST(Library, AStoreOfAnyNameKeepsItsOwnSettingsAndPageFileBesideIt) {
     EXPECT_TRUE(fs::exists(first / "Tavrine.ini"));
     EXPECT_FALSE(fs::exists(first / "Tavrine.edb"));
 
-    Shell other(libraryOfStore(toUtf8(second / "second.edb")), desktop.ports());
+    Shell other(platform::libraryOfStore(toUtf8(second / "second.edb")), desktop.ports());
     other.OnMainWindowCreated();
     EXPECT_EQ(TreeNotation::print(other.state().library.tree), "@+(B)");
     EXPECT_EQ(other.state().library.SettingsPath, toUtf8(second / "Tavrine.ini"));
@@ -64,7 +64,7 @@ TEST(Library, AStoreThatCannotBeOpenedIsNamedByItsFullPathInTheMessage) {
     testing::writeFile(toUtf8(full), "[not a store]\r\nname=value\r\n");
     WorkingDirectory inside(dir.path());
     FakeDesktop desktop;
-    Shell shell(libraryOfStore("代码库/坏.edb"), desktop.ports());
+    Shell shell(platform::libraryOfStore("代码库/坏.edb"), desktop.ports());
     shell.OnMainWindowCreated();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text,
@@ -80,7 +80,7 @@ TEST(Library, AStoreLeftBesideTheProgramIsNamedWithTheCommandThatOpensIt) {
     const std::string old = dir.file("旧 库.edb");
     ASSERT_TRUE(TreeNotation::writeStore(old, "@+(A)"));
     const std::string oldBytes = testing::readFile(old);
-    LibraryFiles files = libraryInDirectory(dir.file("data"));
+    platform::LibraryFiles files = platform::libraryInDirectory(dir.file("data"));
     fs::create_directories(toPath(dir.file("data")));
     files.storeLeftBehind = old;
     FakeDesktop desktop;
@@ -90,8 +90,8 @@ TEST(Library, AStoreLeftBesideTheProgramIsNamedWithTheCommandThatOpensIt) {
     EXPECT_EQ(desktop.messages[0].text,
               gbk("程序旁边有旧的数据库“" + old + "”，本程序现在使用“" + files.store +
                   "”。旧的数据库保持原样，要打开它，请运行：tavrine --store \"" + old + "\""));
-    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::Information);
     EXPECT_TRUE(shell.state().library.store.isOpen());
     shell.OnMainWindowDestroying();
     EXPECT_EQ(testing::readFile(old), oldBytes);

@@ -46,17 +46,17 @@ TEST(SettingsFile, ReadsTheValueOrTheDefault) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testing::TempDir dir;
-        SettingsFile settings(dir.file("Tavrine.ini"));
+        platform::SettingsFile settings(dir.file("Tavrine.ini"));
         if (c.file) writeFile(settings.path(), *c.file);
         EXPECT_EQ(settings.read(c.section, c.key, "dflt"), c.expected);
     }
     testing::TempDir dir;
-    EXPECT_EQ(SettingsFile(dir.file("none.ini")).read("s", "k"), "");  // no default: empty
+    EXPECT_EQ(platform::SettingsFile(dir.file("none.ini")).read("s", "k"), "");  // no default: empty
 }
 
 TEST(SettingsFile, ItsTemporaryFileTakesNoNameThatIsThere) {
     testing::TempDir dir;
-    SettingsFile settings(dir.file("Tavrine.ini"));
+    platform::SettingsFile settings(dir.file("Tavrine.ini"));
     const std::string first = settings.path() + ".tmp" + std::to_string(platform::processId());
     writeFile(first, "the user's");
     EXPECT_TRUE(settings.write("s", "k", "v"));
@@ -84,7 +84,7 @@ TEST(SettingsFile, WritesCreatingAndKeepingWhatIsThere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testing::TempDir dir;
-        SettingsFile settings(dir.file("Tavrine.ini"));
+        platform::SettingsFile settings(dir.file("Tavrine.ini"));
         if (c.before) writeFile(settings.path(), *c.before);
         EXPECT_TRUE(settings.write("s", "k", c.value));
         EXPECT_EQ(readFile(settings.path()), c.after);
@@ -94,9 +94,9 @@ TEST(SettingsFile, WritesCreatingAndKeepingWhatIsThere) {
 
 TEST(SettingsFile, AFileThatCannotBeWrittenOrReadIsLeftAlone) {
     testing::TempDir dir;
-    EXPECT_FALSE(SettingsFile(dir.file("missing/Tavrine.ini")).write("s", "k", "v"));
+    EXPECT_FALSE(platform::SettingsFile(dir.file("missing/Tavrine.ini")).write("s", "k", "v"));
     if (platform::isSuperUser()) GTEST_SKIP() << "root reads every file";
-    SettingsFile settings(dir.file("Tavrine.ini"));
+    platform::SettingsFile settings(dir.file("Tavrine.ini"));
     writeFile(settings.path(), "[s]\r\nother=keep\r\n");
     std::filesystem::permissions(platform::toPath(settings.path()), std::filesystem::perms::none);
     EXPECT_FALSE(settings.write("s", "k", "v"));
@@ -107,7 +107,7 @@ TEST(SettingsFile, AFileThatCannotBeWrittenOrReadIsLeftAlone) {
 TEST(SettingsFile, AReadOnlyFileIsReadButNotReplaced) {
     if (platform::isSuperUser()) GTEST_SKIP() << "root writes every file";
     testing::TempDir dir;
-    SettingsFile settings(dir.file("Tavrine.ini"));
+    platform::SettingsFile settings(dir.file("Tavrine.ini"));
     writeFile(settings.path(), "[s]\r\nk=old\r\n");
     std::filesystem::permissions(platform::toPath(settings.path()), std::filesystem::perms::owner_read);
     EXPECT_EQ(settings.read("s", "k"), "old");
@@ -135,13 +135,13 @@ TEST(SettingsFile, NumbersAreTheLeadingDecimalNumberTruncatedTowardZero) {
         {"99999999999", 99999999999.0, INT_MAX}, {"-99999999999", -99999999999.0, INT_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(leadingNumber(c.text), c.number) << c.text;
-        EXPECT_EQ(leadingInteger(c.text), c.integer) << c.text;
+        EXPECT_DOUBLE_EQ(platform::leadingNumber(c.text), c.number) << c.text;
+        EXPECT_EQ(platform::leadingInteger(c.text), c.integer) << c.text;
     }
     const std::string huge(400, '9');
-    EXPECT_GT(leadingNumber(huge), 1e300);
-    EXPECT_EQ(leadingInteger(huge), INT_MAX);
-    EXPECT_EQ(leadingInteger("-" + huge), INT_MIN);
+    EXPECT_GT(platform::leadingNumber(huge), 1e300);
+    EXPECT_EQ(platform::leadingInteger(huge), INT_MAX);
+    EXPECT_EQ(platform::leadingInteger("-" + huge), INT_MIN);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
     shell.OnMainWindowCreated();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, gbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
-    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::Warning);
     AppState& s = shell.state();
     EXPECT_FALSE(s.library.store.isOpen());
     EXPECT_EQ(TreeNotation::print(s.library.tree), "@");
@@ -174,13 +174,13 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         EXPECT_FALSE(std::filesystem::exists(platform::toPath(s.library.PagePath)));
         EXPECT_EQ(s.library.settings.read(gbk("布局"), gbk("位置")), "0");
     }
-    SnippetStore store(dir.file("Tavrine.edb"));
-    NodeTree tree;
-    ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);  // closed, not held
+    store::SnippetStore store(dir.file("Tavrine.edb"));
+    tree::NodeTree tree;
+    ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);  // closed, not held
     EXPECT_EQ(TreeNotation::print(tree), "@+(C,B)");
     EXPECT_EQ(store.records().recordCount(), 2);
-    EXPECT_EQ(store.records().textAt(tree.value(2), field::Code), "edited B");
-    EXPECT_EQ(store.records().textAt(tree.value(1), field::Code), TreeNotation::codeOf("C"));
+    EXPECT_EQ(store.records().textAt(tree.value(2), store::field::Code), "edited B");
+    EXPECT_EQ(store.records().textAt(tree.value(1), store::field::Code), TreeNotation::codeOf("C"));
 }
 
 // An import of much code taken back leaves the store mostly free pages; the exit gives them back.
@@ -190,8 +190,8 @@ TEST(Shell, TheExitCompactsAStoreThatIsMostlyFreePages) {
     {
         Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
-        RecordFile& records = shell.state().library.store.records();
-        RecordFile::Transaction bulk(records);
+        store::RecordFile& records = shell.state().library.store.records();
+        store::RecordFile::Transaction bulk(records);
         for (int k = 0; k < 12; ++k) {
             const std::optional<int> added =
                 records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},
@@ -212,8 +212,8 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
     AboutCommand(shell.state().ports.messages);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, AboutText());
-    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::None);
     const std::string description = gbk(
         "本工具是专为管理易语言代码而编写的，适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能。\r\n\r\n");
     EXPECT_EQ(AboutText().substr(0, description.size()), description);

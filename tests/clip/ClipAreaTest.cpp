@@ -38,7 +38,7 @@ protected:
 
     // Appends a node as the last child of tree item `parent` and returns its tree index.
     int addNode(int parent, const std::string& name, int kind, const std::string& code) {
-        NodeRecord record;
+        store::NodeRecord record;
         record.name = name;
         record.parent = parent;
         record.icon = kind;
@@ -62,7 +62,7 @@ protected:
     }
 
     int indexOf(const std::string& name) const {
-        const NodeTree& tree = m_shell->state().library.tree;
+        const tree::NodeTree& tree = m_shell->state().library.tree;
         for (int i = 0; i < tree.count(); ++i) {
             if (tree.text(i) == name) return i;
         }
@@ -97,7 +97,7 @@ struct AddCase {
     const char* name;
     const char* selected;  // node name, or "" for the root
     bool asks;
-    MessageAnswer answer;
+    platform::MessageAnswer answer;
     std::vector<std::string> expected;
 };
 
@@ -116,8 +116,8 @@ TEST_P(AddToClipArea, AddsWhatTheAnswerChooses) {
     if (c.asks) {
         ASSERT_EQ(m_desktop.messages.size(), 1u);
         EXPECT_EQ(m_desktop.messages[0].text, branchQuestion());
-        EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::YesNoCancel);
-        EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
+        EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::YesNoCancel);
+        EXPECT_EQ(m_desktop.messages[0].icon, platform::MessageIcon::Question);
     } else {
         EXPECT_TRUE(m_desktop.messages.empty());
     }
@@ -133,17 +133,17 @@ TEST_P(AddToClipArea, AddsWhatTheAnswerChooses) {
 INSTANTIATE_TEST_SUITE_P(
     ClipArea, AddToClipArea,
     ::testing::Values(
-        AddCase{"FolderYesAddsBranchBelowIt", "F", true, MessageAnswer::Yes, {"A", "G", "B"}},
-        AddCase{"FolderNoAddsFolderItself", "F", true, MessageAnswer::No, {"F"}},
-        AddCase{"FolderCancelAddsNothing", "F", true, MessageAnswer::Cancel, {}},
-        AddCase{"EmptyFolderAddsWithoutQuestion", "E", false, MessageAnswer::Cancel, {"E"}},
-        AddCase{"SnippetAddsWithoutQuestion", "B", false, MessageAnswer::Cancel, {"B"}},
+        AddCase{"FolderYesAddsBranchBelowIt", "F", true, platform::MessageAnswer::Yes, {"A", "G", "B"}},
+        AddCase{"FolderNoAddsFolderItself", "F", true, platform::MessageAnswer::No, {"F"}},
+        AddCase{"FolderCancelAddsNothing", "F", true, platform::MessageAnswer::Cancel, {}},
+        AddCase{"EmptyFolderAddsWithoutQuestion", "E", false, platform::MessageAnswer::Cancel, {"E"}},
+        AddCase{"SnippetAddsWithoutQuestion", "B", false, platform::MessageAnswer::Cancel, {"B"}},
         AddCase{"RootYesAddsWholeTreeInDisplayOrder",
                 "",
                 true,
-                MessageAnswer::Yes,
+                platform::MessageAnswer::Yes,
                 {"F", "A", "G", "B", "E", "C"}},
-        AddCase{"RootNoAddsRootItself", "", true, MessageAnswer::No, {"@"}}),
+        AddCase{"RootNoAddsRootItself", "", true, platform::MessageAnswer::No, {"@"}}),
     [](const ::testing::TestParamInfo<AddCase>& info) { return std::string(info.param.name); });
 
 // The root is a folder like any other: without children there is no branch to ask about.
@@ -278,7 +278,7 @@ TEST_F(ClipAreaTest, CopyJoinsInListOrderNotSelectionOrder) {
 TEST_F(ClipAreaTest, RootEntryCopiesAsEmptyTextNotTheCurrentRecord) {
     buildSampleTree();
     state().library.tree.setSelected(0);
-    m_desktop.answers.push_back(MessageAnswer::No);
+    m_desktop.answers.push_back(platform::MessageAnswer::No);
     addToClipArea(state());
     addByDoubleClick("A");  // A's record is now the current one
     selectEntries({true, false});
@@ -295,11 +295,11 @@ TEST_F(ClipAreaTest, RenamedNodeKeepsOldEntryTextAndCopiesCurrentCode) {
     addByDoubleClick("A");
     const int a = indexOf("A");
     state().library.tree.setText(a, "A2");
-    RecordFile& records = state().library.store.records();
+    store::RecordFile& records = state().library.store.records();
     const int recno = state().library.tree.value(a);
     ASSERT_TRUE(records.hasRecord(recno));
-    records.write(recno, field::Name, std::string("A2"));
-    records.write(recno, field::Code, std::string("new code"));
+    records.write(recno, store::field::Name, std::string("A2"));
+    records.write(recno, store::field::Code, std::string("new code"));
     selectEntries({true});
     copyClipAreaCode(state());
     EXPECT_EQ(entryTexts(), std::vector<std::string>{"A"});
@@ -342,11 +342,11 @@ TEST_F(ClipAreaTest, ClearAsksAndEmptiesOnlyOnOk) {
     addByDoubleClick("B");
     const int records = state().library.store.records().recordCount();
 
-    m_desktop.answers.push_back(MessageAnswer::Cancel);
+    m_desktop.answers.push_back(platform::MessageAnswer::Cancel);
     clearClipArea(state());
     EXPECT_EQ(entryTexts().size(), 2u);
 
-    m_desktop.answers.push_back(MessageAnswer::Ok);
+    m_desktop.answers.push_back(platform::MessageAnswer::Ok);
     clearClipArea(state());
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.clipTexts.empty());
@@ -355,8 +355,8 @@ TEST_F(ClipAreaTest, ClearAsksAndEmptiesOnlyOnOk) {
     ASSERT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(m_desktop.messages[0].text,
               gbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）"));
-    EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::OkCancel);
+    EXPECT_EQ(m_desktop.messages[0].icon, platform::MessageIcon::Question);
 }
 
 struct SelectionCase {

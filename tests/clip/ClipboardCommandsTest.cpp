@@ -37,7 +37,7 @@ class ClipboardCommandsTest : public ::testing::Test {
     }
     std::string statusLine() const { return utf8(m_desktop.status[2].text); }
     std::string codeOf(int index) {
-        return state().library.store.records().textAt(state().library.tree.value(index), field::Code).value_or("");
+        return state().library.store.records().textAt(state().library.tree.value(index), store::field::Code).value_or("");
     }
 
     testing::TempDir m_dir;
@@ -96,13 +96,13 @@ TEST_P(PasteKindTest, NamesAndKindsTheNewNode) {
     EXPECT_EQ(utf8(state().library.tree.text(1)), c.expectedName);
     EXPECT_EQ(state().library.tree.picture(1), c.expectedKind);
     EXPECT_EQ(state().library.tree.selectedPicture(1), c.expectedKind);
-    RecordFile& records = state().library.store.records();
+    store::RecordFile& records = state().library.store.records();
     const int recno = state().library.tree.value(1);
     ASSERT_TRUE(records.hasRecord(recno));
-    EXPECT_EQ(utf8(records.textAt(recno, field::Name).value_or("")), c.expectedName);
-    EXPECT_EQ(records.integerAt(recno, field::Icon), c.expectedKind);
-    EXPECT_EQ(records.textAt(recno, field::Code), m_desktop.clipboard);
-    EXPECT_EQ(records.integerAt(recno, field::Parent), 0);
+    EXPECT_EQ(utf8(records.textAt(recno, store::field::Name).value_or("")), c.expectedName);
+    EXPECT_EQ(records.integerAt(recno, store::field::Icon), c.expectedKind);
+    EXPECT_EQ(records.textAt(recno, store::field::Code), m_desktop.clipboard);
+    EXPECT_EQ(records.integerAt(recno, store::field::Parent), 0);
 }
 
 const char* const kProgramSet = ".程序集 窗口程序集1, , 公开\r\n.子程序 取和, 整数型\r\n";

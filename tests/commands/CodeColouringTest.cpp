@@ -15,7 +15,7 @@ using testing::gbk;
 
 constexpr int kColouringItem = static_cast<int>(MainWindowPort::LayoutItem::CodeColouring);
 
-std::string storedColouring(const SettingsFile& settings) {
+std::string storedColouring(const platform::SettingsFile& settings) {
     return testing::utf8(settings.read(gbk("显示"), gbk("代码着色"), "-"));
 }
 

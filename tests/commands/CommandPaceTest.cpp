@@ -104,7 +104,7 @@ class PacedCommands : public EditingFixture {
 TEST_F(PacedCommands, TheUndoOfABigDeletionShowsItsProgressAndEndsIt) {
     start(bigBranch("Big"));
     select("Big");
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     dispatchCommand(state(), CommandId::DeleteNode);
     paceWithASlowClock();
     dispatchCommand(state(), CommandId::Undo);
@@ -121,7 +121,7 @@ TEST_F(PacedCommands, TheUndoOfABigDeletionShowsItsProgressAndEndsIt) {
 TEST_F(PacedCommands, TheSaveAfterABigDeletionBeats) {
     start("Gone," + bigBranch("After"));
     select("Gone");
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     paceWithASlowClock();
     dispatchCommand(state(), CommandId::DeleteNode);
     ASSERT_GE(m_busy.calls.size(), 2u);
@@ -154,7 +154,7 @@ TEST_F(PacedCommands, TheTimeSpentAnsweringAQuestionIsNotCounted) {
             const CommandPace::Run run(state().pace);
             m_now += c.beforeTheQuestion;
             platform::beat(1, 1);
-            state().ports.messages.showMessage("?", MessageButtons::YesNo, MessageIcon::Question);
+            state().ports.messages.showMessage("?", platform::MessageButtons::YesNo, platform::MessageIcon::Question);
             m_now += 10ms;
             platform::beat(1, 1);
         }
@@ -167,7 +167,7 @@ TEST_F(PacedCommands, ADeletionConfirmedSlowlyShowsNothing) {
     start("Gone," + bigBranch("After"));
     select("Gone");
     state().pace = CommandPace(&m_busy, [this] { return m_now; });
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     m_desktop.whileAsked = [this] { m_now += 5s; };
     dispatchCommand(state(), CommandId::DeleteNode);
     EXPECT_EQ(tree().count(), 2002);

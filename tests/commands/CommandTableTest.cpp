@@ -28,7 +28,7 @@ class RecordingCommands : public ::testing::Test {
 };
 
 struct KeyCase {
-    Key key;
+    platform::Key key;
     Modifiers modifiers;
     std::optional<CommandId> command;
 };
@@ -50,10 +50,10 @@ TEST_P(KeyTable, RunsTheRowWithExactlyThatModifierSet) {
 }
 
 std::vector<KeyCase> keyCases() {
-    const Key digits[] = {Key::Digit0, Key::Digit1, Key::Digit2, Key::Digit3, Key::Digit4,
-                          Key::Digit5, Key::Digit6, Key::Digit7, Key::Digit8, Key::Digit9};
-    const Key keypad[] = {Key::Keypad0, Key::Keypad1, Key::Keypad2, Key::Keypad3, Key::Keypad4,
-                          Key::Keypad5, Key::Keypad6, Key::Keypad7, Key::Keypad8, Key::Keypad9};
+    const platform::Key digits[] = {platform::Key::Digit0, platform::Key::Digit1, platform::Key::Digit2, platform::Key::Digit3, platform::Key::Digit4,
+                          platform::Key::Digit5, platform::Key::Digit6, platform::Key::Digit7, platform::Key::Digit8, platform::Key::Digit9};
+    const platform::Key keypad[] = {platform::Key::Keypad0, platform::Key::Keypad1, platform::Key::Keypad2, platform::Key::Keypad3, platform::Key::Keypad4,
+                          platform::Key::Keypad5, platform::Key::Keypad6, platform::Key::Keypad7, platform::Key::Keypad8, platform::Key::Keypad9};
     std::vector<KeyCase> cases;
     for (int k = 1; k <= 8; ++k) {
         cases.push_back({digits[k], M::None, createNodeCommand(k)});
@@ -66,43 +66,43 @@ std::vector<KeyCase> keyCases() {
         cases.push_back({keypad[k], M::Alt, std::nullopt});
     }
     cases.insert(cases.end(), {
-                                  {Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
-                                  {Key::Digit0, M::None, std::nullopt},
-                                  {Key::Digit0, M::Ctrl, std::nullopt},
-                                  {Key::Digit9, M::None, std::nullopt},
-                                  {Key::Digit9, M::Ctrl, std::nullopt},
-                                  {Key::Digit9, M::Alt, std::nullopt},
-                                  {Key::Keypad0, M::Alt, std::nullopt},
-                                  {Key::Delete, M::None, CommandId::DeleteNode},
-                                  {Key::Delete, M::Shift, std::nullopt},
-                                  {Key::F3, M::None, CommandId::FindNext},
-                                  {Key::F1, M::None, CommandId::About},
-                                  {Key::F1, M::Alt, std::nullopt},
-                                  {Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
-                                  {Key::C, M::None, std::nullopt},
-                                  {Key::V, M::Ctrl, CommandId::PasteCode},
-                                  {Key::Enter, M::Ctrl, CommandId::GoToParent},
-                                  {Key::Enter, M::None, std::nullopt},
-                                  {Key::Up, M::Ctrl, CommandId::GoToPreviousSibling},
-                                  {Key::Down, M::Ctrl, CommandId::GoToNextSibling},
-                                  {Key::B, M::Ctrl, CommandId::EditRemark},
-                                  {Key::T, M::Ctrl, CommandId::AddToClipArea},
-                                  {Key::F, M::Ctrl, CommandId::OpenFind},
-                                  {Key::F, M::Ctrl | M::Alt, std::nullopt},
-                                  {Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
-                                  {Key::H, M::None, std::nullopt},
-                                  {Key::Up, M::Shift, CommandId::MoveNodeUp},
-                                  {Key::Down, M::Shift, CommandId::MoveNodeDown},
-                                  {Key::Left, M::Shift, CommandId::MoveNodeLeft},
-                                  {Key::Right, M::Shift, CommandId::MoveNodeRight},
-                                  {Key::Up, M::Shift | M::Ctrl, std::nullopt},
-                                  {Key::Up, M::Alt, CommandId::GoToFirst},
-                                  {Key::Down, M::Alt, CommandId::GoToLast},
-                                  {Key::Up, M::None, std::nullopt},
-                                  {Key::Down, M::None, std::nullopt},
-                                  {Key::Left, M::None, std::nullopt},
-                                  {Key::Left, M::Ctrl, std::nullopt},
-                                  {Key::Other, M::None, std::nullopt},
+                                  {platform::Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
+                                  {platform::Key::Digit0, M::None, std::nullopt},
+                                  {platform::Key::Digit0, M::Ctrl, std::nullopt},
+                                  {platform::Key::Digit9, M::None, std::nullopt},
+                                  {platform::Key::Digit9, M::Ctrl, std::nullopt},
+                                  {platform::Key::Digit9, M::Alt, std::nullopt},
+                                  {platform::Key::Keypad0, M::Alt, std::nullopt},
+                                  {platform::Key::Delete, M::None, CommandId::DeleteNode},
+                                  {platform::Key::Delete, M::Shift, std::nullopt},
+                                  {platform::Key::F3, M::None, CommandId::FindNext},
+                                  {platform::Key::F1, M::None, CommandId::About},
+                                  {platform::Key::F1, M::Alt, std::nullopt},
+                                  {platform::Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
+                                  {platform::Key::C, M::None, std::nullopt},
+                                  {platform::Key::V, M::Ctrl, CommandId::PasteCode},
+                                  {platform::Key::Enter, M::Ctrl, CommandId::GoToParent},
+                                  {platform::Key::Enter, M::None, std::nullopt},
+                                  {platform::Key::Up, M::Ctrl, CommandId::GoToPreviousSibling},
+                                  {platform::Key::Down, M::Ctrl, CommandId::GoToNextSibling},
+                                  {platform::Key::B, M::Ctrl, CommandId::EditRemark},
+                                  {platform::Key::T, M::Ctrl, CommandId::AddToClipArea},
+                                  {platform::Key::F, M::Ctrl, CommandId::OpenFind},
+                                  {platform::Key::F, M::Ctrl | M::Alt, std::nullopt},
+                                  {platform::Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
+                                  {platform::Key::H, M::None, std::nullopt},
+                                  {platform::Key::Up, M::Shift, CommandId::MoveNodeUp},
+                                  {platform::Key::Down, M::Shift, CommandId::MoveNodeDown},
+                                  {platform::Key::Left, M::Shift, CommandId::MoveNodeLeft},
+                                  {platform::Key::Right, M::Shift, CommandId::MoveNodeRight},
+                                  {platform::Key::Up, M::Shift | M::Ctrl, std::nullopt},
+                                  {platform::Key::Up, M::Alt, CommandId::GoToFirst},
+                                  {platform::Key::Down, M::Alt, CommandId::GoToLast},
+                                  {platform::Key::Up, M::None, std::nullopt},
+                                  {platform::Key::Down, M::None, std::nullopt},
+                                  {platform::Key::Left, M::None, std::nullopt},
+                                  {platform::Key::Left, M::Ctrl, std::nullopt},
+                                  {platform::Key::Other, M::None, std::nullopt},
                               });
     return cases;
 }
@@ -113,17 +113,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(keyCases()));
 // arrows among them, are the name's text and cursor.
 TEST(KeyTable, InTheNameEditorOnlyRowsHeldWithCtrlOrAltAreTheTrees) {
     const KeyCase cases[] = {
-        {Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
-        {Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
-        {Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
-        {Key::Up, M::Alt, CommandId::GoToFirst},
-        {Key::Z, M::Ctrl | M::Shift, CommandId::Redo},
-        {Key::Digit2, M::None, std::nullopt},
-        {Key::Delete, M::None, std::nullopt},
-        {Key::F3, M::None, std::nullopt},
-        {Key::Left, M::Shift, std::nullopt},
-        {Key::A, M::Ctrl, std::nullopt},
-        {Key::Digit2, M::Ctrl | M::Shift, std::nullopt},
+        {platform::Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
+        {platform::Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
+        {platform::Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
+        {platform::Key::Up, M::Alt, CommandId::GoToFirst},
+        {platform::Key::Z, M::Ctrl | M::Shift, CommandId::Redo},
+        {platform::Key::Digit2, M::None, std::nullopt},
+        {platform::Key::Delete, M::None, std::nullopt},
+        {platform::Key::F3, M::None, std::nullopt},
+        {platform::Key::Left, M::Shift, std::nullopt},
+        {platform::Key::A, M::Ctrl, std::nullopt},
+        {platform::Key::Digit2, M::Ctrl | M::Shift, std::nullopt},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
@@ -135,14 +135,14 @@ TEST(KeyTable, InTheNameEditorOnlyRowsHeldWithCtrlOrAltAreTheTrees) {
 // pointer is, and run no command; F10 alone or with another set does nothing.
 TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedItem) {
     struct MenuKeyCase {
-        Key key;
+        platform::Key key;
         Modifiers modifiers;
         bool opens;
     };
-    const MenuKeyCase cases[] = {{Key::F10, M::Shift, true},   {Key::Menu, M::None, true},
-                                 {Key::F10, M::None, false},   {Key::F10, M::Ctrl, false},
-                                 {Key::Menu, M::Shift, false}, {Key::F10, M::Shift | M::Alt, false}};
-    f.desktop.selectedItem = Rect{40, 60, 80, 16};
+    const MenuKeyCase cases[] = {{platform::Key::F10, M::Shift, true},   {platform::Key::Menu, M::None, true},
+                                 {platform::Key::F10, M::None, false},   {platform::Key::F10, M::Ctrl, false},
+                                 {platform::Key::Menu, M::Shift, false}, {platform::Key::F10, M::Shift | M::Alt, false}};
+    f.desktop.selectedItem = platform::Rect{40, 60, 80, 16};
     for (const MenuKeyCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key) * 10 + static_cast<int>(c.modifiers));
         f.desktop.popups.clear();
@@ -158,7 +158,7 @@ TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedIt
 }
 
 TEST(KeyTable, NoTwoRowsShareAKeyPress) {
-    std::set<std::pair<Key, Modifiers>> seen;
+    std::set<std::pair<platform::Key, Modifiers>> seen;
     for (const KeyBinding& b : keyBindings()) EXPECT_TRUE(seen.insert({b.key, b.modifiers}).second);
 }
 
@@ -222,7 +222,7 @@ TEST(CommandTable, ToolbarCopiesTheClipAreaWhileTheMenuCopiesTheTextPage) {
     });
     ASSERT_NE(copy, file->items.end());
     EXPECT_EQ(copy->command, CommandId::CopyCode);
-    EXPECT_EQ(commandForKey(Key::C, M::Ctrl), CommandId::CopyClipAreaCode);
+    EXPECT_EQ(commandForKey(platform::Key::C, M::Ctrl), CommandId::CopyClipAreaCode);
 }
 
 // A menu item shows its command's toolbar picture; the layout toggles show check marks instead,
@@ -310,7 +310,7 @@ TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     f.start("A(F:B,F:C)", 2);
     OnToolbarClick(f.state(), 16);  // "转到节点": next sibling
     EXPECT_EQ(f.tree().selected(), 3);
-    OnTreeKey(f.state(), Key::Up, M::Shift);
+    OnTreeKey(f.state(), platform::Key::Up, M::Shift);
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
     const CommandDispatcher empty(f.state().pace);
     EXPECT_FALSE(empty.dispatch(CommandId::DeleteNode));
@@ -320,10 +320,10 @@ TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
 TEST(Dispatch, AboutExitAndLayoutToggles) {
     testing::MoveFixture f;
     f.start("F:A", 1);
-    OnTreeKey(f.state(), Key::F1, M::None);
+    OnTreeKey(f.state(), platform::Key::F1, M::None);
     ASSERT_EQ(f.desktop.messages.size(), 1u);
     EXPECT_EQ(f.desktop.messages[0].text, AboutText());
-    EXPECT_EQ(f.desktop.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(f.desktop.messages[0].icon, platform::MessageIcon::None);
     EXPECT_TRUE(dispatchCommand(f.state(), CommandId::ToggleToolbar));
     EXPECT_FALSE(f.desktop.toolbarVisible);
     OnToolbarClick(f.state(), 25);
@@ -339,7 +339,7 @@ TEST(Dispatch, LaterRegistrationReplacesTheHandler) {
     int runs = 0;
     f.state().commands.registerCommand(CommandId::DeleteNode, [&] { ++runs; });
     EXPECT_TRUE(f.state().commands.isRegistered(CommandId::DeleteNode));
-    OnTreeKey(f.state(), Key::Delete, M::None);
+    OnTreeKey(f.state(), platform::Key::Delete, M::None);
     EXPECT_EQ(runs, 1);
 }
 

@@ -29,7 +29,7 @@ class LeafDeletion : public EditingFixture, public ::testing::WithParamInterface
 TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     const LeafCase& c = GetParam();
     start(c.notation);
-    setStored(c.selectedAfter, field::Code, gbk("neighbour code"));
+    setStored(c.selectedAfter, store::field::Code, gbk("neighbour code"));
     select(c.deleted);
     type("edited, then deleted");
     DeleteNode(state());
@@ -38,11 +38,11 @@ TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     EXPECT_EQ(tree().selected(), indexOf(c.selectedAfter));
     EXPECT_EQ(utf8(m_desktop.codeText), "neighbour code");
     EXPECT_EQ(status(0), c.selectedAfter);
-    EXPECT_EQ(stored(c.selectedAfter, field::Code), "neighbour code");
+    EXPECT_EQ(stored(c.selectedAfter, store::field::Code), "neighbour code");
     EXPECT_EQ(state().textPage.ShownRecord, tree().value(indexOf(c.selectedAfter)));
     // The marked record went behind the live ones when the structure was saved.
     EXPECT_TRUE(state().library.store.records().isDeleted(tree().count()));
-    EXPECT_EQ(storedAt(tree().count(), field::Code), TreeNotation::codeOf(c.deleted));
+    EXPECT_EQ(storedAt(tree().count(), store::field::Code), TreeNotation::codeOf(c.deleted));
     restartWithoutShutdown();
     EXPECT_EQ(printed(), c.expected);
     EXPECT_EQ(state().library.store.records().recordCount(), tree().count() - 1);
@@ -57,42 +57,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeafDeletion,
 
 TEST_F(DeleteCommands, TextOfTheNeighbourShownAfterADeletionReachesItsOwnRecord) {
     start("F(A,B,C),G");
-    setStored("G", field::Code, gbk("g"));
+    setStored("G", store::field::Code, gbk("g"));
     select("B");
     DeleteNode(state());
     ASSERT_EQ(status(0), "C");
     type("edited c");
     select("G");
-    EXPECT_EQ(stored("C", field::Code), "edited c");
-    EXPECT_EQ(stored("G", field::Code), "g");
-    EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
+    EXPECT_EQ(stored("C", store::field::Code), "edited c");
+    EXPECT_EQ(stored("G", store::field::Code), "g");
+    EXPECT_EQ(stored("A", store::field::Code), TreeNotation::codeOf("A"));
 }
 
 TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
     start("A,F(B,C(D,E)),G");
     select("F");
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     DeleteNode(state());
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kBranchQuestion);
-    EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(m_desktop.messages[0].icon, platform::MessageIcon::Question);
     EXPECT_EQ(printed(), "A,F(B,C(D,E)),G");
     EXPECT_EQ(tree().selected(), indexOf("F"));
     for (int r = 1; r <= 7; ++r) EXPECT_FALSE(state().library.store.records().isDeleted(r));
 
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     type("edited folder");
     DeleteNode(state());
     EXPECT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(printed(), "A,G");
     EXPECT_EQ(tree().selected(), indexOf("G"));
     EXPECT_EQ(status(0), "G");
-    EXPECT_EQ(stored("G", field::Code), TreeNotation::codeOf("G"));
+    EXPECT_EQ(stored("G", store::field::Code), TreeNotation::codeOf("G"));
     const char* const deleted[] = {"F", "B", "C", "D", "E"};  // records 3 to 7
     for (int r = 3; r <= 7; ++r) {
         EXPECT_TRUE(state().library.store.records().isDeleted(r)) << r;
-        EXPECT_EQ(storedAt(r, field::Code), TreeNotation::codeOf(deleted[r - 3])) << r;
+        EXPECT_EQ(storedAt(r, store::field::Code), TreeNotation::codeOf(deleted[r - 3])) << r;
     }
     restart();
     EXPECT_EQ(printed(), "A,G");
@@ -101,14 +101,14 @@ TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
 
 TEST_F(DeleteCommands, RecordsBehindADeletedBranchAreRenumberedAtTheNextStart) {
     start("F(A,B),G(C),H");
-    setStored("C", field::Code, gbk("c"));
-    setStored("H", field::Remark, gbk("h"));
+    setStored("C", store::field::Code, gbk("c"));
+    setStored("H", store::field::Remark, gbk("h"));
     select("F");
     DeleteNode(state());
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "G(C),H");
-    EXPECT_EQ(storedAt(2, field::Code), "c");
-    EXPECT_EQ(storedAt(3, field::Remark), "h");
+    EXPECT_EQ(storedAt(2, store::field::Code), "c");
+    EXPECT_EQ(storedAt(3, store::field::Remark), "h");
 }
 
 // The mark and the new structure are one commit: a deletion whose commit the store refuses
@@ -126,12 +126,12 @@ TEST_F(DeleteCommands, ADeletionWhoseStructureCannotBeSavedLeavesTheStoreWhole) 
 TEST_F(DeleteCommands, ClearAllOnTheRootAsksAndCancelKeepsEverything) {
     start("F(A),B");
     tree().setSelected(0);
-    m_desktop.answers = {MessageAnswer::Cancel};
+    m_desktop.answers = {platform::MessageAnswer::Cancel};
     DeleteNode(state());
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kClearQuestion);
-    EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::OkCancel);
-    EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Question);
+    EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::OkCancel);
+    EXPECT_EQ(m_desktop.messages[0].icon, platform::MessageIcon::Question);
     EXPECT_EQ(printed(), "F(A),B");
     EXPECT_EQ(state().library.store.records().recordCount(), 3);
 }

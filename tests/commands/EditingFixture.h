@@ -36,7 +36,7 @@ class EditingFixture : public ::testing::Test {
     }
 
     AppState& state() { return m_shell->state(); }
-    NodeTree& tree() { return state().library.tree; }
+    tree::NodeTree& tree() { return state().library.tree; }
     std::string printed() { return TreeNotation::printItems(tree()); }
 
     // The index of the item named `name` (UTF-8); −1 when none.
@@ -61,16 +61,16 @@ class EditingFixture : public ::testing::Test {
         return storedAt(tree().value(i), fieldNo);
     }
     std::string storedAt(int recno, int fieldNo) {
-        RecordFile& records = state().library.store.records();
-        const std::optional<FieldValue> v = records.valueAt(recno, fieldNo);
+        store::RecordFile& records = state().library.store.records();
+        const std::optional<store::FieldValue> v = records.valueAt(recno, fieldNo);
         EXPECT_TRUE(v) << recno;
         if (!v) return "";
         if (const auto* n = std::get_if<std::int64_t>(&*v)) return std::to_string(*n);
         if (const auto* b = std::get_if<bool>(&*v)) return *b ? "真" : "假";
         return utf8(std::get<std::string>(*v));
     }
-    void setStored(const std::string& name, int fieldNo, const FieldValue& value) {
-        RecordFile& records = state().library.store.records();
+    void setStored(const std::string& name, int fieldNo, const store::FieldValue& value) {
+        store::RecordFile& records = state().library.store.records();
         const int recno = tree().value(indexOf(name));
         ASSERT_TRUE(records.hasRecord(recno));
         ASSERT_TRUE(records.write(recno, fieldNo, value));
@@ -79,9 +79,9 @@ class EditingFixture : public ::testing::Test {
     // `deletedMark`, "|x" or "|" after it says whether the record is marked deleted.
     std::vector<std::string> storedRecords(bool deletedMark = false) {
         std::vector<std::string> out;
-        RecordFile& r = state().library.store.records();
+        store::RecordFile& r = state().library.store.records();
         for (int k = 1; k <= r.recordCount(); ++k) {
-            const std::optional<NodeRecord> node = state().library.store.readNode(k);
+            const std::optional<store::NodeRecord> node = state().library.store.readNode(k);
             EXPECT_TRUE(node) << k;
             if (!node) continue;
             std::string line = utf8(node->name) + "|" + std::to_string(node->parent) + "|" +
@@ -97,7 +97,7 @@ class EditingFixture : public ::testing::Test {
     TempDir m_dir;
     FakeDesktop m_desktop;
     // The export and import dialogs the program starts with (none: the desktop offers none).
-    ExchangePort* m_exchange = nullptr;
+    exchange::ExchangePort* m_exchange = nullptr;
     std::unique_ptr<Shell> m_shell;
 
   private:

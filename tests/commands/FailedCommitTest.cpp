@@ -58,7 +58,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
     void SetUp() override {
         start("A+(a1,F+(f1),a2),B(b1)");
         for (const char* name : {"a1", "f1", "a2", "b1"})
-            setStored(name, field::Code, gbk(std::string("code ") + name));
+            setStored(name, store::field::Code, gbk(std::string("code ") + name));
         select("b1");
         addItemToClipArea(state(), true);
         const std::string selected = GetParam().selected;
@@ -69,7 +69,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         }
         if (state().textPage.ShownRecord != 0) type("typed, not yet written");
         m_desktop.clipboard = gbk(".子程序 新的");
-        m_desktop.answers = {MessageAnswer::Yes};
+        m_desktop.answers = {platform::MessageAnswer::Yes};
         m_before = snapshot();
     }
     struct Snapshot {
@@ -81,12 +81,12 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
     Snapshot snapshot() {
         Snapshot s{printed(),         utf8(state().textPage.codeText), "",
                    tree().selected(), state().textPage.ShownRecord,    {}};
-        s.clipCode = storedAt(state().clipArea.entry(0).value, field::Code);
-        RecordFile& records = state().library.store.records();
+        s.clipCode = storedAt(state().clipArea.entry(0).value, store::field::Code);
+        store::RecordFile& records = state().library.store.records();
         for (int k = 1; k <= records.recordCount(); ++k) {
-            s.records.push_back(utf8(records.textAt(k, field::Name).value_or("")) + "|" +
-                                std::to_string(records.integerAt(k, field::Parent).value_or(0)) +
-                                "|" + utf8(records.textAt(k, field::Code).value_or("")));
+            s.records.push_back(utf8(records.textAt(k, store::field::Name).value_or("")) + "|" +
+                                std::to_string(records.integerAt(k, store::field::Parent).value_or(0)) +
+                                "|" + utf8(records.textAt(k, store::field::Code).value_or("")));
         }
         return s;
     }
@@ -101,7 +101,7 @@ TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     EXPECT_EQ(snapshot(), m_before);
     ASSERT_FALSE(m_desktop.messages.empty());
     EXPECT_EQ(utf8(m_desktop.messages.back().text), kNotWritten);
-    EXPECT_EQ(m_desktop.messages.back().icon, MessageIcon::Warning);
+    EXPECT_EQ(m_desktop.messages.back().icon, platform::MessageIcon::Warning);
     // The message speaks in general words; the log has the step and SQLite's reason.
     ASSERT_FALSE(log.entries.empty());
     EXPECT_THAT(log.entries.back(), ::testing::EndsWith(" | 提交更改: constraint failed"));
@@ -113,7 +113,7 @@ TEST_P(FailedCommit, LeavesEverythingAsItWasAndSaysSo) {
     restartWithoutShutdown();
     EXPECT_EQ(printed(), m_before.tree);
     if (shown != 0) {
-        EXPECT_EQ(storedAt(shown, field::Code), "typed, not yet written");
+        EXPECT_EQ(storedAt(shown, store::field::Code), "typed, not yet written");
     }
 }
 

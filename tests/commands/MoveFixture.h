@@ -32,24 +32,24 @@ class MoveFixture {
         m_shell->OnMainWindowCreated();
     }
     AppState& state() { return m_shell->state(); }
-    NodeTree& tree() { return state().library.tree; }
-    RecordFile& records() { return state().library.store.records(); }
+    tree::NodeTree& tree() { return state().library.tree; }
+    store::RecordFile& records() { return state().library.store.records(); }
     // The number of the record named `name`, 0 when there is none.
     int recordNamed(const std::string& name) {
         for (int k = 1; k <= records().recordCount(); ++k)
-            if (records().textAt(k, field::Name) == name) return k;
+            if (records().textAt(k, store::field::Name) == name) return k;
         return 0;
     }
     std::string codeOf(const std::string& name) {
-        return records().textAt(recordNamed(name), field::Code).value_or("");
+        return records().textAt(recordNamed(name), store::field::Code).value_or("");
     }
     // Every record's name and "上级" in record order, "A=0 E=1 B=1".
     std::string storedParents() {
         std::string out;
         for (int k = 1; k <= records().recordCount(); ++k) {
             if (!out.empty()) out += " ";
-            out += records().textAt(k, field::Name).value_or("") + "=" +
-                   std::to_string(records().integerAt(k, field::Parent).value_or(0));
+            out += records().textAt(k, store::field::Name).value_or("") + "=" +
+                   std::to_string(records().integerAt(k, store::field::Parent).value_or(0));
         }
         return out;
     }

@@ -196,12 +196,12 @@ INSTANTIATE_TEST_SUITE_P(Moves, EditedMove, ::testing::ValuesIn(kEditedMoves),
 TEST(MoveNodeRight, NewFolderKeepsItsCodeAndRemarkAndStoresItsKind) {
     testing::MoveFixture f;
     f.start("A(D,F:E)", 3);
-    f.records().write(f.recordNamed("D"), field::Remark, std::string("note"));
+    f.records().write(f.recordNamed("D"), store::field::Remark, std::string("note"));
     MoveNodeRight(f.state());
     const int d = f.recordNamed("D");
-    EXPECT_EQ(f.records().integerAt(d, field::Icon), 0);
-    EXPECT_EQ(f.records().textAt(d, field::Code), TreeNotation::codeOf("D"));
-    EXPECT_EQ(f.records().textAt(d, field::Remark), "note");
+    EXPECT_EQ(f.records().integerAt(d, store::field::Icon), 0);
+    EXPECT_EQ(f.records().textAt(d, store::field::Code), TreeNotation::codeOf("D"));
+    EXPECT_EQ(f.records().textAt(d, store::field::Remark), "note");
     EXPECT_EQ(f.tree().selectedPicture(2), 0);
 }
 

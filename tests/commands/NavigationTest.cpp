@@ -11,7 +11,7 @@ struct NavigationCase {
     const char* name;
     const char* tree;
     int selected;
-    void (*command)(NodeTree&);
+    void (*command)(tree::NodeTree&);
     int selectedAfter;
 };
 

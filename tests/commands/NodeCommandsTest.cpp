@@ -36,8 +36,8 @@ TEST_P(NewNodeOfEachKind, UnderTheRootIsSelectedAndOpenedForEditing) {
     EXPECT_EQ(status(0), c.name);
     EXPECT_EQ(m_desktop.status[0].picture, c.kindNumber - 1);
     EXPECT_EQ(m_desktop.codeText, "");
-    EXPECT_EQ(stored(c.name, field::Name), c.name);
-    EXPECT_EQ(state().library.store.records().integerAt(tree().value(d), field::Icon), c.kindNumber - 1);
+    EXPECT_EQ(stored(c.name, store::field::Name), c.name);
+    EXPECT_EQ(state().library.store.records().integerAt(tree().value(d), store::field::Icon), c.kindNumber - 1);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), std::string("F(A),") + c.shown);
 }
@@ -119,7 +119,7 @@ TEST_F(NodeCommands, TextOfThePreviousNodeIsStoredWhenTheNewOneIsShown) {
     select("A");
     type("edited");
     CreateNode(state(), 2);
-    EXPECT_EQ(stored("A", field::Code), "edited");
+    EXPECT_EQ(stored("A", store::field::Code), "edited");
     EXPECT_EQ(state().textPage.ShownRecord, tree().value(indexOf("新代码")));
 }
 
@@ -154,7 +154,7 @@ TEST_F(NodeCommands, KindNumbersOutsideOneToEightDoNothing) {
 struct ConvertCase {
     const char* notation;
     const char* selected;
-    NodeKind kind;
+    store::NodeKind kind;
     const char* expected;
 };
 
@@ -182,35 +182,35 @@ TEST_P(Conversion, ChangesKindInTreeStoreAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Conversion,
-                         ::testing::Values(ConvertCase{"F(A)", "A", NodeKind::Folder, "F(F:A)"},
-                                           ConvertCase{"F:E", "E", NodeKind::Constant, "N:E"},
-                                           ConvertCase{"F:E", "E", NodeKind::Folder, "F:E"},
-                                           ConvertCase{"M:Cmd", "Cmd", NodeKind::Code, "Cmd"},
-                                           ConvertCase{"A,B", "B", NodeKind::Type, "A,T:B"}));
+                         ::testing::Values(ConvertCase{"F(A)", "A", store::NodeKind::Folder, "F(F:A)"},
+                                           ConvertCase{"F:E", "E", store::NodeKind::Constant, "N:E"},
+                                           ConvertCase{"F:E", "E", store::NodeKind::Folder, "F:E"},
+                                           ConvertCase{"M:Cmd", "Cmd", store::NodeKind::Code, "Cmd"},
+                                           ConvertCase{"A,B", "B", store::NodeKind::Type, "A,T:B"}));
 
 class FolderWithChildren : public EditingFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FolderWithChildren, RefusesEveryKind) {
     start("F(A)");
-    setStored("F", field::Code, gbk("folder code"));
+    setStored("F", store::field::Code, gbk("folder code"));
     select("F");
     type("edited");
-    ConvertNode(state(), static_cast<NodeKind>(GetParam()));
+    ConvertNode(state(), static_cast<store::NodeKind>(GetParam()));
     EXPECT_EQ(status(2), "父夹类型的节点在有子项的情况下不能转换为其他类型。");
     EXPECT_EQ(m_desktop.statusWidth[2], 50 * 6 + 30);
     EXPECT_EQ(printed(), "F(A)");
     EXPECT_EQ(tree().selected(), 1);
-    EXPECT_EQ(stored("F", field::Icon), "0");
-    EXPECT_EQ(stored("F", field::Code), "folder code");
+    EXPECT_EQ(stored("F", store::field::Icon), "0");
+    EXPECT_EQ(stored("F", store::field::Code), "folder code");
     EXPECT_TRUE(m_desktop.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FolderWithChildren, ::testing::Range(0, kNodeKindCount));
+INSTANTIATE_TEST_SUITE_P(Kinds, FolderWithChildren, ::testing::Range(0, store::kNodeKindCount));
 
 TEST_F(NodeCommands, ConvertedCodeNodeTakesNewNodes) {
     start("A");
     select("A");
-    ConvertNode(state(), NodeKind::Folder);
+    ConvertNode(state(), store::NodeKind::Folder);
     CreateNode(state(), 2);
     EXPECT_EQ(printed(), "A(新代码)");
 }
@@ -219,8 +219,8 @@ TEST_F(NodeCommands, ConversionStoresTheEditedText) {
     start("A,B");
     select("A");
     type("edited before converting");
-    ConvertNode(state(), NodeKind::Method);
-    EXPECT_EQ(stored("A", field::Code), "edited before converting");
+    ConvertNode(state(), store::NodeKind::Method);
+    EXPECT_EQ(stored("A", store::field::Code), "edited before converting");
     EXPECT_EQ(utf8(m_desktop.codeText), "edited before converting");
     select("B");
     EXPECT_EQ(tree().picture(indexOf("A")), 5);
@@ -231,7 +231,7 @@ TEST_F(NodeCommands, ConvertingTheRootOrNothingDoesNothing) {
     for (int s : {0, -1}) {
         tree().setSelected(s);
         const std::string partTwo = status(2);
-        ConvertNode(state(), NodeKind::Code);
+        ConvertNode(state(), store::NodeKind::Code);
         EXPECT_EQ(tree().picture(0), 0);
         EXPECT_EQ(tree().selected(), s);
         EXPECT_EQ(status(2), partTwo);

@@ -11,22 +11,22 @@ class RemarkOfNode : public EditingFixture, public ::testing::WithParamInterface
 
 TEST_P(RemarkOfNode, IsEditedInTheTextEntryWindowAndShown) {
     start("F(A,B),C");
-    setStored(GetParam(), field::Remark, gbk("old remark"));
+    setStored(GetParam(), store::field::Remark, gbk("old remark"));
     select(GetParam());
     m_desktop.textEntryAnswer = gbk("new remark");
     EditRemark(state());
     ASSERT_EQ(m_desktop.textEntryRequests.size(), 1u);
-    const TextEntryRequest& request = m_desktop.textEntryRequests[0];
+    const textentry::TextEntryRequest& request = m_desktop.textEntryRequests[0];
     EXPECT_EQ(utf8(request.prompt), std::string("“") + GetParam() + "”的备注信息：");
     EXPECT_EQ(utf8(request.title), "输入：");
     EXPECT_EQ(utf8(request.initialText), "old remark");
-    EXPECT_EQ(stored(GetParam(), field::Remark), "new remark");
+    EXPECT_EQ(stored(GetParam(), store::field::Remark), "new remark");
     EXPECT_EQ(status(1), "new remark");
     select("C");
     select(GetParam());
     EXPECT_EQ(status(1), "new remark");
     restart();
-    EXPECT_EQ(stored(GetParam(), field::Remark), "new remark");
+    EXPECT_EQ(stored(GetParam(), store::field::Remark), "new remark");
 }
 
 // F is the first item under the root (index 1); it carries a remark like every other node.
@@ -34,12 +34,12 @@ INSTANTIATE_TEST_SUITE_P(Items, RemarkOfNode, ::testing::Values("F", "A", "B", "
 
 TEST_F(RemarkCommands, CancelledEntryLeavesTheRemark) {
     start("F(A)");
-    setStored("A", field::Remark, gbk("kept"));
+    setStored("A", store::field::Remark, gbk("kept"));
     select("A");
     m_desktop.textEntryAccepts = false;
     EditRemark(state());
     EXPECT_EQ(m_desktop.textEntryRequests.size(), 1u);
-    EXPECT_EQ(stored("A", field::Remark), "kept");
+    EXPECT_EQ(stored("A", store::field::Remark), "kept");
     EXPECT_EQ(status(1), "kept");
 }
 
@@ -50,7 +50,7 @@ TEST_F(RemarkCommands, RootOrNoSelectionOpensNothing) {
         EditRemark(state());
     }
     EXPECT_TRUE(m_desktop.textEntryRequests.empty());
-    EXPECT_EQ(stored("F", field::Remark), "");
+    EXPECT_EQ(stored("F", store::field::Remark), "");
 }
 
 TEST_F(RemarkCommands, RemarkTakesTheNodesOwnTextNotTheTextPage) {
@@ -59,8 +59,8 @@ TEST_F(RemarkCommands, RemarkTakesTheNodesOwnTextNotTheTextPage) {
     type("code being edited");
     m_desktop.textEntryAnswer = gbk("remark");
     EditRemark(state());
-    EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
-    EXPECT_EQ(stored("A", field::Remark), "remark");
+    EXPECT_EQ(stored("A", store::field::Code), TreeNotation::codeOf("A"));
+    EXPECT_EQ(stored("A", store::field::Remark), "remark");
 }
 
 struct RenameCase {
@@ -80,7 +80,7 @@ TEST_P(Rename, StoresTheNameAndTheTreeShowsWhatWasStored) {
     const int b = indexOf("B");
     OnLabelEditEnd(state(), b, gbk(GetParam().typed));
     EXPECT_EQ(utf8(tree().text(b)), GetParam().stored);
-    EXPECT_EQ(storedAt(tree().value(b), field::Name), GetParam().stored);
+    EXPECT_EQ(storedAt(tree().value(b), store::field::Name), GetParam().stored);
     EXPECT_EQ(status(0), GetParam().stored);
     restart();
     EXPECT_EQ(utf8(tree().text(b)), GetParam().stored);
@@ -105,9 +105,9 @@ TEST_F(RemarkCommands, EscapeWritesTheUnchangedNameAgain) {
     select("A");
     const int a = indexOf("A");
     // A store that disagrees with the tree shows that the old name is written, not skipped.
-    setStored("A", field::Name, gbk("stale"));
+    setStored("A", store::field::Name, gbk("stale"));
     OnLabelEditEnd(state(), a, std::nullopt);
-    EXPECT_EQ(stored("A", field::Name), "A");
+    EXPECT_EQ(stored("A", store::field::Name), "A");
     EXPECT_EQ(utf8(tree().text(a)), "A");
 }
 
@@ -115,8 +115,8 @@ TEST_F(RemarkCommands, TheRootIsNeverRenamed) {
     start("A");
     tree().setSelected(0);
     OnLabelEditEnd(state(), 0, gbk("x"));
-    EXPECT_EQ(tree().text(0), rootItemText());
-    EXPECT_EQ(stored("A", field::Name), "A");
+    EXPECT_EQ(tree().text(0), store::rootItemText());
+    EXPECT_EQ(stored("A", store::field::Name), "A");
 }
 
 TEST_F(RemarkCommands, RenamingAnUnselectedItemLeavesTheStatusOfTheSelectedOne) {
@@ -142,7 +142,7 @@ class ExpandState : public EditingFixture, public ::testing::WithParamInterface<
 TEST_P(ExpandState, IsStoredAndShownAfterARestart) {
     const ExpandCase& c = GetParam();
     start("F(A,G(B))");
-    setStored("G", field::Expanded, c.expandedBefore);
+    setStored("G", store::field::Expanded, c.expandedBefore);
     restart();
     const int g = indexOf("G");
     ASSERT_EQ(tree().isExpanded(g), c.expandedBefore);
@@ -152,7 +152,7 @@ TEST_P(ExpandState, IsStoredAndShownAfterARestart) {
         OnItemExpanding(state(), g);
     }
     EXPECT_EQ(tree().isExpanded(g), !c.collapse);
-    EXPECT_EQ(stored("G", field::Expanded), c.storedAfter);
+    EXPECT_EQ(stored("G", store::field::Expanded), c.storedAfter);
     restartWithoutShutdown();
     EXPECT_EQ(tree().isExpanded(g), !c.collapse);
 }
@@ -165,14 +165,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpandState,
 
 TEST_F(RemarkCommands, RootExpandStateWritesNothing) {
     start("F(A)");
-    setStored("F", field::Expanded, true);
-    setStored("A", field::Expanded, false);
+    setStored("F", store::field::Expanded, true);
+    setStored("A", store::field::Expanded, false);
     OnItemCollapsing(state(), 0);
     EXPECT_FALSE(tree().isExpanded(0));
     OnItemExpanding(state(), 0);
     EXPECT_TRUE(tree().isExpanded(0));
-    EXPECT_EQ(stored("F", field::Expanded), "真");
-    EXPECT_EQ(stored("A", field::Expanded), "假");
+    EXPECT_EQ(stored("F", store::field::Expanded), "真");
+    EXPECT_EQ(stored("A", store::field::Expanded), "假");
 }
 
 }  // namespace

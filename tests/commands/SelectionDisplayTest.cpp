@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BranchSize,
 
 TEST_F(SelectionDisplay, NodeShowsItsCodeNameKindAndRemark) {
     start("F(K:Mod,A)");
-    setStored("Mod", field::Code, gbk(".程序集 窗口程序集"));
-    setStored("Mod", field::Remark, gbk("主窗口"));
+    setStored("Mod", store::field::Code, gbk(".程序集 窗口程序集"));
+    setStored("Mod", store::field::Remark, gbk("主窗口"));
     select("Mod");
     EXPECT_EQ(utf8(m_desktop.codeText), ".程序集 窗口程序集");
     EXPECT_EQ(status(0), "Mod");
@@ -69,24 +69,24 @@ TEST_F(SelectionDisplay, NodeShowsItsCodeNameKindAndRemark) {
 
 TEST_F(SelectionDisplay, EditedTextIsStoredWhenAnotherItemIsSelected) {
     start("A,B");
-    setStored("B", field::Code, gbk("b code"));
+    setStored("B", store::field::Code, gbk("b code"));
     select("A");
     type("edited a");
-    EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
+    EXPECT_EQ(stored("A", store::field::Code), TreeNotation::codeOf("A"));
     select("B");
-    EXPECT_EQ(stored("A", field::Code), "edited a");
-    EXPECT_EQ(stored("B", field::Code), "b code");
+    EXPECT_EQ(stored("A", store::field::Code), "edited a");
+    EXPECT_EQ(stored("B", store::field::Code), "b code");
     select("A");
     EXPECT_EQ(utf8(m_desktop.codeText), "edited a");
 }
 
 TEST_F(SelectionDisplay, NoSelectionShowsNothingAndWritesNothingBack) {
     start("A,B");
-    setStored("A", field::Remark, gbk("remark a"));
+    setStored("A", store::field::Remark, gbk("remark a"));
     select("A");
     type("edited a");
     tree().setSelected(-1);
-    EXPECT_EQ(stored("A", field::Code), "edited a");
+    EXPECT_EQ(stored("A", store::field::Code), "edited a");
     EXPECT_EQ(m_desktop.codeText, "");
     EXPECT_EQ(state().textPage.ShownRecord, 0);
     EXPECT_EQ(status(0), "");
@@ -94,8 +94,8 @@ TEST_F(SelectionDisplay, NoSelectionShowsNothingAndWritesNothingBack) {
     EXPECT_EQ(status(2), "");
     type("typed while nothing is selected");
     select("B");
-    EXPECT_EQ(stored("A", field::Code), "edited a");
-    EXPECT_EQ(stored("B", field::Code), TreeNotation::codeOf("B"));
+    EXPECT_EQ(stored("A", store::field::Code), "edited a");
+    EXPECT_EQ(stored("B", store::field::Code), TreeNotation::codeOf("B"));
 }
 
 TEST_F(SelectionDisplay, SelectedIndexIsRestoredAtTheNextStart) {
@@ -209,7 +209,7 @@ TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShow
 TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPlace) {
     using Place = MainWindowPort::PagePlace;
     start("A,B,C");
-    setStored("C", field::Code, textOfSize("largeMark", kOneMegabyte + 1));
+    setStored("C", store::field::Code, textOfSize("largeMark", kOneMegabyte + 1));
     const auto placeAfter = [this](const std::function<void()>& step) {
         m_desktop.pagePlaces.clear();
         step();
@@ -234,7 +234,7 @@ TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     OnPageRenderDue(state());  // a timer that fires while the window goes away
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     restartWithoutShutdown();
-    EXPECT_TRUE(stored("A", field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));
+    EXPECT_TRUE(stored("A", store::field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));
 }
 
 TEST_F(SelectionDisplay, ALinkAtThePageFilesPlaceIsReplacedNotFollowed) {
@@ -277,10 +277,10 @@ protected:
     void startOnChain(int length, int selected) {
         start("");
         {
-            RecordFile::Transaction oneCommit(state().library.store.records());
+            store::RecordFile::Transaction oneCommit(state().library.store.records());
             for (int i = 1; i <= length; ++i)
                 state().library.store.addNode(
-                    NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
+                    store::NodeRecord{"n" + std::to_string(i), i - 1, 0, {}, false, {}});
         }
         writeFile(m_dir.file("Tavrine.ini"),
                   gbk("[树型框]\r\n现行选中项=" + std::to_string(selected) + "\r\n"));
@@ -288,10 +288,10 @@ protected:
     }
     // How many records the store holds with "展开" true.
     int storedOpen() {
-        RecordFile& records = state().library.store.records();
+        store::RecordFile& records = state().library.store.records();
         int open = 0;
         for (int recno = 1; recno <= records.recordCount(); ++recno)
-            if (records.logicalAt(recno, field::Expanded).value_or(false)) ++open;
+            if (records.logicalAt(recno, store::field::Expanded).value_or(false)) ++open;
         return open;
     }
 };
@@ -309,15 +309,15 @@ TEST_F(DeepChain, AStartWithTheEndOfA100000DeepChainSelectedOpensEveryAncestor) 
 }
 
 // Turns every commit of the store into a failure once `after` items have been opened.
-class FailCommitsPartWay : public NodeTreeObserver {
+class FailCommitsPartWay : public tree::NodeTreeObserver {
 public:
-    FailCommitsPartWay(RecordFile& records, int after) : m_records(records), m_after(after) {}
+    FailCommitsPartWay(store::RecordFile& records, int after) : m_records(records), m_after(after) {}
     void treeItemExpandChanged(int) override {
         if (++m_opened == m_after) m_records.failCommitsForTesting(true);
     }
 
 private:
-    RecordFile& m_records;
+    store::RecordFile& m_records;
     int m_after;
     int m_opened = 0;
 };

@@ -22,7 +22,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeNotationRoundTrip,
 class TreeNotationWholeForm : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TreeNotationWholeForm, BuildsAndPrintsBackUnchanged) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, GetParam()));
     EXPECT_EQ(TreeNotation::print(tree), GetParam());
 }
@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TreeNotationWholeForm,
                          ::testing::Values("@", "@+", "@+(F+(A,B),C),X", "@(F:E),X+(P:Y)"));
 
 TEST(TreeNotation, KindsAndParentsOfTheRecords) {
-    std::vector<NodeRecord> records;
+    std::vector<store::NodeRecord> records;
     ASSERT_TRUE(TreeNotation::parse("F(A,M:B),T:C", records));
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].icon, 0);
@@ -45,7 +45,7 @@ TEST(TreeNotation, KindsAndParentsOfTheRecords) {
 }
 
 TEST(TreeNotation, CodesAndExpansionOfTheRecords) {
-    std::vector<NodeRecord> records;
+    std::vector<store::NodeRecord> records;
     ASSERT_TRUE(TreeNotation::parse("@+(F+=(A=a b),B=),X", records));
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].code, "");
@@ -59,7 +59,7 @@ TEST(TreeNotation, CodesAndExpansionOfTheRecords) {
 }
 
 TEST(TreeNotation, MalformedTextIsRejected) {
-    std::vector<NodeRecord> records;
+    std::vector<store::NodeRecord> records;
     for (const char* bad : {"F(A", "A,", ",A", "A)", "X:A", "F()", "A(B)C", "@(A", "A++", "(A)"})
         EXPECT_FALSE(TreeNotation::parse(bad, records)) << bad;
 }

@@ -94,13 +94,13 @@ const UndoCase kCases[] = {
     {"DeleteLeaf", "a2", [](Undo& t) { dispatch(t, CommandId::DeleteNode); }, "删除“a2”"},
     {"DeleteBranch", "A",
      [](Undo& t) {
-         t.m_desktop.answers = {MessageAnswer::Yes};
+         t.m_desktop.answers = {platform::MessageAnswer::Yes};
          dispatch(t, CommandId::DeleteNode);
      },
      "删除“A”及其 4 个子节点"},
     {"ClearAll", "",
      [](Undo& t) {
-         t.m_desktop.answers = {MessageAnswer::Ok};
+         t.m_desktop.answers = {platform::MessageAnswer::Ok};
          dispatch(t, CommandId::DeleteNode);
      },
      "清空全部节点"},
@@ -208,10 +208,10 @@ TEST_F(Undo, ABigBranchComesBackExactly) {
     std::string branch = "Big+(";
     for (int k = 0; k < 10000; ++k) branch += (k ? ",n" : "n") + std::to_string(k);
     start("Before," + branch + "),After");
-    setStored("n9999", field::Remark, gbk("last remark"));
+    setStored("n9999", store::field::Remark, gbk("last remark"));
     select("Big");
     const std::vector<std::string> before = records();
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     dispatch(*this, CommandId::DeleteNode);
     ASSERT_EQ(printed(), "Before,After");
     undo();
@@ -228,7 +228,7 @@ TEST_F(Undo, UnsavedTypingIsUndoneBeforeTheCommandBeforeIt) {
     type("typed");
     undo();
     EXPECT_EQ(status(2), "已撤销：修改“A”的代码");
-    EXPECT_EQ(stored("A", field::Code), TreeNotation::codeOf("A"));
+    EXPECT_EQ(stored("A", store::field::Code), TreeNotation::codeOf("A"));
     EXPECT_EQ(utf8(state().textPage.codeText), TreeNotation::codeOf("A"));
     undo();
     EXPECT_EQ(printed(), "A,B");
@@ -242,9 +242,9 @@ TEST_F(Undo, ClipEntriesFollowTheirRecords) {
     dispatch(*this, CommandId::MoveNodeUp);
     dispatch(*this, CommandId::MoveNodeUp);
     undo();
-    EXPECT_EQ(storedAt(state().clipArea.entry(0).value, field::Name), "C");
+    EXPECT_EQ(storedAt(state().clipArea.entry(0).value, store::field::Name), "C");
     undo();
-    EXPECT_EQ(storedAt(state().clipArea.entry(0).value, field::Name), "C");
+    EXPECT_EQ(storedAt(state().clipArea.entry(0).value, store::field::Name), "C");
 }
 
 TEST_F(Undo, AStepTheStoreRefusesStaysAndIsReported) {

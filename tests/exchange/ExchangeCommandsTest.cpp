@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // The dialogs answered from a script, the export dialog with each of `exportChoices` in turn and
 // then cancelled; the progress is cancelled once `cancelAt` steps are done.
-class FakeExchange : public ExchangePort {
+class FakeExchange : public exchange::ExchangePort {
   public:
     std::deque<ExportChoice> exportChoices;
     std::optional<std::string> importDirectory, pageFile;
@@ -56,8 +56,8 @@ class ExchangeCommands : public EditingFixture {
         exchange.importDirectory = platform::toUtf8(dir);
         ImportDirectory(state());
     }
-    void exportTo(const fs::path& dir, CodeEncoding encoding = CodeEncoding::Utf8) {
-        exchange.exportChoices = {ExchangePort::ExportChoice{platform::toUtf8(dir), encoding}};
+    void exportTo(const fs::path& dir, exchange::CodeEncoding encoding = exchange::CodeEncoding::Utf8) {
+        exchange.exportChoices = {exchange::ExchangePort::ExportChoice{platform::toUtf8(dir), encoding}};
         ExportBranch(state());
     }
     std::string lastMessage() {
@@ -180,7 +180,7 @@ TEST_F(ExchangeCommands, AnExportTakesTheTextPageAsTypedAndSaysWhereItWent) {
     start("F(A),B");
     select("A");
     type("刚输入的代码");
-    exportTo(files.path() / "out", CodeEncoding::Gbk);
+    exportTo(files.path() / "out", exchange::CodeEncoding::Gbk);
     EXPECT_EQ(utf8(exchange.branchNames.at(0)), "A");
     EXPECT_EQ(readFile(platform::toUtf8(files.path() / "out/A.txt")), gbk("刚输入的代码"));
     EXPECT_EQ(status(2), "已导出 1 个节点到“" + platform::toUtf8(files.path() / "out") + "”。");
@@ -202,7 +202,7 @@ TEST_F(ExchangeCommands, ARefusedDirectoryBringsTheDialogBackUntilOneIsTaken) {
     select("F");
     write(files.path() / "full/mine.txt", "mine");
     const auto choice = [&](const char* name) {
-        return ExchangePort::ExportChoice{platform::toUtf8(files.path() / name), CodeEncoding::Utf8};
+        return exchange::ExchangePort::ExportChoice{platform::toUtf8(files.path() / name), exchange::CodeEncoding::Utf8};
     };
     exchange.exportChoices = {choice("full"), choice("out")};
     ExportBranch(state());
@@ -228,7 +228,7 @@ TEST_F(ExchangeCommands, ReplacingAnExportNamesWhatItsManifestListsButWasLeftAlo
           "{\"format\": \"tavrine-export\", \"version\": 1, \"nodes\": [\n"
           "{\"parent\": -1, \"kind\": 1, \"name\": \"B\", \"file\": \"B.txt\"},\n"
           "{\"parent\": -1, \"kind\": 1, \"name\": \"i\", \"file\": \"link/important.txt\"}]}");
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     exportTo(out);
     EXPECT_EQ(readFile(platform::toUtf8(files.path() / "elsewhere/important.txt")), "important");
     EXPECT_EQ(lastMessage(),
@@ -244,15 +244,15 @@ TEST_F(ExchangeCommands, AnEarlierExportIsReplacedOnlyWhenTheUserSaysSo) {
     exportTo(out);
     write(out / "mine.md", "mine");
     select("F");
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     exportTo(out);
     const std::set<std::string> earlier = {"B.txt", "mine.md", "tavrine-export.json"};
     std::set<std::string> names;
     for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
     EXPECT_EQ(names, earlier);
-    EXPECT_EQ(m_desktop.messages.back().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m_desktop.messages.back().buttons, platform::MessageButtons::YesNo);
 
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     exportTo(out);
     names.clear();
     for (const auto& [name, bytes] : filesUnder(out)) names.insert(name);
@@ -287,10 +287,10 @@ TEST_F(ExchangeCommands, SavingThePageWritesAStandaloneFileAndAsksBeforeReplacin
     EXPECT_EQ(status(2), "网页已保存到“" + platform::toUtf8(page) + "”。");
 
     type(".常量 其他常量, 1");
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     dispatch(CommandId::SavePage);
     EXPECT_EQ(readFile(platform::toUtf8(page)), saved);
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     dispatch(CommandId::SavePage);
     EXPECT_NE(readFile(platform::toUtf8(page)).find("其他常量"), std::string::npos);
 

@@ -24,18 +24,18 @@ void write(const fs::path& path, const std::string& bytes) {
 
 StoreInDir::StoreInDir() : store(dir.file("Tavrine.edb")) {
     EXPECT_TRUE(store.CreateStore());
-    EXPECT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+    EXPECT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
 }
 
 void StoreInDir::fill(const std::vector<NodeSpec>& nodes) {
-    RecordFile::Transaction transaction(store.records());
+    store::RecordFile::Transaction transaction(store.records());
     const int first = tree.count();
     std::vector<int> parents{0};  // tree indices of the path to the node being added
     for (size_t k = 0; k < nodes.size(); ++k) {
         const NodeSpec& n = nodes[k];
         parents.resize(static_cast<size_t>(n.level));
         const int recno =
-            store.addNode(NodeRecord{n.name, parents.back(), n.kind, n.code, n.expanded, n.remark});
+            store.addNode(store::NodeRecord{n.name, parents.back(), n.kind, n.code, n.expanded, n.remark});
         ASSERT_NE(recno, 0) << k;
         parents.push_back(first + static_cast<int>(k));
     }
@@ -46,7 +46,7 @@ void StoreInDir::fill(const std::vector<NodeSpec>& nodes) {
 std::vector<NodeSpec> StoreInDir::nodes() {
     std::vector<NodeSpec> out;
     for (int i = 1; i < tree.count(); ++i) {
-        const NodeRecord node = store.readNode(tree.value(i)).value_or(NodeRecord{});
+        const store::NodeRecord node = store.readNode(tree.value(i)).value_or(store::NodeRecord{});
         out.push_back(NodeSpec{tree.level(i) - 1, node.icon, node.name, node.code, node.remark,
                                node.expanded});
     }
@@ -55,10 +55,10 @@ std::vector<NodeSpec> StoreInDir::nodes() {
 
 void StoreInDir::reopen() {
     store.close();
-    ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+    ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
 }
 
-void StoreInDir::exportTo(const fs::path& target, int index, CodeEncoding encoding) {
+void StoreInDir::exportTo(const fs::path& target, int index, exchange::CodeEncoding encoding) {
     const exchange::ExportResult result =
         exchange::exportBranch(store, tree, index, target, encoding, keepGoing);
     ASSERT_EQ(result.outcome, exchange::ExportResult::Outcome::Done) << result.failedPath;
@@ -69,7 +69,7 @@ exchange::ImportResult StoreInDir::importFrom(const fs::path& source, int parent
     const std::optional<exchange::ImportPlan> plan = exchange::planImport(source, error);
     EXPECT_TRUE(plan) << error;
     if (!plan) return {};
-    RecordFile::Transaction transaction(store.records());
+    store::RecordFile::Transaction transaction(store.records());
     exchange::ImportResult result = exchange::importPlan(store, tree, parent, *plan, keepGoing);
     EXPECT_EQ(result.outcome, exchange::ImportResult::Outcome::Done);
     EXPECT_FALSE(store.SaveTreeStructure(tree).empty());
@@ -82,9 +82,9 @@ namespace {
 // The child: opens the store (arguments: store, answer file, release file), answers whether it
 // holds it, and keeps it until the release file appears.
 int holdStore(const std::vector<std::string>& arguments) {
-    SnippetStore store(arguments.at(0));
-    NodeTree tree;
-    const bool held = store.OpenStore(tree) == RecordFile::OpenResult::Opened;
+    store::SnippetStore store(arguments.at(0));
+    tree::NodeTree tree;
+    const bool held = store.OpenStore(tree) == store::RecordFile::OpenResult::Opened;
     // Written beside and renamed into place, so the answer is whole once the parent sees it.
     const std::string partial = arguments.at(1) + ".part";
     if (!platform::writeFile(partial, held ? "held" : "refused") ||

@@ -47,13 +47,13 @@ class StoreInDir {
 
     // Exports item `index` into `dir`; the export must succeed.
     void exportTo(const std::filesystem::path& dir, int index = 0,
-                  CodeEncoding encoding = CodeEncoding::Utf8);
+                  exchange::CodeEncoding encoding = exchange::CodeEncoding::Utf8);
     // Imports `dir` under item `parent` as tavrine-store does: one commit with the structure saved.
     exchange::ImportResult importFrom(const std::filesystem::path& dir, int parent = 0);
 
     TempDir dir;
-    SnippetStore store;
-    NodeTree tree;
+    store::SnippetStore store;
+    tree::NodeTree tree;
 };
 
 // The store at `path` opened by a process of its own, as a running program holds it, for as long

@@ -200,7 +200,7 @@ TEST(ExportOfAnUnreadableRecord, StopsAndWritesNoManifest) {
     source.tree.setValue(3, source.store.records().recordCount() + 1);  // B's record is gone
     TempDir out;
     const exchange::ExportResult result =
-        exchange::exportBranch(source.store, source.tree, 0, out.path(), CodeEncoding::Utf8, keepGoing);
+        exchange::exportBranch(source.store, source.tree, 0, out.path(), exchange::CodeEncoding::Utf8, keepGoing);
     EXPECT_EQ(result.outcome, exchange::ExportResult::Outcome::Unreadable);
     EXPECT_EQ(result.failedNode, "B");
     const auto files = filesUnder(out.path());

@@ -21,14 +21,14 @@ std::string written(const std::vector<ManifestNode>& nodes) {
 
 TEST(Manifest, ReadsBackWhatItWrote) {
     const std::vector<ManifestNode> nodes = {
-        {-1, 0, gbk("父夹 \"引号\""), gbk("备注\r\n"), true, "F", {}, CodeEncoding::Utf8},
-        {0, 7, "raw\xff\x81", "\x80", false, {}, "F/raw.txt", CodeEncoding::Gbk},
-        {0, 1, "", "", false, {}, "F/_.txt", CodeEncoding::Utf8},
-        {-1, 0, gbk("空"), "", false, "E", {}, CodeEncoding::Utf8},
+        {-1, 0, gbk("父夹 \"引号\""), gbk("备注\r\n"), true, "F", {}, exchange::CodeEncoding::Utf8},
+        {0, 7, "raw\xff\x81", "\x80", false, {}, "F/raw.txt", exchange::CodeEncoding::Gbk},
+        {0, 1, "", "", false, {}, "F/_.txt", exchange::CodeEncoding::Utf8},
+        {-1, 0, gbk("空"), "", false, "E", {}, exchange::CodeEncoding::Utf8},
         // Stored texts that are no plain text go as their bytes.
-        {-1, 1, "ctrl\x01\x1f\x7f", "tab\tline\r\n\x01", false, {}, "c.txt", CodeEncoding::Utf8},
+        {-1, 1, "ctrl\x01\x1f\x7f", "tab\tline\r\n\x01", false, {}, "c.txt", exchange::CodeEncoding::Utf8},
         {-1, 1, std::string("a\0b", 3), std::string("\0", 1), false, {}, "z.txt",
-         CodeEncoding::Utf8},
+         exchange::CodeEncoding::Utf8},
     };
     std::string error;
     const auto read = readManifest(written(nodes), error);
@@ -127,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Manifest, TheNodeExportedOnItsOwnHasTheTopForItsDirectory) {
     const std::vector<ManifestNode> nodes = {
-        {-1, 0, "F", "", true, "", "F.txt", CodeEncoding::Utf8, true},
-        {0, 1, "A", "", false, {}, "A.txt", CodeEncoding::Utf8},
-        {0, 0, "G", "", false, "G", {}, CodeEncoding::Utf8},
+        {-1, 0, "F", "", true, "", "F.txt", exchange::CodeEncoding::Utf8, true},
+        {0, 1, "A", "", false, {}, "A.txt", exchange::CodeEncoding::Utf8},
+        {0, 0, "G", "", false, "G", {}, exchange::CodeEncoding::Utf8},
     };
     std::string error;
     const std::string text = written(nodes);
@@ -139,8 +139,8 @@ TEST(Manifest, TheNodeExportedOnItsOwnHasTheTopForItsDirectory) {
     EXPECT_EQ(*read, nodes);
 
     for (const std::vector<ManifestNode>& wrong : std::vector<std::vector<ManifestNode>>{
-             {nodes[0], {0, 0, "G", "", false, "", {}, CodeEncoding::Utf8, true}},
-             {nodes[0], {-1, 1, "B", "", false, {}, "B.txt", CodeEncoding::Utf8}}}) {
+             {nodes[0], {0, 0, "G", "", false, "", {}, exchange::CodeEncoding::Utf8, true}},
+             {nodes[0], {-1, 1, "B", "", false, {}, "B.txt", exchange::CodeEncoding::Utf8}}}) {
         EXPECT_FALSE(readManifest(written(wrong), error));
         EXPECT_TRUE(error.starts_with("第 6 行：")) << error;
     }

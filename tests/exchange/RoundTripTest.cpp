@@ -72,7 +72,7 @@ std::vector<NodeSpec> awkwardTree() {
     };
 }
 
-class RoundTrip : public ::testing::TestWithParam<CodeEncoding> {};
+class RoundTrip : public ::testing::TestWithParam<exchange::CodeEncoding> {};
 
 TEST_P(RoundTrip, ExportImportExportGivesTheSameNodesFilesAndManifest) {
     StoreInDir original;
@@ -93,9 +93,9 @@ TEST_P(RoundTrip, ExportImportExportGivesTheSameNodesFilesAndManifest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip,
-                         ::testing::Values(CodeEncoding::Utf8, CodeEncoding::Gbk),
+                         ::testing::Values(exchange::CodeEncoding::Utf8, exchange::CodeEncoding::Gbk),
                          [](const auto& info) {
-                             return info.param == CodeEncoding::Utf8 ? "Utf8" : "Gbk";
+                             return info.param == exchange::CodeEncoding::Utf8 ? "Utf8" : "Gbk";
                          });
 
 TEST(Export, WritesFoldersAsDirectoriesAndSnippetsAsTextFilesUnderSafeNames) {
@@ -169,8 +169,8 @@ TEST(Export, ManifestKeepsWhatFileNamesCannot) {
 TEST(Export, TheRootExportsEveryItemAfterItIncludingTopLevelItemsAfterItsBranch) {
     StoreInDir store;
     store.fill({node(1, 1, "A")});
-    RecordFile::Transaction transaction(store.store.records());
-    store.store.addNode(NodeRecord{"B", -1, 1, "b", false, {}});
+    store::RecordFile::Transaction transaction(store.store.records());
+    store.store.addNode(store::NodeRecord{"B", -1, 1, "b", false, {}});
     ASSERT_TRUE(transaction.commit());
     store.store.LoadTree(store.tree);
     ASSERT_EQ(store.tree.count(), 3);

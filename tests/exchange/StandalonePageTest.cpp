@@ -26,8 +26,8 @@ TEST(StandalonePage, DeclaresItsCharacterSetAndHoldsTheRenderedPageAsUtf8) {
     const std::string page = standalonePage(gbk("名称 <&>"), kHostileCode);
     EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"));
     EXPECT_NE(page.find("<title>名称 &lt;&amp;&gt;</title>"), std::string::npos);
-    CodeViewRenderer renderer;
-    renderer.renderText(kHostileCode, RenderOptions{});
+    render::CodeViewRenderer renderer;
+    renderer.renderText(kHostileCode, render::RenderOptions{});
     EXPECT_NE(page.find(text::gbkToUtf8(renderer.assemblePage(false, true))), std::string::npos);
 }
 

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 using testing::readFile;
 using testing::TempDir;
 using testing::TreeNotation;
-using Outcome = StoreCheckResult::Outcome;
-using Problem = StoreFinding::Problem;
+using Outcome = store::StoreCheckResult::Outcome;
+using Problem = store::StoreFinding::Problem;
 
 class StoreCheck : public ::testing::Test {
   protected:
@@ -47,7 +47,7 @@ class StoreCheck : public ::testing::Test {
 
 TEST_F(StoreCheck, ASoundStoreIsSoundAndLeftAsItWas) {
     const std::string before = readFile(path());
-    const StoreCheckResult result = checkStore(path());
+    const store::StoreCheckResult result = store::checkStore(path());
     EXPECT_EQ(result.outcome, Outcome::Sound);
     EXPECT_TRUE(result.findings.empty());
     EXPECT_EQ(readFile(path()), before);
@@ -57,7 +57,7 @@ TEST_F(StoreCheck, ASoundStoreIsSoundAndLeftAsItWas) {
 struct DamageCase {
     const char* name;
     const char* sql;
-    StoreFinding expected;
+    store::StoreFinding expected;
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
@@ -68,10 +68,10 @@ class StoreDamage : public StoreCheck, public ::testing::WithParamInterface<Dama
 
 TEST_P(StoreDamage, IsFoundAndNamed) {
     damage(GetParam().sql);
-    const StoreCheckResult result = checkStore(path());
+    const store::StoreCheckResult result = store::checkStore(path());
     EXPECT_EQ(result.outcome, Outcome::Damaged);
-    EXPECT_EQ(result.findings, std::vector<StoreFinding>{GetParam().expected});
-    for (const StoreFinding& f : result.findings) EXPECT_FALSE(describeFinding(f).empty());
+    EXPECT_EQ(result.findings, std::vector<store::StoreFinding>{GetParam().expected});
+    for (const store::StoreFinding& f : result.findings) EXPECT_FALSE(store::describeFinding(f).empty());
 }
 
 // Records of "F(A,B),C": 1 F, 2 A, 3 B, 4 C.
@@ -113,13 +113,13 @@ class ForeignSchema : public StoreCheck,
 
 TEST_P(ForeignSchema, IsNamedAndNotASoundStore) {
     damage(GetParam().first);
-    const StoreCheckResult result = checkStore(path());
+    const store::StoreCheckResult result = store::checkStore(path());
     EXPECT_EQ(result.outcome, Outcome::Foreign);
-    const std::vector<StoreFinding> expected = {{Problem::ForeignObject, 0, GetParam().second}};
+    const std::vector<store::StoreFinding> expected = {{Problem::ForeignObject, 0, GetParam().second}};
     EXPECT_EQ(result.findings, expected);
-    SnippetStore store(path());
-    NodeTree tree;
-    EXPECT_EQ(store.OpenStore(tree, RecordFile::Access::ReadOnly), RecordFile::OpenResult::NotAStore);
+    store::SnippetStore store(path());
+    tree::NodeTree tree;
+    EXPECT_EQ(store.OpenStore(tree, store::RecordFile::Access::ReadOnly), store::RecordFile::OpenResult::NotAStore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StoreCheck, AMissingTableIsUnreadable) {
     damage("DROP VIEW records; DROP TABLE memos");
-    const StoreCheckResult result = checkStore(path());
+    const store::StoreCheckResult result = store::checkStore(path());
     EXPECT_EQ(result.outcome, Outcome::Damaged);
     ASSERT_EQ(result.findings.size(), 1u);
     EXPECT_EQ(result.findings[0].problem, Problem::Unreadable);
@@ -148,57 +148,57 @@ TEST_F(StoreCheck, DamagedPagesAreFound) {
     // Page 4 on, the records' pages; the schema, the format mark and the field list stay whole.
     for (size_t i = 3 * 4096 + 8; i < damaged.size(); i += 7) damaged[i] = static_cast<char>(0xA5);
     testing::writeFile(path(), damaged);
-    const StoreCheckResult result = checkStore(path());
+    const store::StoreCheckResult result = store::checkStore(path());
     EXPECT_EQ(result.outcome, Outcome::Damaged);
     EXPECT_FALSE(result.findings.empty());
 }
 
 TEST_F(StoreCheck, WhatIsNoStoreIsToldApart) {
-    EXPECT_EQ(checkStore(dir.file("missing.edb")).outcome, Outcome::Missing);
+    EXPECT_EQ(store::checkStore(dir.file("missing.edb")).outcome, Outcome::Missing);
     testing::writeFile(dir.file("empty.edb"), "");
-    EXPECT_EQ(checkStore(dir.file("empty.edb")).outcome, Outcome::NotAStore);
+    EXPECT_EQ(store::checkStore(dir.file("empty.edb")).outcome, Outcome::NotAStore);
     testing::writeFile(dir.file("text.edb"), "just some text, long enough to fill a header\n");
-    EXPECT_EQ(checkStore(dir.file("text.edb")).outcome, Outcome::NotAStore);
-    EXPECT_EQ(checkStore(platform::toUtf8(dir.path())).outcome, Outcome::NotAStore);
+    EXPECT_EQ(store::checkStore(dir.file("text.edb")).outcome, Outcome::NotAStore);
+    EXPECT_EQ(store::checkStore(platform::toUtf8(dir.path())).outcome, Outcome::NotAStore);
     damage("UPDATE meta SET value = 'other' WHERE key = 'format'");
-    EXPECT_EQ(checkStore(path()).outcome, Outcome::NotAStore);
+    EXPECT_EQ(store::checkStore(path()).outcome, Outcome::NotAStore);
     damage("DROP TABLE meta");
-    EXPECT_EQ(checkStore(path()).outcome, Outcome::NotAStore);
+    EXPECT_EQ(store::checkStore(path()).outcome, Outcome::NotAStore);
 }
 
 TEST_F(StoreCheck, AStoreHeldByARunningProgramIsLocked) {
     {
         const testing::StoreHeldElsewhere holder(path());
         ASSERT_TRUE(holder.held());
-        EXPECT_EQ(checkStore(path()).outcome, Outcome::Locked);
+        EXPECT_EQ(store::checkStore(path()).outcome, Outcome::Locked);
         EXPECT_EQ(entries(), (std::vector<std::string>{"Tavrine.edb", "Tavrine.edb-wal"}));
     }
-    EXPECT_EQ(checkStore(path()).outcome, Outcome::Sound);
+    EXPECT_EQ(store::checkStore(path()).outcome, Outcome::Sound);
 }
 
 // A program killed while it ran leaves its write-ahead log; the check reads it and leaves it.
 TEST_F(StoreCheck, AStoreLeftByAKilledProgramIsReadWithItsLogAndLeftAsItWas) {
     TempDir left;
     {
-        SnippetStore store(path());
-        NodeTree tree;
-        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
-        ASSERT_TRUE(store.records().write(2, field::Icon, std::int64_t{9}));
+        store::SnippetStore store(path());
+        tree::NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
+        ASSERT_TRUE(store.records().write(2, store::field::Icon, std::int64_t{9}));
         for (const char* suffix : {"", "-wal"})
             fs::copy_file(platform::toPath(path() + suffix), platform::toPath(left.file(std::string("Tavrine.edb") + suffix)));
     }
     const std::string store = left.file("Tavrine.edb");
     const std::string before = readFile(store), logBefore = readFile(store + "-wal");
-    const StoreCheckResult result = checkStore(store);
+    const store::StoreCheckResult result = store::checkStore(store);
     EXPECT_EQ(result.outcome, Outcome::Damaged);
-    EXPECT_EQ(result.findings, (std::vector<StoreFinding>{{Problem::KindOutOfRange, 2, "9"}}));
+    EXPECT_EQ(result.findings, (std::vector<store::StoreFinding>{{Problem::KindOutOfRange, 2, "9"}}));
     EXPECT_EQ(readFile(store), before);
     EXPECT_EQ(readFile(store + "-wal"), logBefore);
     EXPECT_FALSE(fs::exists(platform::toPath(store + "-shm")));
 }
 
 TEST_F(StoreCheck, ACheckPastItsBudgetSaysItIsUnfinished) {
-    const StoreCheckResult result = checkStore(path(), std::chrono::milliseconds(-1));
+    const store::StoreCheckResult result = store::checkStore(path(), std::chrono::milliseconds(-1));
     EXPECT_EQ(result.outcome, Outcome::Damaged);
     ASSERT_FALSE(result.findings.empty());
     EXPECT_EQ(result.findings.back().problem, Problem::Unfinished);

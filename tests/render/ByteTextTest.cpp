@@ -7,7 +7,7 @@
 
 #include "text/Gbk.h"
 
-namespace bt = tavrine::bytetext;
+namespace bt = tavrine::text;
 using Position = bt::Position;
 using tavrine::text::utf8ToGbk;
 

@@ -89,16 +89,16 @@ TEST(PageAssembly, CreditFooterOnlyWhenAskedFor) {
 }
 
 TEST(PageAssembly, SecondCallGivesTheSamePage) {
-    CodeViewRenderer renderer;
-    renderer.renderText(text::utf8ToGbk(".数据类型 T\r\n.子程序 s\r\n.参数 a"), RenderOptions{});
+    render::CodeViewRenderer renderer;
+    renderer.renderText(text::utf8ToGbk(".数据类型 T\r\n.子程序 s\r\n.参数 a"), render::RenderOptions{});
     const std::string first = renderer.assemblePage(false, true);
     EXPECT_EQ(renderer.assemblePage(false, true), first);
 }
 
 TEST(PageAssembly, EachRenderStartsAfresh) {
-    CodeViewRenderer renderer;
-    renderer.renderText(codeText({".程序集 A", ".程序集 B"}), RenderOptions{});
-    renderer.renderText(codeText({".程序集 A"}), RenderOptions{});
+    render::CodeViewRenderer renderer;
+    renderer.renderText(codeText({".程序集 A", ".程序集 B"}), render::RenderOptions{});
+    renderer.renderText(codeText({".程序集 A"}), render::RenderOptions{});
     const std::string page = text::gbkToUtf8(renderer.assemblePage(false, false));
     EXPECT_THAT(page, Not(HasSubstr("致命错误")));
     EXPECT_THAT(page, StartsWith("<table " + std::string(kFrame)));
@@ -193,7 +193,7 @@ TEST(SupportLibraries, NameIsTrimmedAndEscapedAndNeverAnError) {
 }
 
 TEST(SupportLibraries, TableHoldsEightyEightRowsWithTheKernelAmongThem) {
-    const auto rows = builtInSupportLibraries();
+    const auto rows = render::builtInSupportLibraries();
     ASSERT_EQ(rows.size(), 88u);
     EXPECT_EQ(rows.front().fileName, "BmpOperate");
     EXPECT_EQ(rows[85].fileName, "xplib");
@@ -466,8 +466,8 @@ TEST(Robustness, CutCharactersAndStrayBytesNeverReachBeyondTheText) {
                                    std::string(".子程序 s\r\n\xA1\xB0\xA1"),
                                    std::string(".子程序 s\r\nx '\xD2"), std::string("\r\n"),
                                    std::string("\x81\r\n.常量 a")}) {
-        CodeViewRenderer renderer;
-        renderer.renderText(code, RenderOptions{});
+        render::CodeViewRenderer renderer;
+        renderer.renderText(code, render::RenderOptions{});
         EXPECT_FALSE(renderer.assemblePage(true, true).empty());
     }
 }
@@ -494,8 +494,8 @@ TEST(Escaping, MarkupAfterAStrayLeadByteIsEscapedEverywhere) {
         {"support library", text::utf8ToGbk(".支持库 ") + injected},
     };
     for (const auto& c : cases) {
-        CodeViewRenderer renderer;
-        renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + c.line, RenderOptions{});
+        render::CodeViewRenderer renderer;
+        renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + c.line, render::RenderOptions{});
         const std::string tables = renderer.assemblePage(false, false);
         EXPECT_EQ(tables.find("<img"), std::string::npos) << c.where;
         EXPECT_NE(tables.find("\x81&lt;img"), std::string::npos) << c.where;
@@ -503,8 +503,8 @@ TEST(Escaping, MarkupAfterAStrayLeadByteIsEscapedEverywhere) {
         const std::string page = renderer.assemblePage(false, true);
         EXPECT_EQ(page.find("<img"), std::string::npos) << c.where;
     }
-    CodeViewRenderer renderer;
-    renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + "\x81</textarea><b>x", RenderOptions{});
+    render::CodeViewRenderer renderer;
+    renderer.renderText(text::utf8ToGbk(".子程序 s\r\n") + "\x81</textarea><b>x", render::RenderOptions{});
     const std::string page = renderer.assemblePage(false, true);
     EXPECT_NE(page.find("\r\n\x81&lt;/textarea&gt;&lt;b&gt;x</textarea>"), std::string::npos);
     EXPECT_EQ(page.find("</textarea>"), page.rfind("</textarea>"));

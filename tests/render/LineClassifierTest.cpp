@@ -80,7 +80,7 @@ enum class Shown { InCodeRow, InTable };
 
 // The colours the text page shows for a line (GBK), as the classifier gives them, with the
 // changes of `shown`.
-std::vector<ColouredRun> editorRuns(const LineClassifier& classifier, const std::string& gbkLine,
+std::vector<ColouredRun> editorRuns(const render::LineClassifier& classifier, const std::string& gbkLine,
                                     Shown shown) {
     std::vector<ColouredRun> runs;
     std::size_t done = 0;
@@ -88,11 +88,11 @@ std::vector<ColouredRun> editorRuns(const LineClassifier& classifier, const std:
         addRun(runs, colour, text::gbkToUtf8(gbkLine.substr(done, to - done)));
         done = to;
     };
-    for (const ColourSpan& span : classifier.colourSpans(gbkLine)) {
+    for (const render::ColourSpan& span : classifier.colourSpans(gbkLine)) {
         take(span.start, "");
-        const std::string colour(colourCode(span.colour));
-        if (shown == Shown::InCodeRow && span.colour == Colour::FlowKeyword) ++done;
-        if (shown == Shown::InTable && span.colour == Colour::Attribute) {
+        const std::string colour(render::colourCode(span.colour));
+        if (shown == Shown::InCodeRow && span.colour == render::Colour::FlowKeyword) ++done;
+        if (shown == Shown::InTable && span.colour == render::Colour::Attribute) {
             runs.push_back({colour, "√"});
             done = span.start + span.length;
             continue;
@@ -114,36 +114,36 @@ std::string lastCodeCell(const std::string& page) {
 
 class LineClassifierTest : public ::testing::Test {
   protected:
-    LineClassifier m_classifier;
+    render::LineClassifier m_classifier;
 };
 
 TEST_F(LineClassifierTest, TellsTheKindsOfLineApartAsTheRendererDoes) {
-    const std::pair<const char*, LineKind> cases[] = {
-        {"", LineKind::Empty},
-        {"    ", LineKind::Blank},
-        {"　 　", LineKind::Blank},
-        {".程序集 窗口程序集", LineKind::ProgramSet},
-        {".程序集变量 a, 整数型", LineKind::ProgramSetVariable},
-        {".子程序 s", LineKind::Subroutine},
-        {".参数 a, 整数型", LineKind::Parameter},
-        {".局部变量 a, 整数型", LineKind::LocalVariable},
-        {".数据类型 T", LineKind::DataType},
-        {"    .成员 m, 整数型", LineKind::Member},
-        {".DLL命令 d, , \"a.dll\", \"f\"", LineKind::DllCommand},
-        {"    .参数 p, 整数型", LineKind::DllParameter},
-        {".常量 c, \"1\"", LineKind::Constant},
-        {".版本 2", LineKind::Version},
-        {".支持库 krnln", LineKind::SupportLibrary},
-        {"' 注释", LineKind::Comment},
-        {"  .' 注释", LineKind::Comment},
-        {"　'全角空格之后", LineKind::Comment},
-        {"    .如果真 (a)", LineKind::FlowControl},
-        {".否则", LineKind::FlowControl},
-        {".全局变量 g, 整数型", LineKind::UnknownDeclaration},
-        {"  .参数 a, 整数型", LineKind::UnknownDeclaration},
-        {".如果", LineKind::UnknownDeclaration},
-        {"a ＝ .如果 ", LineKind::Statement},
-        {"信息框 (“你好”, 0, )", LineKind::Statement},
+    const std::pair<const char*, render::LineKind> cases[] = {
+        {"", render::LineKind::Empty},
+        {"    ", render::LineKind::Blank},
+        {"　 　", render::LineKind::Blank},
+        {".程序集 窗口程序集", render::LineKind::ProgramSet},
+        {".程序集变量 a, 整数型", render::LineKind::ProgramSetVariable},
+        {".子程序 s", render::LineKind::Subroutine},
+        {".参数 a, 整数型", render::LineKind::Parameter},
+        {".局部变量 a, 整数型", render::LineKind::LocalVariable},
+        {".数据类型 T", render::LineKind::DataType},
+        {"    .成员 m, 整数型", render::LineKind::Member},
+        {".DLL命令 d, , \"a.dll\", \"f\"", render::LineKind::DllCommand},
+        {"    .参数 p, 整数型", render::LineKind::DllParameter},
+        {".常量 c, \"1\"", render::LineKind::Constant},
+        {".版本 2", render::LineKind::Version},
+        {".支持库 krnln", render::LineKind::SupportLibrary},
+        {"' 注释", render::LineKind::Comment},
+        {"  .' 注释", render::LineKind::Comment},
+        {"　'全角空格之后", render::LineKind::Comment},
+        {"    .如果真 (a)", render::LineKind::FlowControl},
+        {".否则", render::LineKind::FlowControl},
+        {".全局变量 g, 整数型", render::LineKind::UnknownDeclaration},
+        {"  .参数 a, 整数型", render::LineKind::UnknownDeclaration},
+        {".如果", render::LineKind::UnknownDeclaration},
+        {"a ＝ .如果 ", render::LineKind::Statement},
+        {"信息框 (“你好”, 0, )", render::LineKind::Statement},
     };
     for (const auto& [line, kind] : cases)
         EXPECT_EQ(m_classifier.classify(text::utf8ToGbk(line)), kind) << line;
@@ -241,7 +241,7 @@ TEST_F(LineClassifierTest, DeclarationsAreColouredAsThePageColoursThem) {
 TEST_F(LineClassifierTest, OnlyAnUnlistedSupportLibraryIsMarked) {
     const std::string unlisted = text::utf8ToGbk(".支持库 KRNLN");
     EXPECT_EQ(m_classifier.colourSpans(unlisted),
-              (std::vector<ColourSpan>{{8, 5, Colour::UnknownLibrary}}));
+              (std::vector<render::ColourSpan>{{8, 5, render::Colour::UnknownLibrary}}));
     const std::string unlistedNote = "<font color=red>(未知的支持库)</font>";
     EXPECT_NE(tablesOf(unlisted).find(unlistedNote), std::string::npos);
     const std::string listed = text::utf8ToGbk(".支持库 krnln");
@@ -251,9 +251,9 @@ TEST_F(LineClassifierTest, OnlyAnUnlistedSupportLibraryIsMarked) {
 
 // Each listed library is found by its exact file name, the first of the table where two share one.
 TEST_F(LineClassifierTest, FindsEveryListedLibraryByItsFileName) {
-    const std::vector<SupportLibrary> libraries = builtInSupportLibraries();
-    for (const SupportLibrary& library : libraries) {
-        const SupportLibrary* found = m_classifier.supportLibrary(library.fileName);
+    const std::vector<render::SupportLibrary> libraries = render::builtInSupportLibraries();
+    for (const render::SupportLibrary& library : libraries) {
+        const render::SupportLibrary* found = m_classifier.supportLibrary(library.fileName);
         ASSERT_NE(found, nullptr) << library.fileName;
         const auto first = std::find_if(libraries.begin(), libraries.end(), [&](const auto& l) {
             return l.fileName == library.fileName;
@@ -271,16 +271,16 @@ TEST_F(LineClassifierTest, LinesWithoutColoursGetNoSpans) {
 }
 
 TEST(ColourMarks, EachByteTakesTheColourBegunLast) {
-    using C = Colour;
-    const std::vector<ColourMark> marks = {
+    using C = render::Colour;
+    const std::vector<render::ColourMark> marks = {
         {1, true, C::TextConstant}, {3, true, C::Remark}, {5, false, {}}, {7, false, {}},
         {8, true, C::FlowKeyword},  {8, false, {}}};
-    EXPECT_EQ(resolveColourMarks(marks, 10),
-              (std::vector<ColourSpan>{
+    EXPECT_EQ(render::resolveColourMarks(marks, 10),
+              (std::vector<render::ColourSpan>{
                   {1, 2, C::TextConstant}, {3, 2, C::Remark}, {5, 2, C::TextConstant}}));
     // A colour begun and never ended lasts to the end of the line; marks past it are cut there.
-    EXPECT_EQ(resolveColourMarks({{2, true, C::Remark}, {20, false, {}}}, 6),
-              (std::vector<ColourSpan>{{2, 4, C::Remark}}));
+    EXPECT_EQ(render::resolveColourMarks({{2, true, C::Remark}, {20, false, {}}}, 6),
+              (std::vector<render::ColourSpan>{{2, 4, C::Remark}}));
 }
 
 }  // namespace

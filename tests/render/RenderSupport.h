@@ -20,8 +20,8 @@ inline std::string codeText(std::initializer_list<std::string_view> utf8Lines) {
 // the bytes.
 inline std::string displayPage(const std::string& gbkCode, bool declarationsOnly = false,
                                bool creditFooter = false, bool rawText = true) {
-    CodeViewRenderer renderer;
-    renderer.renderText(gbkCode, RenderOptions{declarationsOnly});
+    render::CodeViewRenderer renderer;
+    renderer.renderText(gbkCode, render::RenderOptions{declarationsOnly});
     return text::gbkToUtf8(renderer.assemblePage(creditFooter, rawText));
 }
 

@@ -27,8 +27,8 @@ std::string toolPage(const std::string& bytes, std::vector<std::string> options)
 }
 
 std::string rendererPage(const std::string& gbk) {
-    CodeViewRenderer renderer;
-    renderer.renderText(gbk, RenderOptions{});
+    render::CodeViewRenderer renderer;
+    renderer.renderText(gbk, render::RenderOptions{});
     return renderer.assemblePage(false, true);
 }
 

@@ -69,8 +69,8 @@ TEST_P(FindNextTest, SelectsTheFirstMatchBelowTheSelection) {
     if (c.expected < 0) {
         ASSERT_EQ(m_desktop.messages.size(), 1u);
         EXPECT_EQ(utf8(m_desktop.messages[0].text), kNothingFound);
-        EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::Ok);
-        EXPECT_EQ(m_desktop.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(m_desktop.messages[0].icon, platform::MessageIcon::Information);
         EXPECT_EQ(state().library.tree.selected(), 0);
         return;
     }

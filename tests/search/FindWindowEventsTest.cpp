@@ -63,8 +63,8 @@ TEST(FindWindowEvents, HyperlinkTellsWhereTheSearchStarts) {
     EXPECT_EQ(utf8(desktop.messages[0].text),
               "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"
               "如果想要查找全部，请将顶级父节点选中。");
-    EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::Information);
 }
 
 }  // namespace

@@ -47,14 +47,14 @@ void sqlLeftInLog(const std::string& path, const std::string& statements) {
 // A record file with six fields, the first not the name of a snippet store, holding two records,
 // and `statements` run on it afterwards.
 void recordFileOfAnotherLayout(const std::string& path, const std::string& statements) {
-    ASSERT_TRUE(RecordFile::create(path, {{testing::gbk("名称"), FieldType::Integer, 0},
-                                          {"b", FieldType::Memo, 0},
-                                          {"c", FieldType::Memo, 0},
-                                          {"d", FieldType::Memo, 0},
-                                          {"e", FieldType::Memo, 0},
-                                          {"f", FieldType::Memo, 0}}));
-    RecordFile file;
-    ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+    ASSERT_TRUE(store::RecordFile::create(path, {{testing::gbk("名称"), store::FieldType::Integer, 0},
+                                          {"b", store::FieldType::Memo, 0},
+                                          {"c", store::FieldType::Memo, 0},
+                                          {"d", store::FieldType::Memo, 0},
+                                          {"e", store::FieldType::Memo, 0},
+                                          {"f", store::FieldType::Memo, 0}}));
+    store::RecordFile file;
+    ASSERT_EQ(file.open(path), store::RecordFile::OpenResult::Opened);
     ASSERT_TRUE(file.addRecord({std::int64_t{1}}) && file.addRecord({std::int64_t{2}}));
     file.close();
     sql(path, statements);
@@ -93,12 +93,12 @@ void storeWithABrokenIndex(const std::string& path) {
 
 // A real store of a few hundred records, cut in half.
 void truncatedStore(const std::string& path) {
-    SnippetStore store(path);
+    store::SnippetStore store(path);
     ASSERT_TRUE(store.CreateStore());
-    NodeTree tree;
-    ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+    tree::NodeTree tree;
+    ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
     {
-        RecordFile::Transaction t(store.records());
+        store::RecordFile::Transaction t(store.records());
         for (int k = 0; k < 300; ++k) store.addNode({"node" + std::to_string(k), 0, 1, std::string(2000, 'c'), false, {}});
     }
     store.close();
@@ -219,10 +219,10 @@ TEST(DamagedStore, IsNotAStoreAndStaysByteForByteUnchanged) {
         kDamaged[i](path);
         const std::string before = fingerprint(path);
         const auto sidesBefore = sideFiles(path);
-        SnippetStore store(path);
-        NodeTree tree;
+        store::SnippetStore store(path);
+        tree::NodeTree tree;
         tree.addItem(-1, "design item", 0, 0, 0);
-        EXPECT_EQ(store.OpenStore(tree), RecordFile::OpenResult::NotAStore);
+        EXPECT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::NotAStore);
         EXPECT_FALSE(store.isOpen());
         EXPECT_THAT(store.records().lastError(), ::testing::StartsWith("打开数据库: "));
         EXPECT_EQ(TreeNotation::print(tree), "design item");
@@ -253,8 +253,8 @@ void expectShellRunsWithoutTheStore(const std::string& dir, const std::string& p
                                                      ::testing::Not(::testing::EndsWith("| "))));
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_EQ(desktop.messages[0].text, unopenableMessage(path));
-        EXPECT_EQ(desktop.messages[0].buttons, MessageButtons::Ok);
-        EXPECT_EQ(desktop.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
+        EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::Warning);
         EXPECT_FALSE(shell.state().library.store.isOpen());
         EXPECT_EQ(shell.state().library.tree.count(), 1);
         EXPECT_EQ(shell.state().library.tree.selected(), 0);
@@ -277,9 +277,9 @@ TEST(DamagedStore, TheShellRunsWithoutItAndNeverRecreatesIt) {
 // The child: opens the store at arguments[0], then writes arguments[1]. Its exit code says
 // whether the open refused the file as not a store.
 int openForeignFile(const std::vector<std::string>& arguments) {
-    SnippetStore store(arguments.at(0));
-    NodeTree tree;
-    const bool refused = store.OpenStore(tree) == RecordFile::OpenResult::NotAStore;
+    store::SnippetStore store(arguments.at(0));
+    tree::NodeTree tree;
+    const bool refused = store.OpenStore(tree) == store::RecordFile::OpenResult::NotAStore;
     if (!platform::writeFile(arguments.at(1), "answered")) return 2;
     return refused ? 0 : 1;
 }
@@ -338,14 +338,14 @@ void moveWithSideFiles(const std::string& from, const std::string& to) {
 
 // The store as its next open shows it: the tree, each item's code and remark.
 std::string contentsOf(const std::string& path) {
-    SnippetStore store(path);
-    NodeTree tree;
-    if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return "(no store)";
+    store::SnippetStore store(path);
+    tree::NodeTree tree;
+    if (store.OpenStore(tree) != store::RecordFile::OpenResult::Opened) return "(no store)";
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
-        const RecordFile& records = store.records();
-        out += " " + records.textAt(tree.value(i), field::Code).value_or("") + "/" +
-               records.textAt(tree.value(i), field::Remark).value_or("");
+        const store::RecordFile& records = store.records();
+        out += " " + records.textAt(tree.value(i), store::field::Code).value_or("") + "/" +
+               records.textAt(tree.value(i), store::field::Remark).value_or("");
     }
     return out;
 }
@@ -388,10 +388,10 @@ TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
         SCOPED_TRACE(r.what);
         testing::TempDir dir;
         const std::string path = dir.file("Tavrine.edb"), moved = dir.file("moved.edb");
-        SnippetStore store(path);
+        store::SnippetStore store(path);
         ASSERT_TRUE(store.CreateStore());
-        NodeTree tree;
-        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        tree::NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
         ASSERT_TRUE(TreeNotation::fillStore(store, tree, "@+(A,B)"));
         std::filesystem::rename(platform::toPath(path), platform::toPath(moved));
         r.arrive(path, dir.file("other.edb"));
@@ -414,20 +414,20 @@ TEST(ReplacedStore, TheCloseLeavesNoLogOfItsOwnAndKeepsAnotherFilesLog) {
 
 TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
     testing::TempDir dir;
-    SnippetStore holder(dir.file("Tavrine.edb"));
+    store::SnippetStore holder(dir.file("Tavrine.edb"));
     ASSERT_TRUE(holder.CreateStore());
-    NodeTree tree;
-    ASSERT_EQ(holder.OpenStore(tree), RecordFile::OpenResult::Opened);
+    tree::NodeTree tree;
+    ASSERT_EQ(holder.OpenStore(tree), store::RecordFile::OpenResult::Opened);
     ASSERT_TRUE(TreeNotation::fillStore(holder, tree, "@+(A,B)"));
-    SnippetStore second(holder.path());
-    NodeTree other;
-    EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
+    store::SnippetStore second(holder.path());
+    tree::NodeTree other;
+    EXPECT_EQ(second.OpenStore(other), store::RecordFile::OpenResult::Locked);
     EXPECT_EQ(other.count(), 0);
     // The holder goes on reading and writing, and its lock still holds.
-    EXPECT_TRUE(holder.records().write(2, field::Name, std::string("B2")));
-    EXPECT_EQ(second.OpenStore(other), RecordFile::OpenResult::Locked);
+    EXPECT_TRUE(holder.records().write(2, store::field::Name, std::string("B2")));
+    EXPECT_EQ(second.OpenStore(other), store::RecordFile::OpenResult::Locked);
     holder.close();
-    ASSERT_EQ(second.OpenStore(other), RecordFile::OpenResult::Opened);
+    ASSERT_EQ(second.OpenStore(other), store::RecordFile::OpenResult::Opened);
     EXPECT_EQ(TreeNotation::print(other), "@+(A,B2)");
 }
 
@@ -435,14 +435,14 @@ TEST(LockedStore, ASecondOpenInTheSameProcessIsLockedAndHarmsNothing) {
 // releases it, then checks that it is still its own. Its exit code says how far it got.
 int holdStoreUntilReleased(const std::vector<std::string>& arguments) {
     const std::string& path = arguments.at(0);
-    SnippetStore store(path);
-    NodeTree tree;
-    if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
+    store::SnippetStore store(path);
+    tree::NodeTree tree;
+    if (store.OpenStore(tree) != store::RecordFile::OpenResult::Opened) return 1;
     if (!platform::writeFile(arguments.at(1), "ready")) return 2;
     if (!testing::waitUntil([&] { return platform::fileExists(arguments.at(2)); })) return 2;
     // Still ours after the other process's attempts.
     if (store.addNode({"B", 0, 1, "code of B", false, {}}) == 0) return 3;
-    return store.records().textAt(1, field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
+    return store.records().textAt(1, store::field::Code) == TreeNotation::codeOf("A") ? 0 : 4;
 }
 const bool kHolderRegistered = testing::addChildRole("hold-store", holdStoreUntilReleased);
 
@@ -459,9 +459,9 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
     ASSERT_TRUE(testing::waitUntil([&] { return platform::fileExists(ready); }))
         << "the holder never opened the store";
 
-    SnippetStore second(path);
-    NodeTree tree;
-    EXPECT_EQ(second.OpenStore(tree), RecordFile::OpenResult::Locked);
+    store::SnippetStore second(path);
+    tree::NodeTree tree;
+    EXPECT_EQ(second.OpenStore(tree), store::RecordFile::OpenResult::Locked);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM rows", nullptr, nullptr, nullptr), SQLITE_BUSY);
@@ -471,7 +471,7 @@ TEST(LockedStore, AStoreHeldByAnotherProcessIsLocked) {
 
     ASSERT_TRUE(platform::writeFile(release, "go"));
     EXPECT_EQ(holder.wait(), 0);
-    ASSERT_EQ(second.OpenStore(tree), RecordFile::OpenResult::Opened);
+    ASSERT_EQ(second.OpenStore(tree), store::RecordFile::OpenResult::Opened);
     EXPECT_EQ(TreeNotation::print(tree), "@+(A,B)");
 }
 

@@ -20,9 +20,9 @@ using testing::TreeNotation;
 // One committed step of the work a running program does: a new node somewhere, an expand
 // state written, every third step a branch deleted, every fourth a branch moved to the end of the
 // root's branch, and the tree structure saved, all in one commit.
-void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
-    RecordFile& records = store.records();
-    RecordFile::Transaction transaction(records);
+void runStep(store::SnippetStore& store, tree::NodeTree& tree, std::mt19937& rng, int step) {
+    store::RecordFile& records = store.records();
+    store::RecordFile::Transaction transaction(records);
     std::string name = "s";  // appended: `"s" + std::to_string(…)` draws g++ 12's false -Wrestrict
     name += std::to_string(step);
     const int parent = static_cast<int>(rng() % static_cast<unsigned>(tree.count()));
@@ -32,7 +32,7 @@ void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
     const int expand = 1 + static_cast<int>(rng() % static_cast<unsigned>(tree.count() - 1));
     const bool expanded = rng() % 2 == 0;
     tree.setExpanded(expand, expanded);
-    records.write(tree.value(expand), field::Expanded, expanded);
+    records.write(tree.value(expand), store::field::Expanded, expanded);
     if (step % 3 == 0 && tree.count() > 2) {
         const int removed = 1 + static_cast<int>(rng() % static_cast<unsigned>(tree.count() - 1));
         for (int i = removed; i < tree.branchEnd(removed); ++i) records.markDeleted(tree.value(i));
@@ -63,12 +63,12 @@ void runStep(SnippetStore& store, NodeTree& tree, std::mt19937& rng, int step) {
 }
 
 // What a reload must show: the tree and, per item, the start of its code.
-std::string contents(SnippetStore& store, const NodeTree& tree) {
+std::string contents(store::SnippetStore& store, const tree::NodeTree& tree) {
     std::string out = TreeNotation::print(tree);
     for (int i = 1; i < tree.count(); ++i) {
         out += ' ';
         out += store.records()
-                   .textAt(tree.value(i), field::Code)
+                   .textAt(tree.value(i), store::field::Code)
                    .value_or("")
                    .substr(0, tree.text(i).size() + 1);
     }
@@ -78,9 +78,9 @@ std::string contents(SnippetStore& store, const NodeTree& tree) {
 // The contents after each step of a run with `seed`, replayed in a store of its own.
 std::vector<std::string> expectedContents(unsigned seed, int steps) {
     testing::TempDir dir;
-    SnippetStore store(dir.file("replay.edb"));
+    store::SnippetStore store(dir.file("replay.edb"));
     store.CreateStore();
-    NodeTree tree;
+    tree::NodeTree tree;
     store.OpenStore(tree);
     std::mt19937 rng(seed);
     std::vector<std::string> out = {contents(store, tree)};
@@ -94,9 +94,9 @@ std::vector<std::string> expectedContents(unsigned seed, int steps) {
 // The child: opens the store (arguments: store, report file, seed) and commits steps until it is
 // killed, appending each step's number to the report after its commit (0 once the store is open).
 int writeUntilKilled(const std::vector<std::string>& arguments) {
-    SnippetStore store(arguments.at(0));
-    NodeTree tree;
-    if (store.OpenStore(tree) != RecordFile::OpenResult::Opened) return 1;
+    store::SnippetStore store(arguments.at(0));
+    tree::NodeTree tree;
+    if (store.OpenStore(tree) != store::RecordFile::OpenResult::Opened) return 1;
     std::FILE* report = platform::openFile(arguments.at(1), "ab");
     if (report == nullptr) return 2;
     std::mt19937 rng(static_cast<unsigned>(std::stoul(arguments.at(2))));
@@ -130,7 +130,7 @@ TEST(KilledWriter, EveryReportedStepSurvivesAKill) {
         const std::string path = dir.file("Tavrine.edb");
         const std::string reportPath = dir.file("report.txt");
         {
-            SnippetStore store(path);
+            store::SnippetStore store(path);
             ASSERT_TRUE(store.CreateStore());
         }
         testing::ChildProcess child = testing::ChildProcess::ofRole(
@@ -144,9 +144,9 @@ TEST(KilledWriter, EveryReportedStepSurvivesAKill) {
         EXPECT_EQ(child.wait(), std::nullopt) << "the child stopped writing before it was killed";
         const int last = lastReportedStep(testing::readFile(reportPath));
 
-        SnippetStore store(path);
-        NodeTree tree;
-        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        store::SnippetStore store(path);
+        tree::NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
         const std::vector<std::string> expected = expectedContents(seed, last + 1);
         const std::string found = contents(store, tree);
         EXPECT_TRUE(found == expected[last] || found == expected[last + 1])

@@ -21,16 +21,16 @@ namespace tavrine {
 namespace {
 
 using testing::gbk;
-using Values = std::vector<FieldValue>;
+using Values = std::vector<store::FieldValue>;
 
 constexpr int kName = 1, kNumber = 2, kMemo = 3, kFlag = 4;
 
-const std::vector<FieldSpec>& testFields() {
-    static const std::vector<FieldSpec> fields = {
-        {"name", FieldType::Text, 10},
-        {"num", FieldType::Integer, 0},
-        {"memo", FieldType::Memo, 0},
-        {"flag", FieldType::Logical, 0},
+const std::vector<store::FieldSpec>& testFields() {
+    static const std::vector<store::FieldSpec> fields = {
+        {"name", store::FieldType::Text, 10},
+        {"num", store::FieldType::Integer, 0},
+        {"memo", store::FieldType::Memo, 0},
+        {"flag", store::FieldType::Logical, 0},
     };
     return fields;
 }
@@ -68,23 +68,23 @@ std::string queryText(const std::string& path, const std::string& sql) {
 }
 
 // Every field of record `recno`; an empty text in place of one that cannot be read.
-Values valuesOf(const RecordFile& file, int recno) {
+Values valuesOf(const store::RecordFile& file, int recno) {
     Values out;
     for (int fieldNo : {kName, kNumber, kMemo, kFlag})
-        out.push_back(file.valueAt(recno, fieldNo).value_or(FieldValue()));
+        out.push_back(file.valueAt(recno, fieldNo).value_or(store::FieldValue()));
     return out;
 }
 
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(RecordFile::create(m_path, testFields()));
-        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+        ASSERT_TRUE(store::RecordFile::create(m_path, testFields()));
+        ASSERT_EQ(m_file.open(m_path), store::RecordFile::OpenResult::Opened);
     }
     // Reopens the file, so reads come from the disk and not the memory of the last open.
     void reopen() {
         m_file.close();
-        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(m_file.open(m_path), store::RecordFile::OpenResult::Opened);
     }
     Values recordValues(int recno) {
         EXPECT_TRUE(m_file.hasRecord(recno));
@@ -104,31 +104,31 @@ protected:
 
     testing::TempDir m_dir;
     std::string m_path = m_dir.file("t.edb");
-    RecordFile m_file;
+    store::RecordFile m_file;
 };
 
 TEST(RecordFileCreate, RefusesAnExistingFileAndInvalidFieldLists) {
     testing::TempDir dir;
     const std::string existing = dir.file("existing");
     testing::writeFile(existing, "keep me");
-    EXPECT_FALSE(RecordFile::create(existing, testFields()));
+    EXPECT_FALSE(store::RecordFile::create(existing, testFields()));
     EXPECT_EQ(testing::readFile(existing), "keep me");
 
-    const std::vector<std::vector<FieldSpec>> invalid = {
+    const std::vector<std::vector<store::FieldSpec>> invalid = {
         {},
-        {{"", FieldType::Integer, 0}},
-        {{"seventeen_bytes_x", FieldType::Integer, 0}},
-        {{"t", FieldType::Text, 0}},
-        {{"t", FieldType::Text, 1025}},
-        {{"same", FieldType::Integer, 0}, {"same", FieldType::Memo, 0}},
-        {{"deleted", FieldType::Integer, 0}},  // the file's own column: refused only by SQLite
+        {{"", store::FieldType::Integer, 0}},
+        {{"seventeen_bytes_x", store::FieldType::Integer, 0}},
+        {{"t", store::FieldType::Text, 0}},
+        {{"t", store::FieldType::Text, 1025}},
+        {{"same", store::FieldType::Integer, 0}, {"same", store::FieldType::Memo, 0}},
+        {{"deleted", store::FieldType::Integer, 0}},  // the file's own column: refused only by SQLite
     };
     for (size_t i = 0; i < invalid.size(); ++i) {
         const std::string path = dir.file("invalid" + std::to_string(i));
-        EXPECT_FALSE(RecordFile::create(path, invalid[i])) << i;
+        EXPECT_FALSE(store::RecordFile::create(path, invalid[i])) << i;
         EXPECT_FALSE(std::filesystem::exists(platform::toPath(path))) << i;
     }
-    EXPECT_TRUE(RecordFile::create(dir.file("widths"), {{"a", FieldType::Text, 1}, {"b", FieldType::Text, 1024}}));
+    EXPECT_TRUE(store::RecordFile::create(dir.file("widths"), {{"a", store::FieldType::Text, 1}, {"b", store::FieldType::Text, 1024}}));
 }
 
 // A symbolic link at the path is something there: creation leaves it, and whatever it points
@@ -141,7 +141,7 @@ TEST(RecordFileCreate, LeavesADanglingLinkAlone) {
         SCOPED_TRACE(target);
         const std::string link = dir.file("link.edb");
         std::filesystem::create_symlink(target, link);
-        EXPECT_FALSE(RecordFile::create(link, testFields()));
+        EXPECT_FALSE(store::RecordFile::create(link, testFields()));
         EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_EQ(std::filesystem::read_symlink(link), target);
         EXPECT_FALSE(std::filesystem::exists(target));
@@ -157,10 +157,10 @@ TEST(RecordFileClose, LeavesTheStoreWholeWithNoLogBeside) {
         SCOPED_TRACE(mode);
         testing::TempDir dir;
         const std::string path = dir.file("t.edb");
-        ASSERT_TRUE(RecordFile::create(path, testFields()));
+        ASSERT_TRUE(store::RecordFile::create(path, testFields()));
         runSql(path, mode);
-        RecordFile file;
-        ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+        store::RecordFile file;
+        ASSERT_EQ(file.open(path), store::RecordFile::OpenResult::Opened);
         ASSERT_TRUE(file.addRecord({std::string("kept"), std::int64_t{1}, std::string("memo")}));
         file.close();
         for (const char* side : {"-wal", "-shm", "-journal"})
@@ -171,8 +171,8 @@ TEST(RecordFileClose, LeavesTheStoreWholeWithNoLogBeside) {
 
 TEST(RecordFileOpen, MissingFileIsMissing) {
     testing::TempDir dir;
-    RecordFile file;
-    EXPECT_EQ(file.open(dir.file("none.edb")), RecordFile::OpenResult::Missing);
+    store::RecordFile file;
+    EXPECT_EQ(file.open(dir.file("none.edb")), store::RecordFile::OpenResult::Missing);
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(dir.file("none.edb"))));
 }
@@ -187,9 +187,9 @@ TEST(RecordFileOpen, OpensAPathWithCharactersThatMeanSomethingInAnAddress) {
 #endif
     std::filesystem::create_directory(folder);
     const std::string path = platform::toUtf8(folder / "t.edb");
-    ASSERT_TRUE(RecordFile::create(path, testFields()));
-    RecordFile file;
-    ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+    ASSERT_TRUE(store::RecordFile::create(path, testFields()));
+    store::RecordFile file;
+    ASSERT_EQ(file.open(path), store::RecordFile::OpenResult::Opened);
     EXPECT_TRUE(file.addRecord({std::string("a")}));
 }
 
@@ -238,9 +238,9 @@ TEST(RecordFileWrite, FollowsTheTypeRule) {
     const Values initial = {std::string("abc"), std::int64_t{7}, std::string("memo"), true};
     struct Case {
         int field;
-        FieldValue value;
+        store::FieldValue value;
         bool accepted;
-        FieldValue stored;
+        store::FieldValue stored;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
@@ -269,15 +269,15 @@ TEST(RecordFileWrite, FollowsTheTypeRule) {
         SCOPED_TRACE(::testing::PrintToString(c.value) + " into field " + std::to_string(c.field));
         testing::TempDir dir;
         const std::string path = dir.file("w.edb");
-        ASSERT_TRUE(RecordFile::create(path, testFields()));
-        RecordFile file;
-        ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+        ASSERT_TRUE(store::RecordFile::create(path, testFields()));
+        store::RecordFile file;
+        ASSERT_EQ(file.open(path), store::RecordFile::OpenResult::Opened);
         ASSERT_TRUE(file.addRecord(initial));
         EXPECT_EQ(file.write(1, c.field, c.value), c.accepted);
         Values expected = initial;
         expected[static_cast<size_t>(c.field) - 1] = c.stored;
         file.close();
-        ASSERT_EQ(file.open(path), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(file.open(path), store::RecordFile::OpenResult::Opened);
         ASSERT_TRUE(file.hasRecord(1));
         EXPECT_EQ(valuesOf(file, 1), expected);
     }
@@ -330,7 +330,7 @@ TEST_F(RecordFileTest, ClearRemovesEveryRecord) {
     reopen();
     EXPECT_EQ(m_file.recordCount(), 0);
     addNamed({"c"});
-    EXPECT_EQ(recordValues(1)[2], FieldValue(std::string("memo c")));
+    EXPECT_EQ(recordValues(1)[2], store::FieldValue(std::string("memo c")));
 }
 
 // Numbers another tool left that are not 1..n: the order they give is kept and becomes 1..n
@@ -359,7 +359,7 @@ TEST_F(RecordFileTest, RecordNumbersBecomeOneToNAtOpen) {
         addNamed({"a", "b", "c", "d"});
         m_file.close();
         for (const char* sql : c.numbering) runSql(m_path, sql);
-        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(m_file.open(m_path), store::RecordFile::OpenResult::Opened);
         EXPECT_EQ(names(), c.order);
         EXPECT_EQ(m_file.addRecord({std::string("e"), std::int64_t{0}, std::string("memo e")}), 5);
         std::vector<std::string> expected = c.order;
@@ -373,7 +373,7 @@ TEST_F(RecordFileTest, RecordNumbersBecomeOneToNAtOpen) {
         m_file.close();
         EXPECT_EQ(queryColumn(m_path, "SELECT recno FROM rows ORDER BY recno"),
                   (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(m_file.open(m_path), store::RecordFile::OpenResult::Opened);
     }
 }
 
@@ -383,13 +383,13 @@ TEST_F(RecordFileTest, ARecordWithoutItsMemoRowKeepsWhatIsWrittenToIt) {
     addNamed({"a", "b"});
     m_file.close();
     runSql(m_path, "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE name = 'a');");
-    ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+    ASSERT_EQ(m_file.open(m_path), store::RecordFile::OpenResult::Opened);
     EXPECT_EQ(m_file.textAt(1, kMemo).value_or(""), "");
     EXPECT_TRUE(m_file.write(1, kMemo, std::string("kept")));
     reopen();
     EXPECT_EQ(recordValues(1),
               (Values{std::string("a"), std::int64_t{0}, std::string("kept"), false}));
-    EXPECT_EQ(recordValues(2)[2], FieldValue(std::string("memo b")));
+    EXPECT_EQ(recordValues(2)[2], store::FieldValue(std::string("memo b")));
 }
 
 // Opened read-only, a file that needs repairs is read as repaired and keeps every byte, and no
@@ -400,8 +400,8 @@ TEST_F(RecordFileTest, OpenedReadOnlyTheFileIsRepairedInMemoryOnly) {
     runSql(m_path, "UPDATE rows SET recno = recno * 10;"
                    "DELETE FROM memos WHERE id = (SELECT id FROM rows WHERE name = 'b');");
     const std::string before = testing::readFile(m_path);
-    ASSERT_EQ(m_file.open(m_path, {}, {}, RecordFile::Access::ReadOnly),
-              RecordFile::OpenResult::Opened);
+    ASSERT_EQ(m_file.open(m_path, {}, {}, store::RecordFile::Access::ReadOnly),
+              store::RecordFile::OpenResult::Opened);
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(m_file.textAt(2, kMemo), "");
     EXPECT_EQ(m_file.textAt(3, kMemo), "memo c");
@@ -429,10 +429,10 @@ TEST_F(RecordFileTest, AReadByRecordNumberReportsWhatItCannotRead) {
 // purge removes the record from the file while it stays readable. A write to it then reaches no
 // row and must say so; what is read afterwards is the file as it is.
 TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
-    const std::function<bool(RecordFile&)> writes[] = {
-        [](RecordFile& f) { return f.write(1, kName, std::string("lost")); },
-        [](RecordFile& f) { return f.write(1, kMemo, std::string("lost")); },
-        [](RecordFile& f) { return f.markDeleted(1); },
+    const std::function<bool(store::RecordFile&)> writes[] = {
+        [](store::RecordFile& f) { return f.write(1, kName, std::string("lost")); },
+        [](store::RecordFile& f) { return f.write(1, kMemo, std::string("lost")); },
+        [](store::RecordFile& f) { return f.markDeleted(1); },
     };
     for (const auto& write : writes) {
         m_file.clear();
@@ -441,7 +441,7 @@ TEST_F(RecordFileTest, AWriteThatReachesNoRowFails) {
         runSql(m_path,
                "UPDATE rows SET deleted = 0.5 WHERE name = 'ghost'; UPDATE rows SET deleted = 1 "
                "WHERE name = 'gone';");
-        ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(m_file.open(m_path), store::RecordFile::OpenResult::Opened);
         ASSERT_TRUE(m_file.purge());
         ASSERT_TRUE(m_file.hasRecord(1));
         ASSERT_EQ(m_file.textAt(1, kName).value_or(""), "ghost");
@@ -468,16 +468,16 @@ TEST_F(RecordFileTest, RenumberPutsTheListedRecordsFirstAndReturnsTheMap) {
     }
 }
 
-std::vector<FieldValue> fieldColumn(RecordFile& file, int fieldNo) {
-    std::vector<FieldValue> out;
+std::vector<store::FieldValue> fieldColumn(store::RecordFile& file, int fieldNo) {
+    std::vector<store::FieldValue> out;
     for (int k = 1; k <= file.recordCount(); ++k)
-        out.push_back(file.valueAt(k, fieldNo).value_or(FieldValue()));
+        out.push_back(file.valueAt(k, fieldNo).value_or(store::FieldValue()));
     return out;
 }
 
-std::vector<std::int64_t> numbers(RecordFile& file) {
+std::vector<std::int64_t> numbers(store::RecordFile& file) {
     std::vector<std::int64_t> out;
-    for (const FieldValue& v : fieldColumn(file, kNumber)) out.push_back(std::get<std::int64_t>(v));
+    for (const store::FieldValue& v : fieldColumn(file, kNumber)) out.push_back(std::get<std::int64_t>(v));
     return out;
 }
 
@@ -537,7 +537,7 @@ TEST_F(RecordFileTest, RenumberCutsATextValueToTheFieldWidth) {
 TEST_F(RecordFileTest, RenumberReversesManyRecords) {
     constexpr int n = 257;
     {
-        RecordFile::Transaction t(m_file);
+        store::RecordFile::Transaction t(m_file);
         for (int k = 1; k <= n; ++k) m_file.addRecord({std::to_string(k), std::int64_t{k}});
     }
     std::vector<int> order;
@@ -565,7 +565,7 @@ TEST_F(RecordFileTest, RenumberReversesManyRecords) {
 TEST_F(RecordFileTest, RecordsOpenInTheirOrderWhateverTheOrderOfTheirIds) {
     constexpr int n = 300;
     {
-        RecordFile::Transaction t(m_file);
+        store::RecordFile::Transaction t(m_file);
         for (int k = 1; k <= n; ++k) m_file.addRecord({std::string(k % 3 ? "r" : "longer") + std::to_string(k), std::int64_t{k}});
     }
     std::vector<int> order;
@@ -617,10 +617,10 @@ TEST_F(RecordFileTest, ARefusedRenumberingChangesNothing) {
 TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
     addNamed({"a", "b"});
     {
-        RecordFile::Transaction outer(m_file);
+        store::RecordFile::Transaction outer(m_file);
         addNamed({"c"});
         {
-            RecordFile::Transaction inner(m_file);
+            store::RecordFile::Transaction inner(m_file);
             EXPECT_TRUE(m_file.write(1, kName, std::string("changed")));
         }
         EXPECT_TRUE(m_file.markDeleted(2));
@@ -645,12 +645,12 @@ TEST_F(RecordFileTest, TransactionRollsBackTheWholeGroupOnFailure) {
 TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
     addNamed({"a"});
     {
-        RecordFile::Transaction t(m_file);
+        store::RecordFile::Transaction t(m_file);
         m_file.write(1, kNumber, std::int64_t{1});
         EXPECT_TRUE(t.commit());
     }
     {
-        RecordFile::Transaction t(m_file);
+        store::RecordFile::Transaction t(m_file);
         m_file.write(1, kNumber, std::int64_t{666});
         m_file.failCommitsForTesting(true);
         EXPECT_FALSE(t.commit());
@@ -664,45 +664,45 @@ TEST_F(RecordFileTest, TransactionCommitReportsTheOutcome) {
 TEST_F(RecordFileTest, AFailedChangeKeepsItsReason) {
     struct Case {
         const char* what;
-        std::function<void(RecordFile&)> seam;
-        std::function<bool(RecordFile&)> change;
+        std::function<void(store::RecordFile&)> seam;
+        std::function<bool(store::RecordFile&)> change;
         std::string reason;
     };
-    const auto failWrites = [](RecordFile& f) { f.failWritesForTesting(true); };
-    const auto failCommits = [](RecordFile& f) { f.failCommitsForTesting(true); };
-    const auto none = [](RecordFile&) {};
+    const auto failWrites = [](store::RecordFile& f) { f.failWritesForTesting(true); };
+    const auto failCommits = [](store::RecordFile& f) { f.failCommitsForTesting(true); };
+    const auto none = [](store::RecordFile&) {};
     const Case cases[] = {
         {"a refused write", failWrites,
-         [](RecordFile& f) { return f.write(1, kName, std::string("x")); },
+         [](store::RecordFile& f) { return f.write(1, kName, std::string("x")); },
          "写入记录: not authorized"},
         {"a refused memo write", failWrites,
-         [](RecordFile& f) { return f.write(1, kMemo, std::string("x")); },
+         [](store::RecordFile& f) { return f.write(1, kMemo, std::string("x")); },
          "写入记录: not authorized"},
         {"a refused record", failWrites,
-         [](RecordFile& f) { return f.addRecord({std::string("x")}).has_value(); },
+         [](store::RecordFile& f) { return f.addRecord({std::string("x")}).has_value(); },
          "添加记录: not authorized"},
-        {"a refused mark", failWrites, [](RecordFile& f) { return f.markDeleted(1); },
+        {"a refused mark", failWrites, [](store::RecordFile& f) { return f.markDeleted(1); },
          "标记删除: not authorized"},
         {"a refused renumbering", failWrites,
-         [](RecordFile& f) {
+         [](store::RecordFile& f) {
              return !f.renumber({2, 1}).empty();
          },
          "重新编号: not authorized"},
         {"a refused commit", failCommits,
-         [](RecordFile& f) { return f.write(1, kName, std::string("x")); },
+         [](store::RecordFile& f) { return f.write(1, kName, std::string("x")); },
          "提交更改: constraint failed"},
         {"a refused group", failCommits,
-         [](RecordFile& f) {
-             RecordFile::Transaction t(f);
+         [](store::RecordFile& f) {
+             store::RecordFile::Transaction t(f);
              f.write(1, kName, std::string("x"));
              f.markDeleted(2);
              return t.commit();
          },
          "提交更改: constraint failed"},
         {"a value of another type", none,
-         [](RecordFile& f) { return f.write(1, kNumber, std::string("x")); },
+         [](store::RecordFile& f) { return f.write(1, kNumber, std::string("x")); },
          "写入记录: 值与字段的类型不符"},
-        {"no such record", none, [](RecordFile& f) { return f.markDeleted(3); },
+        {"no such record", none, [](store::RecordFile& f) { return f.markDeleted(3); },
          "标记删除: 没有这条记录"},
     };
     for (const Case& c : cases) {
@@ -722,22 +722,22 @@ TEST_F(RecordFileTest, AFailedChangeKeepsItsReason) {
 TEST(RecordFileOpen, ARefusedFileKeepsItsReason) {
     testing::TempDir dir;
     const std::string path = dir.file("t.edb");
-    RecordFile file;
-    EXPECT_EQ(file.open(path), RecordFile::OpenResult::Missing);
+    store::RecordFile file;
+    EXPECT_EQ(file.open(path), store::RecordFile::OpenResult::Missing);
     EXPECT_EQ(file.lastError(), "打开数据库: 文件不存在");
     testing::writeFile(path, "not a database");
-    EXPECT_EQ(file.open(path), RecordFile::OpenResult::NotAStore);
+    EXPECT_EQ(file.open(path), store::RecordFile::OpenResult::NotAStore);
     EXPECT_EQ(file.lastError(), "打开数据库: 不是完整的 SQLite 数据库");
     std::string reason;
-    EXPECT_FALSE(RecordFile::create(path, testFields(), &reason));
+    EXPECT_FALSE(store::RecordFile::create(path, testFields(), &reason));
     EXPECT_EQ(reason, "创建数据库: 文件已存在或无法新建");
-    EXPECT_FALSE(RecordFile::create(dir.file("u.edb"), {}, &reason));
+    EXPECT_FALSE(store::RecordFile::create(dir.file("u.edb"), {}, &reason));
     EXPECT_EQ(reason, "创建数据库: 字段表无效");
     const std::string store = dir.file("s.edb");
-    ASSERT_TRUE(RecordFile::create(store, testFields()));
-    ASSERT_EQ(file.open(store), RecordFile::OpenResult::Opened);
-    RecordFile second;
-    EXPECT_EQ(second.open(store), RecordFile::OpenResult::Locked);
+    ASSERT_TRUE(store::RecordFile::create(store, testFields()));
+    ASSERT_EQ(file.open(store), store::RecordFile::OpenResult::Opened);
+    store::RecordFile second;
+    EXPECT_EQ(second.open(store), store::RecordFile::OpenResult::Locked);
     EXPECT_EQ(second.lastError(), "读取数据库结构: database is locked");
 }
 
@@ -750,14 +750,14 @@ TEST(RecordFileOpen, AStoreInAReadOnlyDirectoryKeepsSqlitesReason) {
     if (platform::isSuperUser()) GTEST_SKIP() << "root writes every directory";
     testing::TempDir dir;
     const std::string path = dir.file("t.edb");
-    ASSERT_TRUE(RecordFile::create(path, testFields()));
+    ASSERT_TRUE(store::RecordFile::create(path, testFields()));
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    RecordFile file;
-    const RecordFile::OpenResult result = file.open(path);
+    store::RecordFile file;
+    const store::RecordFile::OpenResult result = file.open(path);
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
-    EXPECT_NE(result, RecordFile::OpenResult::Opened);
+    EXPECT_NE(result, store::RecordFile::OpenResult::Opened);
     EXPECT_EQ(file.lastError(), "读取数据库结构: attempt to write a readonly database");
 }
 
@@ -768,7 +768,7 @@ TEST_F(RecordFileTest, FailingCommitsChangeNothing) {
     m_file.failCommitsForTesting(true);
     EXPECT_FALSE(m_file.write(1, kName, std::string("single")));
     {
-        RecordFile::Transaction t(m_file);
+        store::RecordFile::Transaction t(m_file);
         EXPECT_TRUE(m_file.write(1, kName, std::string("grouped")));
         addNamed({"b"});
         EXPECT_FALSE(t.commit());
@@ -786,14 +786,14 @@ TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
     const std::vector<Values> before = {recordValues(1), recordValues(2), recordValues(3)};
     ASSERT_TRUE(m_file.startRecording());
     {
-        RecordFile::Transaction t(m_file);
+        store::RecordFile::Transaction t(m_file);
         m_file.write(1, kMemo, std::string("new memo"));
         m_file.markDeleted(2);
         addNamed({"d"});
         EXPECT_FALSE(m_file.renumber({3, 1, 4, 2}, kNumber, {std::int64_t{7}}).empty());
         EXPECT_TRUE(t.commit());
     }
-    const RecordFile::ChangeSet changes = m_file.stopRecording();
+    const store::RecordFile::ChangeSet changes = m_file.stopRecording();
     ASSERT_FALSE(changes.empty());
     const std::vector<std::string> after = names();
     EXPECT_EQ(after, (std::vector<std::string>{"c", "a", "d", "b"}));
@@ -813,9 +813,9 @@ TEST_F(RecordFileTest, RecordedChangesGoBackAndForth) {
 }
 
 // What the memory holds of every record, in record order: id, deletion mark and small fields.
-using Mirror = std::vector<std::tuple<std::int64_t, bool, FieldValue, FieldValue, FieldValue>>;
+using Mirror = std::vector<std::tuple<std::int64_t, bool, store::FieldValue, store::FieldValue, store::FieldValue>>;
 
-Mirror mirrorOf(const RecordFile& file) {
+Mirror mirrorOf(const store::RecordFile& file) {
     Mirror out;
     for (int k = 1; k <= file.recordCount(); ++k) {
         const Values values = valuesOf(file, k);
@@ -828,7 +828,7 @@ struct AppliedCase {
     const char* name;
     // Ids far apart, as another tool may leave them.
     bool sparseIds;
-    std::function<void(RecordFile&)> change;
+    std::function<void(store::RecordFile&)> change;
 };
 
 void PrintTo(const AppliedCase& c, std::ostream* os) {
@@ -837,29 +837,29 @@ void PrintTo(const AppliedCase& c, std::ostream* os) {
 
 const AppliedCase kAppliedCases[] = {
     {"Renumbered", false,
-     [](RecordFile& f) {
+     [](store::RecordFile& f) {
          f.renumber({4, 1, 3, 2}, kNumber, {std::int64_t{9}, std::int64_t{-3}, std::int64_t{5}});
      }},
     {"MarkedAndMovedBehind", false,
-     [](RecordFile& f) {
+     [](store::RecordFile& f) {
          f.markDeleted(2);
          f.renumber({1, 3, 4});
      }},
     {"Added", false,
-     [](RecordFile& f) {
+     [](store::RecordFile& f) {
          f.addRecord({std::string("new"), std::int64_t{7}});
      }},
-    {"Cleared", false, [](RecordFile& f) { f.clear(); }},
+    {"Cleared", false, [](store::RecordFile& f) { f.clear(); }},
     {"RenamedWithBytesThatAreNoGbk", false,
-     [](RecordFile& f) {
+     [](store::RecordFile& f) {
          f.write(3, kName, std::string("\x80\xff"));
          f.write(3, kFlag, true);
      }},
     {"RenumberedWithSparseIds", true,
-     [](RecordFile& f) {
+     [](store::RecordFile& f) {
          f.renumber({3, 4, 1, 2});
      }},
-    {"AddedWithSparseIds", true, [](RecordFile& f) { f.addRecord({std::string("new")}); }},
+    {"AddedWithSparseIds", true, [](store::RecordFile& f) { f.addRecord({std::string("new")}); }},
 };
 
 class AppliedChanges : public RecordFileTest, public ::testing::WithParamInterface<AppliedCase> {};
@@ -877,7 +877,7 @@ TEST_P(AppliedChanges, LeaveTheMemoryAsAReloadWould) {
     }
     ASSERT_TRUE(m_file.startRecording());
     c.change(m_file);
-    const RecordFile::ChangeSet changes = m_file.stopRecording();
+    const store::RecordFile::ChangeSet changes = m_file.stopRecording();
     ASSERT_FALSE(changes.empty());
     for (const bool backwards : {true, false}) {
         SCOPED_TRACE(backwards ? "undone" : "redone");
@@ -899,7 +899,7 @@ TEST_F(RecordFileTest, RecordingAndApplyingRefuseWhatCannotWork) {
     EXPECT_EQ(m_file.stopRecording(), "");  // nothing changed
     ASSERT_TRUE(m_file.startRecording());
     m_file.write(1, kName, std::string("b"));
-    const RecordFile::ChangeSet changes = m_file.stopRecording();
+    const store::RecordFile::ChangeSet changes = m_file.stopRecording();
     // A file that cannot be written takes nothing back, in the file or the mirror.
     m_file.failCommitsForTesting(true);
     EXPECT_FALSE(m_file.applyChanges({changes}, true));

@@ -8,15 +8,15 @@
 namespace tavrine {
 namespace {
 
-using Values = std::vector<FieldValue>;
+using Values = std::vector<store::FieldValue>;
 
-SmallValues packed(const Values& values) {
-    SmallValues out;
-    for (const FieldValue& v : values) out.push_back(v);
+store::SmallValues packed(const Values& values) {
+    store::SmallValues out;
+    for (const store::FieldValue& v : values) out.push_back(v);
     return out;
 }
 
-Values unpacked(const SmallValues& values) {
+Values unpacked(const store::SmallValues& values) {
     Values out;
     for (int slot = 0; slot < values.size(); ++slot) out.push_back(values[slot]);
     return out;
@@ -33,30 +33,30 @@ TEST(SmallValues, KeepEveryValueOfEveryType) {
          -0.0, std::string("\xB4\xFA\xC2\xEB\x00\xFF", 6)},
     };
     for (const Values& c : cases) {
-        const SmallValues values = packed(c);
+        const store::SmallValues values = packed(c);
         EXPECT_EQ(unpacked(values), c);
-        const SmallValues copy = values;
+        const store::SmallValues copy = values;
         EXPECT_EQ(unpacked(copy), c);
-        SmallValues moved = std::move(copy);
+        store::SmallValues moved = std::move(copy);
         EXPECT_EQ(unpacked(moved), c);
     }
 }
 
 // A write changes its slot alone, however its size changes, across the inline limit too.
 TEST(SmallValues, AWriteChangesOneSlot) {
-    SmallValues values = packed({std::string("a"), std::int64_t{5}, true});
+    store::SmallValues values = packed({std::string("a"), std::int64_t{5}, true});
     values[0] = std::string(60, 'x');
     EXPECT_EQ(unpacked(values), (Values{std::string(60, 'x'), std::int64_t{5}, true}));
     values[1] = std::int64_t{-123456789};
     values[2] = false;
-    EXPECT_TRUE(values[1] == FieldValue(std::int64_t{-123456789}));
-    EXPECT_FALSE(values[2] == FieldValue(true));
+    EXPECT_TRUE(values[1] == store::FieldValue(std::int64_t{-123456789}));
+    EXPECT_FALSE(values[2] == store::FieldValue(true));
     values[0] = std::string("b");
     EXPECT_EQ(unpacked(values), (Values{std::string("b"), std::int64_t{-123456789}, false}));
-    SmallValues other = packed({std::int64_t{1}});
+    store::SmallValues other = packed({std::int64_t{1}});
     other = values;
     values[0] = std::string("c");
-    EXPECT_EQ(other[0], FieldValue(std::string("b")));
+    EXPECT_EQ(other[0], store::FieldValue(std::string("b")));
 }
 
 }  // namespace

@@ -44,10 +44,10 @@ class Snapshots : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(TreeNotation::writeStore(m_store, "F(A,B),C"));
-        ASSERT_EQ(m_records.open(m_store), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(m_records.open(m_store), store::RecordFile::OpenResult::Opened);
     }
-    SnapshotJob::Outcome runJob(std::time_t now, int* steps = nullptr) {
-        SnapshotJob job(m_records, m_backups, now);
+    store::SnapshotJob::Outcome runJob(std::time_t now, int* steps = nullptr) {
+        store::SnapshotJob job(m_records, m_backups, now);
         int n = 0;
         while (job.step()) ++n;
         if (steps) *steps = n;
@@ -55,7 +55,7 @@ class Snapshots : public ::testing::Test {
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const SnapshotFile& s : listSnapshots(m_backups, noon()))
+        for (const store::SnapshotFile& s : store::listSnapshots(m_backups, noon()))
             out.push_back(platform::toUtf8(platform::toPath(s.path).filename()));
         return out;
     }
@@ -68,46 +68,46 @@ class Snapshots : public ::testing::Test {
 
     testing::TempDir m_dir;
     std::string m_store = m_dir.file("Tavrine.edb");
-    std::string m_backups = snapshotDirectory(m_store);
-    RecordFile m_records;
+    std::string m_backups = store::snapshotDirectory(m_store);
+    store::RecordFile m_records;
 };
 
 TEST_F(Snapshots, TakenOnlyWhenTheStoreChanged) {
-    EXPECT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
+    EXPECT_EQ(runJob(noon()), store::SnapshotJob::Outcome::Taken);
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120000.edb"}));
-    EXPECT_TRUE(passesQuickCheck(listSnapshots(m_backups, noon())[0].path));
-    EXPECT_EQ(runJob(noon(0, 1)), SnapshotJob::Outcome::Unchanged);
-    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
-    EXPECT_EQ(runJob(noon(0, 2)), SnapshotJob::Outcome::Taken);
+    EXPECT_TRUE(store::passesQuickCheck(store::listSnapshots(m_backups, noon())[0].path));
+    EXPECT_EQ(runJob(noon(0, 1)), store::SnapshotJob::Outcome::Unchanged);
+    ASSERT_TRUE(m_records.write(1, store::field::Name, std::string("changed")));
+    EXPECT_EQ(runJob(noon(0, 2)), store::SnapshotJob::Outcome::Taken);
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120002.edb",
                                                  "Tavrine-20261224-120000.edb"}));
     // The snapshot holds the store as it was when it was taken.
-    RecordFile copy;
-    ASSERT_EQ(copy.open(listSnapshots(m_backups, noon())[0].path), RecordFile::OpenResult::Opened);
-    EXPECT_EQ(copy.textAt(1, field::Name), "changed");
+    store::RecordFile copy;
+    ASSERT_EQ(copy.open(store::listSnapshots(m_backups, noon())[0].path), store::RecordFile::OpenResult::Opened);
+    EXPECT_EQ(copy.textAt(1, store::field::Name), "changed");
 }
 
 TEST_F(Snapshots, ALargeStoreIsCopiedInManySteps) {
     {
-        RecordFile::Transaction bulk(m_records);
+        store::RecordFile::Transaction bulk(m_records);
         for (int k = 0; k < 2000; ++k)
             m_records.addRecord(
                 {std::string("n"), std::int64_t{0}, std::int64_t{1}, std::string(1000, 'x')});
     }
     int steps = 0;
-    EXPECT_EQ(runJob(noon(), &steps), SnapshotJob::Outcome::Taken);
+    EXPECT_EQ(runJob(noon(), &steps), store::SnapshotJob::Outcome::Taken);
     EXPECT_GT(steps, 5);
 }
 
 TEST_F(Snapshots, AnAbandonedJobLeavesNothingBehind) {
     {
-        RecordFile::Transaction bulk(m_records);
+        store::RecordFile::Transaction bulk(m_records);
         for (int k = 0; k < 2000; ++k)
             m_records.addRecord(
                 {std::string("n"), std::int64_t{0}, std::int64_t{1}, std::string(1000, 'x')});
     }
     {
-        SnapshotJob job(m_records, m_backups, noon());
+        store::SnapshotJob job(m_records, m_backups, noon());
         ASSERT_TRUE(job.step());
     }
     EXPECT_TRUE(filesInBackups().empty());
@@ -124,8 +124,8 @@ TEST_F(Snapshots, OlderOnesAreThinnedOutOnlyAfterAGoodNewOne) {
     for (int hour = 0; hour < 12; ++hour) place(24, hour);
     for (int day = 23; day >= 15; --day) place(day, 9);
     fs::copy_file(platform::toPath(m_store), platform::toPath(m_backups + "/notes.txt"));
-    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
-    ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
+    ASSERT_TRUE(m_records.write(1, store::field::Name, std::string("changed")));
+    ASSERT_EQ(runJob(noon()), store::SnapshotJob::Outcome::Taken);
     std::vector<std::string> kept = names();
     // The newest ten (the new one and nine of today's), and the newest of each of the six days
     // before today; the rest are gone, and files of other names stay.
@@ -174,7 +174,7 @@ TEST_F(Snapshots, OnlyPlainStoresOfTheExactNameCountAndAnythingElseIsLeftAlone) 
     fs::create_symlink(m_dir.path() / "elsewhere" / "kept.edb",
                        platform::toPath(platform::joinPath(m_backups, dayName(16))));
 #endif
-    ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
+    ASSERT_EQ(runJob(noon()), store::SnapshotJob::Outcome::Taken);
     EXPECT_EQ(names(), (std::vector<std::string>{"Tavrine-20261224-120000.edb"}));
     for (int day = 1; day <= 11; ++day) {
         EXPECT_EQ(testing::readFile(platform::joinPath(m_backups, dayName(day))),
@@ -198,7 +198,7 @@ TEST_F(Snapshots, ALinkedDirectoryOfTextFilesKeepsThemAll) {
     for (int day = 1; day <= 12; ++day)
         testing::writeFile(platform::joinPath(elsewhere, dayName(day)), "text");
     fs::create_directory_symlink(platform::toPath(elsewhere), platform::toPath(m_backups));
-    ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
+    ASSERT_EQ(runJob(noon()), store::SnapshotJob::Outcome::Taken);
     int left = 0;
     for (const auto& e : fs::directory_iterator(platform::toPath(elsewhere)))
         left += e.path().filename() != "Tavrine-20261224-120000.edb";
@@ -215,14 +215,14 @@ TEST_F(Snapshots, OneNamedAfterTomorrowIsNeitherOfferedNorCountedNorRemoved) {
                       "0000.edb");
     // Within a day ahead: a clock set back since.
     placeCopy(m_store, m_backups, "Tavrine-20261224-230000.edb");
-    ASSERT_TRUE(m_records.write(1, field::Name, std::string("changed")));
-    ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
+    ASSERT_TRUE(m_records.write(1, store::field::Name, std::string("changed")));
+    ASSERT_EQ(runJob(noon()), store::SnapshotJob::Outcome::Taken);
     const std::vector<std::string> kept = names();
     ASSERT_EQ(kept.size(), 10u);
     EXPECT_EQ(kept.front(), "Tavrine-20261224-230000.edb");
     EXPECT_EQ(kept[1], "Tavrine-20261224-120000.edb");
     EXPECT_TRUE(fs::exists(platform::toPath(m_backups) / "Tavrine-20991231-235959.edb"));
-    const auto offered = newestGoodSnapshot(m_backups, noon());
+    const auto offered = store::newestGoodSnapshot(m_backups, noon());
     ASSERT_TRUE(offered);
     EXPECT_EQ(platform::toPath(offered->path).filename(), "Tavrine-20261224-230000.edb");
 }
@@ -239,7 +239,7 @@ TEST_F(Snapshots, PartialCopiesThatKilledRunsLeftAreRemovedAndNothingElse) {
                                            dayName(22, ".edb.partial"),
                                            "Tavrine-2026122-120000.edb.part", "notes.part"};
     for (const std::string& name : kept) testing::writeFile(at(name), "the user's");
-    ASSERT_EQ(m_records.open(m_store), RecordFile::OpenResult::Opened);
+    ASSERT_EQ(m_records.open(m_store), store::RecordFile::OpenResult::Opened);
     const std::string running = at(dayName(21, ".edb.part"));
     testing::writeFile(running, "being written");
     fs::last_write_time(platform::toPath(running), m_records.lockedSince() + std::chrono::hours(1));
@@ -249,7 +249,7 @@ TEST_F(Snapshots, PartialCopiesThatKilledRunsLeftAreRemovedAndNothingElse) {
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::create_symlink(m_dir.path() / "target", platform::toPath(at(dayName(20, ".edb.part"))));
 #endif
-    ASSERT_EQ(runJob(noon()), SnapshotJob::Outcome::Taken);
+    ASSERT_EQ(runJob(noon()), store::SnapshotJob::Outcome::Taken);
     EXPECT_FALSE(fs::exists(platform::toPath(at(dayName(23, ".edb.part")))));
     EXPECT_FALSE(fs::exists(platform::toPath(at(dayName(23, ".edb.part-journal")))));
     for (const std::string& name : kept)
@@ -267,19 +267,19 @@ TEST_F(Snapshots, AFileAtTheCopysNameIsNeverRemovedOrWrittenTo) {
     const std::string part = platform::joinPath(m_backups, "Tavrine-20261224-120000.edb.part");
     testing::writeFile(part, "the user's");
     fs::last_write_time(platform::toPath(part), m_records.lockedSince() + std::chrono::hours(1));
-    SnapshotJob job(m_records, m_backups, noon());
+    store::SnapshotJob job(m_records, m_backups, noon());
     while (job.step()) {
     }
-    EXPECT_EQ(job.outcome(), SnapshotJob::Outcome::Failed);
-    EXPECT_EQ(job.failure(), SnapshotJob::Failure::NotWritable);
+    EXPECT_EQ(job.outcome(), store::SnapshotJob::Outcome::Failed);
+    EXPECT_EQ(job.failure(), store::SnapshotJob::Failure::NotWritable);
     EXPECT_EQ(testing::readFile(part), "the user's");
 }
 
 TEST(SnapshotExpiry, KeepsTheNewestTenAndOnePerRecentDay) {
-    std::vector<SnapshotFile> list;
+    std::vector<store::SnapshotFile> list;
     for (int d = 0; d < 20; ++d) list.push_back({"s" + std::to_string(d), noon(d)});
     std::vector<std::string> expired;
-    for (const SnapshotFile& s : expiredSnapshots(list, noon())) expired.push_back(s.path);
+    for (const store::SnapshotFile& s : store::expiredSnapshots(list, noon())) expired.push_back(s.path);
     EXPECT_EQ(expired, (std::vector<std::string>{"s10", "s11", "s12", "s13", "s14", "s15", "s16",
                                                  "s17", "s18", "s19"}));
     // Several a day: the newest ten, then only the newest of each of the last seven days.
@@ -288,13 +288,13 @@ TEST(SnapshotExpiry, KeepsTheNewestTenAndOnePerRecentDay) {
         for (int k = 0; k < 3; ++k)
             list.push_back({std::to_string(d) + "." + std::to_string(k), noon(d, -k * 60)});
     expired.clear();
-    for (const SnapshotFile& s : expiredSnapshots(list, noon())) expired.push_back(s.path);
+    for (const store::SnapshotFile& s : store::expiredSnapshots(list, noon())) expired.push_back(s.path);
     EXPECT_EQ(expired, (std::vector<std::string>{"3.1", "3.2", "4.1", "4.2", "5.1", "5.2", "6.1",
                                                  "6.2", "7.0", "7.1", "7.2"}));
 }
 
 TEST(SnapshotTime, IsShownAsADateAndATime) {
-    EXPECT_EQ(snapshotTimeText(noon(1, 5)), "2026-12-23 12:00:05");
+    EXPECT_EQ(store::snapshotTimeText(noon(1, 5)), "2026-12-23 12:00:05");
 }
 
 // A store that cannot be opened, with a snapshot beside it: the user is offered the snapshot.
@@ -329,12 +329,12 @@ class Recovery : public ::testing::Test {
 };
 
 TEST_F(Recovery, YesPutsTheSnapshotInPlaceAndKeepsTheDamagedFile) {
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     start();
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     const std::string question = testing::utf8(m_desktop.messages[0].text);
     EXPECT_NE(question.find("的快照恢复？"), std::string::npos) << question;
-    EXPECT_EQ(m_desktop.messages[0].buttons, MessageButtons::YesNo);
+    EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::YesNo);
     EXPECT_EQ(TreeNotation::printItems(m_shell->state().library.tree), "F(A,B),C");
     ASSERT_EQ(damagedCopies().size(), 1u);
     EXPECT_EQ(testing::readFile(damagedCopies()[0]), "damaged beyond repair");
@@ -344,16 +344,16 @@ TEST_F(Recovery, YesPutsTheSnapshotInPlaceAndKeepsTheDamagedFile) {
 // make no tree.
 TEST_F(Recovery, ASnapshotThatDoesNotOpenPutsTheDamagedFileBack) {
     const auto snapshots =
-        listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr));
+        store::listSnapshots(store::snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr));
     ASSERT_FALSE(snapshots.empty());
-    for (const SnapshotFile& s : snapshots) {
+    for (const store::SnapshotFile& s : snapshots) {
         sqlite3* db = nullptr;
         sqlite3_open(s.path.c_str(), &db);
         ASSERT_EQ(sqlite3_exec(db, "UPDATE rows SET 图标 = 99", nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     start();
     ASSERT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(testing::utf8(m_desktop.messages[1].text),
@@ -369,7 +369,7 @@ TEST_F(Recovery, TheRestoreLeavesTheUsersFilesBesideTheStore) {
         "Tavrine.edb.part", "Tavrine.edb.restore" + std::to_string(platform::processId()),
         "Tavrine.edb.restore"};
     for (const std::string& name : theirs) testing::writeFile(m_dir.file(name), "the user's");
-    m_desktop.answers = {MessageAnswer::Yes};
+    m_desktop.answers = {platform::MessageAnswer::Yes};
     start();
     EXPECT_EQ(TreeNotation::printItems(m_shell->state().library.tree), "F(A,B),C");
     for (const std::string& name : theirs)
@@ -386,7 +386,7 @@ TEST_F(Recovery, TheRestoreLeavesTheUsersFilesBesideTheStore) {
 }
 
 TEST_F(Recovery, NoRunsWithoutAStoreAndChangesNothing) {
-    m_desktop.answers = {MessageAnswer::No};
+    m_desktop.answers = {platform::MessageAnswer::No};
     start();
     EXPECT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_FALSE(m_shell->state().library.store.isOpen());
@@ -395,8 +395,8 @@ TEST_F(Recovery, NoRunsWithoutAStoreAndChangesNothing) {
 }
 
 TEST_F(Recovery, WithoutAGoodSnapshotTheMessageIsAsBefore) {
-    for (const SnapshotFile& s :
-         listSnapshots(snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr)))
+    for (const store::SnapshotFile& s :
+         store::listSnapshots(store::snapshotDirectory(m_dir.file("Tavrine.edb")), std::time(nullptr)))
         testing::writeFile(s.path, "a damaged snapshot");
     start();
     ASSERT_EQ(m_desktop.messages.size(), 1u);
@@ -426,7 +426,7 @@ TEST_P(UntakenSnapshot, SaysWhyInStatusPartTwo) {
     testing::TempDir dir;
     FakeDesktop desktop;
     ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), "A"));
-    const std::string backups = snapshotDirectory(dir.file("Tavrine.edb"));
+    const std::string backups = store::snapshotDirectory(dir.file("Tavrine.edb"));
     GetParam().prepare(backups);
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
@@ -474,7 +474,7 @@ TEST(UntakenSnapshot, AGoodOneLeavesStatusPartTwoToTheSelection) {
     while (shell.OnIdle()) {
     }
     EXPECT_EQ(shell.state().status.parts[2].text, before);
-    EXPECT_EQ(listSnapshots(snapshotDirectory(dir.file("Tavrine.edb")), std::time(nullptr)).size(),
+    EXPECT_EQ(store::listSnapshots(store::snapshotDirectory(dir.file("Tavrine.edb")), std::time(nullptr)).size(),
               1u);
     shell.OnMainWindowDestroying();
 }

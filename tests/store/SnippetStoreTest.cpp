@@ -23,41 +23,41 @@ class SnippetStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_store.CreateStore());
-        ASSERT_EQ(m_store.OpenStore(m_tree), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(m_store.OpenStore(m_tree), store::RecordFile::OpenResult::Opened);
     }
     // Closes the store and opens it again into a fresh tree, as the next start does.
-    NodeTree reopened() {
+    tree::NodeTree reopened() {
         m_store.close();
-        NodeTree tree;
-        EXPECT_EQ(m_store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        tree::NodeTree tree;
+        EXPECT_EQ(m_store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
         return tree;
     }
     // Every item names its own record: same name and picture.
-    void expectItemsMatchRecords(const NodeTree& tree) {
-        RecordFile& records = m_store.records();
+    void expectItemsMatchRecords(const tree::NodeTree& tree) {
+        store::RecordFile& records = m_store.records();
         for (int i = 1; i < tree.count(); ++i) {
             ASSERT_TRUE(records.hasRecord(tree.value(i))) << i;
-            EXPECT_EQ(records.textAt(tree.value(i), field::Name), tree.text(i)) << i;
-            EXPECT_EQ(records.integerAt(tree.value(i), field::Icon), tree.picture(i)) << i;
+            EXPECT_EQ(records.textAt(tree.value(i), store::field::Name), tree.text(i)) << i;
+            EXPECT_EQ(records.integerAt(tree.value(i), store::field::Icon), tree.picture(i)) << i;
         }
     }
     std::vector<int> parentField() {
         std::vector<int> out;
         for (int k = 1; k <= m_store.records().recordCount(); ++k)
             out.push_back(
-                static_cast<int>(m_store.records().integerAt(k, field::Parent).value_or(0)));
+                static_cast<int>(m_store.records().integerAt(k, store::field::Parent).value_or(0)));
         return out;
     }
 
     testing::TempDir m_dir;
-    SnippetStore m_store{m_dir.file("Tavrine.edb")};
-    NodeTree m_tree;
+    store::SnippetStore m_store{m_dir.file("Tavrine.edb")};
+    tree::NodeTree m_tree;
 };
 
 // Marked records normally vanish in the purge before a load; one that is still there (the purge
 // failed) must not come back as a node.
 TEST_F(SnippetStoreTest, LoadLeavesOutRecordsMarkedDeleted) {
-    RecordFile& records = m_store.records();
+    store::RecordFile& records = m_store.records();
     ASSERT_TRUE(records.addRecord({std::string("A"), std::int64_t{0}, std::int64_t{1}}));
     ASSERT_TRUE(records.addRecord({std::string("B"), std::int64_t{0}, std::int64_t{1}}));
     ASSERT_TRUE(records.markDeleted(2));
@@ -70,8 +70,8 @@ TEST_F(SnippetStoreTest, CreatesTheSixFields) {
     const auto& f = m_store.records().fields();
     ASSERT_EQ(f.size(), 6u);
     const char* names[] = {"名称", "上级", "图标", "代码", "展开", "备注"};
-    const FieldType types[] = {FieldType::Text, FieldType::Integer, FieldType::Integer,
-                               FieldType::Memo, FieldType::Logical, FieldType::Memo};
+    const store::FieldType types[] = {store::FieldType::Text, store::FieldType::Integer, store::FieldType::Integer,
+                               store::FieldType::Memo, store::FieldType::Logical, store::FieldType::Memo};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(f[i].name, gbk(names[i]));
         EXPECT_EQ(f[i].type, types[i]);
@@ -117,12 +117,12 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         testing::TempDir dir;
-        SnippetStore store(dir.file("Tavrine.edb"));
+        store::SnippetStore store(dir.file("Tavrine.edb"));
         ASSERT_TRUE(store.CreateStore());
-        NodeTree tree;
-        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        tree::NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
         for (const auto& r : c.records) {
-            NodeRecord record;
+            store::NodeRecord record;
             record.name = r.name;
             record.parent = r.parent;
             record.expanded = r.expanded;
@@ -131,19 +131,19 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
             if (r.deleted) store.records().markDeleted(recno);
         }
         store.close();
-        ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
+        ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
         EXPECT_EQ(TreeNotation::print(tree), c.tree);
         EXPECT_EQ(store.records().recordCount(), tree.count() - 1);
         ASSERT_FALSE(store.SaveTreeStructure(tree).empty());
         store.close();
-        NodeTree again;
-        ASSERT_EQ(store.OpenStore(again), RecordFile::OpenResult::Opened);
+        tree::NodeTree again;
+        ASSERT_EQ(store.OpenStore(again), store::RecordFile::OpenResult::Opened);
         EXPECT_EQ(TreeNotation::print(again), c.tree);
         std::vector<int> parents;
         for (int i = 1; i < again.count(); ++i) {
             EXPECT_EQ(again.value(i), i);  // record k at tree index k
             parents.push_back(
-                static_cast<int>(store.records().integerAt(i, field::Parent).value_or(0)));
+                static_cast<int>(store.records().integerAt(i, store::field::Parent).value_or(0)));
         }
         EXPECT_EQ(parents, c.parentsAfterSave);
     }
@@ -151,7 +151,7 @@ TEST(SnippetStoreLoad, RebuildsTheTreeAndSavesItBack) {
 
 // Moves the branch of `from` to pre-order position `to` (counted after its removal) with its
 // top at `level`, as a move command does.
-void moveBranch(NodeTree& tree, int from, int to, int level) {
+void moveBranch(tree::NodeTree& tree, int from, int to, int level) {
     struct Saved {
         std::string text;
         int picture, value, level;
@@ -174,8 +174,8 @@ void moveBranch(NodeTree& tree, int from, int to, int level) {
 // tree's pre-order; the save must still give the next start exactly this tree.
 TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     ASSERT_TRUE(TreeNotation::fillStore(m_store, m_tree, "@+(F+(A,B),G(C))"));  // records F1 A2 B3 G4 C5
-    RecordFile& records = m_store.records();
-    NodeRecord n;
+    store::RecordFile& records = m_store.records();
+    store::NodeRecord n;
     n.name = "N";
     n.parent = 1;
     n.icon = 1;
@@ -184,7 +184,7 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     EXPECT_EQ(m_tree.addItem(1, "N", 1, 1, nRecord), 4);  // ... in the middle of the tree
     moveBranch(m_tree, 5, 1, 2);                         // G with C before F
     m_tree.setExpanded(1, true);                         // G, as the expand handler does
-    records.write(m_tree.value(1), field::Expanded, true);
+    records.write(m_tree.value(1), store::field::Expanded, true);
     records.markDeleted(m_tree.value(4));  // A deleted
     m_tree.removeItem(4);
     const std::string expected = "@+(G+(C),F+(B,N))";
@@ -196,12 +196,12 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     for (int i = 1; i < m_tree.count(); ++i) EXPECT_EQ(m_tree.value(i), i);
     expectItemsMatchRecords(m_tree);
     EXPECT_TRUE(records.isDeleted(6));  // deleted A behind them until the purge
-    NodeTree loaded = reopened();
+    tree::NodeTree loaded = reopened();
     EXPECT_EQ(TreeNotation::print(loaded), expected);
     EXPECT_EQ(records.recordCount(), loaded.count() - 1);
     expectItemsMatchRecords(loaded);
     for (int i = 1; i < loaded.count(); ++i) {
-        EXPECT_EQ(records.textAt(loaded.value(i), field::Code),
+        EXPECT_EQ(records.textAt(loaded.value(i), store::field::Code),
                   TreeNotation::codeOf(loaded.text(i)));
     }
     EXPECT_EQ(parentField(), (std::vector<int>{0, 1, 0, 3, 3}));
@@ -225,14 +225,14 @@ TEST_F(SnippetStoreTest, ARecordFileOfAnotherLayoutIsNotAStore) {
     m_store.close();
     testing::TempDir dir;
     const std::string path = dir.file("other.edb");
-    ASSERT_TRUE(RecordFile::create(path, {{gbk("名称"), FieldType::Integer, 0}, {"b", FieldType::Memo, 0},
-                                          {"c", FieldType::Memo, 0}, {"d", FieldType::Memo, 0},
-                                          {"e", FieldType::Memo, 0}, {"f", FieldType::Memo, 0}}));
+    ASSERT_TRUE(store::RecordFile::create(path, {{gbk("名称"), store::FieldType::Integer, 0}, {"b", store::FieldType::Memo, 0},
+                                          {"c", store::FieldType::Memo, 0}, {"d", store::FieldType::Memo, 0},
+                                          {"e", store::FieldType::Memo, 0}, {"f", store::FieldType::Memo, 0}}));
     const std::string before = testing::readFile(path);
-    SnippetStore other(path);
-    NodeTree tree;
+    store::SnippetStore other(path);
+    tree::NodeTree tree;
     tree.addItem(-1, "design item", 0, 0, 0);
-    EXPECT_EQ(other.OpenStore(tree), RecordFile::OpenResult::NotAStore);
+    EXPECT_EQ(other.OpenStore(tree), store::RecordFile::OpenResult::NotAStore);
     EXPECT_FALSE(other.isOpen());
     EXPECT_EQ(TreeNotation::print(tree), "design item");
     EXPECT_EQ(testing::readFile(path), before);
@@ -246,7 +246,7 @@ struct SpaceCase {
 class MostlyFree : public ::testing::TestWithParam<SpaceCase> {};
 
 TEST_P(MostlyFree, NeedsMoreThanAQuarterOfTheFileAndMoreThanEightMebibytes) {
-    EXPECT_EQ(isMostlyFree({GetParam().total, GetParam().free}), GetParam().worth);
+    EXPECT_EQ(store::isMostlyFree({GetParam().total, GetParam().free}), GetParam().worth);
 }
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
@@ -263,9 +263,9 @@ class EmptiedStore : public SnippetStoreTest {
   protected:
     void SetUp() override {
         SnippetStoreTest::SetUp();
-        RecordFile& records = m_store.records();
+        store::RecordFile& records = m_store.records();
         {
-            RecordFile::Transaction bulk(records);
+            store::RecordFile::Transaction bulk(records);
             for (int k = 0; k < 12; ++k)
                 records.addRecord({std::string("big"), std::int64_t{0}, std::int64_t{1},
                                    std::string(std::size_t{1} << 20, 'x')});
@@ -274,13 +274,13 @@ class EmptiedStore : public SnippetStoreTest {
         }
         for (int k = 1; k <= 12; ++k) records.markDeleted(k);
         ASSERT_TRUE(records.purge());
-        ASSERT_TRUE(isMostlyFree(records.space()));
+        ASSERT_TRUE(store::isMostlyFree(records.space()));
     }
     std::uintmax_t fileSize() {
         m_store.close();
         const std::uintmax_t size = std::filesystem::file_size(m_dir.path() / "Tavrine.edb");
         EXPECT_EQ(TreeNotation::print(reopened()), "@+(kept)");
-        EXPECT_EQ(m_store.records().textAt(1, field::Code), "code");
+        EXPECT_EQ(m_store.records().textAt(1, store::field::Code), "code");
         return size;
     }
 };
@@ -296,7 +296,7 @@ TEST_F(EmptiedStore, ACompactionThatFailsLeavesTheStoreAsItWas) {
 #ifdef _WIN32
     GTEST_SKIP() << "no limit on file sizes stands for a full disk on Windows";
 #else
-    const RecordFile::Space before = m_store.records().space();
+    const store::RecordFile::Space before = m_store.records().space();
     const auto ignoredSignal = std::signal(SIGXFSZ, SIG_IGN);
     rlimit usual{};
     getrlimit(RLIMIT_FSIZE, &usual);

@@ -4,20 +4,20 @@
 
 namespace tavrine::testing {
 
-MessageAnswer FakeDesktop::showMessage(const std::string& text, MessageButtons buttons,
-                                       MessageIcon icon) {
+platform::MessageAnswer FakeDesktop::showMessage(const std::string& text, platform::MessageButtons buttons,
+                                       platform::MessageIcon icon) {
     messages.push_back({text, buttons, icon});
     calls.push_back("showMessage");
     if (whileAsked) whileAsked();
     if (!answers.empty()) {
-        const MessageAnswer a = answers.front();
+        const platform::MessageAnswer a = answers.front();
         answers.pop_front();
         return a;
     }
     switch (buttons) {
-        case MessageButtons::Ok:
-        case MessageButtons::OkCancel: return MessageAnswer::Ok;
-        default: return MessageAnswer::Yes;
+        case platform::MessageButtons::Ok:
+        case platform::MessageButtons::OkCancel: return platform::MessageAnswer::Ok;
+        default: return platform::MessageAnswer::Yes;
     }
 }
 

@@ -15,28 +15,28 @@ namespace tavrine::testing {
 // A scripted desktop for core tests: records what the core asked the window to show and answers
 // message boxes from a queue. Texts are GBK, as in the core. Attach it as the clip list view with
 // `state.clipListView = &desktop`.
-class FakeDesktop : public MessagePort,
+class FakeDesktop : public platform::MessagePort,
                     public ClipboardPort,
                     public KeyStatePort,
                     public MainWindowPort,
-                    public TextEntryPort,
+                    public textentry::TextEntryPort,
                     public ClipListPort {
 public:
     struct Message {
         std::string text;
-        MessageButtons buttons;
-        MessageIcon icon;
+        platform::MessageButtons buttons;
+        platform::MessageIcon icon;
     };
 
     Ports ports() { return Ports{*this, *this, *this, *this, *this}; }
 
     // Message boxes: answered from `answers` in order, then with the box's first button;
     // `whileAsked` runs while a box is open (the user taking time, say).
-    std::deque<MessageAnswer> answers;
+    std::deque<platform::MessageAnswer> answers;
     std::vector<Message> messages;
     std::function<void()> whileAsked;
-    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
-                              MessageIcon icon) override;
+    platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
+                              platform::MessageIcon icon) override;
 
     std::string clipboard;
     int clipboardWrites = 0;
@@ -65,7 +65,7 @@ public:
     int width = 552, height = 387, toolbar = 28, statusBar = 22;
     bool toolbarVisible = true, statusBarVisible = true, onTop = false;
     ControlLayout layout;
-    Rect rect = LayoutState::kDesignRect;
+    platform::Rect rect = LayoutState::kDesignRect;
     WindowState state = WindowState::Normal;
     bool menuChecked[4] = {true, true, false, true};
     bool keepOnTopPressed = false;
@@ -115,8 +115,8 @@ public:
         layout = l;
         calls.push_back("placeControls");
     }
-    Rect windowRect() override { return rect; }
-    void setWindowRect(const Rect& r) override {
+    platform::Rect windowRect() override { return rect; }
+    void setWindowRect(const platform::Rect& r) override {
         rect = r;
         calls.push_back("setWindowRect");
     }
@@ -158,15 +158,15 @@ public:
     int pointerX = 100, pointerY = 200;
     void popupMenu(MenuId menu, int x, int y) override { popups.push_back({menu, x, y}); }
     int cursorX() override { return pointerX; }
-    Rect selectedItem{40, 60, 80, 16};
-    Rect selectedItemRect() override { return selectedItem; }
+    platform::Rect selectedItem{40, 60, 80, 16};
+    platform::Rect selectedItemRect() override { return selectedItem; }
     int cursorY() override { return pointerY; }
 
     // The text entry window: records each request and answers from the script below.
-    std::vector<TextEntryRequest> textEntryRequests;
+    std::vector<textentry::TextEntryRequest> textEntryRequests;
     bool textEntryAccepts = true;
     std::string textEntryAnswer;
-    bool runTextEntry(const TextEntryRequest& request, std::string& result) override {
+    bool runTextEntry(const textentry::TextEntryRequest& request, std::string& result) override {
         textEntryRequests.push_back(request);
         result = textEntryAccepts ? textEntryAnswer : std::string();
         return textEntryAccepts;

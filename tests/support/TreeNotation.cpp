@@ -8,7 +8,7 @@
 namespace tavrine::testing {
 namespace {
 
-constexpr std::string_view kPrefixes = "FCMIKPNT";  // by NodeKind value
+constexpr std::string_view kPrefixes = "FCMIKPNT";  // by store::NodeKind value
 constexpr std::string_view kNameEnds = ",()+=";
 constexpr std::string_view kCodeEnds = ",()";
 constexpr std::string_view kRootMark = "@";
@@ -21,11 +21,11 @@ int implicitKind(bool isRoot, bool hasChildren) {
 // item i and its "上级" the parent's tree index.
 class Parser {
   public:
-    Parser(std::string_view text, std::vector<NodeRecord>& out) : m_text(text), m_out(out) {}
+    Parser(std::string_view text, std::vector<store::NodeRecord>& out) : m_text(text), m_out(out) {}
 
     bool parseAll() {
         if (!isWholeForm()) {
-            m_out.push_back(NodeRecord{rootItemText(), -1, 0, {}, false, {}});
+            m_out.push_back(store::NodeRecord{store::rootItemText(), -1, 0, {}, false, {}});
             if (m_text.empty()) return true;
         }
         return parseList(isWholeForm() ? -1 : 0) && m_pos == m_text.size();
@@ -51,8 +51,8 @@ class Parser {
         if (name.empty()) return false;
         const bool isRoot = m_out.empty();  // the whole form's first item, '@'
         if (isRoot && name != kRootMark) return false;
-        NodeRecord record;
-        record.name = isRoot ? rootItemText() : text::utf8ToGbk(name);
+        store::NodeRecord record;
+        record.name = isRoot ? store::rootItemText() : text::utf8ToGbk(name);
         record.parent = parentIndex;
         record.expanded = accept('+');
         record.code =
@@ -85,12 +85,12 @@ class Parser {
     }
 
     std::string_view m_text;
-    std::vector<NodeRecord>& m_out;
+    std::vector<store::NodeRecord>& m_out;
     size_t m_pos = 0;
 };
 
 // The whole tree's items, the root first; false when the text is malformed.
-bool parseWhole(const std::string& notation, std::vector<NodeRecord>& items) {
+bool parseWhole(const std::string& notation, std::vector<store::NodeRecord>& items) {
     items.clear();
     return Parser(notation, items).parseAll();
 }
@@ -102,7 +102,7 @@ char kindLetter(int kind) {
 
 class Printer {
   public:
-    Printer(const NodeTree& tree, bool withExpansion)
+    Printer(const tree::NodeTree& tree, bool withExpansion)
         : m_tree(tree), m_withExpansion(withExpansion) {}
 
     // Items `first` and its following siblings up to `end`, each with its branch.
@@ -124,7 +124,7 @@ class Printer {
             if (selected != picture) m_out += kindLetter(selected);
             m_out += ':';
         }
-        const bool named = isRoot && m_tree.text(0) == rootItemText();
+        const bool named = isRoot && m_tree.text(0) == store::rootItemText();
         m_out += named ? std::string(kRootMark) : text::gbkToUtf8(m_tree.text(index));
         if (m_withExpansion && m_tree.isExpanded(index)) m_out += '+';
         if (!m_tree.hasChildren(index)) return;
@@ -133,47 +133,47 @@ class Printer {
         m_out += ')';
     }
 
-    const NodeTree& m_tree;
+    const tree::NodeTree& m_tree;
     bool m_withExpansion;
     std::string m_out;
 };
 
 }  // namespace
 
-bool TreeNotation::parse(const std::string& notation, std::vector<NodeRecord>& records) {
+bool TreeNotation::parse(const std::string& notation, std::vector<store::NodeRecord>& records) {
     if (!parseWhole(notation, records)) return false;
     records.erase(records.begin());
     return true;
 }
 
-bool TreeNotation::fillStore(SnippetStore& store, NodeTree& tree, const std::string& notation) {
-    std::vector<NodeRecord> records;
+bool TreeNotation::fillStore(store::SnippetStore& store, tree::NodeTree& tree, const std::string& notation) {
+    std::vector<store::NodeRecord> records;
     if (!parse(notation, records)) return false;
     bool ok = true;
     {
-        RecordFile::Transaction transaction(store.records());
-        for (const NodeRecord& r : records) ok = ok && store.addNode(r) != 0;
+        store::RecordFile::Transaction transaction(store.records());
+        for (const store::NodeRecord& r : records) ok = ok && store.addNode(r) != 0;
     }
     store.LoadTree(tree);
     return ok;
 }
 
 bool TreeNotation::writeStore(const std::string& storePath, const std::string& notation) {
-    SnippetStore store(storePath);
-    NodeTree tree;
-    if (!store.CreateStore() || store.OpenStore(tree) != RecordFile::OpenResult::Opened)
+    store::SnippetStore store(storePath);
+    tree::NodeTree tree;
+    if (!store.CreateStore() || store.OpenStore(tree) != store::RecordFile::OpenResult::Opened)
         return false;
     const bool ok = fillStore(store, tree, notation);
     store.close();
     return ok;
 }
 
-bool TreeNotation::buildTree(NodeTree& tree, const std::string& notation) {
+bool TreeNotation::buildTree(tree::NodeTree& tree, const std::string& notation) {
     tree.clear();
-    std::vector<NodeRecord> items;
+    std::vector<store::NodeRecord> items;
     if (!parseWhole(notation, items)) return false;
     for (size_t i = 0; i < items.size(); ++i) {
-        const NodeRecord& item = items[i];
+        const store::NodeRecord& item = items[i];
         const int index =
             tree.addItem(item.parent, item.name, item.icon, item.icon, static_cast<int>(i));
         tree.setExpanded(index, item.expanded);
@@ -181,16 +181,16 @@ bool TreeNotation::buildTree(NodeTree& tree, const std::string& notation) {
     return true;
 }
 
-std::string TreeNotation::print(const NodeTree& tree) {
+std::string TreeNotation::print(const tree::NodeTree& tree) {
     Printer printer(tree, true);
     printer.printSiblings(0, tree.count());
     return printer.text();
 }
 
-std::string TreeNotation::printItems(const NodeTree& tree) {
+std::string TreeNotation::printItems(const tree::NodeTree& tree) {
     Printer printer(tree, false);
     const bool shortForm =
-        tree.count() > 0 && tree.text(0) == rootItemText() && tree.branchEnd(0) == tree.count();
+        tree.count() > 0 && tree.text(0) == store::rootItemText() && tree.branchEnd(0) == tree.count();
     if (shortForm) {
         printer.printSiblings(1, tree.count());
     } else {

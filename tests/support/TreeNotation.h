@@ -25,24 +25,24 @@ class TreeNotation {
     // The records of the items after the root, in pre-order; "上级" holds the parent's tree index
     // (the root is 0, −1 at the top level). Empty text gives no records; malformed text gives
     // false.
-    static bool parse(const std::string& notation, std::vector<NodeRecord>& records);
+    static bool parse(const std::string& notation, std::vector<store::NodeRecord>& records);
     // Appends the records to the open, empty `store` in one commit and loads `tree` from it; false
     // when the text is malformed or a record could not be added.
-    static bool fillStore(SnippetStore& store, NodeTree& tree, const std::string& notation);
+    static bool fillStore(store::SnippetStore& store, tree::NodeTree& tree, const std::string& notation);
     // Creates the store at `storePath` holding the tree and closes it again; false when the text
     // is malformed or the store could not be written.
     static bool writeStore(const std::string& storePath, const std::string& notation);
     // Replaces `tree` by the notation's tree alone, the root included; each item's value is its
     // tree index. False (and `tree` empty) when the text is malformed.
-    static bool buildTree(NodeTree& tree, const std::string& notation);
+    static bool buildTree(tree::NodeTree& tree, const std::string& notation);
 
     // The whole form of `tree` with every mark, "@+(F(A),B)"; item 0 is written '@' when it is
     // the root. A prefix appears where the picture differs from the kind the text without it would
     // give, followed by the selected picture's letter where that differs ("CF:D").
-    static std::string print(const NodeTree& tree);
+    static std::string print(const tree::NodeTree& tree);
     // As print without the expansion marks, in the short form when the root is the only item at
     // the top level: "F(A),B".
-    static std::string printItems(const NodeTree& tree);
+    static std::string printItems(const tree::NodeTree& tree);
 
     // The code an item without "=code" gets: "code of " and its name (GBK).
     static std::string codeOf(const std::string& name);

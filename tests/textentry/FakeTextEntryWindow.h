@@ -11,46 +11,46 @@ namespace tavrine::testing {
 
 // A scripted text entry window: dialogs answer from the fields below, every call is recorded by
 // name in `calls`. Texts are GBK.
-class FakeTextEntryWindow : public TextEntryWindowPort {
+class FakeTextEntryWindow : public textentry::TextEntryWindowPort {
 public:
     struct Message {
         std::string text;
-        MessageButtons buttons;
-        MessageIcon icon;
+        platform::MessageButtons buttons;
+        platform::MessageIcon icon;
     };
 
     // Answers of the file dialogs; nothing or empty: the user cancels.
     std::optional<std::string> openAnswer, saveAnswer;
     std::vector<std::string> fileNamesAnswer;
     // Message boxes: answered in order, then with No.
-    std::deque<MessageAnswer> answers;
+    std::deque<platform::MessageAnswer> answers;
     // Like a box that keeps line breaks as CR LF, a lone LF comes back as CR LF.
     bool lineFeedsBecomeCrLf = false;
 
     std::vector<std::string> calls;
-    std::vector<FileDialogSpec> fileDialogs;
+    std::vector<textentry::FileDialogSpec> fileDialogs;
     std::vector<Message> messages;
     std::vector<std::string> shownTexts;
 
-    std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) override {
+    std::optional<std::string> chooseFileToOpen(const textentry::FileDialogSpec& spec) override {
         record("chooseFileToOpen", spec);
         return openAnswer;
     }
-    std::vector<std::string> chooseFileNames(const FileDialogSpec& spec) override {
+    std::vector<std::string> chooseFileNames(const textentry::FileDialogSpec& spec) override {
         record("chooseFileNames", spec);
         return fileNamesAnswer;
     }
-    std::optional<std::string> chooseFileToSave(const FileDialogSpec& spec) override {
+    std::optional<std::string> chooseFileToSave(const textentry::FileDialogSpec& spec) override {
         record("chooseFileToSave", spec);
         return saveAnswer;
     }
-    MessageAnswer showMessage(const std::string& text, MessageButtons buttons,
-                              MessageIcon icon) override {
+    platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
+                              platform::MessageIcon icon) override {
         calls.push_back("showMessage");
         messages.push_back({text, buttons, icon});
         if (answers.empty())
-            return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-        const MessageAnswer answer = answers.front();
+            return buttons == platform::MessageButtons::Ok ? platform::MessageAnswer::Ok : platform::MessageAnswer::No;
+        const platform::MessageAnswer answer = answers.front();
         answers.pop_front();
         return answer;
     }
@@ -63,7 +63,7 @@ public:
     void closeWindow() override { calls.push_back("closeWindow"); }
 
 private:
-    void record(const char* call, const FileDialogSpec& spec) {
+    void record(const char* call, const textentry::FileDialogSpec& spec) {
         calls.push_back(call);
         fileDialogs.push_back(spec);
     }

@@ -12,17 +12,17 @@ constexpr int kClientFor250 = 260;
 
 TEST(TextEntryLayout, LongPromptLineWrapsIntoThreeDisplayLines) {
     const std::string prompt(100, 'x');
-    EXPECT_EQ(promptDisplayLines(prompt, 250), 3);
-    const TextEntryLayout layout = computeTextEntryLayout(kClientFor250, 300, prompt);
-    EXPECT_EQ(layout.prompt, (Rect{5, 4, 250, 36}));
+    EXPECT_EQ(textentry::promptDisplayLines(prompt, 250), 3);
+    const textentry::TextEntryLayout layout = textentry::computeTextEntryLayout(kClientFor250, 300, prompt);
+    EXPECT_EQ(layout.prompt, (platform::Rect{5, 4, 250, 36}));
     EXPECT_TRUE(layout.promptVisible);
     EXPECT_EQ(layout.input.top - layout.prompt.top, 43);
 }
 
 TEST(TextEntryLayout, EmptyPromptIsHiddenAndInputStartsAtSeven) {
-    const TextEntryLayout layout = computeTextEntryLayout(477, 306, "");
+    const textentry::TextEntryLayout layout = textentry::computeTextEntryLayout(477, 306, "");
     EXPECT_FALSE(layout.promptVisible);
-    EXPECT_EQ(layout.input, (Rect{5, 7, 467, 272 - 7}));
+    EXPECT_EQ(layout.input, (platform::Rect{5, 7, 467, 272 - 7}));
 }
 
 TEST(TextEntryLayout, DisplayLinesPerPromptLine) {
@@ -42,19 +42,19 @@ TEST(TextEntryLayout, DisplayLinesPerPromptLine) {
         {std::string(10, 'a'), 1, 60},        // one pixel: every pixel is a line
     };
     for (const Case& c : cases)
-        EXPECT_EQ(promptDisplayLines(c.prompt, c.width), c.lines) << c.prompt << " / " << c.width;
+        EXPECT_EQ(textentry::promptDisplayLines(c.prompt, c.width), c.lines) << c.prompt << " / " << c.width;
 }
 
 TEST(TextEntryLayout, DesignClientPlacesButtonsAtTheRightEnd) {
-    const TextEntryLayout layout = computeTextEntryLayout(477, 306, defaultTextEntryPrompt());
-    EXPECT_EQ(layout.container, (Rect{5, 272, 467, 34}));
-    EXPECT_EQ(layout.cancelButton, (Rect{379, 5, 88, 25}));
-    EXPECT_EQ(layout.acceptButton, (Rect{284, 5, 90, 25}));
-    EXPECT_EQ(layout.openButton, (Rect{0, 5, 75, 25}));
-    EXPECT_EQ(layout.saveButton, (Rect{83, 5, 96, 25}));
+    const textentry::TextEntryLayout layout = textentry::computeTextEntryLayout(477, 306, textentry::defaultTextEntryPrompt());
+    EXPECT_EQ(layout.container, (platform::Rect{5, 272, 467, 34}));
+    EXPECT_EQ(layout.cancelButton, (platform::Rect{379, 5, 88, 25}));
+    EXPECT_EQ(layout.acceptButton, (platform::Rect{284, 5, 90, 25}));
+    EXPECT_EQ(layout.openButton, (platform::Rect{0, 5, 75, 25}));
+    EXPECT_EQ(layout.saveButton, (platform::Rect{83, 5, 96, 25}));
     // The default prompt is 60 bytes, 360 pixels: one line.
-    EXPECT_EQ(layout.prompt, (Rect{5, 4, 467, 12}));
-    EXPECT_EQ(layout.input, (Rect{5, 23, 467, 272 - 23}));
+    EXPECT_EQ(layout.prompt, (platform::Rect{5, 4, 467, 12}));
+    EXPECT_EQ(layout.input, (platform::Rect{5, 23, 467, 272 - 23}));
 }
 
 // A client area of 10 pixels or less (a minimized window) leaves no width: every control is
@@ -62,18 +62,18 @@ TEST(TextEntryLayout, DesignClientPlacesButtonsAtTheRightEnd) {
 TEST(TextEntryLayout, NarrowClientsGiveZeroWidthsAndOneLinePerPromptLine) {
     const std::string prompt = std::string(100, 'x') + "\r\nsecond";
     for (int clientWidth : {-50, -1, 0, 1, 10}) {
-        const TextEntryLayout layout = computeTextEntryLayout(clientWidth, 306, prompt);
-        EXPECT_EQ(layout.prompt, (Rect{5, 4, 0, 24})) << clientWidth;
+        const textentry::TextEntryLayout layout = textentry::computeTextEntryLayout(clientWidth, 306, prompt);
+        EXPECT_EQ(layout.prompt, (platform::Rect{5, 4, 0, 24})) << clientWidth;
         EXPECT_EQ(layout.input.width, 0) << clientWidth;
         EXPECT_EQ(layout.container.width, 0) << clientWidth;
         EXPECT_EQ(layout.cancelButton.left, -88) << clientWidth;
     }
-    EXPECT_EQ(computeTextEntryLayout(11, 306, prompt).prompt.height, (600 + 36) * 12);
+    EXPECT_EQ(textentry::computeTextEntryLayout(11, 306, prompt).prompt.height, (600 + 36) * 12);
 }
 
 TEST(TextEntryLayout, ShortClientNeverGivesNegativeHeights) {
     for (int clientHeight : {-100, 0, 20, 40}) {
-        const TextEntryLayout layout = computeTextEntryLayout(477, clientHeight, "prompt");
+        const textentry::TextEntryLayout layout = textentry::computeTextEntryLayout(477, clientHeight, "prompt");
         EXPECT_EQ(layout.container.top, clientHeight - 34);
         EXPECT_GE(layout.input.height, 0);
     }
@@ -81,7 +81,7 @@ TEST(TextEntryLayout, ShortClientNeverGivesNegativeHeights) {
 
 TEST(TextEntryLayout, HugePromptInOnePixelIsCappedNotOverflowed) {
     const std::string prompt(50'000'000, 'x');
-    const TextEntryLayout layout = computeTextEntryLayout(11, 306, prompt);
+    const textentry::TextEntryLayout layout = textentry::computeTextEntryLayout(11, 306, prompt);
     EXPECT_GT(layout.prompt.height, 1'000'000);
     EXPECT_GT(layout.input.top, layout.prompt.height);
     EXPECT_EQ(layout.input.height, 0);

@@ -22,8 +22,8 @@ class TextEntrySessionTest : public ::testing::Test {
 protected:
     // Opens a window on `initialText` and forgets what opening it showed.
     void open(const std::string& initialText, const std::string& prompt = "Prompt:") {
-        session = std::make_unique<TextEntrySession>(
-            TextEntryRequest{prompt, gbk("输入："), initialText}, window);
+        session = std::make_unique<textentry::TextEntrySession>(
+            textentry::TextEntryRequest{prompt, gbk("输入："), initialText}, window);
         session->OnCreated();
         window.calls.clear();
     }
@@ -35,7 +35,7 @@ protected:
 
     testing::FakeTextEntryWindow window;
     testing::TempDir dir;
-    std::unique_ptr<TextEntrySession> session;
+    std::unique_ptr<textentry::TextEntrySession> session;
 };
 
 TEST_F(TextEntrySessionTest, CreatedShowsTheInitialTextNotAccepted) {
@@ -78,17 +78,17 @@ TEST_F(TextEntrySessionTest, CloseBoxAsksOnlyWhenTheTextDiffers) {
     struct Case {
         const char* name;
         std::vector<std::string> edits;
-        std::deque<MessageAnswer> answers;
+        std::deque<platform::MessageAnswer> answers;
         bool mayClose;
         bool asked;
     };
     const Case cases[] = {
         {"untouched", {}, {}, true, false},
-        {"edited, No", {"text more"}, {MessageAnswer::No}, false, true},
-        {"edited, Yes", {"text more"}, {MessageAnswer::Yes}, true, true},
+        {"edited, No", {"text more"}, {platform::MessageAnswer::No}, false, true},
+        {"edited, Yes", {"text more"}, {platform::MessageAnswer::Yes}, true, true},
         {"edited back", {"textx", "text"}, {}, true, false},
-        {"case differs", {"Text"}, {MessageAnswer::Yes}, true, true},
-        {"emptied", {""}, {MessageAnswer::No}, false, true},
+        {"case differs", {"Text"}, {platform::MessageAnswer::Yes}, true, true},
+        {"emptied", {""}, {platform::MessageAnswer::No}, false, true},
     };
     for (const Case& c : cases) {
         window = {};
@@ -99,8 +99,8 @@ TEST_F(TextEntrySessionTest, CloseBoxAsksOnlyWhenTheTextDiffers) {
         ASSERT_EQ(window.messages.size(), c.asked ? 1u : 0u) << c.name;
         if (c.asked) {
             EXPECT_EQ(window.messages[0].text, gbk("您已经对文档做了修改，请问真的要放弃吗？"));
-            EXPECT_EQ(window.messages[0].buttons, MessageButtons::YesNo);
-            EXPECT_EQ(window.messages[0].icon, MessageIcon::Question);
+            EXPECT_EQ(window.messages[0].buttons, platform::MessageButtons::YesNo);
+            EXPECT_EQ(window.messages[0].icon, platform::MessageIcon::Question);
         }
         // The close box never closes by itself: the window does when it may.
         EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "closeWindow"), 0);
@@ -109,7 +109,7 @@ TEST_F(TextEntrySessionTest, CloseBoxAsksOnlyWhenTheTextDiffers) {
 }
 
 TEST_F(TextEntrySessionTest, CloseBoxAnsweredYesIsNotAcceptedAndGivesNothing) {
-    window.answers = {MessageAnswer::Yes};
+    window.answers = {platform::MessageAnswer::Yes};
     open("text");
     session->OnTextEdited("text more");
     ASSERT_TRUE(session->OnCloseBox());
@@ -128,31 +128,31 @@ TEST_F(TextEntrySessionTest, CloseBoxComparesWithTheTextAsTheBoxShowedIt) {
 TEST_F(TextEntrySessionTest, CtrlAloneWithFourKeysActsAndConsumesThem) {
     struct Case {
         const char* name;
-        Key key;
+        platform::Key key;
         bool ctrl, shift, alt;
         bool acted;
         Calls calls;
     };
     const Case cases[] = {
-        {"Ctrl+A", Key::A, true, false, false, true, {"selectAllInput"}},
-        {"Ctrl+S", Key::S, true, false, false, true, {"chooseFileToSave"}},
-        {"Ctrl+O", Key::O, true, false, false, true, {"chooseFileToOpen"}},
-        {"Ctrl+Enter", Key::Enter, true, false, false, true, {"closeWindow"}},
-        {"Ctrl+Shift+S", Key::S, true, true, false, false, {}},
-        {"Ctrl+Alt+S", Key::S, true, false, true, false, {}},
-        {"Ctrl+Shift+Enter", Key::Enter, true, true, false, false, {}},
-        {"Ctrl+Shift+Alt+O", Key::O, true, true, true, false, {}},
-        {"Alt+A", Key::A, false, false, true, false, {}},
-        {"S", Key::S, false, false, false, false, {}},
-        {"Enter", Key::Enter, false, false, false, false, {}},
-        {"Ctrl+B", Key::B, true, false, false, false, {}},
-        {"Ctrl+Delete", Key::Delete, true, false, false, false, {}},
+        {"Ctrl+A", platform::Key::A, true, false, false, true, {"selectAllInput"}},
+        {"Ctrl+S", platform::Key::S, true, false, false, true, {"chooseFileToSave"}},
+        {"Ctrl+O", platform::Key::O, true, false, false, true, {"chooseFileToOpen"}},
+        {"Ctrl+Enter", platform::Key::Enter, true, false, false, true, {"closeWindow"}},
+        {"Ctrl+Shift+S", platform::Key::S, true, true, false, false, {}},
+        {"Ctrl+Alt+S", platform::Key::S, true, false, true, false, {}},
+        {"Ctrl+Shift+Enter", platform::Key::Enter, true, true, false, false, {}},
+        {"Ctrl+Shift+Alt+O", platform::Key::O, true, true, true, false, {}},
+        {"Alt+A", platform::Key::A, false, false, true, false, {}},
+        {"S", platform::Key::S, false, false, false, false, {}},
+        {"Enter", platform::Key::Enter, false, false, false, false, {}},
+        {"Ctrl+B", platform::Key::B, true, false, false, false, {}},
+        {"Ctrl+Delete", platform::Key::Delete, true, false, false, false, {}},
     };
     for (const Case& c : cases) {
         open("text");
         EXPECT_EQ(session->OnInputKey(c.key, c.ctrl, c.shift, c.alt), c.acted) << c.name;
         EXPECT_EQ(window.calls, c.calls) << c.name;
-        EXPECT_EQ(session->accepted(), c.key == Key::Enter && c.acted) << c.name;
+        EXPECT_EQ(session->accepted(), c.key == platform::Key::Enter && c.acted) << c.name;
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(TextEntrySessionTest, FileNamesAreAddedOnLinesOfTheirOwn) {
         EXPECT_EQ(window.shownTexts.size(), c.picked.empty() ? 1u : 2u) << c.initial;
         ASSERT_EQ(window.fileDialogs.size(), 1u);
         EXPECT_EQ(window.fileDialogs[0],
-                  (FileDialogSpec{gbk("请选择文件名（允许多个连选）："),
+                  (textentry::FileDialogSpec{gbk("请选择文件名（允许多个连选）："),
                                   {{gbk("全部文件"), "*.*"}, {gbk("TXT文件"), "*.txt"}},
                                   ""}));
     }
@@ -194,7 +194,7 @@ TEST_F(TextEntrySessionTest, AddedFileNamesFollowTheEditsAndCountAsAChange) {
     EXPECT_EQ(closeAndResult(), "typed\r\n/x");
 }
 
-FileDialogSpec textFileDialog(const std::string& title) {
+textentry::FileDialogSpec textFileDialog(const std::string& title) {
     return {title, {{gbk("Win文本(*.txt)"), "*.txt"}, {gbk("所有文档(*.*)"), "*.*"}}, "txt"};
 }
 
@@ -246,8 +246,8 @@ TEST_F(TextEntrySessionTest, SaveWritesTheBytesAndReportsSuccess) {
     EXPECT_EQ(window.fileDialogs[0], textFileDialog(gbk("另存编辑框中的文本数据到文件：")));
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0].text, gbk("写出成功！"));
-    EXPECT_EQ(window.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(window.messages[0].buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(window.messages[0].icon, platform::MessageIcon::Information);
 }
 
 TEST_F(TextEntrySessionTest, FailedSaveIsReportedAndKeepsWindowAndText) {
@@ -257,7 +257,7 @@ TEST_F(TextEntrySessionTest, FailedSaveIsReportedAndKeepsWindowAndText) {
     session->OnSave();
     EXPECT_EQ(window.calls, (Calls{"chooseFileToSave", "showMessage"}));
     EXPECT_EQ(window.messages[0].text, gbk("写出失败！"));
-    EXPECT_EQ(window.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(window.messages[0].icon, platform::MessageIcon::Information);
     EXPECT_EQ(session->inputText(), "text!");
     EXPECT_FALSE(session->accepted());
 }
@@ -270,8 +270,8 @@ TEST_F(TextEntrySessionTest, CancelledSaveDoesNothing) {
 
 TEST_F(TextEntrySessionTest, LayoutFollowsTheRequestsPrompt) {
     open("", std::string(100, 'x'));
-    const TextEntryLayout wrapped = session->layout(260, 300);
-    EXPECT_EQ(wrapped.prompt, (Rect{5, 4, 250, 36}));
+    const textentry::TextEntryLayout wrapped = session->layout(260, 300);
+    EXPECT_EQ(wrapped.prompt, (platform::Rect{5, 4, 250, 36}));
     EXPECT_EQ(wrapped.input.top, 4 + 43);
     open("", "");
     EXPECT_FALSE(session->layout(484, 342).promptVisible);

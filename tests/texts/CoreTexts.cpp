@@ -106,40 +106,40 @@ std::string nameOf(MenuId menu) {
     return "MenuId(" + std::to_string(static_cast<int>(menu)) + ")";
 }
 
-int offsetIn(Key key, Key first) {
+int offsetIn(platform::Key key, platform::Key first) {
     return static_cast<int>(key) - static_cast<int>(first);
 }
 
-constexpr std::array<std::pair<Key, const char*>, 11> kOtherKeyNames{{
-    {Key::Enter, "Enter"},
-    {Key::Delete, "Del"},
-    {Key::F1, "F1"},
-    {Key::F3, "F3"},
-    {Key::Up, "↑"},
-    {Key::Down, "↓"},
-    {Key::Left, "←"},
-    {Key::Right, "→"},
-    {Key::F10, "F10"},
-    {Key::Menu, "Menu"},
-    {Key::Other, "Other"},
+constexpr std::array<std::pair<platform::Key, const char*>, 11> kOtherKeyNames{{
+    {platform::Key::Enter, "Enter"},
+    {platform::Key::Delete, "Del"},
+    {platform::Key::F1, "F1"},
+    {platform::Key::F3, "F3"},
+    {platform::Key::Up, "↑"},
+    {platform::Key::Down, "↓"},
+    {platform::Key::Left, "←"},
+    {platform::Key::Right, "→"},
+    {platform::Key::F10, "F10"},
+    {platform::Key::Menu, "Menu"},
+    {platform::Key::Other, "Other"},
 }};
 
 // A key as the menus spell it: "1", "Keypad 1", "B", "Enter", "↑".
-std::string nameOf(Key key) {
-    if (key >= Key::Digit0 && key <= Key::Digit9) return std::to_string(offsetIn(key, Key::Digit0));
-    if (key >= Key::Keypad0 && key <= Key::Keypad9)
-        return "Keypad " + std::to_string(offsetIn(key, Key::Keypad0));
-    if (key >= Key::A && key <= Key::Z)
-        return std::string(1, static_cast<char>('A' + offsetIn(key, Key::A)));
+std::string nameOf(platform::Key key) {
+    if (key >= platform::Key::Digit0 && key <= platform::Key::Digit9) return std::to_string(offsetIn(key, platform::Key::Digit0));
+    if (key >= platform::Key::Keypad0 && key <= platform::Key::Keypad9)
+        return "Keypad " + std::to_string(offsetIn(key, platform::Key::Keypad0));
+    if (key >= platform::Key::A && key <= platform::Key::Z)
+        return std::string(1, static_cast<char>('A' + offsetIn(key, platform::Key::A)));
     for (const auto& [id, name] : kOtherKeyNames)
         if (id == key) return name;
     return "Key(" + std::to_string(static_cast<int>(key)) + ")";
 }
 
 // Every key the core tells apart; Other is the last.
-std::vector<Key> everyKey() {
-    std::vector<Key> keys;
-    for (int k = 0; k <= static_cast<int>(Key::Other); ++k) keys.push_back(static_cast<Key>(k));
+std::vector<platform::Key> everyKey() {
+    std::vector<platform::Key> keys;
+    for (int k = 0; k <= static_cast<int>(platform::Key::Other); ++k) keys.push_back(static_cast<platform::Key>(k));
     return keys;
 }
 
@@ -159,7 +159,7 @@ bool holds(Modifiers set, Modifiers one) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(one)) != 0;
 }
 
-std::string keyName(Key key, Modifiers modifiers) {
+std::string keyName(platform::Key key, Modifiers modifiers) {
     std::string out;
     if (holds(modifiers, Modifiers::Ctrl)) out += "Ctrl + ";
     if (holds(modifiers, Modifiers::Shift)) out += "Shift + ";
@@ -253,7 +253,7 @@ std::string popupByPointer(const FakeDesktop& desktop) {
 std::string popupBySelectedItem(const FakeDesktop& desktop) {
     if (desktop.popups.size() != 1) return std::to_string(desktop.popups.size()) + " pop-ups";
     const FakeDesktop::Popup& p = desktop.popups.front();
-    const Rect& item = desktop.selectedItem;
+    const platform::Rect& item = desktop.selectedItem;
     return menuTitle(p.menu) + " at the selected item's bottom left + " +
            offset(p.x - item.left, p.y - item.top - item.height);
 }
@@ -263,7 +263,7 @@ void addTreePopups(std::vector<std::string>& lines) {
     probe.outcomeOf([](AppState& s) { OnTreeRightButtonUp(s); });
     lines.push_back("tree, right button released: " + popupByPointer(probe.desktop()));
     for (Modifiers modifiers : kModifierSets) {
-        for (Key key : everyKey()) {
+        for (platform::Key key : everyKey()) {
             if (!opensTreeMenu(key, modifiers)) continue;
             probe.outcomeOf([&](AppState& s) { OnTreeKey(s, key, modifiers); });
             lines.push_back("tree, " + keyName(key, modifiers) + ": " +
@@ -284,23 +284,23 @@ std::string toolbarStyle(ToolbarStyle style) {
 }
 
 // A text entry window that records which of its parts a key reached; every dialog is cancelled.
-class KeyProbeWindow : public TextEntryWindowPort {
+class KeyProbeWindow : public textentry::TextEntryWindowPort {
   public:
     std::string reached;
 
-    MessageAnswer showMessage(const std::string&, MessageButtons, MessageIcon) override {
+    platform::MessageAnswer showMessage(const std::string&, platform::MessageButtons, platform::MessageIcon) override {
         reached += "message ";
-        return MessageAnswer::Cancel;
+        return platform::MessageAnswer::Cancel;
     }
-    std::optional<std::string> chooseFileToOpen(const FileDialogSpec&) override {
+    std::optional<std::string> chooseFileToOpen(const textentry::FileDialogSpec&) override {
         reached += "open file ";
         return std::nullopt;
     }
-    std::vector<std::string> chooseFileNames(const FileDialogSpec&) override {
+    std::vector<std::string> chooseFileNames(const textentry::FileDialogSpec&) override {
         reached += "file names ";
         return {};
     }
-    std::optional<std::string> chooseFileToSave(const FileDialogSpec&) override {
+    std::optional<std::string> chooseFileToSave(const textentry::FileDialogSpec&) override {
         reached += "save file ";
         return std::nullopt;
     }
@@ -311,9 +311,9 @@ class KeyProbeWindow : public TextEntryWindowPort {
 
 void addTextEntryKeys(std::vector<std::string>& lines) {
     for (Modifiers modifiers : kModifierSets) {
-        for (Key key : everyKey()) {
+        for (platform::Key key : everyKey()) {
             KeyProbeWindow window;
-            TextEntrySession session(TextEntryRequest{}, window);
+            textentry::TextEntrySession session(textentry::TextEntryRequest{}, window);
             session.OnCreated();
             const bool consumed = session.OnInputKey(key, holds(modifiers, Modifiers::Ctrl),
                                                      holds(modifiers, Modifiers::Shift),
@@ -379,7 +379,7 @@ std::vector<std::string> keyLines() {
     HandlerProbe probe;
     std::vector<std::string> lines;
     for (Modifiers modifiers : kModifierSets) {
-        for (Key key : everyKey()) {
+        for (platform::Key key : everyKey()) {
             if (opensTreeMenu(key, modifiers)) continue;  // with the menus
             const std::string outcome =
                 probe.outcomeOf([&](AppState& s) { OnTreeKey(s, key, modifiers); });

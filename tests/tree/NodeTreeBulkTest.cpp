@@ -7,8 +7,8 @@ namespace tavrine {
 namespace {
 
 // Root, A with children A1 and A2, B.
-NodeTree smallTree(int& selectionEvents) {
-    NodeTree tree;
+tree::NodeTree smallTree(int& selectionEvents) {
+    tree::NodeTree tree;
     tree.addItem(-1, "root", 0, 0, 0);
     const int a = tree.addItem(0, "A", 0, 0, 1);
     tree.addItem(a, "A1", 1, 1, 2);
@@ -20,9 +20,9 @@ NodeTree smallTree(int& selectionEvents) {
 
 TEST(NodeTreeInsertItems, KeepsLevelDifferencesAndShiftsTheSelection) {
     int events = 0;
-    NodeTree tree = smallTree(events);
+    tree::NodeTree tree = smallTree(events);
     tree.setSelected(4);
-    const std::vector<ItemSnapshot> branch = {{"X", 0, 0, 5, 7, true}, {"X1", 1, 1, 6, 8, false}};
+    const std::vector<tree::ItemSnapshot> branch = {{"X", 0, 0, 5, 7, true}, {"X1", 1, 1, 6, 8, false}};
     tree.insertItems(4, 3, branch);
     EXPECT_EQ(testing::TreeNotation::printItems(tree), "root(A(A1,A2,X(X1)),B)");
     EXPECT_EQ(tree.parent(5), 4);
@@ -34,7 +34,7 @@ TEST(NodeTreeInsertItems, KeepsLevelDifferencesAndShiftsTheSelection) {
 
 TEST(NodeTreeRemoveDescendants, LeavesTheItemAndMovesASelectionAmongThemToIt) {
     int events = 0;
-    NodeTree tree = smallTree(events);
+    tree::NodeTree tree = smallTree(events);
     tree.setSelected(3);
     tree.removeDescendants(1);
     EXPECT_EQ(testing::TreeNotation::printItems(tree), "root(F:A,B)");

@@ -13,14 +13,14 @@ namespace {
 
 using testing::TreeNotation;
 
-std::vector<int> parents(const NodeTree& tree) {
+std::vector<int> parents(const tree::NodeTree& tree) {
     std::vector<int> out;
     for (int i = 0; i < tree.count(); ++i) out.push_back(tree.parent(i));
     return out;
 }
 
 TEST(NodeTree, AddressesItemsInPreOrder) {
-    NodeTree tree;
+    tree::NodeTree tree;
     // Built out of pre-order: children added to earlier parents slide into their branch.
     tree.addItem(-1, "@", 0, 0, 0);
     EXPECT_EQ(tree.addItem(0, "F", 0, 0, 1), 1);
@@ -53,7 +53,7 @@ TEST(NodeTree, AddressesItemsInPreOrder) {
 
 TEST(NodeTree, AddItemWithAnInvalidParentAppendsAtTheTopLevel) {
     for (int parent : {-1, -5, 4, 100}) {
-        NodeTree tree;
+        tree::NodeTree tree;
         ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B)"));
         EXPECT_EQ(tree.addItem(parent, "T", 1, 1, 9), 3) << parent;
         EXPECT_EQ(TreeNotation::print(tree), "@(A,B),T");
@@ -85,7 +85,7 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.tree) + " remove " + std::to_string(c.removed));
-        NodeTree tree;
+        tree::NodeTree tree;
         ASSERT_TRUE(TreeNotation::buildTree(tree, c.tree));
         tree.setSelected(c.selected);
         int events = 0, seen = -9;
@@ -104,7 +104,7 @@ TEST(NodeTree, RemoveItemTakesTheBranchAndMovesTheSelection) {
 }
 
 TEST(NodeTree, InsertAndClearKeepTheSelectionOnItsItemWithoutEvents) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@+(A,B)"));
     tree.setSelected(2);
     int events = 0;
@@ -125,9 +125,9 @@ TEST(NodeTree, InsertAndClearKeepTheSelectionOnItsItemWithoutEvents) {
 }
 
 TEST(NodeTree, InsertItemsRefusesARunThatWouldLeaveTheTopLevel) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B)"));
-    const std::vector<ItemSnapshot> run = {{"x", 1, 1, 7, 3}, {"y", 1, 1, 8, 1}};
+    const std::vector<tree::ItemSnapshot> run = {{"x", 1, 1, 7, 3}, {"y", 1, 1, 8, 1}};
     tree.insertItems(3, 1, run);  // y would get level −1
     EXPECT_EQ(TreeNotation::print(tree), "@(A,B)");
     tree.insertItems(3, 3, run);  // y gets level 1
@@ -135,7 +135,7 @@ TEST(NodeTree, InsertItemsRefusesARunThatWouldLeaveTheTopLevel) {
 }
 
 TEST(NodeTree, ALevelThatSkipsOneNeverMakesAnItemItsOwnParent) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A)"));
     tree.insertItem(0, 2, "N", 1, 1, 9);
     EXPECT_EQ(tree.parent(0), -1);
@@ -146,7 +146,7 @@ TEST(NodeTree, ALevelThatSkipsOneNeverMakesAnItemItsOwnParent) {
 // A selection is made visible: its collapsed ancestors open, outermost first, through the expand
 // handler (which the program points at the expand event of the store).
 TEST(NodeTree, SelectingOpensTheCollapsedAncestorsOutermostFirst) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A(B+(c)),D)"));
     std::vector<int> opened;
     int calls = 0;
@@ -170,17 +170,17 @@ TEST(NodeTree, SelectingOpensTheCollapsedAncestorsOutermostFirst) {
 // Follows a tree by its notices alone, as a view does: children lists of stable ids. After each
 // change the copy must equal the tree, and each change must be announced while the tree is still
 // as it was.
-class ShadowObserver : public NodeTreeObserver {
+class ShadowObserver : public tree::NodeTreeObserver {
 public:
-    explicit ShadowObserver(const NodeTree& tree) : m_tree(tree) { copyAll(); }
+    explicit ShadowObserver(const tree::NodeTree& tree) : m_tree(tree) { copyAll(); }
 
     int resets = 0, announced = 0, items = 0, expands = 0, selections = 0;
 
-    void treeRowsAboutToBeInserted(const TreeRows& rows) override {
+    void treeRowsAboutToBeInserted(const tree::TreeRows& rows) override {
         announce();
         m_rows = rows;
     }
-    void treeRowsInserted(const TreeRows& rows) override {
+    void treeRowsInserted(const tree::TreeRows& rows) override {
         EXPECT_EQ(rows.parent, m_rows.parent);
         std::vector<std::uint32_t>& siblings = m_children[idOfParent(rows.parent)];
         for (int k = 0; k < rows.count; ++k) {
@@ -190,14 +190,14 @@ public:
         }
         changed();
     }
-    void treeRowsAboutToBeRemoved(const TreeRows& rows) override {
+    void treeRowsAboutToBeRemoved(const tree::TreeRows& rows) override {
         announce();
         std::vector<std::uint32_t>& siblings = m_children[idOfParent(rows.parent)];
         for (int k = 0; k < rows.count; ++k) eraseBranch(siblings[rows.row + k]);
         siblings.erase(siblings.begin() + rows.row, siblings.begin() + rows.row + rows.count);
     }
     void treeRowsRemoved() override { changed(); }
-    void treeRowsAboutToBeMoved(const TreeRows& from, int toParent, int toRow) override {
+    void treeRowsAboutToBeMoved(const tree::TreeRows& from, int toParent, int toRow) override {
         announce();
         std::vector<std::uint32_t>& source = m_children[idOfParent(from.parent)];
         std::vector<std::uint32_t>& target = m_children[idOfParent(toParent)];
@@ -224,7 +224,7 @@ public:
     bool matchesTree() const { return m_children == childrenOf(m_tree); }
 
 private:
-    static std::map<std::uint32_t, std::vector<std::uint32_t>> childrenOf(const NodeTree& tree) {
+    static std::map<std::uint32_t, std::vector<std::uint32_t>> childrenOf(const tree::NodeTree& tree) {
         std::map<std::uint32_t, std::vector<std::uint32_t>> out;
         for (int p = -1; p < tree.count(); ++p) {
             auto& list = out[p < 0 ? 0 : tree.idOf(p)];
@@ -255,18 +255,18 @@ private:
         changed();
     }
 
-    const NodeTree& m_tree;
+    const tree::NodeTree& m_tree;
     std::map<std::uint32_t, std::vector<std::uint32_t>> m_children;
-    TreeRows m_rows;
+    tree::TreeRows m_rows;
     std::string m_seen;
 };
 
 TEST(NodeTree, ABatchIsOneResetAndAnEmptyBatchNone) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ShadowObserver observer(tree);
     tree.setObserver(&observer);
     {
-        NodeTreeBatch batch(tree);
+        tree::NodeTreeBatch batch(tree);
         ASSERT_TRUE(TreeNotation::buildTree(tree, "@(A,B(C))"));
         tree.removeItem(1);
         tree.setExpanded(1, true);  // inside the reset: no notice of its own
@@ -276,7 +276,7 @@ TEST(NodeTree, ABatchIsOneResetAndAnEmptyBatchNone) {
     EXPECT_EQ(observer.announced, 1);
     EXPECT_EQ(observer.expands, 0);
     EXPECT_TRUE(observer.matchesTree());
-    { NodeTreeBatch empty(tree); }
+    { tree::NodeTreeBatch empty(tree); }
     EXPECT_EQ(observer.resets, 1);
     tree.setText(1, "b");
     tree.setExpanded(1, false);
@@ -291,32 +291,32 @@ TEST(NodeTree, ABatchIsOneResetAndAnEmptyBatchNone) {
 TEST(NodeTree, EveryStructuralChangeIsToldAsTheRowsItChanges) {
     struct Case {
         const char* what;
-        std::function<void(NodeTree&)> change;
+        std::function<void(tree::NodeTree&)> change;
         const char* after;
         int resets;
         int changedFrom;  // where a save has to start looking
     };
-    const std::vector<ItemSnapshot> branch = {{"X", 0, 0, 50, 4, false}, {"Y", 1, 1, 51, 5, false}};
+    const std::vector<tree::ItemSnapshot> branch = {{"X", 0, 0, 50, 4, false}, {"Y", 1, 1, 51, 5, false}};
     // Indices in "@(F(a,b),G(c),H)": @ 0, F 1, a 2, b 3, G 4, c 5, H 6.
     const Case cases[] = {
-        {"append under a parent", [](NodeTree& t) { t.addItem(1, "N", 1, 1, 9); }, "@(F(a,b,N),G(c),H)", 0, 4},
-        {"add in the middle", [](NodeTree& t) { t.addItem(4, "N", 1, 1, 9); }, "@(F(a,b),G(c,N),H)", 0, 6},
-        {"insert a branch", [&](NodeTree& t) { t.insertItems(6, 2, branch); }, "@(F(a,b),G(c),X(Y),H)", 0, 6},
-        {"insert at the top", [](NodeTree& t) { t.insertItem(7, 1, "T", 1, 1, 9); }, "@(F(a,b),G(c),H),T", 0, 7},
-        {"remove a branch", [](NodeTree& t) { t.removeItem(1); }, "@(G(c),H)", 0, 1},
-        {"remove the children", [](NodeTree& t) { t.removeDescendants(1); }, "@(F:F,G(c),H)", 0, 2},
-        {"move down", [](NodeTree& t) { t.moveBranch(1, 0, 1); }, "@(G(c),F(a,b),H)", 0, 1},
-        {"move to the end", [](NodeTree& t) { t.moveBranch(1, 0, 2); }, "@(G(c),H,F(a,b))", 0, 1},
-        {"move up", [](NodeTree& t) { t.moveBranch(6, 0, 0); }, "@(H,F(a,b),G(c))", 0, 1},
-        {"move into a sibling", [](NodeTree& t) { t.moveBranch(4, 1, 1); }, "@(F(a,G(c),b),H)", 0, 3},
-        {"move out to the top", [](NodeTree& t) { t.moveBranch(2, -1, 1); }, "@(F(b),G(c),H),a", 0, 2},
-        {"move before its parent", [](NodeTree& t) { t.moveBranch(5, 0, 1); }, "@(F(a,b),c,F:G,H)", 0, 4},
-        {"a run that adopts what follows", [](NodeTree& t) { t.insertItem(2, 2, "N", 1, 1, 9); },
+        {"append under a parent", [](tree::NodeTree& t) { t.addItem(1, "N", 1, 1, 9); }, "@(F(a,b,N),G(c),H)", 0, 4},
+        {"add in the middle", [](tree::NodeTree& t) { t.addItem(4, "N", 1, 1, 9); }, "@(F(a,b),G(c,N),H)", 0, 6},
+        {"insert a branch", [&](tree::NodeTree& t) { t.insertItems(6, 2, branch); }, "@(F(a,b),G(c),X(Y),H)", 0, 6},
+        {"insert at the top", [](tree::NodeTree& t) { t.insertItem(7, 1, "T", 1, 1, 9); }, "@(F(a,b),G(c),H),T", 0, 7},
+        {"remove a branch", [](tree::NodeTree& t) { t.removeItem(1); }, "@(G(c),H)", 0, 1},
+        {"remove the children", [](tree::NodeTree& t) { t.removeDescendants(1); }, "@(F:F,G(c),H)", 0, 2},
+        {"move down", [](tree::NodeTree& t) { t.moveBranch(1, 0, 1); }, "@(G(c),F(a,b),H)", 0, 1},
+        {"move to the end", [](tree::NodeTree& t) { t.moveBranch(1, 0, 2); }, "@(G(c),H,F(a,b))", 0, 1},
+        {"move up", [](tree::NodeTree& t) { t.moveBranch(6, 0, 0); }, "@(H,F(a,b),G(c))", 0, 1},
+        {"move into a sibling", [](tree::NodeTree& t) { t.moveBranch(4, 1, 1); }, "@(F(a,G(c),b),H)", 0, 3},
+        {"move out to the top", [](tree::NodeTree& t) { t.moveBranch(2, -1, 1); }, "@(F(b),G(c),H),a", 0, 2},
+        {"move before its parent", [](tree::NodeTree& t) { t.moveBranch(5, 0, 1); }, "@(F(a,b),c,F:G,H)", 0, 4},
+        {"a run that adopts what follows", [](tree::NodeTree& t) { t.insertItem(2, 2, "N", 1, 1, 9); },
          "@(F:F,C:N(a,b),G(c),H)", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NodeTree tree;
+        tree::NodeTree tree;
         ASSERT_TRUE(TreeNotation::buildTree(tree, "@(F(a,b),G(c),H)"));
         ShadowObserver observer(tree);
         tree.setObserver(&observer);
@@ -346,7 +346,7 @@ class MoveBranch : public ::testing::TestWithParam<MoveCase> {};
 // Indices in "@(F(a,b+(b1)),G(c),H)": @ 0, F 1, a 2, b 3, b1 4, G 5, c 6, H 7.
 TEST_P(MoveBranch, MovesTheBranchWithItsShapeAndKeepsTheSelectionOnItsItem) {
     const MoveCase& c = GetParam();
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@(F(a,b+(b1)),G(c),H)"));
     tree.setExpandHandler([](std::span<const int>) {});  // the selection opens nothing here
     tree.setSelected(c.selected);
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Random adds, inserts, removals and moves: the rows a view follows always match the tree, and an
 // item's id names it through every move.
 TEST(NodeTree, AViewFollowingTheNoticesStaysRightThroughRandomChanges) {
-    NodeTree tree;
+    tree::NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@(F(a,b(b1,b2)),G(c),H)"));
     ShadowObserver observer(tree);
     tree.setObserver(&observer);
@@ -397,7 +397,7 @@ TEST(NodeTree, AViewFollowingTheNoticesStaysRightThroughRandomChanges) {
             case 0: tree.addItem(pick(n + 1) - 1, "n", 1, 1, nextValue++); break;
             case 1: {
                 // A level between the item that follows and one below the item before.
-                const std::vector<ItemSnapshot> run = {{"x", 0, 0, nextValue, 2, true},
+                const std::vector<tree::ItemSnapshot> run = {{"x", 0, 0, nextValue, 2, true},
                                                        {"y", 1, 1, nextValue + 1, 3, false}};
                 nextValue += 2;
                 const int at = pick(n + 1);
@@ -423,7 +423,7 @@ TEST(NodeTree, AViewFollowingTheNoticesStaysRightThroughRandomChanges) {
 
 // Texts share one buffer; a rename in place, a longer one and removals keep every text right.
 TEST(NodeTree, TextsStayRightThroughRenamesAndRemovals) {
-    NodeTree tree;
+    tree::NodeTree tree;
     tree.addItem(-1, "root", 0, 0, 0);
     for (int i = 1; i < 3000; ++i) tree.addItem(0, "item" + std::to_string(i), 1, 1, i);
     tree.setText(5, "x");
@@ -443,7 +443,7 @@ TEST(NodeTree, TextsStayRightThroughRenamesAndRemovals) {
 // A load appends 100,000 items in pre-order and asks for parents as it goes; each add must cost
 // no more than the depth of the tree, so this runs in milliseconds, not minutes.
 TEST(NodeTree, BuildsALargeTreeInPreOrderWithoutQuadraticCost) {
-    NodeTree tree;
+    tree::NodeTree tree;
     tree.addItem(-1, "@", 0, 0, 0);
     std::mt19937 rng(7);
     std::vector<int> path = {0};  // the last item and its ancestors

@@ -50,7 +50,7 @@ protected:
     AppState& state() { return m_shell->state(); }
 
     void collect(const char* utf8Name) {
-        NodeRecord record;
+        store::NodeRecord record;
         record.name = gbk(utf8Name);
         record.icon = 1;
         record.code = gbk(std::string(utf8Name) + "的代码");

@@ -13,10 +13,10 @@
 
 namespace {
 
-using tavrine::Colour;
+using tavrine::render::Colour;
 
 QColor pageColour(Colour colour) {
-    const std::string_view code = tavrine::colourCode(colour);
+    const std::string_view code = tavrine::render::colourCode(colour);
     return QColor::fromString(QLatin1StringView(code.data(), static_cast<qsizetype>(code.size())));
 }
 

@@ -105,7 +105,7 @@ class ComfortWindowTest : public ::testing::Test {
     std::unique_ptr<QMimeData> branchOf(int index) {
         return std::unique_ptr<QMimeData>(model().mimeData({model().indexOf(index)}));
     }
-    std::string storedCode(int index) { return stored(index, tavrine::field::Code); }
+    std::string storedCode(int index) { return stored(index, tavrine::store::field::Code); }
     std::string stored(int index, int field) {
         return state().library.store.records().textAt(state().library.tree.value(index), field).value_or("");
     }
@@ -203,7 +203,7 @@ TEST_F(ComfortWindowTest, ABranchDraggedOntoAFolderMovesIntoItAndIsThereAfterARe
     EXPECT_EQ(drag(*branchOf(2), beforeItem(0), Qt::MoveAction, false), Qt::IgnoreAction);
 
     EXPECT_EQ(drag(*branchOf(2), onItem(1), Qt::MoveAction, true), Qt::MoveAction);
-    const tavrine::NodeTree& t = state().library.tree;
+    const tavrine::tree::NodeTree& t = state().library.tree;
     ASSERT_EQ(t.count(), 4);
     EXPECT_EQ(t.parent(2), 1);
     EXPECT_EQ(t.text(2), "B");
@@ -226,7 +226,7 @@ TEST_F(ComfortWindowTest, TextDroppedFromAnotherProgramBecomesANewNodeAndStaysWi
     QMimeData text;
     text.setText(QStringLiteral(".子程序 拖入\n返回 (1)"));
     EXPECT_EQ(drag(text, onItem(1), Qt::CopyAction | Qt::MoveAction, true), Qt::CopyAction);
-    const tavrine::NodeTree& t = state().library.tree;
+    const tavrine::tree::NodeTree& t = state().library.tree;
     ASSERT_EQ(t.count(), 4);
     EXPECT_EQ(t.parent(2), 1);
     EXPECT_EQ(t.text(2), gbk("拖入"));
@@ -289,7 +289,7 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
             QApplication::processEvents();  // Enter ends the edit once the editor has had the key
         }
         EXPECT_EQ(state().library.tree.text(1), toGbk(QString::fromUtf8(c.storedName)));
-        EXPECT_EQ(stored(1, tavrine::field::Name), toGbk(QString::fromUtf8(c.storedName)));
+        EXPECT_EQ(stored(1, tavrine::store::field::Name), toGbk(QString::fromUtf8(c.storedName)));
         EXPECT_TRUE(c.ran(state()));
     }
 
@@ -303,7 +303,7 @@ TEST_F(ComfortWindowTest, ACommandKeyInTheNameEditorStoresTheNameAndThenRunsItsC
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents();  // Enter ends the edit once the editor has had the key
     EXPECT_EQ(state().library.tree.count(), nodes);
-    EXPECT_EQ(stored(1, tavrine::field::Name), "name3");
+    EXPECT_EQ(stored(1, tavrine::store::field::Name), "name3");
 }
 
 // Shift+F10 and the context-menu key open "&W.文件" just below the selected item.

@@ -202,7 +202,7 @@ TEST_F(FindWindowTest, PressingTheHyperlinkTellsWhereTheSearchStarts) {
     EXPECT_EQ(utf8(m_desktop.messages[0].text),
               "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"
               "如果想要查找全部，请将顶级父节点选中。");
-    EXPECT_EQ(m_desktop.messages[0].icon, tavrine::MessageIcon::Information);
+    EXPECT_EQ(m_desktop.messages[0].icon, tavrine::platform::MessageIcon::Information);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ using tavrine::text::utf8ToGbk;
 
 // The page the renderer makes of `utf8Code`, as the program writes it: GBK bytes.
 std::string pageOf(const std::string& utf8Code) {
-    tavrine::CodeViewRenderer renderer;
-    renderer.renderText(utf8ToGbk(utf8Code), tavrine::RenderOptions{});
+    tavrine::render::CodeViewRenderer renderer;
+    renderer.renderText(utf8ToGbk(utf8Code), tavrine::render::RenderOptions{});
     return renderer.assemblePage(false, true);
 }
 

@@ -51,7 +51,7 @@ protected:
         tavrine::testing::writeFile(m_dir.file("Tavrine.ini"), gbk(utf8Ini));
     }
     std::string storedName(int recno) {
-        return state().library.store.records().textAt(recno, tavrine::field::Name).value_or("");
+        return state().library.store.records().textAt(recno, tavrine::store::field::Name).value_or("");
     }
     // Creates a code node with the "2" key and types `name` into its in-place editor, which stays
     // open.
@@ -275,7 +275,7 @@ TEST_F(MainWindowTest, CollapsingAndExpandingAFolderIsStored) {
     auto expandedFlag = [&] {
         return state()
             .library.store.records()
-            .logicalAt(state().library.tree.value(1), tavrine::field::Expanded)
+            .logicalAt(state().library.tree.value(1), tavrine::store::field::Expanded)
             .value_or(false);
     };
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     EXPECT_TRUE(state().library.tree.isExpanded(1));
     EXPECT_TRUE(state()
                     .library.store.records()
-                    .logicalAt(state().library.tree.value(1), tavrine::field::Expanded)
+                    .logicalAt(state().library.tree.value(1), tavrine::store::field::Expanded)
                     .value_or(false));
 }
 
@@ -342,7 +342,7 @@ TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     port.showStatusPart(1, 8, "text");
     port.setCurrentTab(2);
     EXPECT_EQ(port.clientWidth(), 0);
-    EXPECT_EQ(port.windowRect(), tavrine::Rect{});
+    EXPECT_EQ(port.windowRect(), tavrine::platform::Rect{});
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-using tavrine::NodeTree;
+using tavrine::tree::NodeTree;
 using tavrine::testing::TreeNotation;
 
 // A chain far deeper than the toolkit can lay out with every level open: each item the only
@@ -78,7 +78,7 @@ TEST_F(DeepChain, TheToolkitCannotOpenAnItemBelowTheDeepestOpenLevel) {
 TEST_F(DeepChain, AResetAndTheViewsEndDropTheWholeChain) {
     m_tree.setSelected(kChainLength - 1);
     {
-        tavrine::NodeTreeBatch reload(m_tree);
+        tavrine::tree::NodeTreeBatch reload(m_tree);
         m_tree.removeItem(kChainLength - 1);
         m_tree.addItem(kChainLength - 2, "again", 0, 0, kChainLength);
     }
@@ -194,7 +194,7 @@ TEST(NodeTreeModel, PassesTheToolkitsModelChecksThroughRandomChanges) {
                 if (n > 3) tree.removeItem(1 + pick(n - 1));
                 break;
             case 3: {
-                tavrine::NodeTreeBatch reload(tree);
+                tavrine::tree::NodeTreeBatch reload(tree);
                 tree.addItem(0, "reloaded", 1, 1, step);
                 break;
             }

@@ -19,13 +19,13 @@ namespace {
 
 const std::string kYiGbk = "\xD2\xD7\xD3\xEF\xD1\xD4";  // 易语言 in GBK
 
-TextEntryRequest request(const std::string& initialText, const std::string& prompt = "Prompt:") {
+textentry::TextEntryRequest request(const std::string& initialText, const std::string& prompt = "Prompt:") {
     return {prompt, text::utf8ToGbk("输入："), initialText};
 }
 
 class TextEntryWindowTest : public ::testing::Test {
 protected:
-    void open(const TextEntryRequest& r) {
+    void open(const textentry::TextEntryRequest& r) {
         window = std::make_unique<TextEntryWindow>(r, dialogs);
         window->show();
     }
