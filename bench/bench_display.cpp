@@ -58,8 +58,8 @@ void measure(const char* name, const std::string& snippet, int keys) {
     shell.OnMainWindowCreated();
     AppState& state = shell.state();
     CreateNode(state, 2);
-    setCodeText(state, snippet);
-    OnPageRenderDue(state);
+    setCodeText(state.textPage, state.library, state.ports.window, snippet);
+    OnPageRenderDue(state.textPage, state.library, state.ports.window);
     const Figures typed = typeInto(state, snippet, keys);
     std::printf("keystroke in %s (%zu KB): median %.2f ms, worst %.2f ms over %d keys\n", name,
                 snippet.size() / 1024, typed.median, typed.worst, keys);
@@ -67,7 +67,7 @@ void measure(const char* name, const std::string& snippet, int keys) {
     std::vector<double> renders;
     for (int pause = 0; pause < 5; ++pause) {
         OnUserEditedText(state, state.textPage.codeText + "a");
-        renders.push_back(millisecondsOf([&] { OnPageRenderDue(state); }));
+        renders.push_back(millisecondsOf([&] { OnPageRenderDue(state.textPage, state.library, state.ports.window); }));
     }
     std::printf("  its render once typing pauses: median %.0f ms\n", ofRuns(std::move(renders)).median);
 }

@@ -103,7 +103,7 @@ void searchBacktracking() {
                                        state.library.store.addNode({name, 0, 2, code, false, {}}));
         }
     }
-    tavrine::saveTreeStructure(state);
+    tavrine::saveTreeStructure(state.storeSession);
     state.find.settings = {};
     state.find.settings.target = 1;
     state.find.settings.mode = 2;
@@ -128,7 +128,7 @@ int main() {
     shell.OnMainWindowCreated();
     AppState& state = shell.state();
     buildStore(state);
-    tavrine::saveTreeStructure(state);
+    tavrine::saveTreeStructure(state.storeSession);
 
     size_t codeBytes = 0, nameBytes = 0;
     for (int i = 1; i < state.library.tree.count(); ++i) {

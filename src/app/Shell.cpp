@@ -190,11 +190,11 @@ bool Shell::OnIdle() {
 void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
     writeBackShownText(m_state);  // the last edit is kept even without a later selection
-    saveTreeStructure(m_state);
+    saveTreeStructure(m_state.storeSession);
     m_state.library.store.records().purge();
     m_state.library.store.compactIfMostlyFree();
     m_state.library.store.close();
-    removeOwnPageFile(m_state);
+    removeOwnPageFile(m_state.textPage, m_state.library);
     SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 

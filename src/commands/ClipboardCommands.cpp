@@ -34,18 +34,18 @@ void addNodeFromCode(AppState& state, const std::string& code, int kind, int par
     record.parent = parent;
     record.icon = nodeKind;
     record.code = code;
-    StoreCommand command(state, StoreCommand::Scope::Structure,
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Structure,
                          text::utf8ToGbk("粘贴并新建") + quotedName(name));
     const int recno = state.library.store.addNode(record);
     if (recno == 0) {
         // Given up here, the command reports nothing at its end: this is the one report.
         command.cancel();
-        reportStoreNotWritten(state);
+        reportStoreNotWritten(state.storeSession);
         return;
     }
     const int index = state.library.tree.addItem(parent, name, nodeKind, nodeKind, recno);
     state.library.tree.setSelected(index);
-    saveTreeStructure(state);
+    saveTreeStructure(state.storeSession);
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void copyCode(AppState& state) {
 // The pasted text reaches the record when the text page is written back; that step is named
 // after the paste.
 void pasteCode(AppState& state) {
-    setCodeText(state, state.ports.clipboard.readText());
+    setCodeText(state.textPage, state.library, state.ports.window, state.ports.clipboard.readText());
     state.textPage.textPageStepLabel =
         text::utf8ToGbk("粘贴代码到") +
         quotedName(state.library.tree.text(state.library.tree.selected()));

@@ -30,12 +30,12 @@ void clearAll(AppState& state) {
              MessageButtons::OkCancel)) {
         return;
     }
-    StoreCommand command(state, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
     state.library.store.records().clear();
     state.library.store.LoadTree(state.library.tree);
     // The shown node's record is gone: nothing may be written back for it.
     state.textPage.ShownRecord = 0;
-    saveTreeStructure(state);
+    saveTreeStructure(state.storeSession);
     // The reload leaves nothing selected; show the root rather than the vanished node.
     state.library.tree.setSelected(0);
 }
@@ -45,7 +45,7 @@ void clearAll(AppState& state) {
 // still count the purged records.
 void deleteWithBranch(AppState& state, int s) {
     if (!ask(state, "该节点下存在子节点，确定要删除吗？", MessageButtons::YesNo)) return;
-    StoreCommand command(state, StoreCommand::Scope::Structure,
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Structure,
                          deletionLabel(state, s) + text::utf8ToGbk("及其 ") +
                              std::to_string(CountDescendants(state.library.tree, s)) +
                              text::utf8ToGbk(" 个子节点"));
@@ -53,16 +53,16 @@ void deleteWithBranch(AppState& state, int s) {
     state.textPage.ShownRecord = 0;
     DeleteBranch(state, s);
     OnSelectionChanged(state);
-    saveTreeStructure(state);
+    saveTreeStructure(state.storeSession);
 }
 
 void deleteLeaf(AppState& state, int s) {
-    StoreCommand command(state, StoreCommand::Scope::Structure, deletionLabel(state, s));
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Structure, deletionLabel(state, s));
     // The shown node's record goes: nothing may be written back for it.
     state.textPage.ShownRecord = 0;
     markRecordDeleted(state, s);
     state.library.tree.removeItem(s);
-    saveTreeStructure(state);
+    saveTreeStructure(state.storeSession);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ void DeleteNode(AppState& state) {
 void DeleteBranch(AppState& state, int index) {
     if (!state.library.tree.isValid(index)) return;
     {
-        StoreCommand command(state, StoreCommand::Scope::Structure);
+        StoreCommand command(state.storeSession, StoreCommand::Scope::Structure);
         for (int i = index + 1;
              i < state.library.tree.count() && isDescendant(state.library.tree, index, i); ++i) {
             markRecordDeleted(state, i);

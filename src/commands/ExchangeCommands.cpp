@@ -146,7 +146,7 @@ std::string importLabel(const std::string& dirName, int nodes) {
 bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
                const std::string& dirName, ImportResult& result) {
     const int parent = parentForNewNode(state.library.tree);
-    StoreCommand command(state, StoreCommand::Scope::Structure, importLabel(dirName, 0));
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),
                         static_cast<int>(plan.nodes.size()));
@@ -156,11 +156,11 @@ bool runImport(AppState& state, ExchangePort& port, const ImportPlan& plan,
         command.cancel();
         if (result.outcome == ImportResult::Outcome::Cancelled)
             state.status.tell(2, gbk("导入已取消，未作任何改动。"));
-        if (result.outcome == ImportResult::Outcome::StoreRefused) reportStoreNotWritten(state);
+        if (result.outcome == ImportResult::Outcome::StoreRefused) reportStoreNotWritten(state.storeSession);
         return false;
     }
     command.relabel(importLabel(dirName, result.nodes));
-    saveTreeStructure(state);
+    saveTreeStructure(state.storeSession);
     if (result.nodes > 0) state.library.tree.setSelected(result.firstIndex);
     return command.finish();
 }

@@ -29,7 +29,7 @@ void CreateNode(AppState& state, int kindNumber) {
     const int kind = kindNumber - 1;
     const int p = parentForNewNode(state.library.tree);
     RecordFile& records = state.library.store.records();
-    StoreCommand command(state, StoreCommand::Scope::Structure,
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Structure,
                          creationLabel(defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     const std::optional<int> recno =
@@ -38,7 +38,7 @@ void CreateNode(AppState& state, int kindNumber) {
     command.createsNode(*recno);
     const int d = state.library.tree.addItem(
         p, records.textAt(*recno, field::Name).value_or(""), kind, kind, *recno);
-    saveTreeStructure(state);
+    saveTreeStructure(state.storeSession);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(state, p);
     // Opening the editor makes the new item the selected one, which shows it.
@@ -56,7 +56,7 @@ void ConvertNode(AppState& state, NodeKind kind) {
         state.status.tell(2, folderRefusalText());
         return;
     }
-    StoreCommand command(state, StoreCommand::Scope::Structure,
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Structure,
                          text::utf8ToGbk("将") + quotedName(state.library.tree.text(s)) +
                              text::utf8ToGbk("转为") + kindTerm(k));
     state.library.tree.setPicture(s, k, k);

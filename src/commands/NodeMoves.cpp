@@ -19,7 +19,7 @@ void releaseSelection(NodeTree& tree) {
 
 // A move of item `index` as one step named `verbUtf8` and the node.
 StoreCommand moveCommand(AppState& state, const char* verbUtf8, int index) {
-    return StoreCommand(state, StoreCommand::Scope::Structure,
+    return StoreCommand(state.storeSession, StoreCommand::Scope::Structure,
                         text::utf8ToGbk(verbUtf8) + quotedName(state.library.tree.text(index)));
 }
 
@@ -32,7 +32,7 @@ StoreCommand moveCommand(AppState& state, const char* verbUtf8) {
 // structure.
 void finishMove(AppState& state, int result) {
     state.library.tree.setSelected(result);
-    saveTreeStructure(state);
+    saveTreeStructure(state.storeSession);
 }
 
 // Moves the branch of `index` to child `row` of `parentIndex`, counted once it has left; returns

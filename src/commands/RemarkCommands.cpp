@@ -26,7 +26,7 @@ void storeExpanded(AppState& state, int index, bool expanded) {
     const int recno = recordOf(state, index);
     if (recno == 0) return;
     // An expand state is kept, but it is no step of its own.
-    StoreCommand command(state, StoreCommand::Scope::Record);
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Record);
     state.library.store.records().write(recno, field::Expanded, expanded);
 }
 
@@ -45,7 +45,7 @@ void EditRemark(AppState& state) {
     // Other handlers may have moved the store while the window was open.
     const int recno = recordOf(state, s);
     if (recno == 0) return;
-    StoreCommand command(state, StoreCommand::Scope::Record,
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Record,
                          text::utf8ToGbk("修改") + quotedName(state.library.tree.text(s)) +
                              text::utf8ToGbk("的备注"));
     state.library.store.records().write(recno, field::Remark, *edited);
@@ -59,7 +59,7 @@ void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>
     RecordFile& records = state.library.store.records();
     const std::string name = editedText.value_or(state.library.tree.text(index));
     {
-        StoreCommand command(state, StoreCommand::Scope::Record,
+        StoreCommand command(state.storeSession, StoreCommand::Scope::Record,
                              text::utf8ToGbk("将") +
                                  quotedName(records.textAt(recno, field::Name).value_or("")) +
                                  text::utf8ToGbk("改名为") + quotedName(name));

@@ -23,13 +23,13 @@ void showNode(AppState& state, int index) {
     // An index that names no item has value 0, which no record has: the page shows nothing. A
     // code that cannot be read is not shown as empty, which a write-back would store over it.
     const std::optional<std::string> code = records.textAt(recno, field::Code);
-    setCodeText(state, code.value_or(std::string()));
+    setCodeText(state.textPage, state.library, state.ports.window, code.value_or(std::string()));
     state.textPage.ShownRecord = code ? recno : 0;
     state.status.show(1, -1, records.textAt(recno, field::Remark).value_or(std::string()));
 }
 
 void showRoot(AppState& state) {
-    setCodeText(state, AboutText());
+    setCodeText(state.textPage, state.library, state.ports.window, AboutText());
     state.textPage.ShownRecord = 0;
     state.status.show(1, -1, rootRemarkText());
 }
@@ -52,7 +52,7 @@ void writeBackShownText(AppState& state) {
         return;
     if (label.empty())
         label = text::utf8ToGbk("修改") + quotedName(*name) + text::utf8ToGbk("的代码");
-    StoreCommand command(state, StoreCommand::Scope::Record, std::move(label));
+    StoreCommand command(state.storeSession, StoreCommand::Scope::Record, std::move(label));
     command.touchesNode(state.textPage.ShownRecord);
     records.write(state.textPage.ShownRecord, field::Code, state.textPage.codeText);
 }
@@ -79,13 +79,13 @@ void OnSelectionChanged(AppState& state) {
 
 void OnAncestorsExpanding(AppState& state, std::span<const int> items) {
     // One commit for all of them: a deep selection opens thousands.
-    StoreCommand oneCommit(state, StoreCommand::Scope::Record);
+    StoreCommand oneCommit(state.storeSession, StoreCommand::Scope::Record);
     for (int index : items) OnItemExpanding(state, index);
 }
 
 void OnUserEditedText(AppState& state, const std::string& text) {
     state.textPage.codeText = text;
-    OnCodeTextChanged(state);
+    OnCodeTextChanged(state.textPage, state.library, state.ports.window);
 }
 
 void OnTabClicked(AppState& state, int index) {
@@ -96,7 +96,7 @@ void OnTabClicked(AppState& state, int index) {
 
 void OnTabShown(AppState& state, int index) {
     state.textPage.currentTab = index;
-    if (index == kPageTab) OnPageRenderDue(state);
+    if (index == kPageTab) OnPageRenderDue(state.textPage, state.library, state.ports.window);
 }
 
 int CountDescendants(const NodeTree& tree, int index) {

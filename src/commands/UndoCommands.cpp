@@ -55,7 +55,7 @@ void step(AppState& state, Direction direction) {
     }
     const RecordNumberKeeper keeper(state);
     if (!state.library.store.records().applyChanges(step->changes, back)) {
-        reportStoreNotWritten(state);
+        reportStoreNotWritten(state.storeSession);
         return;
     }
     // What the end needs of the step: its change sets can be large.

@@ -122,7 +122,7 @@ void MainWindow::createControls() {
     // after the first show, it had the window made anew, which dropped a restored maximized
     // state. With the engine in place the window is made once, of the right kind.
     m_controls.page->createEngine();
-    connect(m_controls.page, &PageView::renderDue, this, [&s] { tavrine::OnPageRenderDue(s); });
+    connect(m_controls.page, &PageView::renderDue, this, [&s] { tavrine::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
     connect(m_controls.tabs, &QTabWidget::currentChanged, this,
             [&s](int index) { tavrine::OnTabShown(s, index); });
 

@@ -316,7 +316,7 @@ TEST_F(ClipAreaTest, EntriesFollowTheirNodesWhenRecordsAreRenumbered) {
     addByDoubleClick("C");
     ASSERT_EQ(state().clipArea.entry(0).value, 2);
 
-    saveTreeStructure(state());
+    saveTreeStructure(state().storeSession);
 
     EXPECT_EQ(state().clipArea.entry(0).value, 3);
     EXPECT_EQ(state().clipArea.entry(1).value, 2);
