@@ -19,14 +19,20 @@ const std::string& clipMenuTitle() {
 
 const std::vector<ClipMenuItem>& clipMenuItems() {
     static const std::vector<ClipMenuItem> items = {
-        command("clipCopyCode", "复制代码", copyClipAreaCode),
+        command("clipCopyCode", "复制代码",
+                [](AppState& s) { copyClipAreaCode(s.storeSession, s.status, s.ports.clipboard); }),
         ClipMenuItem{},
-        command("clipRemoveEntries", "移除列表", removeClipAreaEntries),
-        command("clipClearList", "清空列表", clearClipArea),
+        command("clipRemoveEntries", "移除列表",
+                [](AppState& s) { removeClipAreaEntries(s.storeSession, s.clipListView); }),
+        command("clipClearList", "清空列表",
+                [](AppState& s) { clearClipArea(s.storeSession, s.clipListView); }),
         ClipMenuItem{},
-        command("clipSelectAll", "选定全部", [](AppState& s) { setEntrySelection(s, 0); }),
-        command("clipDeselectAll", "去选全部", [](AppState& s) { setEntrySelection(s, 1); }),
-        command("clipInvertSelection", "反选全部", [](AppState& s) { setEntrySelection(s, 2); }),
+        command("clipSelectAll", "选定全部",
+                [](AppState& s) { setEntrySelection(s.storeSession, s.clipListView, 0); }),
+        command("clipDeselectAll", "去选全部",
+                [](AppState& s) { setEntrySelection(s.storeSession, s.clipListView, 1); }),
+        command("clipInvertSelection", "反选全部",
+                [](AppState& s) { setEntrySelection(s.storeSession, s.clipListView, 2); }),
     };
     return items;
 }

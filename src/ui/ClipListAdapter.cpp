@@ -66,19 +66,19 @@ void ClipListAdapter::reportSelection() {
     for (int row = 0; row < m_list->count(); ++row) {
         selected[static_cast<size_t>(row)] = m_list->item(row)->isSelected();
     }
-    setClipSelectionFromView(m_state, selected);
+    setClipSelectionFromView(m_state.storeSession, selected);
 }
 
 bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_viewport && isRightButtonEvent(event)) {
         // The right button only opens the clip menu; it must not replace the selection that the
         // menu's commands are about to act on.
-        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_state);
+        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_state.storeSession);
         return true;
     }
     if (watched == m_list && isCopyKey(event)) {
         // The list's own copy would take the current entry's name; the user wants the code.
-        copyClipAreaCode(m_state);
+        copyClipAreaCode(m_state.storeSession, m_state.status, m_state.ports.clipboard);
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -124,7 +124,7 @@ void MainWindow::createControls() {
     m_controls.page->createEngine();
     connect(m_controls.page, &PageView::renderDue, this, [&s] { tavrine::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
     connect(m_controls.tabs, &QTabWidget::currentChanged, this,
-            [&s](int index) { tavrine::OnTabShown(s, index); });
+            [&s](int index) { tavrine::OnTabShown(s.storeSession, index); });
 
     m_controls.clipList = new QListWidget(pages[2]);
     m_controls.clipList->setObjectName(QStringLiteral("列表框"));
@@ -147,19 +147,19 @@ void MainWindow::connectTree() {
     connect(m_controls.tree, &NodeTreeView::selectionChangedByUser, this,
             [&s](int index) { s.library.tree.setSelected(index); });
     connect(m_controls.tree, &NodeTreeView::expandedByUser, this,
-            [&s](int index) { tavrine::OnItemExpanding(s, index); });
+            [&s](int index) { tavrine::OnItemExpanding(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::collapsedByUser, this,
-            [&s](int index) { tavrine::OnItemCollapsing(s, index); });
+            [&s](int index) { tavrine::OnItemCollapsing(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::labelEditEnded, this,
             [&s](int index, const QString& text, bool cancelled) {
-                tavrine::OnLabelEditEnd(s, index,
+                tavrine::OnLabelEditEnd(s.storeSession, s.status, index,
                                         cancelled ? std::nullopt : std::optional(toGbk(text)));
             });
     connect(m_controls.tree, &NodeTreeView::keyPressed, this, &MainWindow::onTreeKey);
     connect(m_controls.tree, &NodeTreeView::rightButtonReleased, this,
             [&s] { tavrine::OnTreeRightButtonUp(s); });
     connect(m_controls.tree, &NodeTreeView::itemDoubleClickedAt, this,
-            [&s](int) { tavrine::OnItemDoubleClick(s); });
+            [&s](int) { tavrine::OnItemDoubleClick(s.storeSession, s.clipListView); });
     connectDrops();
 }
 
@@ -176,13 +176,13 @@ void MainWindow::connectDrops() {
         [&s, later](int index, tavrine::BranchPlace place) {
             later([&s, moved = s.library.tree.idOf(index), parent = s.library.tree.idOf(place.parent),
                    row = place.row] {
-                tavrine::MoveBranchTo(s, s.library.tree.indexOfId(moved), {s.library.tree.indexOfId(parent), row});
+                tavrine::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved), {s.library.tree.indexOfId(parent), row});
             });
         });
     connect(&m_controls.tree->nodeModel(), &NodeTreeModel::textDropped, this,
             [&s, later](const QString& text, int target) {
                 later([&s, code = tavrine::codeFromDesktop(text), target = s.library.tree.idOf(target)] {
-                    tavrine::dropTextAsNewNode(s, code, s.library.tree.indexOfId(target));
+                    tavrine::dropTextAsNewNode(s.storeSession, s.status, code, s.library.tree.indexOfId(target));
                 });
             });
 }
@@ -197,7 +197,7 @@ void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
 
 void MainWindow::onUserEditedText() {
     if (m_desktop.window().isShowingText()) return;
-    tavrine::OnUserEditedText(m_shell.state(), fromEditBox(m_controls.editBox->toPlainText()));
+    tavrine::OnUserEditedText(m_shell.state().storeSession, fromEditBox(m_controls.editBox->toPlainText()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -210,7 +210,7 @@ void MainWindow::onTabBarPressed(const QMouseEvent* event) {
     const int index = m_controls.tabs->tabBar()->tabAt(event->position().toPoint());
     if (index < 0) return;
     m_controls.tree->finishLabelEdit();
-    tavrine::OnTabClicked(m_shell.state(), index);
+    tavrine::OnTabClicked(m_shell.state().storeSession, index);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

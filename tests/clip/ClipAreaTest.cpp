@@ -72,13 +72,13 @@ protected:
     // Selects the node `name` in the tree and double-clicks it, which adds it as it is.
     void addByDoubleClick(const std::string& name) {
         state().library.tree.setSelected(indexOf(name));
-        OnItemDoubleClick(state());
+        OnItemDoubleClick(state().storeSession, state().clipListView);
     }
 
     std::vector<std::string> entryTexts() { return state().clipArea.texts(); }
 
     void selectEntries(const std::vector<bool>& selected) {
-        setClipSelectionFromView(state(), selected);
+        setClipSelectionFromView(state().storeSession, selected);
     }
 
     testing::TempDir m_dir;
@@ -111,7 +111,7 @@ TEST_P(AddToClipArea, AddsWhatTheAnswerChooses) {
     m_desktop.answers.push_back(c.answer);
     m_desktop.messages.clear();
 
-    addToClipArea(state());
+    addToClipArea(state().storeSession, state().clipListView);
 
     if (c.asks) {
         ASSERT_EQ(m_desktop.messages.size(), 1u);
@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
     state().library.tree.setSelected(0);
     m_desktop.messages.clear();
-    addToClipArea(state());
-    OnItemDoubleClick(state());
+    addToClipArea(state().storeSession, state().clipListView);
+    OnItemDoubleClick(state().storeSession, state().clipListView);
     EXPECT_TRUE(m_desktop.messages.empty());
     const std::string root = state().library.tree.text(0);
     EXPECT_EQ(entryTexts(), (std::vector<std::string>{root, root}));
@@ -161,8 +161,8 @@ TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
 TEST_F(ClipAreaTest, AddWithNothingSelectedDoesNothing) {
     buildSampleTree();
     state().library.tree.setSelected(-1);
-    addToClipArea(state());
-    OnItemDoubleClick(state());
+    addToClipArea(state().storeSession, state().clipListView);
+    OnItemDoubleClick(state().storeSession, state().clipListView);
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.messages.empty());
 }
@@ -193,7 +193,7 @@ TEST_F(ClipAreaTest, SameNodeTwiceCopiesItsCodeTwiceSeparatedByBlankLine) {
     addByDoubleClick("A");
     EXPECT_EQ(entryTexts(), (std::vector<std::string>{"A", "A"}));
     selectEntries({true, true});
-    copyClipAreaCode(state());
+    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "A code\r\n\r\nA code");
     EXPECT_EQ(m_desktop.status[2].text, gbk("已复制。"));
     EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk("已复制。").size()) * 6 + 30);
@@ -216,7 +216,7 @@ TEST_P(CopyJoin, SeparatorOnlyAfterNonEmptyResult) {
     }
     selectEntries(std::vector<bool>(c.codes.size(), true));
     m_desktop.clipboard = "old";
-    copyClipAreaCode(state());
+    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, c.expected);
     EXPECT_EQ(m_desktop.clipboardWrites, 1);
 }
@@ -271,7 +271,7 @@ TEST_F(ClipAreaTest, CopyJoinsInListOrderNotSelectionOrder) {
     for (const char* name : {"C", "A", "B"}) addByDoubleClick(name);
     selectEntries({false, false, true});
     selectEntries({true, false, true});
-    copyClipAreaCode(state());
+    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "C code\r\n\r\nB code");
 }
 
@@ -279,14 +279,14 @@ TEST_F(ClipAreaTest, RootEntryCopiesAsEmptyTextNotTheCurrentRecord) {
     buildSampleTree();
     state().library.tree.setSelected(0);
     m_desktop.answers.push_back(MessageAnswer::No);
-    addToClipArea(state());
+    addToClipArea(state().storeSession, state().clipListView);
     addByDoubleClick("A");  // A's record is now the current one
     selectEntries({true, false});
     m_desktop.clipboard = "copied elsewhere";
-    copyClipAreaCode(state());
+    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "copied elsewhere");
     selectEntries({true, true});
-    copyClipAreaCode(state());
+    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "A code");
 }
 
@@ -301,7 +301,7 @@ TEST_F(ClipAreaTest, RenamedNodeKeepsOldEntryTextAndCopiesCurrentCode) {
     records.write(recno, field::Name, std::string("A2"));
     records.write(recno, field::Code, std::string("new code"));
     selectEntries({true});
-    copyClipAreaCode(state());
+    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(entryTexts(), std::vector<std::string>{"A"});
     EXPECT_EQ(m_desktop.clipboard, "new code");
 }
@@ -321,7 +321,7 @@ TEST_F(ClipAreaTest, EntriesFollowTheirNodesWhenRecordsAreRenumbered) {
     EXPECT_EQ(state().clipArea.entry(0).value, 3);
     EXPECT_EQ(state().clipArea.entry(1).value, 2);
     selectEntries({true, true});
-    copyClipAreaCode(state());
+    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "X code\r\n\r\nC code");
 }
 
@@ -329,7 +329,7 @@ TEST_F(ClipAreaTest, RemoveTakesExactlyTheSelectedEntries) {
     buildSampleTree();
     for (const char* name : {"A", "B", "C", "E", "A"}) addByDoubleClick(name);
     selectEntries({false, true, false, true, false});
-    removeClipAreaEntries(state());
+    removeClipAreaEntries(state().storeSession, state().clipListView);
     const std::vector<std::string> rest{"A", "C", "A"};
     EXPECT_EQ(entryTexts(), rest);
     EXPECT_EQ(m_desktop.clipTexts, rest);
@@ -343,11 +343,11 @@ TEST_F(ClipAreaTest, ClearAsksAndEmptiesOnlyOnOk) {
     const int records = state().library.store.records().recordCount();
 
     m_desktop.answers.push_back(MessageAnswer::Cancel);
-    clearClipArea(state());
+    clearClipArea(state().storeSession, state().clipListView);
     EXPECT_EQ(entryTexts().size(), 2u);
 
     m_desktop.answers.push_back(MessageAnswer::Ok);
-    clearClipArea(state());
+    clearClipArea(state().storeSession, state().clipListView);
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.clipTexts.empty());
     EXPECT_EQ(state().library.store.records().recordCount(), records);
@@ -373,7 +373,7 @@ TEST_P(EntrySelection, AppliesToEveryEntry) {
     buildSampleTree();
     for (size_t k = 0; k < c.before.size(); ++k) addByDoubleClick("A");
     selectEntries(c.before);
-    setEntrySelection(state(), c.how);
+    setEntrySelection(state().storeSession, state().clipListView, c.how);
     EXPECT_EQ(state().clipArea.selection(), c.after);
     EXPECT_EQ(m_desktop.clipSelection, c.after);
     EXPECT_EQ(m_desktop.currentTab, 2);  // only adding switches the page
@@ -404,7 +404,7 @@ TEST_F(ClipAreaTest, ViewSelectionOfWrongSizeIsIgnored) {
 TEST_F(ClipAreaTest, RightButtonUpPopsUpClipMenuAtPointer) {
     m_desktop.pointerX = 40;
     m_desktop.pointerY = 70;
-    OnClipListRightButtonUp(state());
+    OnClipListRightButtonUp(state().storeSession);
     ASSERT_EQ(m_desktop.popups.size(), 1u);
     EXPECT_EQ(m_desktop.popups[0].menu, MenuId::Clip);
     EXPECT_EQ(m_desktop.popups[0].x, 40);

@@ -399,9 +399,9 @@ std::vector<std::string> settingsLines() {
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     AppState& state = shell.state();
-    OnSelectionChanged(state);
-    OnTabClicked(state, 1);
-    OnFindWindowDestroyed(state);
+    OnSelectionChanged(state.storeSession, state.status);
+    OnTabClicked(state.storeSession, 1);
+    OnFindWindowDestroyed(state.storeSession, state.find);
     dispatchCommand(state, CommandId::ToggleCodeColouring);
     shell.OnMainWindowDestroying();
     return iniSectionsAndKeys(readFile(state.library.SettingsPath));

@@ -56,7 +56,7 @@ protected:
         record.code = gbk(std::string(utf8Name) + "的代码");
         const int recno = state().library.store.addNode(record);
         state().library.tree.setSelected(state().library.tree.addItem(0, record.name, 1, 1, recno));
-        OnItemDoubleClick(state());
+        OnItemDoubleClick(state().storeSession, state().clipListView);
     }
 
     void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -102,7 +102,7 @@ TEST_F(ClipListAdapterTest, ShiftAndCtrlClicksReachTheCore) {
 
 TEST_F(ClipListAdapterTest, CoreSelectionChangesShowInTheList) {
     click(1);
-    setEntrySelection(state(), 2);
+    setEntrySelection(state().storeSession, state().clipListView, 2);
     EXPECT_EQ(listSelection(), (std::vector<bool>{true, false, true, true}));
     EXPECT_EQ(state().clipArea.selection(), listSelection());
 }

@@ -161,7 +161,7 @@ TEST_F(FindWindowTest, ClosingWritesTheSettings) {
 TEST_F(FindWindowTest, OpeningAgainBringsTheOpenWindowToTheFront) {
     FindWindow* first = openWindow();
     first->showMinimized();
-    tavrine::OpenFindWindow(state());
+    tavrine::OpenFindWindow(state().storeSession, state().status, state().find);
     EXPECT_EQ(m_desktop.owner.findChildren<FindWindow*>().size(), 1);
     EXPECT_FALSE(first->isMinimized());
     EXPECT_TRUE(first->isVisible());
@@ -175,7 +175,7 @@ TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
         sawModal = window && window->isModal() && window->parentWidget() == &m_desktop.owner;
         if (window) window->reject();
     });
-    tavrine::FindNextCommand(state());
+    tavrine::FindNextCommand(state().storeSession, state().status, state().find);
     EXPECT_TRUE(sawModal);
     EXPECT_EQ(m_desktop.findWindowOpens, std::vector<bool>{true});
     // The modal window has gone and written the settings.
