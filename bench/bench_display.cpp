@@ -67,7 +67,8 @@ void measure(const char* name, const std::string& snippet, int keys) {
     std::vector<double> renders;
     for (int pause = 0; pause < 5; ++pause) {
         OnUserEditedText(state.storeSession, state.textPage.codeText + "a");
-        renders.push_back(millisecondsOf([&] { OnPageRenderDue(state.textPage, state.library, state.ports.window); }));
+        renders.push_back(millisecondsOf(
+            [&] { OnPageRenderDue(state.textPage, state.library, state.ports.window); }));
     }
     std::printf("  its render once typing pauses: median %.0f ms\n", ofRuns(std::move(renders)).median);
 }

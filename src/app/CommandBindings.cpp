@@ -60,9 +60,10 @@ void bindClipCommands(AppState& s) {
         pasteAsNewNode(session, status, clipboard, -1);
     });
     for (int kind = 0; kind < kNodeKindCount; ++kind) {
-        commands.registerCommand(pasteAsNewNodeCommand(kind), [&session, &status, &clipboard, kind] {
-            pasteAsNewNode(session, status, clipboard, kind);
-        });
+        commands.registerCommand(pasteAsNewNodeCommand(kind),
+                                 [&session, &status, &clipboard, kind] {
+                                     pasteAsNewNode(session, status, clipboard, kind);
+                                 });
     }
 }
 
@@ -70,14 +71,13 @@ void bindFindAndExchange(AppState& s) {
     CommandDispatcher& commands = s.commands;
     StoreSession& session = s.storeSession;
     StatusLine& status = s.status;
-    bind(commands, CommandId::OpenFind, OpenFindWindow, session, status, s.find);
+    bind(commands, CommandId::OpenFind, OpenFindWindow, s.ports.window);
     bind(commands, CommandId::FindNext, FindNextCommand, session, status, s.find);
     ExchangePort* exchange = s.ports.exchange;
-    const auto bindExchange = [&](CommandId id, void (*command)(StoreSession&, StatusLine&,
-                                                                  ExchangePort*)) {
-        commands.registerCommand(id, [&session, &status, exchange, command] {
-            command(session, status, exchange);
-        });
+    const auto bindExchange = [&](CommandId id,
+                                  void (*command)(StoreSession&, StatusLine&, ExchangePort*)) {
+        commands.registerCommand(
+            id, [&session, &status, exchange, command] { command(session, status, exchange); });
     };
     bindExchange(CommandId::ExportBranch, ExportBranch);
     bindExchange(CommandId::ImportDirectory, ImportDirectory);

@@ -66,7 +66,8 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
 
 Shell::Shell(const LibraryFiles& files, const Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
-    m_state.library.tree.setSelectionHandler([this] { OnSelectionChanged(m_state.storeSession, m_state.status); });
+    m_state.library.tree.setSelectionHandler(
+        [this] { OnSelectionChanged(m_state.storeSession, m_state.status); });
     m_state.library.tree.setExpandHandler(
         [this](std::span<const int> items) { OnAncestorsExpanding(m_state.storeSession, items); });
     // The window design gives the tree its one item before any store is opened.
@@ -189,7 +190,8 @@ bool Shell::OnIdle() {
 
 void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
-    writeBackShownText(m_state.storeSession);  // the last edit is kept even without a later selection
+    writeBackShownText(
+        m_state.storeSession);  // the last edit is kept even without a later selection
     saveTreeStructure(m_state.storeSession);
     m_state.library.store.records().purge();
     m_state.library.store.compactIfMostlyFree();

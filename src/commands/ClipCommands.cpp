@@ -110,7 +110,7 @@ void copyClipAreaCode(StoreSession& session, StatusLine& status, ClipboardPort& 
     // An empty copy would only throw away what the user copied elsewhere.
     if (code.empty()) {
         status.tell(2, text::utf8ToGbk(anySelected ? "选定的项目没有代码，未复制。"
-                                                         : "剪辑区中没有选定的项目，未复制。"));
+                                                   : "剪辑区中没有选定的项目，未复制。"));
     } else {
         clipboard.writeText(code);
         status.tell(2, text::utf8ToGbk("已复制。"));

@@ -18,8 +18,8 @@ bool isNodeKind(int kind) {
 
 // Adds `code` under `parent` as a new node named after its first declaration, of kind `kind`
 // (−1: detected), and selects it; a code without a declaration is refused with `refusalUtf8`.
-void addNodeFromCode(StoreSession& session, StatusLine& status, const std::string& code, int kind, int parent,
-                     const char* refusalUtf8) {
+void addNodeFromCode(StoreSession& session, StatusLine& status, const std::string& code, int kind,
+                     int parent, const char* refusalUtf8) {
     // A kind that names no picture would give a node nothing can show; such a request detects.
     int nodeKind = isNodeKind(kind) ? kind : -1;
     const std::string parsedName = clip::parsePasteText(code, nodeKind == -1, nodeKind);
@@ -74,7 +74,8 @@ void pasteAsNewNode(StoreSession& session, StatusLine& status, ClipboardPort& cl
                     "剪辑板格式不正确，粘贴不成立！");
 }
 
-void dropTextAsNewNode(StoreSession& session, StatusLine& status, const std::string& code, int target) {
+void dropTextAsNewNode(StoreSession& session, StatusLine& status, const std::string& code,
+                       int target) {
     if (code.empty()) return;
     addNodeFromCode(session, status, code, -1, parentForNewNodeAt(session.library.tree, target),
                     "拖入的文本格式不正确，不能新建节点！");

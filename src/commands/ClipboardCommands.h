@@ -23,6 +23,7 @@ void pasteAsNewNode(StoreSession& session, StatusLine& status, ClipboardPort& cl
 // Text dropped on the tree from another program: it becomes a new node as a paste as a new node
 // does, of the kind its declaration gives, in the folder dropped on or beside the snippet dropped
 // on (under the root for −1). Empty text adds nothing.
-void dropTextAsNewNode(StoreSession& session, StatusLine& status, const std::string& code, int target);
+void dropTextAsNewNode(StoreSession& session, StatusLine& status, const std::string& code,
+                       int target);
 
 }  // namespace tavrine

@@ -16,7 +16,8 @@ bool ask(StoreSession& session, const char* utf8, MessageButtons buttons) {
 
 void markRecordDeleted(StoreSession& session, int index) {
     RecordFile& records = session.library.store.records();
-    if (records.hasRecord(session.library.tree.value(index))) records.markDeleted(session.library.tree.value(index));
+    if (records.hasRecord(session.library.tree.value(index)))
+        records.markDeleted(session.library.tree.value(index));
 }
 
 std::string deletionLabel(const StoreSession& session, int index) {
@@ -83,7 +84,8 @@ void DeleteBranch(StoreSession& session, int index) {
     {
         StoreCommand command(session, StoreCommand::Scope::Structure);
         for (int i = index + 1;
-             i < session.library.tree.count() && isDescendant(session.library.tree, index, i); ++i) {
+             i < session.library.tree.count() && isDescendant(session.library.tree, index, i);
+             ++i) {
             markRecordDeleted(session, i);
         }
         markRecordDeleted(session, index);

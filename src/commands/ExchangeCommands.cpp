@@ -98,7 +98,8 @@ bool mayExportInto(StoreSession& session, const fs::path& dir) {
     return false;
 }
 
-void reportExport(StoreSession& session, StatusLine& status, const ExportResult& result, const fs::path& dir) {
+void reportExport(StoreSession& session, StatusLine& status, const ExportResult& result,
+                  const fs::path& dir) {
     const std::string shown = quotedPath(platform::toUtf8(dir));
     const std::string count = std::to_string(result.nodes);
     switch (result.outcome) {
@@ -107,18 +108,18 @@ void reportExport(StoreSession& session, StatusLine& status, const ExportResult&
             return;
         case ExportResult::Outcome::Cancelled:
             status.tell(2, gbk("导出已取消：") + shown +
-                                     gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
+                               gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
             return;
         case ExportResult::Outcome::Failed:
             warn(session.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
-                                           gbk("。已写出的部分留在") + shown +
-                                           gbk("中，没有导出清单。"));
+                                       gbk("。已写出的部分留在") + shown +
+                                       gbk("中，没有导出清单。"));
             return;
         case ExportResult::Outcome::Unreadable:
             platform::logFailure("导出", session.library.store.records().lastError());
-            warn(session.messages,
-                 gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
-                     gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
+            warn(session.messages, gbk("导出失败：无法从数据库读取节点") +
+                                       quotedName(result.failedNode) + gbk("。已写出的部分留在") +
+                                       shown + gbk("中，没有导出清单。"));
             return;
     }
 }
@@ -143,14 +144,15 @@ std::string importLabel(const std::string& dirName, int nodes) {
 }
 
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
-bool runImport(StoreSession& session, StatusLine& status, ExchangePort& port, const ImportPlan& plan,
-               const std::string& dirName, ImportResult& result) {
+bool runImport(StoreSession& session, StatusLine& status, ExchangePort& port,
+               const ImportPlan& plan, const std::string& dirName, ImportResult& result) {
     const int parent = parentForNewNode(session.library.tree);
     StoreCommand command(session, StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),
                         static_cast<int>(plan.nodes.size()));
-        result = importPlan(session.library.store, session.library.tree, parent, plan, run.progress());
+        result =
+            importPlan(session.library.store, session.library.tree, parent, plan, run.progress());
     }
     if (result.outcome != ImportResult::Outcome::Done) {
         command.cancel();
@@ -169,8 +171,7 @@ bool runImport(StoreSession& session, StatusLine& status, ExchangePort& port, co
 
 void ExportBranch(StoreSession& session, StatusLine& status, ExchangePort* exchange) {
     const int selected = session.library.tree.selected();
-    if (!exchange || !session.library.store.isOpen() ||
-        !session.library.tree.isValid(selected))
+    if (!exchange || !session.library.store.isOpen() || !session.library.tree.isValid(selected))
         return;
     writeBackShownText(session);
     const std::string name = selected == 0 ? rootItemText() : session.library.tree.text(selected);
@@ -213,7 +214,7 @@ void ImportDirectory(StoreSession& session, StatusLine& status, ExchangePort* ex
                             ? plan->otherFiles + static_cast<int>(plan->skipped.size())
                             : result.skippedFiles;
     status.tell(2, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
-                             std::to_string(skipped) + " 个文件。"));
+                       std::to_string(skipped) + " 个文件。"));
     reportBadFiles(session, plan->nodes.empty() ? plan->skipped : result.badFiles);
 }
 

@@ -53,7 +53,8 @@ std::string codeOf(StoreSession& session, int index) {
 using TextTest = std::function<bool(std::string_view searched)>;
 
 // Whether the searched text of item `index`, by target, is not empty and passes `test`.
-bool isHit(const StoreSession& session, const FindState& find, int index, const std::string& code, const TextTest& test) {
+bool isHit(const StoreSession& session, const FindState& find, int index, const std::string& code,
+           const TextTest& test) {
     const std::string& name = session.library.tree.text(index);
     std::string_view searched;
     std::string joined;
@@ -122,7 +123,8 @@ int firstHit(StoreSession& session, FindState& find, int first, const TextTest& 
     }
     const bool scan =
         find.settings.target != Names && recordsFollowTree(session.library.tree, first);
-    return scan ? firstHitByScan(session, find, first, test) : firstHitByRecord(session, find, first, test);
+    return scan ? firstHitByScan(session, find, first, test)
+                : firstHitByRecord(session, find, first, test);
 }
 
 bool usesPattern(const search::FindSettings& f) {
@@ -142,7 +144,7 @@ bool matchesPattern(FindState& find, std::string_view searched, search::TimeBudg
 
 bool matches(FindState& find, std::string_view searched, search::TimeBudget& budget) {
     return usesPattern(find.settings) ? matchesPattern(find, searched, budget)
-                                            : matchesPlain(find.settings, searched);
+                                      : matchesPlain(find.settings, searched);
 }
 
 void prepareMatcher(FindState& find) {
@@ -187,8 +189,7 @@ void showHitInCode(StoreSession& session, FindState& find, int index) {
 void reportFound(StoreSession& session, StatusLine& status, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
-    status.tell(2,
-                      before + std::to_string(index + 1) + after + session.library.tree.text(index));
+    status.tell(2, before + std::to_string(index + 1) + after + session.library.tree.text(index));
 }
 
 void reportTooComplex(StatusLine& status) {
@@ -202,7 +203,7 @@ void reportRejectedPattern(StatusLine& status, const search::PatternError& error
     const std::string where =
         error.atEnd ? "末尾" : "第 " + std::to_string(error.position) + " 个字符处";
     status.tell(2, text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
-                             text::utf8ToGbk("。"));
+                       text::utf8ToGbk("。"));
 }
 
 void reportNothingFound(StoreSession& session) {
@@ -236,7 +237,8 @@ void saveFindSettings(const FindState& find, const SettingsFile& settings) {
     settings.write(section, keys().globalMatch, logicalText(f.globalMatch));
 }
 
-void findNext(StoreSession& session, StatusLine& status, FindState& find, const search::Clock& clock) {
+void findNext(StoreSession& session, StatusLine& status, FindState& find,
+              const search::Clock& clock) {
     if (usesPattern(find.settings)) prepareMatcher(find);
     // A wildcard always compiles: everything in it but its two wildcards is literal.
     if (find.settings.mode == RegularExpression) {
@@ -249,12 +251,12 @@ void findNext(StoreSession& session, StatusLine& status, FindState& find, const 
     // A spent budget ends the walk as a hit does; a run that found its match still counts.
     bool stopped = false;
     // With nothing selected the walk starts at the root item itself.
-    const int hit =
-        firstHit(session, find, session.library.tree.selected() + 1, [&](std::string_view searched) {
-            if (matches(find, searched, budget)) return true;
-            stopped = budget.spent();
-            return stopped;
-        });
+    const int hit = firstHit(session, find, session.library.tree.selected() + 1,
+                             [&](std::string_view searched) {
+                                 if (matches(find, searched, budget)) return true;
+                                 stopped = budget.spent();
+                                 return stopped;
+                             });
     if (stopped) {
         reportTooComplex(status);
         return;
@@ -268,7 +270,9 @@ void findNext(StoreSession& session, StatusLine& status, FindState& find, const 
     showHitInCode(session, find, hit);
 }
 
-void OpenFindWindow(StoreSession& session, StatusLine& status, FindState& find) { session.window.openFindWindow(false); }
+void OpenFindWindow(MainWindowPort& window) {
+    window.openFindWindow(false);
+}
 
 void FindNextCommand(StoreSession& session, StatusLine& status, FindState& find) {
     if (find.settings.content.empty()) {

@@ -23,12 +23,13 @@ void saveFindSettings(const FindState& find, const SettingsFile& settings);
 // up it stops, keeps the selection and says so in status part 2. A regular expression that does
 // not compile is not searched for: status part 2 gives the engine's reason and the position, and
 // the selection stays.
-void findNext(StoreSession& session, StatusLine& status, FindState& find, const search::Clock& clock = &std::chrono::steady_clock::now);
+void findNext(StoreSession& session, StatusLine& status, FindState& find,
+              const search::Clock& clock = &std::chrono::steady_clock::now);
 
 inline constexpr std::chrono::milliseconds kPatternSearchTime{2000};
 
 // Opens the find window (non-modal), or brings it to the front.
-void OpenFindWindow(StoreSession& session, StatusLine& status, FindState& find);
+void OpenFindWindow(MainWindowPort& window);
 // Runs findNext when there is something to search for; otherwise opens the find window modally.
 void FindNextCommand(StoreSession& session, StatusLine& status, FindState& find);
 

@@ -36,8 +36,8 @@ void CreateNode(StoreSession& session, int kindNumber) {
         records.addRecord({defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
     if (!recno) return;
     command.createsNode(*recno);
-    const int d = session.library.tree.addItem(
-        p, records.textAt(*recno, field::Name).value_or(""), kind, kind, *recno);
+    const int d = session.library.tree.addItem(p, records.textAt(*recno, field::Name).value_or(""),
+                                               kind, kind, *recno);
     saveTreeStructure(session);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(session, p);

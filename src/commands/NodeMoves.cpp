@@ -50,7 +50,8 @@ void finishMoveInto(StoreSession& session, int result) {
 
 // Appends the selected branch as the last child of `parentIndex` (−1: the top level).
 int reattachSelected(StoreSession& session, int selected, int parentIndex) {
-    return relocateBranch(session, selected, parentIndex, session.library.tree.childCount(parentIndex));
+    return relocateBranch(session, selected, parentIndex,
+                          session.library.tree.childCount(parentIndex));
 }
 
 }  // namespace
@@ -95,7 +96,8 @@ void MoveNodeUp(StoreSession& session) {
     StoreCommand command = moveCommand(session, "上移");
     // A top-level node finds the root as its previous sibling; the root must stay first.
     const bool hasPrevious = FindSibling(tree, s, SiblingDirection::Previous) > 0;
-    finishMove(session, hasPrevious ? relocateBranch(session, s, tree.parent(s), tree.row(s) - 1) : s);
+    finishMove(session,
+               hasPrevious ? relocateBranch(session, s, tree.parent(s), tree.row(s) - 1) : s);
 }
 
 void MoveNodeRight(StoreSession& session) {

@@ -53,7 +53,8 @@ void EditRemark(StoreSession& session, StatusLine& status, TextEntryPort& textEn
     status.tell(1, *edited);
 }
 
-void OnLabelEditEnd(StoreSession& session, StatusLine& status, int index, const std::optional<std::string>& editedText) {
+void OnLabelEditEnd(StoreSession& session, StatusLine& status, int index,
+                    const std::optional<std::string>& editedText) {
     const int recno = recordOf(session, index);
     if (recno == 0) return;
     RecordFile& records = session.library.store.records();

@@ -14,7 +14,8 @@ void EditRemark(StoreSession& session, StatusLine& status, TextEntryPort& textEn
 
 // The in-place edit of item `index` ended with `editedText`, or nullopt when the user cancelled.
 // The item shows the name as stored (at most 100 bytes); a cancelled edit writes the old name.
-void OnLabelEditEnd(StoreSession& session, StatusLine& status, int index, const std::optional<std::string>& editedText);
+void OnLabelEditEnd(StoreSession& session, StatusLine& status, int index,
+                    const std::optional<std::string>& editedText);
 
 // Item `index` is about to expand / collapse: the tree follows and the node's "展开" is stored
 // (nothing is written for the root).

@@ -47,8 +47,10 @@ void writeBackShownText(StoreSession& session) {
     if (session.textPage.ShownRecord == 0) return;
     RecordFile& records = session.library.store.records();
     // An unchanged text is no change to take back, and costs the disk nothing.
-    const std::optional<std::string> name = records.textAt(session.textPage.ShownRecord, field::Name);
-    if (records.textAt(session.textPage.ShownRecord, field::Code) == session.textPage.codeText || !name)
+    const std::optional<std::string> name =
+        records.textAt(session.textPage.ShownRecord, field::Name);
+    if (records.textAt(session.textPage.ShownRecord, field::Code) == session.textPage.codeText ||
+        !name)
         return;
     if (label.empty())
         label = text::utf8ToGbk("修改") + quotedName(*name) + text::utf8ToGbk("的代码");
@@ -69,11 +71,11 @@ void OnSelectionChanged(StoreSession& session, StatusLine& status) {
         showRoot(session, status);
     }
     // With nothing selected there is no branch to count; the part stays empty.
-    status.show(
-        2, -1, s >= 0 ? childCountText(CountDescendants(session.library.tree, s)) : std::string());
+    status.show(2, -1,
+                s >= 0 ? childCountText(CountDescendants(session.library.tree, s)) : std::string());
     status.fitWidths();
     session.library.settings.write(selectionKeys().treeSection, selectionKeys().current,
-                                 std::to_string(s));
+                                   std::to_string(s));
     session.window.focusTree();
 }
 
@@ -91,7 +93,7 @@ void OnUserEditedText(StoreSession& session, const std::string& text) {
 void OnTabClicked(StoreSession& session, int index) {
     session.textPage.currentTab = index;
     session.library.settings.write(selectionKeys().tabSection, selectionKeys().current,
-                                 std::to_string(index));
+                                   std::to_string(index));
 }
 
 void OnTabShown(StoreSession& session, int index) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "state/AppState.h"
-#include "state/StoreSession.h"
 #include "state/StatusLine.h"
+#include "state/StoreSession.h"
 #include "state/TextPage.h"
 
 namespace tavrine {

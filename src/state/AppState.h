@@ -95,8 +95,8 @@ struct AppState {
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
     // What the commands that change the store work on, and their nesting (see StoreCommand).
-    StoreSession storeSession{library, textPage, clipArea, history, pace, ports.messages,
-                              ports.window};
+    StoreSession storeSession{library, textPage,       clipArea,    history,
+                              pace,    ports.messages, ports.window};
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

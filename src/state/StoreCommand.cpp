@@ -77,8 +77,9 @@ bool StoreCommand::finish() {
 
 std::int64_t StoreCommand::selectedId() const {
     const int selected = m_session.library.tree.selected();
-    return selected > 0 ? m_session.library.store.records().idOf(m_session.library.tree.value(selected))
-                        : 0;
+    return selected > 0
+               ? m_session.library.store.records().idOf(m_session.library.tree.value(selected))
+               : 0;
 }
 
 void StoreCommand::record() {

@@ -73,7 +73,8 @@ bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_viewport && isRightButtonEvent(event)) {
         // The right button only opens the clip menu; it must not replace the selection that the
         // menu's commands are about to act on.
-        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_state.storeSession);
+        if (event->type() == QEvent::MouseButtonRelease)
+            OnClipListRightButtonUp(m_state.storeSession);
         return true;
     }
     if (watched == m_list && isCopyKey(event)) {

@@ -23,7 +23,9 @@ FindWindow::FindWindow(tavrine::AppState& state, QWidget* owner) : QDialog(owner
     connectEvents();
 }
 
-FindWindow::~FindWindow() { tavrine::OnFindWindowDestroyed(m_state.storeSession, m_state.find); }
+FindWindow::~FindWindow() {
+    tavrine::OnFindWindowDestroyed(m_state.storeSession, m_state.find);
+}
 
 void FindWindow::open(tavrine::AppState& state, QWidget* owner, bool modal) {
     FindWindow* window = owner ? owner->findChild<FindWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -88,7 +90,8 @@ void FindWindow::createControls() {
     find->setObjectName(QStringLiteral("按钮查找"));
     find->setGeometry(280, 58, 64, 24);
     find->setDefault(true);  // Enter in the search text finds, as in any find box
-    connect(find, &QPushButton::clicked, this, [this] { tavrine::findNext(m_state.storeSession, m_state.status, m_state.find); });
+    connect(find, &QPushButton::clicked, this,
+            [this] { tavrine::findNext(m_state.storeSession, m_state.status, m_state.find); });
     addLabel("标签4", "查找选项：", {8, 88, 60, 20});
     m_caseSensitive = addCheckBox("选择框区分大小写", "区分大小写(&Q)", {80, 88, 104, 20});
     m_exactMatch = addCheckBox("选择框精确匹配", "精确匹配(&P)", {184, 88, 93, 20});

@@ -122,7 +122,8 @@ void MainWindow::createControls() {
     // after the first show, it had the window made anew, which dropped a restored maximized
     // state. With the engine in place the window is made once, of the right kind.
     m_controls.page->createEngine();
-    connect(m_controls.page, &PageView::renderDue, this, [&s] { tavrine::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
+    connect(m_controls.page, &PageView::renderDue, this,
+            [&s] { tavrine::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
     connect(m_controls.tabs, &QTabWidget::currentChanged, this,
             [&s](int index) { tavrine::OnTabShown(s.storeSession, index); });
 
@@ -171,18 +172,20 @@ void MainWindow::connectDrops() {
     const auto later = [this](auto&& action) {
         QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
     };
-    connect(
-        &m_controls.tree->nodeModel(), &NodeTreeModel::branchDropped, this,
-        [&s, later](int index, tavrine::BranchPlace place) {
-            later([&s, moved = s.library.tree.idOf(index), parent = s.library.tree.idOf(place.parent),
-                   row = place.row] {
-                tavrine::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved), {s.library.tree.indexOfId(parent), row});
+    connect(&m_controls.tree->nodeModel(), &NodeTreeModel::branchDropped, this,
+            [&s, later](int index, tavrine::BranchPlace place) {
+                later([&s, moved = s.library.tree.idOf(index),
+                       parent = s.library.tree.idOf(place.parent), row = place.row] {
+                    tavrine::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved),
+                                          {s.library.tree.indexOfId(parent), row});
+                });
             });
-        });
     connect(&m_controls.tree->nodeModel(), &NodeTreeModel::textDropped, this,
             [&s, later](const QString& text, int target) {
-                later([&s, code = tavrine::codeFromDesktop(text), target = s.library.tree.idOf(target)] {
-                    tavrine::dropTextAsNewNode(s.storeSession, s.status, code, s.library.tree.indexOfId(target));
+                later([&s, code = tavrine::codeFromDesktop(text),
+                       target = s.library.tree.idOf(target)] {
+                    tavrine::dropTextAsNewNode(s.storeSession, s.status, code,
+                                               s.library.tree.indexOfId(target));
                 });
             });
 }
@@ -197,7 +200,8 @@ void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
 
 void MainWindow::onUserEditedText() {
     if (m_desktop.window().isShowingText()) return;
-    tavrine::OnUserEditedText(m_shell.state().storeSession, fromEditBox(m_controls.editBox->toPlainText()));
+    tavrine::OnUserEditedText(m_shell.state().storeSession,
+                              fromEditBox(m_controls.editBox->toPlainText()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

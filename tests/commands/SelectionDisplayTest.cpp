@@ -191,10 +191,12 @@ TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShow
     OnPageRenderDue(state().textPage, state().library, state().ports.window);
     EXPECT_NE(pageFile(state()).find("secondMark"), std::string::npos);
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
-    OnPageRenderDue(state().textPage, state().library, state().ports.window);  // nothing changed since
+    OnPageRenderDue(state().textPage, state().library,
+                    state().ports.window);  // nothing changed since
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
 
-    setCodeText(state().textPage, state().library, state().ports.window, textOfSize("thirdMark", 2 * kOneMegabyte));
+    setCodeText(state().textPage, state().library, state().ports.window,
+                textOfSize("thirdMark", 2 * kOneMegabyte));
     OnTabShown(state().storeSession, 2);
     EXPECT_EQ(pageFile(state()).find("thirdMark"), std::string::npos);
     OnTabShown(state().storeSession, kPageTab);
@@ -217,11 +219,18 @@ TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPl
     };
     EXPECT_EQ(placeAfter([&] { select("A"); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { type("typed"); }), std::vector{Place::Kept});
-    EXPECT_EQ(placeAfter([&] { setCodeText(state().textPage, state().library, state().ports.window, gbk("pasted")); }), std::vector{Place::Kept});
+    EXPECT_EQ(placeAfter([&] {
+                  setCodeText(state().textPage, state().library, state().ports.window,
+                              gbk("pasted"));
+              }),
+              std::vector{Place::Kept});
     EXPECT_EQ(placeAfter([&] { select("B"); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { tree().setSelected(0); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { select("C"); }), std::vector<Place>{});
-    EXPECT_EQ(placeAfter([&] { OnPageRenderDue(state().textPage, state().library, state().ports.window); }), std::vector{Place::Top});
+    EXPECT_EQ(placeAfter([&] {
+                  OnPageRenderDue(state().textPage, state().library, state().ports.window);
+              }),
+              std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { type("typed in C"); }), std::vector{Place::Kept});
 }
 
@@ -231,7 +240,8 @@ TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     OnUserEditedText(state().storeSession, textOfSize("pendingMark", kOneMegabyte + 1));
     m_shell->OnMainWindowDestroying();
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
-    OnPageRenderDue(state().textPage, state().library, state().ports.window);  // a timer that fires while the window goes away
+    OnPageRenderDue(state().textPage, state().library,
+                    state().ports.window);  // a timer that fires while the window goes away
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     restartWithoutShutdown();
     EXPECT_TRUE(stored("A", field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));

@@ -79,10 +79,14 @@ const UndoCase kCases[] = {
     {"CreateAndName", "a1",
      [](Undo& t) {
          dispatch(t, CommandId::CreateNode2);
-         OnLabelEditEnd(t.state().storeSession, t.state().status, t.tree().selected(), gbk("Named"));
+         OnLabelEditEnd(t.state().storeSession, t.state().status, t.tree().selected(),
+                        gbk("Named"));
      },
      "新建“Named”"},
-    {"Rename", "a1", [](Undo& t) { OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"), gbk("Renamed")); },
+    {"Rename", "a1",
+     [](Undo& t) {
+         OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"), gbk("Renamed"));
+     },
      "将“a1”改名为“Renamed”"},
     {"Convert", "a1", [](Undo& t) { dispatch(t, CommandId::ConvertNode6); }, "将“a1”转为常量"},
     {"Remark", "a1",

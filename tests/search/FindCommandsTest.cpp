@@ -271,7 +271,7 @@ TEST_F(FindTest, FindNextCommandSearchesOrOpensTheWindowModally) {
     FindNextCommand(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.selected(), 5);
     EXPECT_EQ(m_desktop.findWindowOpens.size(), 1u);
-    OpenFindWindow(state().storeSession, state().status, state().find);
+    OpenFindWindow(state().ports.window);
     EXPECT_EQ(m_desktop.findWindowOpens, (std::vector<bool>{true, false}));
 }
 

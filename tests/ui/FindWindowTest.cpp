@@ -161,7 +161,7 @@ TEST_F(FindWindowTest, ClosingWritesTheSettings) {
 TEST_F(FindWindowTest, OpeningAgainBringsTheOpenWindowToTheFront) {
     FindWindow* first = openWindow();
     first->showMinimized();
-    tavrine::OpenFindWindow(state().storeSession, state().status, state().find);
+    tavrine::OpenFindWindow(state().ports.window);
     EXPECT_EQ(m_desktop.owner.findChildren<FindWindow*>().size(), 1);
     EXPECT_FALSE(first->isMinimized());
     EXPECT_TRUE(first->isVisible());
