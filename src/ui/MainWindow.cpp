@@ -135,8 +135,9 @@ void MainWindow::createControls() {
 void MainWindow::createCommands() {
     AppState& s = m_shell.state();
     const auto finishEdit = [this] { m_controls.tree->finishLabelEdit(); };
-    m_controls.toolbarActions = buildToolbar(m_controls.toolbar, s, pictures(), finishEdit);
-    m_controls.menus = buildFileMenus(this, s, pictures(), m_controls.layoutActions);
+    m_controls.toolbarActions =
+        buildToolbar(m_controls.toolbar, s.commands, s.ports.window, pictures(), finishEdit);
+    m_controls.menus = buildFileMenus(this, s.commands, pictures(), m_controls.layoutActions);
     new tavrine::ui::ClipListAdapter(m_controls.clipList, s);
     m_controls.menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(this, s);
     // A name being typed in place is stored before any menu command can act on the tree.
@@ -158,7 +159,7 @@ void MainWindow::connectTree() {
             });
     connect(m_controls.tree, &NodeTreeView::keyPressed, this, &MainWindow::onTreeKey);
     connect(m_controls.tree, &NodeTreeView::rightButtonReleased, this,
-            [&s] { tavrine::OnTreeRightButtonUp(s); });
+            [&s] { tavrine::OnTreeRightButtonUp(s.ports.window); });
     connect(m_controls.tree, &NodeTreeView::itemDoubleClickedAt, this,
             [&s](int) { tavrine::OnItemDoubleClick(s.storeSession, s.clipListView); });
     connectDrops();
@@ -195,7 +196,7 @@ void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
     const tavrine::Modifiers modifiers = coreModifiers(event);
     *handled = tavrine::commandForKey(key, modifiers).has_value() ||
                tavrine::opensTreeMenu(key, modifiers);
-    tavrine::OnTreeKey(m_shell.state(), key, modifiers);
+    tavrine::OnTreeKey(m_shell.state().commands, m_shell.state().ports.window, key, modifiers);
 }
 
 void MainWindow::onUserEditedText() {

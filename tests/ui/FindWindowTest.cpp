@@ -31,7 +31,7 @@ public:
     tavrine::AppState* state = nullptr;
     void openFindWindow(bool modal) override {
         FakeDesktop::openFindWindow(modal);
-        FindWindow::open(*state, &owner, modal);
+        FindWindow::open(state->storeSession, state->status, state->find, &owner, modal);
     }
 };
 
@@ -46,7 +46,8 @@ protected:
 
     tavrine::AppState& state() { return m_shell->state(); }
     FindWindow* openWindow() {
-        FindWindow::open(state(), &m_desktop.owner, false);
+        FindWindow::open(state().storeSession, state().status, state().find, &m_desktop.owner,
+                         false);
         return m_desktop.owner.findChild<FindWindow*>();
     }
     template <typename T>

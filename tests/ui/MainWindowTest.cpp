@@ -300,7 +300,8 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
     tree->collapse(folder);
     state().library.tree.setSelected(0);
-    tavrine::dispatchCommand(state(), CommandId::GoToLast);  // the snippet inside the folder
+    tavrine::dispatchCommand(state().commands,
+                             CommandId::GoToLast);  // the snippet inside the folder
     EXPECT_EQ(state().library.tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
     EXPECT_TRUE(state().library.tree.isExpanded(1));
