@@ -51,8 +51,10 @@ void bindClipCommands(AppState& s) {
     StoreSession& session = s.storeSession;
     StatusLine& status = s.status;
     ClipboardPort& clipboard = s.ports.clipboard;
-    commands.registerCommand(CommandId::AddToClipArea,
-                             [&s] { addToClipArea(s.storeSession, s.clipListView); });
+    const auto addToClip = [&session, clipList = s.ports.clipList] {
+        addToClipArea(session, clipList);
+    };
+    commands.registerCommand(CommandId::AddToClipArea, addToClip);
     bind(commands, CommandId::CopyClipAreaCode, copyClipAreaCode, session, status, clipboard);
     bind(commands, CommandId::CopyCode, copyCode, session, clipboard);
     bind(commands, CommandId::PasteCode, pasteCode, session, clipboard);

@@ -6,7 +6,7 @@
 #include "state/StoreSession.h"
 
 // The clip area's commands. Each acts on the tree's selected item or on the selected entries of
-// session.clipArea and refreshes clipList when one is attached.
+// session.clipArea and refreshes the clip list port, when the desktop has one.
 namespace tavrine {
 
 // Adds the selected node. A folder with children (and the root) first asks whether to add its

@@ -23,16 +23,16 @@ const std::vector<ClipMenuItem>& clipMenuItems() {
                 [](AppState& s) { copyClipAreaCode(s.storeSession, s.status, s.ports.clipboard); }),
         ClipMenuItem{},
         command("clipRemoveEntries", "移除列表",
-                [](AppState& s) { removeClipAreaEntries(s.storeSession, s.clipListView); }),
+                [](AppState& s) { removeClipAreaEntries(s.storeSession, s.ports.clipList); }),
         command("clipClearList", "清空列表",
-                [](AppState& s) { clearClipArea(s.storeSession, s.clipListView); }),
+                [](AppState& s) { clearClipArea(s.storeSession, s.ports.clipList); }),
         ClipMenuItem{},
         command("clipSelectAll", "选定全部",
-                [](AppState& s) { setEntrySelection(s.storeSession, s.clipListView, 0); }),
+                [](AppState& s) { setEntrySelection(s.storeSession, s.ports.clipList, 0); }),
         command("clipDeselectAll", "去选全部",
-                [](AppState& s) { setEntrySelection(s.storeSession, s.clipListView, 1); }),
+                [](AppState& s) { setEntrySelection(s.storeSession, s.ports.clipList, 1); }),
         command("clipInvertSelection", "反选全部",
-                [](AppState& s) { setEntrySelection(s.storeSession, s.clipListView, 2); }),
+                [](AppState& s) { setEntrySelection(s.storeSession, s.ports.clipList, 2); }),
     };
     return items;
 }

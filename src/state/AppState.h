@@ -86,8 +86,6 @@ struct AppState {
     // The collected nodes; record numbers in it are remapped by saveTreeStructure. Owned by the
     // clip commands.
     ClipArea clipArea;
-    // The list box that shows the clip area (null while no view is attached).
-    ClipListPort* clipListView = nullptr;
     FindState find;
 
     // The handlers of every command, bound to their groups by the shell.

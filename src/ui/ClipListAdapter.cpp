@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 
 #include "commands/ClipCommands.h"
 #include "commands/ClipMenu.h"
@@ -38,27 +37,6 @@ ClipListAdapter::ClipListAdapter(QListWidget* list, AppState& state)
     m_viewport->installEventFilter(this);
     m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ClipListAdapter::reportSelection);
-    m_state.clipListView = this;
-    showClipEntries(m_state.clipArea.texts());
-    showClipSelection(m_state.clipArea.selection());
-}
-
-ClipListAdapter::~ClipListAdapter() {
-    if (m_state.clipListView == this) m_state.clipListView = nullptr;
-}
-
-void ClipListAdapter::showClipEntries(const std::vector<std::string>& texts) {
-    const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    for (const std::string& text : texts) m_list->addItem(toQString(text));
-}
-
-void ClipListAdapter::showClipSelection(const std::vector<bool>& selected) {
-    const QSignalBlocker blocker(m_list);
-    const int rows = std::min(m_list->count(), static_cast<int>(selected.size()));
-    for (int row = 0; row < rows; ++row) {
-        m_list->item(row)->setSelected(selected[static_cast<size_t>(row)]);
-    }
 }
 
 void ClipListAdapter::reportSelection() {

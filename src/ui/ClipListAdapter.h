@@ -11,20 +11,15 @@ class QWidget;
 
 namespace tavrine::ui {
 
-// Makes a QListWidget the view of the clip area: it shows the core's entries and selection and
-// reports the user's selection changes (extended selection: click, Shift+click, Ctrl+click) and
+// Makes a QListWidget, which shows the clip area through the clip list port, report the user's
+// selection changes (extended selection: click, Shift+click, Ctrl+click) and
 // the right button's release back to the core; Ctrl+C copies the selected entries' code.
-// Attaches itself as state.clipListView for its lifetime. It is a child of `list`, which deletes
-// it; `state` must outlive it.
-class ClipListAdapter : public QObject, public ClipListPort {
+// It is a child of `list`, which deletes it; `state` must outlive it.
+class ClipListAdapter : public QObject {
     Q_OBJECT
 
 public:
-    ClipListAdapter(QListWidget* list, AppState& state);
-    ~ClipListAdapter() override;
-
-    void showClipEntries(const std::vector<std::string>& texts) override;
-    void showClipSelection(const std::vector<bool>& selected) override;
+  ClipListAdapter(QListWidget* list, AppState& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

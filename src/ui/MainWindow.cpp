@@ -161,7 +161,7 @@ void MainWindow::connectTree() {
     connect(m_controls.tree, &NodeTreeView::rightButtonReleased, this,
             [&s] { tavrine::OnTreeRightButtonUp(s.ports.window); });
     connect(m_controls.tree, &NodeTreeView::itemDoubleClickedAt, this,
-            [&s](int) { tavrine::OnItemDoubleClick(s.storeSession, s.clipListView); });
+            [&s](int) { tavrine::OnItemDoubleClick(s.storeSession, s.ports.clipList); });
     connectDrops();
 }
 

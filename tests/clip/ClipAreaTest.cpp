@@ -29,9 +29,10 @@ std::string codeFor(const std::string& name) {
 class ClipAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        Ports ports = m_desktop.ports();
+        ports.clipList = &m_desktop;
+        m_shell = std::make_unique<Shell>(m_dir.path().string(), ports);
         m_shell->OnMainWindowCreated();
-        state().clipListView = &m_desktop;
     }
 
     AppState& state() { return m_shell->state(); }
@@ -72,7 +73,7 @@ protected:
     // Selects the node `name` in the tree and double-clicks it, which adds it as it is.
     void addByDoubleClick(const std::string& name) {
         state().library.tree.setSelected(indexOf(name));
-        OnItemDoubleClick(state().storeSession, state().clipListView);
+        OnItemDoubleClick(state().storeSession, state().ports.clipList);
     }
 
     std::vector<std::string> entryTexts() { return state().clipArea.texts(); }
@@ -111,7 +112,7 @@ TEST_P(AddToClipArea, AddsWhatTheAnswerChooses) {
     m_desktop.answers.push_back(c.answer);
     m_desktop.messages.clear();
 
-    addToClipArea(state().storeSession, state().clipListView);
+    addToClipArea(state().storeSession, state().ports.clipList);
 
     if (c.asks) {
         ASSERT_EQ(m_desktop.messages.size(), 1u);
@@ -150,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
     state().library.tree.setSelected(0);
     m_desktop.messages.clear();
-    addToClipArea(state().storeSession, state().clipListView);
-    OnItemDoubleClick(state().storeSession, state().clipListView);
+    addToClipArea(state().storeSession, state().ports.clipList);
+    OnItemDoubleClick(state().storeSession, state().ports.clipList);
     EXPECT_TRUE(m_desktop.messages.empty());
     const std::string root = state().library.tree.text(0);
     EXPECT_EQ(entryTexts(), (std::vector<std::string>{root, root}));
@@ -161,8 +162,8 @@ TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
 TEST_F(ClipAreaTest, AddWithNothingSelectedDoesNothing) {
     buildSampleTree();
     state().library.tree.setSelected(-1);
-    addToClipArea(state().storeSession, state().clipListView);
-    OnItemDoubleClick(state().storeSession, state().clipListView);
+    addToClipArea(state().storeSession, state().ports.clipList);
+    OnItemDoubleClick(state().storeSession, state().ports.clipList);
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.messages.empty());
 }
@@ -279,7 +280,7 @@ TEST_F(ClipAreaTest, RootEntryCopiesAsEmptyTextNotTheCurrentRecord) {
     buildSampleTree();
     state().library.tree.setSelected(0);
     m_desktop.answers.push_back(MessageAnswer::No);
-    addToClipArea(state().storeSession, state().clipListView);
+    addToClipArea(state().storeSession, state().ports.clipList);
     addByDoubleClick("A");  // A's record is now the current one
     selectEntries({true, false});
     m_desktop.clipboard = "copied elsewhere";
@@ -329,7 +330,7 @@ TEST_F(ClipAreaTest, RemoveTakesExactlyTheSelectedEntries) {
     buildSampleTree();
     for (const char* name : {"A", "B", "C", "E", "A"}) addByDoubleClick(name);
     selectEntries({false, true, false, true, false});
-    removeClipAreaEntries(state().storeSession, state().clipListView);
+    removeClipAreaEntries(state().storeSession, state().ports.clipList);
     const std::vector<std::string> rest{"A", "C", "A"};
     EXPECT_EQ(entryTexts(), rest);
     EXPECT_EQ(m_desktop.clipTexts, rest);
@@ -343,11 +344,11 @@ TEST_F(ClipAreaTest, ClearAsksAndEmptiesOnlyOnOk) {
     const int records = state().library.store.records().recordCount();
 
     m_desktop.answers.push_back(MessageAnswer::Cancel);
-    clearClipArea(state().storeSession, state().clipListView);
+    clearClipArea(state().storeSession, state().ports.clipList);
     EXPECT_EQ(entryTexts().size(), 2u);
 
     m_desktop.answers.push_back(MessageAnswer::Ok);
-    clearClipArea(state().storeSession, state().clipListView);
+    clearClipArea(state().storeSession, state().ports.clipList);
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.clipTexts.empty());
     EXPECT_EQ(state().library.store.records().recordCount(), records);
@@ -373,7 +374,7 @@ TEST_P(EntrySelection, AppliesToEveryEntry) {
     buildSampleTree();
     for (size_t k = 0; k < c.before.size(); ++k) addByDoubleClick("A");
     selectEntries(c.before);
-    setEntrySelection(state().storeSession, state().clipListView, c.how);
+    setEntrySelection(state().storeSession, state().ports.clipList, c.how);
     EXPECT_EQ(state().clipArea.selection(), c.after);
     EXPECT_EQ(m_desktop.clipSelection, c.after);
     EXPECT_EQ(m_desktop.currentTab, 2);  // only adding switches the page

@@ -60,7 +60,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         for (const char* name : {"a1", "f1", "a2", "b1"})
             setStored(name, field::Code, gbk(std::string("code ") + name));
         select("b1");
-        addItemToClipArea(state().storeSession, state().clipListView, true);
+        addItemToClipArea(state().storeSession, state().ports.clipList, true);
         const std::string selected = GetParam().selected;
         if (selected.empty()) {
             tree().setSelected(0);

@@ -242,7 +242,7 @@ TEST_F(Undo, UnsavedTypingIsUndoneBeforeTheCommandBeforeIt) {
 TEST_F(Undo, ClipEntriesFollowTheirRecords) {
     start("A,B,C");
     select("C");
-    addItemToClipArea(state().storeSession, state().clipListView, true);
+    addItemToClipArea(state().storeSession, state().ports.clipList, true);
     dispatch(*this, CommandId::MoveNodeUp);
     dispatch(*this, CommandId::MoveNodeUp);
     undo();

@@ -332,11 +332,11 @@ TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     tavrine::Shell shell(dir.path().string(), desktop.ports());
     auto window = std::make_unique<MainWindow>(shell, desktop);
     window->show();
-    ASSERT_NE(shell.state().clipListView, nullptr);
+    ASSERT_TRUE(desktop.clipList().isAttached());
     window->close();
     window.reset();
-    AppState& state = shell.state();
-    EXPECT_EQ(state.clipListView, nullptr);
+    EXPECT_FALSE(desktop.clipList().isAttached());
+    desktop.clipList().showClipEntries({"text"});
     tavrine::MainWindowPort& port = desktop.window();
     tavrine::ApplyLayout(shell.layout(), port);
     port.showCodeText("text");
