@@ -12,14 +12,14 @@ class QWidget;
 namespace tavrine::ui {
 
 // Makes a QListWidget, which shows the clip area through the clip list port, report the user's
-// selection changes (extended selection: click, Shift+click, Ctrl+click) and
-// the right button's release back to the core; Ctrl+C copies the selected entries' code.
+// selection changes (extended selection: click, Shift+click, Ctrl+click) and the right button's
+// release back to the core; Ctrl+C copies the selected entries' code.
 // It is a child of `list`, which deletes it; `state` must outlive it.
 class ClipListAdapter : public QObject {
     Q_OBJECT
 
 public:
-  ClipListAdapter(QListWidget* list, AppState& state);
+    ClipListAdapter(QListWidget* list, AppState& state);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
