@@ -6,7 +6,7 @@
 namespace tavrine {
 namespace {
 
-ClipMenuItem command(const char* id, const char* utf8, void (*run)(AppState&)) {
+ClipMenuItem command(const char* id, const char* utf8, ClipMenuCommand run) {
     return ClipMenuItem{id, text::utf8ToGbk(utf8), run};
 }
 
@@ -20,19 +20,30 @@ const std::string& clipMenuTitle() {
 const std::vector<ClipMenuItem>& clipMenuItems() {
     static const std::vector<ClipMenuItem> items = {
         command("clipCopyCode", "复制代码",
-                [](AppState& s) { copyClipAreaCode(s.storeSession, s.status, s.ports.clipboard); }),
+                [](StoreSession& session, StatusLine& status, ClipboardPort& clipboard,
+                   ClipListPort*) { copyClipAreaCode(session, status, clipboard); }),
         ClipMenuItem{},
         command("clipRemoveEntries", "移除列表",
-                [](AppState& s) { removeClipAreaEntries(s.storeSession, s.ports.clipList); }),
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    removeClipAreaEntries(session, clipList);
+                }),
         command("clipClearList", "清空列表",
-                [](AppState& s) { clearClipArea(s.storeSession, s.ports.clipList); }),
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    clearClipArea(session, clipList);
+                }),
         ClipMenuItem{},
         command("clipSelectAll", "选定全部",
-                [](AppState& s) { setEntrySelection(s.storeSession, s.ports.clipList, 0); }),
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    setEntrySelection(session, clipList, 0);
+                }),
         command("clipDeselectAll", "去选全部",
-                [](AppState& s) { setEntrySelection(s.storeSession, s.ports.clipList, 1); }),
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    setEntrySelection(session, clipList, 1);
+                }),
         command("clipInvertSelection", "反选全部",
-                [](AppState& s) { setEntrySelection(s.storeSession, s.ports.clipList, 2); }),
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    setEntrySelection(session, clipList, 2);
+                }),
     };
     return items;
 }

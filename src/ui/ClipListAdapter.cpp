@@ -30,8 +30,14 @@ bool isCopyKey(const QEvent* event) {
 
 }  // namespace
 
-ClipListAdapter::ClipListAdapter(QListWidget* list, AppState& state)
-    : QObject(list), m_list(list), m_viewport(list->viewport()), m_state(state) {
+ClipListAdapter::ClipListAdapter(QListWidget* list, StoreSession& session, StatusLine& status,
+                                 ClipboardPort& clipboard)
+    : QObject(list),
+      m_list(list),
+      m_viewport(list->viewport()),
+      m_session(session),
+      m_status(status),
+      m_clipboard(clipboard) {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSortingEnabled(false);
     m_viewport->installEventFilter(this);
@@ -44,26 +50,26 @@ void ClipListAdapter::reportSelection() {
     for (int row = 0; row < m_list->count(); ++row) {
         selected[static_cast<size_t>(row)] = m_list->item(row)->isSelected();
     }
-    setClipSelectionFromView(m_state.storeSession, selected);
+    setClipSelectionFromView(m_session, selected);
 }
 
 bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_viewport && isRightButtonEvent(event)) {
         // The right button only opens the clip menu; it must not replace the selection that the
         // menu's commands are about to act on.
-        if (event->type() == QEvent::MouseButtonRelease)
-            OnClipListRightButtonUp(m_state.storeSession);
+        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_session);
         return true;
     }
     if (watched == m_list && isCopyKey(event)) {
         // The list's own copy would take the current entry's name; the user wants the code.
-        copyClipAreaCode(m_state.storeSession, m_state.status, m_state.ports.clipboard);
+        copyClipAreaCode(m_session, m_status, m_clipboard);
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-QMenu* buildClipMenu(QWidget* parent, AppState& state) {
+QMenu* buildClipMenu(QWidget* parent, StoreSession& session, StatusLine& status,
+                     ClipboardPort& clipboard, ClipListPort* clipList) {
     const QString title = toQString(clipMenuTitle());
     auto* menu = new QMenu(title, parent);
     menu->setObjectName(title);  // the menu's name, as for "&W.文件"
@@ -75,7 +81,10 @@ QMenu* buildClipMenu(QWidget* parent, AppState& state) {
         QAction* action = menu->addAction(toQString(item.text));
         action->setObjectName(QString::fromStdString(item.id));
         const auto run = item.run;
-        QObject::connect(action, &QAction::triggered, menu, [run, &state] { run(state); });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [run, &session, &status, &clipboard, clipList] {
+                             run(session, status, clipboard, clipList);
+                         });
     }
     return menu;
 }

@@ -138,8 +138,10 @@ void MainWindow::createCommands() {
     m_controls.toolbarActions =
         buildToolbar(m_controls.toolbar, s.commands, s.ports.window, pictures(), finishEdit);
     m_controls.menus = buildFileMenus(this, s.commands, pictures(), m_controls.layoutActions);
-    new tavrine::ui::ClipListAdapter(m_controls.clipList, s);
-    m_controls.menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(this, s);
+    new tavrine::ui::ClipListAdapter(m_controls.clipList, s.storeSession, s.status,
+                                     s.ports.clipboard);
+    m_controls.menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(
+        this, s.storeSession, s.status, s.ports.clipboard, s.ports.clipList);
     // A name being typed in place is stored before any menu command can act on the tree.
     for (auto& [id, menu] : m_controls.menus) connect(menu, &QMenu::aboutToShow, this, finishEdit);
 }

@@ -45,7 +45,8 @@ protected:
                                                                  .textEntry = ports.textEntry,
                                                                  .clipList = &m_clipListPort});
         m_shell->OnMainWindowCreated();
-        m_adapter = std::make_unique<ClipListAdapter>(&m_list, state());
+        m_adapter = std::make_unique<ClipListAdapter>(&m_list, state().storeSession, state().status,
+                                                      state().ports.clipboard);
         m_clipListPort.attach(m_list, state().clipArea);
         for (const char* name : {"甲", "乙", "丙", "丁"}) collect(name);
         m_list.resize(200, 200);
@@ -126,7 +127,8 @@ TEST_F(ClipListAdapterTest, RightButtonOpensClipMenuAndKeepsSelection) {
 
 TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {
     QWidget owner;
-    QMenu* menu = buildClipMenu(&owner, state());
+    QMenu* menu = buildClipMenu(&owner, state().storeSession, state().status,
+                                state().ports.clipboard, state().ports.clipList);
     EXPECT_EQ(menu->title(), QString::fromUtf8("&J.剪辑"));
     EXPECT_EQ(owner.findChild<QMenu*>(QString::fromUtf8("&J.剪辑")), menu);
     QStringList texts;
@@ -139,7 +141,8 @@ TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {
 
 TEST_F(ClipListAdapterTest, CopyCodeFromMenuPutsSelectedCodeOnClipboard) {
     QWidget owner;
-    QMenu* menu = buildClipMenu(&owner, state());
+    QMenu* menu = buildClipMenu(&owner, state().storeSession, state().status,
+                                state().ports.clipboard, state().ports.clipList);
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     click(3);
     click(1, Qt::ControlModifier);
@@ -164,7 +167,8 @@ TEST_F(ClipListAdapterTest, CtrlCInTheListCopiesTheSelectedCode) {
 
 TEST_F(ClipListAdapterTest, RemoveFromMenuUpdatesTheList) {
     QWidget owner;
-    QMenu* menu = buildClipMenu(&owner, state());
+    QMenu* menu = buildClipMenu(&owner, state().storeSession, state().status,
+                                state().ports.clipboard, state().ports.clipList);
     click(0);
     click(2, Qt::ControlModifier);
     menu->findChild<QAction*>(QStringLiteral("clipRemoveEntries"))->trigger();
