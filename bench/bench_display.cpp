@@ -46,7 +46,7 @@ Figures typeInto(AppState& state, std::string text, int keys) {
     std::vector<double> ms;
     for (int key = 0; key < keys; ++key) {
         text.insert(text.size() / 2, 1, static_cast<char>('a' + key % 26));
-        ms.push_back(millisecondsOf([&] { OnUserEditedText(state, text); }));
+        ms.push_back(millisecondsOf([&] { OnUserEditedText(state.storeSession, text); }));
     }
     return ofRuns(std::move(ms));
 }
@@ -57,17 +57,18 @@ void measure(const char* name, const std::string& snippet, int keys) {
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     AppState& state = shell.state();
-    CreateNode(state, 2);
-    setCodeText(state, snippet);
-    OnPageRenderDue(state);
+    CreateNode(state.storeSession, 2);
+    setCodeText(state.textPage, state.library, state.ports.window, snippet);
+    OnPageRenderDue(state.textPage, state.library, state.ports.window);
     const Figures typed = typeInto(state, snippet, keys);
     std::printf("keystroke in %s (%zu KB): median %.2f ms, worst %.2f ms over %d keys\n", name,
                 snippet.size() / 1024, typed.median, typed.worst, keys);
     if (!state.textPage.PageStale) return;
     std::vector<double> renders;
     for (int pause = 0; pause < 5; ++pause) {
-        OnUserEditedText(state, state.textPage.codeText + "a");
-        renders.push_back(millisecondsOf([&] { OnPageRenderDue(state); }));
+        OnUserEditedText(state.storeSession, state.textPage.codeText + "a");
+        renders.push_back(millisecondsOf(
+            [&] { OnPageRenderDue(state.textPage, state.library, state.ports.window); }));
     }
     std::printf("  its render once typing pauses: median %.0f ms\n", ofRuns(std::move(renders)).median);
 }

@@ -154,7 +154,10 @@ void runScale(const fs::path& root, int scale) {
                ports.exchange = &port;
                Shell shell((dir / "program").string(), ports);
                shell.OnMainWindowCreated();
-               return measure([&] { ImportDirectory(shell.state()); });
+               return measure([&] {
+                   ImportDirectory(shell.state().storeSession, shell.state().status,
+                                   shell.state().ports.exchange);
+               });
            }));
 }
 

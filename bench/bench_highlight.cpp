@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
 
     const Figures coloured = measure(window, *box);
-    tavrine::dispatchCommand(window.shell().state(), tavrine::CommandId::ToggleCodeColouring);
+    tavrine::dispatchCommand(window.shell().state().commands,
+                             tavrine::CommandId::ToggleCodeColouring);
     const Figures plain = measure(window, *box);
     std::printf("text page with a 3,000-line snippet (%zu KB), to the page file written:\n",
                 snippet.size() / 1024);

@@ -38,7 +38,7 @@ void run(size_t codeBytes) {
                         state.library.tree.selected());
         }
         const auto start = std::chrono::steady_clock::now();
-        saveTreeStructure(state);
+        saveTreeStructure(state.storeSession);
         std::printf(
             "  save of an unchanged tree %.2f ms\n",
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

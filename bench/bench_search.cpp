@@ -71,7 +71,7 @@ double searchMilliseconds(AppState& state, const Case& c) {
     for (int run = 0; run < 5; ++run) {
         state.library.tree.setSelected(0);
         const auto start = std::chrono::steady_clock::now();
-        tavrine::findNext(state);
+        tavrine::findNext(state.storeSession, state.status, state.find);
         const auto end = std::chrono::steady_clock::now();
         if (state.library.tree.selected() != state.library.tree.count() - 1) {
             std::printf("%-34s did not find the last node (selected %d)\n", c.label,
@@ -103,14 +103,14 @@ void searchBacktracking() {
                                        state.library.store.addNode({name, 0, 2, code, false, {}}));
         }
     }
-    tavrine::saveTreeStructure(state);
+    tavrine::saveTreeStructure(state.storeSession);
     state.find.settings = {};
     state.find.settings.target = 1;
     state.find.settings.mode = 2;
     state.find.settings.content = "(a|aa)*$";
     state.library.tree.setSelected(0);
     const auto start = std::chrono::steady_clock::now();
-    tavrine::findNext(state);
+    tavrine::findNext(state.storeSession, state.status, state.find);
     const auto end = std::chrono::steady_clock::now();
     const bool nothingFound = !desktop.messages.empty();
     std::printf("\n%-36s %10.1f ms, %s\n", "(a|aa)*$ over 2,000 nodes of 3 KB",
@@ -128,7 +128,7 @@ int main() {
     shell.OnMainWindowCreated();
     AppState& state = shell.state();
     buildStore(state);
-    tavrine::saveTreeStructure(state);
+    tavrine::saveTreeStructure(state.storeSession);
 
     size_t codeBytes = 0, nameBytes = 0;
     for (int i = 1; i < state.library.tree.count(); ++i) {

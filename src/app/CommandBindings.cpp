@@ -1,5 +1,7 @@
 #include "app/CommandBindings.h"
 
+#include <type_traits>
+
 #include "app/Shell.h"
 #include "commands/ClipCommands.h"
 #include "commands/ClipboardCommands.h"
@@ -16,38 +18,72 @@
 namespace tavrine {
 namespace {
 
-// The commands that act on the whole state, each bound as it is.
-void bindStateCommands(AppState& s) {
+// Runs `command` on the groups it takes, handed over here once.
+template <typename... Groups>
+void bind(CommandDispatcher& commands, CommandId id, void (*command)(Groups&...),
+          std::type_identity_t<Groups&>... groups) {
+    commands.registerCommand(id, [command, &groups...] { command(groups...); });
+}
+
+void bindStoreCommands(AppState& s) {
     CommandDispatcher& commands = s.commands;
-    const auto bind = [&](CommandId id, void (*command)(AppState&)) {
-        commands.registerCommand(id, [&s, command] { command(s); });
-    };
-    bind(CommandId::MoveNodeUp, MoveNodeUp);
-    bind(CommandId::MoveNodeDown, MoveNodeDown);
-    bind(CommandId::MoveNodeRight, MoveNodeRight);
-    bind(CommandId::MoveNodeLeft, MoveNodeLeft);
-    bind(CommandId::DeleteNode, DeleteNode);
-    bind(CommandId::EditRemark, EditRemark);
-    bind(CommandId::AddToClipArea, addToClipArea);
-    bind(CommandId::CopyClipAreaCode, copyClipAreaCode);
-    bind(CommandId::CopyCode, copyCode);
-    bind(CommandId::PasteCode, pasteCode);
-    bind(CommandId::OpenFind, OpenFindWindow);
-    bind(CommandId::FindNext, FindNextCommand);
-    bind(CommandId::Undo, UndoCommand);
-    bind(CommandId::Redo, RedoCommand);
-    bind(CommandId::ExportBranch, ExportBranch);
-    bind(CommandId::ImportDirectory, ImportDirectory);
-    bind(CommandId::SavePage, SavePage);
-    commands.registerCommand(CommandId::PasteAsNewNodeAuto, [&s] { pasteAsNewNode(s, -1); });
+    StoreSession& session = s.storeSession;
+    StatusLine& status = s.status;
+    bind(commands, CommandId::MoveNodeUp, MoveNodeUp, session);
+    bind(commands, CommandId::MoveNodeDown, MoveNodeDown, session);
+    bind(commands, CommandId::MoveNodeRight, MoveNodeRight, session);
+    bind(commands, CommandId::MoveNodeLeft, MoveNodeLeft, session);
+    bind(commands, CommandId::DeleteNode, DeleteNode, session, status);
+    bind(commands, CommandId::EditRemark, EditRemark, session, status, s.ports.textEntry);
+    bind(commands, CommandId::Undo, UndoCommand, session, status);
+    bind(commands, CommandId::Redo, RedoCommand, session, status);
     for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
         commands.registerCommand(createNodeCommand(kind + 1),
-                                 [&s, kind] { CreateNode(s, kind + 1); });
-        commands.registerCommand(convertNodeCommand(kind),
-                                 [&s, kind] { ConvertNode(s, static_cast<store::NodeKind>(kind)); });
-        commands.registerCommand(pasteAsNewNodeCommand(kind),
-                                 [&s, kind] { pasteAsNewNode(s, kind); });
+                                 [&session, kind] { CreateNode(session, kind + 1); });
+        commands.registerCommand(convertNodeCommand(kind), [&session, &status, kind] {
+            ConvertNode(session, status, static_cast<store::NodeKind>(kind));
+        });
     }
+}
+
+void bindClipCommands(AppState& s) {
+    CommandDispatcher& commands = s.commands;
+    StoreSession& session = s.storeSession;
+    StatusLine& status = s.status;
+    ClipboardPort& clipboard = s.ports.clipboard;
+    const auto addToClip = [&session, clipList = s.ports.clipList] {
+        addToClipArea(session, clipList);
+    };
+    commands.registerCommand(CommandId::AddToClipArea, addToClip);
+    bind(commands, CommandId::CopyClipAreaCode, copyClipAreaCode, session, status, clipboard);
+    bind(commands, CommandId::CopyCode, copyCode, session, clipboard);
+    bind(commands, CommandId::PasteCode, pasteCode, session, clipboard);
+    commands.registerCommand(CommandId::PasteAsNewNodeAuto, [&session, &status, &clipboard] {
+        pasteAsNewNode(session, status, clipboard, -1);
+    });
+    for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
+        commands.registerCommand(pasteAsNewNodeCommand(kind),
+                                 [&session, &status, &clipboard, kind] {
+                                     pasteAsNewNode(session, status, clipboard, kind);
+                                 });
+    }
+}
+
+void bindFindAndExchange(AppState& s) {
+    CommandDispatcher& commands = s.commands;
+    StoreSession& session = s.storeSession;
+    StatusLine& status = s.status;
+    bind(commands, CommandId::OpenFind, OpenFindWindow, s.ports.window);
+    bind(commands, CommandId::FindNext, FindNextCommand, session, status, s.find);
+    exchange::ExchangePort* exchange = s.ports.exchange;
+    const auto bindExchange = [&](CommandId id,
+                                  void (*command)(StoreSession&, StatusLine&, exchange::ExchangePort*)) {
+        commands.registerCommand(
+            id, [&session, &status, exchange, command] { command(session, status, exchange); });
+    };
+    bindExchange(CommandId::ExportBranch, ExportBranch);
+    bindExchange(CommandId::ImportDirectory, ImportDirectory);
+    bindExchange(CommandId::SavePage, SavePage);
 }
 
 void bindNavigation(CommandDispatcher& commands, tree::NodeTree& tree) {
@@ -82,7 +118,9 @@ void bindWindowCommands(AppState& s, LayoutState& layout) {
 }  // namespace
 
 void bindCommands(AppState& state, LayoutState& layout) {
-    bindStateCommands(state);
+    bindStoreCommands(state);
+    bindClipCommands(state);
+    bindFindAndExchange(state);
     bindNavigation(state.commands, state.library.tree);
     bindWindowCommands(state, layout);
 }

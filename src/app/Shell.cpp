@@ -66,9 +66,10 @@ Shell::Shell(const std::string& programDirectory, const Ports& ports)
 
 Shell::Shell(const platform::LibraryFiles& files, const Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
-    m_state.library.tree.setSelectionHandler([this] { OnSelectionChanged(m_state); });
+    m_state.library.tree.setSelectionHandler(
+        [this] { OnSelectionChanged(m_state.storeSession, m_state.status); });
     m_state.library.tree.setExpandHandler(
-        [this](std::span<const int> items) { OnAncestorsExpanding(m_state, items); });
+        [this](std::span<const int> items) { OnAncestorsExpanding(m_state.storeSession, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.library.tree.addItem(-1, store::rootItemText(), 0, 0, 0);
     bindCommands(m_state, m_layout);
@@ -189,12 +190,13 @@ bool Shell::OnIdle() {
 
 void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
-    writeBackShownText(m_state);  // the last edit is kept even without a later selection
-    saveTreeStructure(m_state);
+    writeBackShownText(
+        m_state.storeSession);  // the last edit is kept even without a later selection
+    saveTreeStructure(m_state.storeSession);
     m_state.library.store.records().purge();
     m_state.library.store.compactIfMostlyFree();
     m_state.library.store.close();
-    removeOwnPageFile(m_state);
+    removeOwnPageFile(m_state.textPage, m_state.library);
     SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 

@@ -12,20 +12,20 @@ namespace {
 
 constexpr int kClipTab = 2;
 
-void showEntries(AppState& state) {
-    if (state.clipListView == nullptr) return;
-    state.clipListView->showClipEntries(state.clipArea.texts());
-    state.clipListView->showClipSelection(state.clipArea.selection());
+void showEntries(StoreSession& session, ClipListPort* clipList) {
+    if (clipList == nullptr) return;
+    clipList->showClipEntries(session.clipArea.texts());
+    clipList->showClipSelection(session.clipArea.selection());
 }
 
-void showSelection(AppState& state) {
-    if (state.clipListView == nullptr) return;
-    state.clipListView->showClipSelection(state.clipArea.selection());
+void showSelection(StoreSession& session, ClipListPort* clipList) {
+    if (clipList == nullptr) return;
+    clipList->showClipSelection(session.clipArea.selection());
 }
 
-void showClipPage(AppState& state) {
-    state.textPage.currentTab = kClipTab;
-    state.ports.window.setCurrentTab(kClipTab);
+void showClipPage(StoreSession& session) {
+    session.textPage.currentTab = kClipTab;
+    session.window.setCurrentTab(kClipTab);
 }
 
 // The root's picture is the folder's, so it asks about its branch exactly when it has one.
@@ -33,8 +33,8 @@ bool isFolderWithChildren(const tree::NodeTree& tree, int index) {
     return tree.picture(index) == static_cast<int>(store::NodeKind::Folder) && tree.hasChildren(index);
 }
 
-void appendItem(AppState& state, int index) {
-    state.clipArea.add(state.library.tree.text(index), state.library.tree.value(index));
+void appendItem(StoreSession& session, int index) {
+    session.clipArea.add(session.library.tree.text(index), session.library.tree.value(index));
 }
 
 // The code of record `recno`, or the empty text when there is no such record or it cannot be
@@ -45,13 +45,13 @@ std::string codeOfRecord(const store::RecordFile& records, int recno) {
 
 // The code of the selected entries in list order, a blank line between two; an entry whose code
 // is empty adds no separator while nothing is joined yet.
-std::string selectedCode(AppState& state) {
+std::string selectedCode(StoreSession& session) {
     static const std::string separator = "\r\n\r\n";
-    store::RecordFile& records = state.library.store.records();
+    store::RecordFile& records = session.library.store.records();
     std::string result;
-    for (int j = 0; j < state.clipArea.count(); ++j) {
-        if (!state.clipArea.isSelected(j)) continue;
-        const std::string code = codeOfRecord(records, state.clipArea.entry(j).value);
+    for (int j = 0; j < session.clipArea.count(); ++j) {
+        if (!session.clipArea.isSelected(j)) continue;
+        const std::string code = codeOfRecord(records, session.clipArea.entry(j).value);
         if (!result.empty()) result += separator;
         result += code;
     }
@@ -67,91 +67,91 @@ const std::string& branchQuestion() {
 
 }  // namespace
 
-void addToClipArea(AppState& state) {
-    const int s = state.library.tree.selected();
-    if (!state.library.tree.isValid(s)) return;
-    if (!isFolderWithChildren(state.library.tree, s)) {
-        addItemToClipArea(state, false);
+void addToClipArea(StoreSession& session, ClipListPort* clipList) {
+    const int s = session.library.tree.selected();
+    if (!session.library.tree.isValid(s)) return;
+    if (!isFolderWithChildren(session.library.tree, s)) {
+        addItemToClipArea(session, clipList, false);
         return;
     }
-    const platform::MessageAnswer answer = state.ports.messages.showMessage(
+    const platform::MessageAnswer answer = session.messages.showMessage(
         branchQuestion(), platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question);
     if (answer == platform::MessageAnswer::Yes) {
-        addBranchToClipArea(state);
+        addBranchToClipArea(session, clipList);
     } else if (answer == platform::MessageAnswer::No) {
-        addItemToClipArea(state, true);
+        addItemToClipArea(session, clipList, true);
     }
 }
 
-void addItemToClipArea(AppState& state, bool force) {
-    const int s = state.library.tree.selected();
+void addItemToClipArea(StoreSession& session, ClipListPort* clipList, bool force) {
+    const int s = session.library.tree.selected();
     // With nothing selected there is no item to add (a double click beside the items).
-    if (!state.library.tree.isValid(s)) return;
-    if (!force && isFolderWithChildren(state.library.tree, s)) return;
-    appendItem(state, s);
-    showEntries(state);
-    showClipPage(state);
+    if (!session.library.tree.isValid(s)) return;
+    if (!force && isFolderWithChildren(session.library.tree, s)) return;
+    appendItem(session, s);
+    showEntries(session, clipList);
+    showClipPage(session);
 }
 
-void addBranchToClipArea(AppState& state) {
-    const int s = state.library.tree.selected();
-    if (!state.library.tree.isValid(s)) return;
+void addBranchToClipArea(StoreSession& session, ClipListPort* clipList) {
+    const int s = session.library.tree.selected();
+    if (!session.library.tree.isValid(s)) return;
     // Pre-order puts the branch below s right after it, in display order.
-    const int end = state.library.tree.branchEnd(s);
-    for (int i = s + 1; i < end; ++i) appendItem(state, i);
-    showEntries(state);
-    showClipPage(state);
+    const int end = session.library.tree.branchEnd(s);
+    for (int i = s + 1; i < end; ++i) appendItem(session, i);
+    showEntries(session, clipList);
+    showClipPage(session);
 }
 
-void copyClipAreaCode(AppState& state) {
-    const std::vector<bool> selection = state.clipArea.selection();
+void copyClipAreaCode(StoreSession& session, StatusLine& status, ClipboardPort& clipboard) {
+    const std::vector<bool> selection = session.clipArea.selection();
     const bool anySelected = std::ranges::find(selection, true) != selection.end();
-    const std::string code = anySelected ? selectedCode(state) : std::string();
+    const std::string code = anySelected ? selectedCode(session) : std::string();
     // An empty copy would only throw away what the user copied elsewhere.
     if (code.empty()) {
-        state.status.tell(2, text::utf8ToGbk(anySelected ? "选定的项目没有代码，未复制。"
-                                                         : "剪辑区中没有选定的项目，未复制。"));
+        status.tell(2, text::utf8ToGbk(anySelected ? "选定的项目没有代码，未复制。"
+                                                   : "剪辑区中没有选定的项目，未复制。"));
     } else {
-        state.ports.clipboard.writeText(code);
-        state.status.tell(2, text::utf8ToGbk("已复制。"));
+        clipboard.writeText(code);
+        status.tell(2, text::utf8ToGbk("已复制。"));
     }
 }
 
-void removeClipAreaEntries(AppState& state) {
-    state.clipArea.removeSelected();
-    showEntries(state);
+void removeClipAreaEntries(StoreSession& session, ClipListPort* clipList) {
+    session.clipArea.removeSelected();
+    showEntries(session, clipList);
 }
 
-void clearClipArea(AppState& state) {
+void clearClipArea(StoreSession& session, ClipListPort* clipList) {
     static const std::string question =
         text::utf8ToGbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
     const platform::MessageAnswer answer =
-        state.ports.messages.showMessage(question, platform::MessageButtons::OkCancel, platform::MessageIcon::Question);
+        session.messages.showMessage(question, platform::MessageButtons::OkCancel, platform::MessageIcon::Question);
     if (answer != platform::MessageAnswer::Ok) return;
-    state.clipArea.clear();
-    showEntries(state);
+    session.clipArea.clear();
+    showEntries(session, clipList);
 }
 
-void setEntrySelection(AppState& state, int how) {
+void setEntrySelection(StoreSession& session, ClipListPort* clipList, int how) {
     if (how < 0 || how > 2) return;
-    for (int j = 0; j < state.clipArea.count(); ++j) {
-        const bool selected = how == 0 || (how == 2 && !state.clipArea.isSelected(j));
-        state.clipArea.setSelected(j, selected);
+    for (int j = 0; j < session.clipArea.count(); ++j) {
+        const bool selected = how == 0 || (how == 2 && !session.clipArea.isSelected(j));
+        session.clipArea.setSelected(j, selected);
     }
-    showSelection(state);
+    showSelection(session, clipList);
 }
 
-void setClipSelectionFromView(AppState& state, const std::vector<bool>& selected) {
-    state.clipArea.setSelection(selected);
+void setClipSelectionFromView(StoreSession& session, const std::vector<bool>& selected) {
+    session.clipArea.setSelection(selected);
 }
 
-void OnClipListRightButtonUp(AppState& state) {
-    MainWindowPort& window = state.ports.window;
+void OnClipListRightButtonUp(StoreSession& session) {
+    MainWindowPort& window = session.window;
     window.popupMenu(MenuId::Clip, window.cursorX(), window.cursorY());
 }
 
-void OnItemDoubleClick(AppState& state) {
-    addItemToClipArea(state, false);
+void OnItemDoubleClick(StoreSession& session, ClipListPort* clipList) {
+    addItemToClipArea(session, clipList, false);
 }
 
 }  // namespace tavrine

@@ -6,7 +6,7 @@
 namespace tavrine {
 namespace {
 
-ClipMenuItem command(const char* id, const char* utf8, void (*run)(AppState&)) {
+ClipMenuItem command(const char* id, const char* utf8, ClipMenuCommand run) {
     return ClipMenuItem{id, text::utf8ToGbk(utf8), run};
 }
 
@@ -19,14 +19,31 @@ const std::string& clipMenuTitle() {
 
 const std::vector<ClipMenuItem>& clipMenuItems() {
     static const std::vector<ClipMenuItem> items = {
-        command("clipCopyCode", "复制代码", copyClipAreaCode),
+        command("clipCopyCode", "复制代码",
+                [](StoreSession& session, StatusLine& status, ClipboardPort& clipboard,
+                   ClipListPort*) { copyClipAreaCode(session, status, clipboard); }),
         ClipMenuItem{},
-        command("clipRemoveEntries", "移除列表", removeClipAreaEntries),
-        command("clipClearList", "清空列表", clearClipArea),
+        command("clipRemoveEntries", "移除列表",
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    removeClipAreaEntries(session, clipList);
+                }),
+        command("clipClearList", "清空列表",
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    clearClipArea(session, clipList);
+                }),
         ClipMenuItem{},
-        command("clipSelectAll", "选定全部", [](AppState& s) { setEntrySelection(s, 0); }),
-        command("clipDeselectAll", "去选全部", [](AppState& s) { setEntrySelection(s, 1); }),
-        command("clipInvertSelection", "反选全部", [](AppState& s) { setEntrySelection(s, 2); }),
+        command("clipSelectAll", "选定全部",
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    setEntrySelection(session, clipList, 0);
+                }),
+        command("clipDeselectAll", "去选全部",
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    setEntrySelection(session, clipList, 1);
+                }),
+        command("clipInvertSelection", "反选全部",
+                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                    setEntrySelection(session, clipList, 2);
+                }),
     };
     return items;
 }

@@ -4,14 +4,19 @@
 #include <vector>
 
 #include "state/AppState.h"
+#include "state/StoreSession.h"
 
 namespace tavrine {
+
+// A command of the clip menu, on the groups the clip commands take between them.
+using ClipMenuCommand = void (*)(StoreSession& session, StatusLine& status,
+                                 ClipboardPort& clipboard, ClipListPort* clipList);
 
 // One entry of the clip menu: a command, or a separator (no run, empty text and id).
 struct ClipMenuItem {
     std::string id;    // stable object name of the entry, ASCII
     std::string text;  // GBK
-    void (*run)(AppState&) = nullptr;
+    ClipMenuCommand run = nullptr;
 
     bool isSeparator() const { return run == nullptr; }
 };

@@ -18,13 +18,13 @@ bool isNodeKind(int kind) {
 
 // Adds `code` under `parent` as a new node named after its first declaration, of kind `kind`
 // (−1: detected), and selects it; a code without a declaration is refused with `refusalUtf8`.
-void addNodeFromCode(AppState& state, const std::string& code, int kind, int parent,
-                     const char* refusalUtf8) {
+void addNodeFromCode(StoreSession& session, StatusLine& status, const std::string& code, int kind,
+                     int parent, const char* refusalUtf8) {
     // A kind that names no picture would give a node nothing can show; such a request detects.
     int nodeKind = isNodeKind(kind) ? kind : -1;
     const std::string parsedName = clip::parsePasteText(code, nodeKind == -1, nodeKind);
     if (parsedName == clip::kNoDeclaration) {
-        state.status.tell(2, text::utf8ToGbk(refusalUtf8));
+        status.tell(2, text::utf8ToGbk(refusalUtf8));
         return;
     }
     // The tree shows what the store keeps, so a restart shows the same name.
@@ -34,49 +34,50 @@ void addNodeFromCode(AppState& state, const std::string& code, int kind, int par
     record.parent = parent;
     record.icon = nodeKind;
     record.code = code;
-    StoreCommand command(state, StoreCommand::Scope::Structure,
+    StoreCommand command(session, StoreCommand::Scope::Structure,
                          text::utf8ToGbk("粘贴并新建") + quotedName(name));
-    const int recno = state.library.store.addNode(record);
+    const int recno = session.library.store.addNode(record);
     if (recno == 0) {
         // Given up here, the command reports nothing at its end: this is the one report.
         command.cancel();
-        reportStoreNotWritten(state);
+        reportStoreNotWritten(session);
         return;
     }
-    const int index = state.library.tree.addItem(parent, name, nodeKind, nodeKind, recno);
-    state.library.tree.setSelected(index);
-    saveTreeStructure(state);
+    const int index = session.library.tree.addItem(parent, name, nodeKind, nodeKind, recno);
+    session.library.tree.setSelected(index);
+    saveTreeStructure(session);
 }
 
 }  // namespace
 
-void copyCode(AppState& state) {
-    state.ports.clipboard.writeText(state.textPage.codeText);
+void copyCode(StoreSession& session, ClipboardPort& clipboard) {
+    clipboard.writeText(session.textPage.codeText);
 }
 
 // The pasted text reaches the record when the text page is written back; that step is named
 // after the paste.
-void pasteCode(AppState& state) {
-    setCodeText(state, state.ports.clipboard.readText());
-    state.textPage.textPageStepLabel =
+void pasteCode(StoreSession& session, ClipboardPort& clipboard) {
+    setCodeText(session.textPage, session.library, session.window, clipboard.readText());
+    session.textPage.textPageStepLabel =
         text::utf8ToGbk("粘贴代码到") +
-        quotedName(state.library.tree.text(state.library.tree.selected()));
+        quotedName(session.library.tree.text(session.library.tree.selected()));
 }
 
-void pasteAsNewNode(AppState& state, int kind) {
-    const std::string code = state.ports.clipboard.readText();
+void pasteAsNewNode(StoreSession& session, StatusLine& status, ClipboardPort& clipboard, int kind) {
+    const std::string code = clipboard.readText();
     if (code.empty()) {
-        state.status.tell(2, text::utf8ToGbk("剪辑板为空，不能粘贴为新建项目！"));
+        status.tell(2, text::utf8ToGbk("剪辑板为空，不能粘贴为新建项目！"));
         return;
     }
     // A selected folder receives the paste; a selected snippet gets it as a sibling.
-    addNodeFromCode(state, code, kind, nodes::parentForNewNode(state.library.tree),
+    addNodeFromCode(session, status, code, kind, nodes::parentForNewNode(session.library.tree),
                     "剪辑板格式不正确，粘贴不成立！");
 }
 
-void dropTextAsNewNode(AppState& state, const std::string& code, int target) {
+void dropTextAsNewNode(StoreSession& session, StatusLine& status, const std::string& code,
+                       int target) {
     if (code.empty()) return;
-    addNodeFromCode(state, code, -1, nodes::parentForNewNodeAt(state.library.tree, target),
+    addNodeFromCode(session, status, code, -1, nodes::parentForNewNodeAt(session.library.tree, target),
                     "拖入的文本格式不正确，不能新建节点！");
 }
 

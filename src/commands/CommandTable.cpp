@@ -251,14 +251,13 @@ std::vector<KeyBinding> buildKeyBindings() {
     return b;
 }
 
-void popupAtPointer(AppState& state, MenuId menu) {
-    MainWindowPort& window = state.ports.window;
+void popupAtPointer(MainWindowPort& window, MenuId menu) {
     window.popupMenu(menu, window.cursorX() + kPopupOffset, window.cursorY() + kPopupOffset);
 }
 
-void runAction(AppState& state, const ToolbarAction& action) {
-    if (const auto* command = std::get_if<CommandId>(&action)) dispatchCommand(state, *command);
-    if (const auto* menu = std::get_if<MenuId>(&action)) popupAtPointer(state, *menu);
+void runAction(CommandDispatcher& commands, MainWindowPort& window, const ToolbarAction& action) {
+    if (const auto* command = std::get_if<CommandId>(&action)) dispatchCommand(commands, *command);
+    if (const auto* menu = std::get_if<MenuId>(&action)) popupAtPointer(window, *menu);
 }
 
 const ToolbarEntry* toolbarEntry(int buttonIndex) {
@@ -293,8 +292,8 @@ std::optional<CommandId> commandForKey(platform::Key key, Modifiers modifiers) {
     return std::nullopt;
 }
 
-bool dispatchCommand(AppState& state, CommandId command) {
-    return state.commands.dispatch(command);
+bool dispatchCommand(CommandDispatcher& commands, CommandId command) {
+    return commands.dispatch(command);
 }
 
 std::optional<CommandId> commandForEditorKey(platform::Key key, Modifiers modifiers) {
@@ -309,25 +308,27 @@ bool opensTreeMenu(platform::Key key, Modifiers modifiers) {
            (key == platform::Key::Menu && modifiers == Modifiers::None);
 }
 
-void OnTreeKey(AppState& state, platform::Key key, Modifiers modifiers) {
-    if (const auto command = commandForKey(key, modifiers)) dispatchCommand(state, *command);
+void OnTreeKey(CommandDispatcher& commands, MainWindowPort& window, platform::Key key, Modifiers modifiers) {
+    if (const auto command = commandForKey(key, modifiers)) dispatchCommand(commands, *command);
     if (opensTreeMenu(key, modifiers)) {
-        const platform::Rect item = state.ports.window.selectedItemRect();
-        state.ports.window.popupMenu(MenuId::File, item.left + kPopupOffset, item.top + item.height);
+        const platform::Rect item = window.selectedItemRect();
+        window.popupMenu(MenuId::File, item.left + kPopupOffset, item.top + item.height);
     }
 }
 
-void OnTreeRightButtonUp(AppState& state) {
-    popupAtPointer(state, MenuId::File);
+void OnTreeRightButtonUp(MainWindowPort& window) {
+    popupAtPointer(window, MenuId::File);
 }
 
-void OnToolbarClick(AppState& state, int buttonIndex) {
-    if (const ToolbarEntry* entry = toolbarEntry(buttonIndex)) runAction(state, entry->click);
+void OnToolbarClick(CommandDispatcher& commands, MainWindowPort& window, int buttonIndex) {
+    if (const ToolbarEntry* entry = toolbarEntry(buttonIndex))
+        runAction(commands, window, entry->click);
 }
 
-void OnToolbarDropDown(AppState& state, int buttonIndex) {
+void OnToolbarDropDown(CommandDispatcher& commands, MainWindowPort& window, int buttonIndex) {
     const ToolbarEntry* entry = toolbarEntry(buttonIndex);
-    if (entry && entry->style == ToolbarStyle::DropDown) runAction(state, entry->dropDown);
+    if (entry && entry->style == ToolbarStyle::DropDown)
+        runAction(commands, window, entry->dropDown);
 }
 
 }  // namespace tavrine

@@ -80,16 +80,16 @@ std::optional<CommandId> commandForEditorKey(platform::Key key, Modifiers modifi
 bool opensTreeMenu(platform::Key key, Modifiers modifiers);
 
 // Runs a command through the handler the shell bound to it; false when none is bound.
-bool dispatchCommand(AppState& state, CommandId command);
+bool dispatchCommand(CommandDispatcher& commands, CommandId command);
 
 // The tree's key-pressed handler. The key is not consumed: the tree's own handling follows. A key
 // that opens the pop-up menu pops up "&W.文件" just below the selected item.
-void OnTreeKey(AppState& state, platform::Key key, Modifiers modifiers);
+void OnTreeKey(CommandDispatcher& commands, MainWindowPort& window, platform::Key key, Modifiers modifiers);
 // The tree's right-button-released handler: pops up "&W.文件" just below right of the pointer.
-void OnTreeRightButtonUp(AppState& state);
+void OnTreeRightButtonUp(MainWindowPort& window);
 // The toolbar's button event: runs the click part of button `buttonIndex`.
-void OnToolbarClick(AppState& state, int buttonIndex);
+void OnToolbarClick(CommandDispatcher& commands, MainWindowPort& window, int buttonIndex);
 // The toolbar's drop-down event: the menu of button `buttonIndex` opens at the pointer.
-void OnToolbarDropDown(AppState& state, int buttonIndex);
+void OnToolbarDropDown(CommandDispatcher& commands, MainWindowPort& window, int buttonIndex);
 
 }  // namespace tavrine

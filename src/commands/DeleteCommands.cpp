@@ -8,87 +8,89 @@
 namespace tavrine {
 namespace {
 
-bool ask(AppState& state, const char* utf8, platform::MessageButtons buttons) {
+bool ask(StoreSession& session, const char* utf8, platform::MessageButtons buttons) {
     const platform::MessageAnswer answer =
-        state.ports.messages.showMessage(text::utf8ToGbk(utf8), buttons, platform::MessageIcon::Question);
+        session.messages.showMessage(text::utf8ToGbk(utf8), buttons, platform::MessageIcon::Question);
     return answer == platform::MessageAnswer::Ok || answer == platform::MessageAnswer::Yes;
 }
 
-void markRecordDeleted(AppState& state, int index) {
-    store::RecordFile& records = state.library.store.records();
-    if (records.hasRecord(state.library.tree.value(index))) records.markDeleted(state.library.tree.value(index));
+void markRecordDeleted(StoreSession& session, int index) {
+    store::RecordFile& records = session.library.store.records();
+    if (records.hasRecord(session.library.tree.value(index)))
+        records.markDeleted(session.library.tree.value(index));
 }
 
-std::string deletionLabel(const AppState& state, int index) {
-    return text::utf8ToGbk("删除") + quotedName(state.library.tree.text(index));
+std::string deletionLabel(const StoreSession& session, int index) {
+    return text::utf8ToGbk("删除") + quotedName(session.library.tree.text(index));
 }
 
-void clearAll(AppState& state) {
-    if (!ask(state,
+void clearAll(StoreSession& session) {
+    if (!ask(session,
              "这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样"
              "做吗？",
              platform::MessageButtons::OkCancel)) {
         return;
     }
-    StoreCommand command(state, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
-    state.library.store.records().clear();
-    state.library.store.LoadTree(state.library.tree);
+    StoreCommand command(session, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
+    session.library.store.records().clear();
+    session.library.store.LoadTree(session.library.tree);
     // The shown node's record is gone: nothing may be written back for it.
-    state.textPage.ShownRecord = 0;
-    saveTreeStructure(state);
+    session.textPage.ShownRecord = 0;
+    saveTreeStructure(session);
     // The reload leaves nothing selected; show the root rather than the vanished node.
-    state.library.tree.setSelected(0);
+    session.library.tree.setSelected(0);
 }
 
 // The marks and the renumbering that moves the marked records behind the live ones are one
 // commit: on their own, the marks would be purged at the next start under parent indices that
 // still count the purged records.
-void deleteWithBranch(AppState& state, int s) {
-    if (!ask(state, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo)) return;
-    StoreCommand command(state, StoreCommand::Scope::Structure,
-                         deletionLabel(state, s) + text::utf8ToGbk("及其 ") +
-                             std::to_string(CountDescendants(state.library.tree, s)) +
+void deleteWithBranch(StoreSession& session, StatusLine& status, int s) {
+    if (!ask(session, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo)) return;
+    StoreCommand command(session, StoreCommand::Scope::Structure,
+                         deletionLabel(session, s) + text::utf8ToGbk("及其 ") +
+                             std::to_string(CountDescendants(session.library.tree, s)) +
                              text::utf8ToGbk(" 个子节点"));
     // The shown node's record goes with the branch: nothing may be written back for it.
-    state.textPage.ShownRecord = 0;
-    DeleteBranch(state, s);
-    OnSelectionChanged(state);
-    saveTreeStructure(state);
+    session.textPage.ShownRecord = 0;
+    DeleteBranch(session, s);
+    OnSelectionChanged(session, status);
+    saveTreeStructure(session);
 }
 
-void deleteLeaf(AppState& state, int s) {
-    StoreCommand command(state, StoreCommand::Scope::Structure, deletionLabel(state, s));
+void deleteLeaf(StoreSession& session, int s) {
+    StoreCommand command(session, StoreCommand::Scope::Structure, deletionLabel(session, s));
     // The shown node's record goes: nothing may be written back for it.
-    state.textPage.ShownRecord = 0;
-    markRecordDeleted(state, s);
-    state.library.tree.removeItem(s);
-    saveTreeStructure(state);
+    session.textPage.ShownRecord = 0;
+    markRecordDeleted(session, s);
+    session.library.tree.removeItem(s);
+    saveTreeStructure(session);
 }
 
 }  // namespace
 
-void DeleteNode(AppState& state) {
-    const int s = state.library.tree.selected();
+void DeleteNode(StoreSession& session, StatusLine& status) {
+    const int s = session.library.tree.selected();
     if (s <= 0) {
-        clearAll(state);
-    } else if (state.library.tree.hasChildren(s)) {
-        deleteWithBranch(state, s);
+        clearAll(session);
+    } else if (session.library.tree.hasChildren(s)) {
+        deleteWithBranch(session, status, s);
     } else {
-        deleteLeaf(state, s);
+        deleteLeaf(session, s);
     }
 }
 
-void DeleteBranch(AppState& state, int index) {
-    if (!state.library.tree.isValid(index)) return;
+void DeleteBranch(StoreSession& session, int index) {
+    if (!session.library.tree.isValid(index)) return;
     {
-        StoreCommand command(state, StoreCommand::Scope::Structure);
+        StoreCommand command(session, StoreCommand::Scope::Structure);
         for (int i = index + 1;
-             i < state.library.tree.count() && isDescendant(state.library.tree, index, i); ++i) {
-            markRecordDeleted(state, i);
+             i < session.library.tree.count() && isDescendant(session.library.tree, index, i);
+             ++i) {
+            markRecordDeleted(session, i);
         }
-        markRecordDeleted(state, index);
+        markRecordDeleted(session, index);
     }
-    state.library.tree.removeItem(index);
+    session.library.tree.removeItem(index);
 }
 
 bool isDescendant(const tree::NodeTree& tree, int ancestor, int item) {

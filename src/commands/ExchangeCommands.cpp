@@ -57,25 +57,25 @@ std::string listed(std::string heading, const std::vector<std::string>& lines) {
     return heading;
 }
 
-void reportKeptEntries(AppState& state, const std::vector<std::string>& kept) {
+void reportKeptEntries(StoreSession& session, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
-    platform::warn(state.ports.messages,
+    platform::warn(session.messages,
          gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
                     "未删除：",
                     kept)));
 }
 
 // The export's directory may be written: it is empty, or its earlier export may be replaced.
-bool mayExportInto(AppState& state, const fs::path& dir) {
+bool mayExportInto(StoreSession& session, const fs::path& dir) {
     const std::string shown = quotedPath(platform::toUtf8(dir));
     switch (inspectTarget(dir)) {
         case TargetState::Empty:
             return true;
         case TargetState::Unusable:
-            platform::warn(state.ports.messages, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
+            platform::warn(session.messages, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
             return false;
         case TargetState::NotEmpty:
-            platform::warn(state.ports.messages,
+            warn(session.messages,
                  gbk("目录") + shown +
                      gbk("不是空的，也不是导出的目录；为免覆盖其中的文件，未导出。请选择一个"
                          "空目录或新目录。"));
@@ -83,52 +83,53 @@ bool mayExportInto(AppState& state, const fs::path& dir) {
         case TargetState::EarlierExport:
             break;
     }
-    const platform::MessageAnswer answer = state.ports.messages.showMessage(
+    const platform::MessageAnswer answer = session.messages.showMessage(
         gbk("目录") + shown +
             gbk("中已有导出的文件。要用这次导出替换它们吗？（只删除上次导出写出的文件）"),
         platform::MessageButtons::YesNo, platform::MessageIcon::Question);
     if (answer != platform::MessageAnswer::Yes) return false;
     const EarlierExportRemoval removal = removeEarlierExport(dir);
     if (removal.error.empty()) {
-        reportKeptEntries(state, removal.kept);
+        reportKeptEntries(session, removal.kept);
         return true;
     }
-    platform::warn(state.ports.messages,
+    platform::warn(session.messages,
          gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
     return false;
 }
 
-void reportExport(AppState& state, const ExportResult& result, const fs::path& dir) {
+void reportExport(StoreSession& session, StatusLine& status, const ExportResult& result,
+                  const fs::path& dir) {
     const std::string shown = quotedPath(platform::toUtf8(dir));
     const std::string count = std::to_string(result.nodes);
     switch (result.outcome) {
         case ExportResult::Outcome::Done:
-            state.status.tell(2, gbk("已导出 " + count + " 个节点到") + shown + gbk("。"));
+            status.tell(2, gbk("已导出 " + count + " 个节点到") + shown + gbk("。"));
             return;
         case ExportResult::Outcome::Cancelled:
-            state.status.tell(2, gbk("导出已取消：") + shown +
-                                     gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
+            status.tell(2, gbk("导出已取消：") + shown +
+                               gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
             return;
         case ExportResult::Outcome::Failed:
-            platform::warn(state.ports.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
-                                           gbk("。已写出的部分留在") + shown +
-                                           gbk("中，没有导出清单。"));
+            platform::warn(session.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
+                                       gbk("。已写出的部分留在") + shown +
+                                       gbk("中，没有导出清单。"));
             return;
         case ExportResult::Outcome::Unreadable:
-            platform::logFailure("导出", state.library.store.records().lastError());
-            platform::warn(state.ports.messages,
-                 gbk("导出失败：无法从数据库读取节点") + quotedName(result.failedNode) +
-                     gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
+            platform::logFailure("导出", session.library.store.records().lastError());
+            warn(session.messages, gbk("导出失败：无法从数据库读取节点") +
+                                       quotedName(result.failedNode) + gbk("。已写出的部分留在") +
+                                       shown + gbk("中，没有导出清单。"));
             return;
     }
 }
 
-void reportBadFiles(AppState& state, const std::vector<SkippedFile>& files) {
+void reportBadFiles(StoreSession& session, const std::vector<SkippedFile>& files) {
     if (files.empty()) return;
     std::vector<std::string> lines;
     for (const SkippedFile& file : files)
         lines.push_back(file.path + "（" + skipReasonText(file.reason) + "）");
-    platform::warn(state.ports.messages, gbk(listed("以下文件未导入：", lines)));
+    platform::warn(session.messages, gbk(listed("以下文件未导入：", lines)));
 }
 
 // The directory's own name, for the undo step and the messages.
@@ -143,100 +144,100 @@ std::string importLabel(const std::string& dirName, int nodes) {
 }
 
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
-bool runImport(AppState& state, exchange::ExchangePort& port, const ImportPlan& plan,
-               const std::string& dirName, ImportResult& result) {
-    const int parent = nodes::parentForNewNode(state.library.tree);
-    StoreCommand command(state, StoreCommand::Scope::Structure, importLabel(dirName, 0));
+bool runImport(StoreSession& session, StatusLine& status, ExchangePort& port,
+               const ImportPlan& plan, const std::string& dirName, ImportResult& result) {
+    const int parent = nodes::parentForNewNode(session.library.tree);
+    StoreCommand command(session, StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),
                         static_cast<int>(plan.nodes.size()));
-        result = importPlan(state.library.store, state.library.tree, parent, plan, run.progress());
+        result =
+            importPlan(session.library.store, session.library.tree, parent, plan, run.progress());
     }
     if (result.outcome != ImportResult::Outcome::Done) {
         command.cancel();
         if (result.outcome == ImportResult::Outcome::Cancelled)
-            state.status.tell(2, gbk("导入已取消，未作任何改动。"));
-        if (result.outcome == ImportResult::Outcome::StoreRefused) reportStoreNotWritten(state);
+            status.tell(2, gbk("导入已取消，未作任何改动。"));
+        if (result.outcome == ImportResult::Outcome::StoreRefused) reportStoreNotWritten(session);
         return false;
     }
     command.relabel(importLabel(dirName, result.nodes));
-    saveTreeStructure(state);
-    if (result.nodes > 0) state.library.tree.setSelected(result.firstIndex);
+    saveTreeStructure(session);
+    if (result.nodes > 0) session.library.tree.setSelected(result.firstIndex);
     return command.finish();
 }
 
 }  // namespace
 
-void ExportBranch(AppState& state) {
-    const int selected = state.library.tree.selected();
-    if (!state.ports.exchange || !state.library.store.isOpen() ||
-        !state.library.tree.isValid(selected))
+void ExportBranch(StoreSession& session, StatusLine& status, ExchangePort* exchange) {
+    const int selected = session.library.tree.selected();
+    if (!exchange || !session.library.store.isOpen() || !session.library.tree.isValid(selected))
         return;
-    writeBackShownText(state);
-    const std::string name = selected == 0 ? store::rootItemText() : state.library.tree.text(selected);
+    writeBackShownText(session);
+    const std::string name = selected == 0 ? store::rootItemText() : session.library.tree.text(selected);
     // A directory refused (or not to be replaced) brings the dialog back for another.
     std::optional<exchange::ExchangePort::ExportChoice> choice;
     fs::path dir;
     do {
-        choice = state.ports.exchange->chooseExportDirectory(name);
+        choice = exchange->chooseExportDirectory(name);
         if (!choice) return;
         dir = platform::toPath(choice->directory);
-    } while (!mayExportInto(state, dir));
+    } while (!mayExportInto(session, dir));
     ExportResult result;
     {
-        ProgressRun run(*state.ports.exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
-                        exportedNodeCount(state.library.tree, selected));
-        result = exportBranch(state.library.store, state.library.tree, selected, dir,
+        ProgressRun run(*exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
+                        exportedNodeCount(session.library.tree, selected));
+        result = exportBranch(session.library.store, session.library.tree, selected, dir,
                               choice->encoding, run.progress());
     }
-    reportExport(state, result, dir);
+    reportExport(session, status, result, dir);
 }
 
-void ImportDirectory(AppState& state) {
-    if (!state.ports.exchange || !state.library.store.isOpen()) return;
-    writeBackShownText(state);
-    const auto chosen = state.ports.exchange->chooseImportDirectory();
+void ImportDirectory(StoreSession& session, StatusLine& status, ExchangePort* exchange) {
+    if (!exchange || !session.library.store.isOpen()) return;
+    writeBackShownText(session);
+    const auto chosen = exchange->chooseImportDirectory();
     if (!chosen) return;
     const fs::path dir = platform::toPath(*chosen);
     const std::string dirName = directoryName(dir);
     std::string error;
     const std::optional<ImportPlan> plan = planImport(dir, error);
     if (!plan) {
-        platform::warn(state.ports.messages,
+        platform::warn(session.messages,
              gbk("无法导入") + quotedPath(*chosen) + gbk("：" + error + "。未导入任何内容。"));
         return;
     }
     ImportResult result;
-    if (!plan->nodes.empty() && !runImport(state, *state.ports.exchange, *plan, dirName, result))
+    if (!plan->nodes.empty() && !runImport(session, status, *exchange, *plan, dirName, result))
         return;
     const int skipped = plan->nodes.empty()
                             ? plan->otherFiles + static_cast<int>(plan->skipped.size())
                             : result.skippedFiles;
-    state.status.tell(2, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
-                             std::to_string(skipped) + " 个文件。"));
-    reportBadFiles(state, plan->nodes.empty() ? plan->skipped : result.badFiles);
+    status.tell(2, gbk("已导入 " + std::to_string(result.nodes) + " 个节点，跳过 " +
+                       std::to_string(skipped) + " 个文件。"));
+    reportBadFiles(session, plan->nodes.empty() ? plan->skipped : result.badFiles);
 }
 
-void SavePage(AppState& state) {
-    const int selected = state.library.tree.selected();
-    if (!state.ports.exchange || selected <= 0) return;
-    const std::string name = state.library.tree.text(selected);
-    const auto chosen = state.ports.exchange->choosePageFile(name);
+void SavePage(StoreSession& session, StatusLine& status, ExchangePort* exchange) {
+    const int selected = session.library.tree.selected();
+    if (!exchange || selected <= 0) return;
+    const std::string name = session.library.tree.text(selected);
+    const auto chosen = exchange->choosePageFile(name);
     if (!chosen) return;
     const fs::path file = platform::toPath(*chosen);
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        const platform::MessageAnswer answer = state.ports.messages.showMessage(
+        const platform::MessageAnswer answer = session.messages.showMessage(
             gbk("文件") + quotedPath(*chosen) + gbk("已存在。要替换它吗？"), platform::MessageButtons::YesNo,
             platform::MessageIcon::Question);
         if (answer != platform::MessageAnswer::Yes) return;
     }
     if (!platform::writeFile(platform::toUtf8(file),
-                             standalonePage(name, state.textPage.codeText))) {
-        platform::warn(state.ports.messages, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
+                             standalonePage(name, session.textPage.codeText))) {
+        platform::warn(session.messages, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
         return;
     }
-    state.status.tell(2, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));
+    status.tell(2, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));
 }
 
 }  // namespace tavrine

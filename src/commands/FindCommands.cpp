@@ -45,19 +45,20 @@ bool readFlag(const platform::SettingsFile& settings, const std::string& key) {
 std::string firstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
 // The code of the node at tree index `index`; the root, which has no record, has none.
-std::string codeOf(AppState& state, int index) {
-    const int recno = state.library.tree.value(index);
-    return state.library.store.records().textAt(recno, store::field::Code).value_or(std::string());
+std::string codeOf(StoreSession& session, int index) {
+    const int recno = session.library.tree.value(index);
+    return session.library.store.records().textAt(recno, store::field::Code).value_or(std::string());
 }
 
 using TextTest = std::function<bool(std::string_view searched)>;
 
 // Whether the searched text of item `index`, by target, is not empty and passes `test`.
-bool isHit(const AppState& state, int index, const std::string& code, const TextTest& test) {
-    const std::string& name = state.library.tree.text(index);
+bool isHit(const StoreSession& session, const FindState& find, int index, const std::string& code,
+           const TextTest& test) {
+    const std::string& name = session.library.tree.text(index);
     std::string_view searched;
     std::string joined;
-    switch (state.find.settings.target) {
+    switch (find.settings.target) {
         case Names: searched = name; break;
         case Code: searched = code; break;
         default:
@@ -79,11 +80,11 @@ void beatWalk(const tree::NodeTree& tree, int first, int index) {
 
 // The first item from `first` on whose searched text passes `test`, going to each record in turn;
 // −1 when there is none.
-int firstHitByRecord(AppState& state, int first, const TextTest& test) {
-    const bool needsCode = state.find.settings.target != Names;
-    for (int i = first; i < state.library.tree.count(); ++i) {
-        if (isHit(state, i, needsCode ? codeOf(state, i) : std::string(), test)) return i;
-        beatWalk(state.library.tree, first, i);
+int firstHitByRecord(StoreSession& session, FindState& find, int first, const TextTest& test) {
+    const bool needsCode = find.settings.target != Names;
+    for (int i = first; i < session.library.tree.count(); ++i) {
+        if (isHit(session, find, i, needsCode ? codeOf(session, i) : std::string(), test)) return i;
+        beatWalk(session.library.tree, first, i);
     }
     return -1;
 }
@@ -99,30 +100,31 @@ bool recordsFollowTree(const tree::NodeTree& tree, int first) {
 
 // As firstHitByRecord, reading the codes in one pass over the store: each item then costs one
 // step of a single statement instead of a query of its own.
-int firstHitByScan(AppState& state, int first, const TextTest& test) {
-    const int offset = state.library.tree.value(first) - first;
+int firstHitByScan(StoreSession& session, FindState& find, int first, const TextTest& test) {
+    const int offset = session.library.tree.value(first) - first;
     int hit = -1;
-    const bool scanned = state.library.store.records().scanMemo(
-        store::field::Code, state.library.tree.value(first), [&](int recno, const std::string& code) {
+    const bool scanned = session.library.store.records().scanMemo(
+        store::field::Code, session.library.tree.value(first), [&](int recno, const std::string& code) {
             const int index = recno - offset;
-            if (index >= state.library.tree.count()) return false;
-            if (isHit(state, index, code, test)) hit = index;
-            beatWalk(state.library.tree, first, index);
+            if (index >= session.library.tree.count()) return false;
+            if (isHit(session, find, index, code, test)) hit = index;
+            beatWalk(session.library.tree, first, index);
             return hit < 0;
         });
-    return scanned ? hit : firstHitByRecord(state, first, test);
+    return scanned ? hit : firstHitByRecord(session, find, first, test);
 }
 
-int firstHit(AppState& state, int first, const TextTest& test) {
-    if (first >= state.library.tree.count()) return -1;
+int firstHit(StoreSession& session, FindState& find, int first, const TextTest& test) {
+    if (first >= session.library.tree.count()) return -1;
     // The root has no record: its searched text is its name alone.
     if (first == 0) {
-        if (isHit(state, 0, std::string(), test)) return 0;
-        return firstHit(state, 1, test);
+        if (isHit(session, find, 0, std::string(), test)) return 0;
+        return firstHit(session, find, 1, test);
     }
     const bool scan =
-        state.find.settings.target != Names && recordsFollowTree(state.library.tree, first);
-    return scan ? firstHitByScan(state, first, test) : firstHitByRecord(state, first, test);
+        find.settings.target != Names && recordsFollowTree(session.library.tree, first);
+    return scan ? firstHitByScan(session, find, first, test)
+                : firstHitByRecord(session, find, first, test);
 }
 
 bool usesPattern(const search::FindSettings& f) {
@@ -135,21 +137,21 @@ bool matchesPlain(const search::FindSettings& f, std::string_view searched) {
     return search::containsPlainText(searched, f.content, f.caseSensitive);
 }
 
-bool matchesPattern(AppState& state, std::string_view searched, search::TimeBudget& budget) {
-    if (state.find.matcher.execute(searched, budget) == 0) return false;
-    return !state.find.settings.exactMatch || state.find.matcher.getMatchText(1) == searched;
+bool matchesPattern(FindState& find, std::string_view searched, search::TimeBudget& budget) {
+    if (find.matcher.execute(searched, budget) == 0) return false;
+    return !find.settings.exactMatch || find.matcher.getMatchText(1) == searched;
 }
 
-bool matches(AppState& state, std::string_view searched, search::TimeBudget& budget) {
-    return usesPattern(state.find.settings) ? matchesPattern(state, searched, budget)
-                                            : matchesPlain(state.find.settings, searched);
+bool matches(FindState& find, std::string_view searched, search::TimeBudget& budget) {
+    return usesPattern(find.settings) ? matchesPattern(find, searched, budget)
+                                      : matchesPlain(find.settings, searched);
 }
 
-void prepareMatcher(AppState& state) {
-    const search::FindSettings& f = state.find.settings;
+void prepareMatcher(FindState& find) {
+    const search::FindSettings& f = find.settings;
     const std::string pattern =
         f.mode == Wildcard ? search::wildcardToPattern(f.content) : f.content;
-    state.find.matcher.create(pattern, !f.caseSensitive, f.multiLineMatch, f.globalMatch);
+    find.matcher.create(pattern, !f.caseSensitive, f.multiLineMatch, f.globalMatch);
 }
 
 struct Hit {
@@ -158,12 +160,12 @@ struct Hit {
 
 // The first match in the searched text of the item the walk stopped at. The walk stops at its
 // first hit, so the matcher's last run was over that very text.
-std::optional<Hit> firstMatch(const AppState& state, std::string_view searched) {
-    const search::FindSettings& f = state.find.settings;
+std::optional<Hit> firstMatch(const FindState& find, std::string_view searched) {
+    const search::FindSettings& f = find.settings;
     if (usesPattern(f)) {
-        const long long start = state.find.matcher.getMatchFirstIndex(1);
+        const long long start = find.matcher.getMatchFirstIndex(1);
         if (start < 0) return std::nullopt;
-        return Hit{static_cast<std::size_t>(start), state.find.matcher.getMatchText(1).size()};
+        return Hit{static_cast<std::size_t>(start), find.matcher.getMatchText(1).size()};
     }
     if (f.exactMatch) return Hit{0, searched.size()};
     const std::size_t start = search::findPlainText(searched, f.content, f.caseSensitive);
@@ -173,42 +175,41 @@ std::optional<Hit> firstMatch(const AppState& state, std::string_view searched) 
 
 // When the first match in item `index`'s searched text begins in its code, the text page, which
 // shows that code now, selects the match. A match in the name selects nothing there.
-void showHitInCode(AppState& state, int index) {
-    const search::FindSettings& f = state.find.settings;
-    if (f.target == Names || state.textPage.ShownRecord == 0 ||
-        state.textPage.ShownRecord != state.library.tree.value(index))
+void showHitInCode(StoreSession& session, FindState& find, int index) {
+    const search::FindSettings& f = find.settings;
+    if (f.target == Names || session.textPage.ShownRecord == 0 ||
+        session.textPage.ShownRecord != session.library.tree.value(index))
         return;
-    const std::string name = f.target == Code ? std::string() : state.library.tree.text(index);
-    const std::optional<Hit> hit = firstMatch(state, name + state.textPage.codeText);
+    const std::string name = f.target == Code ? std::string() : session.library.tree.text(index);
+    const std::optional<Hit> hit = firstMatch(find, name + session.textPage.codeText);
     if (!hit || hit->start < name.size()) return;
-    state.ports.window.selectCodeRange(hit->start - name.size(), hit->length);
+    session.window.selectCodeRange(hit->start - name.size(), hit->length);
 }
 
-void reportFound(AppState& state, int index) {
+void reportFound(StoreSession& session, StatusLine& status, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
-    state.status.tell(2,
-                      before + std::to_string(index + 1) + after + state.library.tree.text(index));
+    status.tell(2, before + std::to_string(index + 1) + after + session.library.tree.text(index));
 }
 
-void reportTooComplex(AppState& state) {
+void reportTooComplex(StatusLine& status) {
     static const std::string message = text::utf8ToGbk("查找已停止：表达式过于复杂。");
-    state.status.tell(2, message);
+    status.tell(2, message);
 }
 
 // A regular expression that does not compile is the user's to mend, which a search that then
 // finds nothing would hide: say what is wrong and where.
-void reportRejectedPattern(AppState& state, const search::PatternError& error) {
+void reportRejectedPattern(StatusLine& status, const search::PatternError& error) {
     const std::string where =
         error.atEnd ? "末尾" : "第 " + std::to_string(error.position) + " 个字符处";
-    state.status.tell(2, text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
-                             text::utf8ToGbk("。"));
+    status.tell(2, text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
+                       text::utf8ToGbk("。"));
 }
 
-void reportNothingFound(AppState& state) {
+void reportNothingFound(StoreSession& session) {
     static const std::string message = text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
-    state.ports.messages.showMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Information);
-    state.library.tree.setSelected(0);
+    session.messages.showMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    session.library.tree.setSelected(0);
 }
 
 }  // namespace
@@ -236,12 +237,13 @@ void saveFindSettings(const FindState& find, const platform::SettingsFile& setti
     settings.write(section, keys().globalMatch, platform::logicalText(f.globalMatch));
 }
 
-void findNext(AppState& state, const search::Clock& clock) {
-    if (usesPattern(state.find.settings)) prepareMatcher(state);
+void findNext(StoreSession& session, StatusLine& status, FindState& find,
+              const search::Clock& clock) {
+    if (usesPattern(find.settings)) prepareMatcher(find);
     // A wildcard always compiles: everything in it but its two wildcards is literal.
-    if (state.find.settings.mode == RegularExpression) {
-        if (const auto error = state.find.matcher.getPatternError()) {
-            reportRejectedPattern(state, *error);
+    if (find.settings.mode == RegularExpression) {
+        if (const auto error = find.matcher.getPatternError()) {
+            reportRejectedPattern(status, *error);
             return;
         }
     }
@@ -249,33 +251,35 @@ void findNext(AppState& state, const search::Clock& clock) {
     // A spent budget ends the walk as a hit does; a run that found its match still counts.
     bool stopped = false;
     // With nothing selected the walk starts at the root item itself.
-    const int hit =
-        firstHit(state, state.library.tree.selected() + 1, [&](std::string_view searched) {
-            if (matches(state, searched, budget)) return true;
-            stopped = budget.spent();
-            return stopped;
-        });
+    const int hit = firstHit(session, find, session.library.tree.selected() + 1,
+                             [&](std::string_view searched) {
+                                 if (matches(find, searched, budget)) return true;
+                                 stopped = budget.spent();
+                                 return stopped;
+                             });
     if (stopped) {
-        reportTooComplex(state);
+        reportTooComplex(status);
         return;
     }
     if (hit < 0) {
-        reportNothingFound(state);
+        reportNothingFound(session);
         return;
     }
-    state.library.tree.setSelected(hit);
-    reportFound(state, hit);
-    showHitInCode(state, hit);
+    session.library.tree.setSelected(hit);
+    reportFound(session, status, hit);
+    showHitInCode(session, find, hit);
 }
 
-void OpenFindWindow(AppState& state) { state.ports.window.openFindWindow(false); }
+void OpenFindWindow(MainWindowPort& window) {
+    window.openFindWindow(false);
+}
 
-void FindNextCommand(AppState& state) {
-    if (state.find.settings.content.empty()) {
-        state.ports.window.openFindWindow(true);
+void FindNextCommand(StoreSession& session, StatusLine& status, FindState& find) {
+    if (find.settings.content.empty()) {
+        session.window.openFindWindow(true);
         return;
     }
-    findNext(state);
+    findNext(session, status, find);
 }
 
 }  // namespace tavrine

@@ -4,10 +4,11 @@
 
 #include "search/TimeBudget.h"
 #include "state/AppState.h"
+#include "state/StoreSession.h"
 
 namespace tavrine {
 
-// Fills state.find.settings from the section "查找" of the settings file: a target or mode
+// Fills find.settings from the section "查找" of the settings file: a target or mode
 // outside 0 to 2 reads as 0, a flag is true only for the text "真".
 void loadFindSettings(FindState& find, const platform::SettingsFile& settings);
 // Writes the seven find keys to the section "查找" in their order. A line break in the content
@@ -22,13 +23,14 @@ void saveFindSettings(const FindState& find, const platform::SettingsFile& setti
 // up it stops, keeps the selection and says so in status part 2. A regular expression that does
 // not compile is not searched for: status part 2 gives the engine's reason and the position, and
 // the selection stays.
-void findNext(AppState& state, const search::Clock& clock = &std::chrono::steady_clock::now);
+void findNext(StoreSession& session, StatusLine& status, FindState& find,
+              const search::Clock& clock = &std::chrono::steady_clock::now);
 
 inline constexpr std::chrono::milliseconds kPatternSearchTime{2000};
 
 // Opens the find window (non-modal), or brings it to the front.
-void OpenFindWindow(AppState& state);
+void OpenFindWindow(MainWindowPort& window);
 // Runs findNext when there is something to search for; otherwise opens the find window modally.
-void FindNextCommand(AppState& state);
+void FindNextCommand(StoreSession& session, StatusLine& status, FindState& find);
 
 }  // namespace tavrine

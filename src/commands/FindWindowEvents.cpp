@@ -30,15 +30,15 @@ void OnFindModeClicked(search::FindSettings& settings, bool plainChecked, bool w
     settings.mode = plainChecked ? 0 : wildcardChecked ? 1 : 2;
 }
 
-void OnFindPlaceLinkPressed(AppState& state) {
+void OnFindPlaceLinkPressed(StoreSession& session) {
     static const std::string text = text::utf8ToGbk(
         "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"
         "如果想要查找全部，请将顶级父节点选中。");
-    state.ports.messages.showMessage(text, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    session.messages.showMessage(text, platform::MessageButtons::Ok, platform::MessageIcon::Information);
 }
 
-void OnFindWindowDestroyed(AppState& state) {
-    saveFindSettings(state.find, state.library.settings);
+void OnFindWindowDestroyed(StoreSession& session, FindState& find) {
+    saveFindSettings(find, session.library.settings);
 }
 
 }  // namespace tavrine

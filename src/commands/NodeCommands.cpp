@@ -24,48 +24,48 @@ std::string creationLabel(const std::string& name) {
     return text::utf8ToGbk("新建") + quotedName(name);
 }
 
-void CreateNode(AppState& state, int kindNumber) {
+void CreateNode(StoreSession& session, int kindNumber) {
     if (kindNumber < 1 || kindNumber > store::kNodeKindCount) return;
     const int kind = kindNumber - 1;
-    const int p = nodes::parentForNewNode(state.library.tree);
-    store::RecordFile& records = state.library.store.records();
-    StoreCommand command(state, StoreCommand::Scope::Structure,
+    const int p = nodes::parentForNewNode(session.library.tree);
+    store::RecordFile& records = session.library.store.records();
+    StoreCommand command(session, StoreCommand::Scope::Structure,
                          creationLabel(store::defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     const std::optional<int> recno =
         records.addRecord({store::defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
     if (!recno) return;
     command.createsNode(*recno);
-    const int d = state.library.tree.addItem(
-        p, records.textAt(*recno, store::field::Name).value_or(""), kind, kind, *recno);
-    saveTreeStructure(state);
+    const int d = session.library.tree.addItem(p, records.textAt(*recno, store::field::Name).value_or(""),
+                                               kind, kind, *recno);
+    saveTreeStructure(session);
     // The tree raises its about-to-expand event for this, which records the state.
-    OnItemExpanding(state, p);
+    OnItemExpanding(session, p);
     // Opening the editor makes the new item the selected one, which shows it.
-    state.library.tree.setSelected(d);
+    session.library.tree.setSelected(d);
     // A node the store did not take is gone again; there is nothing to name.
     if (!command.finish()) return;
-    state.ports.window.beginLabelEdit(d);
+    session.window.beginLabelEdit(d);
 }
 
-void ConvertNode(AppState& state, store::NodeKind kind) {
+void ConvertNode(StoreSession& session, StatusLine& status, store::NodeKind kind) {
     const int k = static_cast<int>(kind);
-    const int s = state.library.tree.selected();
+    const int s = session.library.tree.selected();
     if (s <= 0 || k < 0 || k >= store::kNodeKindCount) return;
-    if (state.library.tree.picture(s) == 0 && state.library.tree.hasChildren(s)) {
-        state.status.tell(2, folderRefusalText());
+    if (session.library.tree.picture(s) == 0 && session.library.tree.hasChildren(s)) {
+        status.tell(2, folderRefusalText());
         return;
     }
-    StoreCommand command(state, StoreCommand::Scope::Structure,
-                         text::utf8ToGbk("将") + quotedName(state.library.tree.text(s)) +
+    StoreCommand command(session, StoreCommand::Scope::Structure,
+                         text::utf8ToGbk("将") + quotedName(session.library.tree.text(s)) +
                              text::utf8ToGbk("转为") + store::kindTerm(k));
-    state.library.tree.setPicture(s, k, k);
-    store::RecordFile& records = state.library.store.records();
-    const int recno = state.library.tree.value(s);
+    session.library.tree.setPicture(s, k, k);
+    store::RecordFile& records = session.library.store.records();
+    const int recno = session.library.tree.value(s);
     if (records.hasRecord(recno)) records.write(recno, store::field::Icon, std::int64_t{k});
     // Leaving and re-entering the node stores its edited text and shows the new picture.
-    state.library.tree.setSelected(-1);
-    state.library.tree.setSelected(s);
+    session.library.tree.setSelected(-1);
+    session.library.tree.setSelected(s);
 }
 
 }  // namespace tavrine

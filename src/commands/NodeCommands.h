@@ -2,6 +2,7 @@
 
 #include "nodes/TreeRules.h"
 #include "state/AppState.h"
+#include "state/StoreSession.h"
 #include "store/NodeRecord.h"
 
 namespace tavrine {
@@ -12,10 +13,10 @@ namespace tavrine {
 // The undo step's name for the creation of node `name`: 新建“name”.
 std::string creationLabel(const std::string& name);
 
-void CreateNode(AppState& state, int kindNumber);
+void CreateNode(StoreSession& session, int kindNumber);
 
 // The convert commands: gives the selected node `kind`. Nothing for the root or no selection; a
 // folder with children is refused with a message in status part 2.
-void ConvertNode(AppState& state, store::NodeKind kind);
+void ConvertNode(StoreSession& session, StatusLine& status, store::NodeKind kind);
 
 }  // namespace tavrine

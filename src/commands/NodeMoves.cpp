@@ -18,39 +18,40 @@ void releaseSelection(tree::NodeTree& tree) {
 }
 
 // A move of item `index` as one step named `verbUtf8` and the node.
-StoreCommand moveCommand(AppState& state, const char* verbUtf8, int index) {
-    return StoreCommand(state, StoreCommand::Scope::Structure,
-                        text::utf8ToGbk(verbUtf8) + quotedName(state.library.tree.text(index)));
+StoreCommand moveCommand(StoreSession& session, const char* verbUtf8, int index) {
+    return StoreCommand(session, StoreCommand::Scope::Structure,
+                        text::utf8ToGbk(verbUtf8) + quotedName(session.library.tree.text(index)));
 }
 
 // A move of the selected node.
-StoreCommand moveCommand(AppState& state, const char* verbUtf8) {
-    return moveCommand(state, verbUtf8, state.library.tree.selected());
+StoreCommand moveCommand(StoreSession& session, const char* verbUtf8) {
+    return moveCommand(session, verbUtf8, session.library.tree.selected());
 }
 
 // Selects the moved node, which shows it (after writing the text page back), and stores the new
 // structure.
-void finishMove(AppState& state, int result) {
-    state.library.tree.setSelected(result);
-    saveTreeStructure(state);
+void finishMove(StoreSession& session, int result) {
+    session.library.tree.setSelected(result);
+    saveTreeStructure(session);
 }
 
 // Moves the branch of `index` to child `row` of `parentIndex`, counted once it has left; returns
 // its new index.
-int relocateBranch(AppState& state, int index, int parentIndex, int row) {
-    releaseSelection(state.library.tree);
-    return state.library.tree.moveBranch(index, parentIndex, row);
+int relocateBranch(StoreSession& session, int index, int parentIndex, int row) {
+    releaseSelection(session.library.tree);
+    return session.library.tree.moveBranch(index, parentIndex, row);
 }
 
 // A move that ends under `parent` makes it a folder, so that only folders have children.
-void finishMoveInto(AppState& state, int result) {
-    MarkAsFolder(state, state.library.tree.parent(result));
-    finishMove(state, result);
+void finishMoveInto(StoreSession& session, int result) {
+    MarkAsFolder(session, session.library.tree.parent(result));
+    finishMove(session, result);
 }
 
 // Appends the selected branch as the last child of `parentIndex` (−1: the top level).
-int reattachSelected(AppState& state, int selected, int parentIndex) {
-    return relocateBranch(state, selected, parentIndex, state.library.tree.childCount(parentIndex));
+int reattachSelected(StoreSession& session, int selected, int parentIndex) {
+    return relocateBranch(session, selected, parentIndex,
+                          session.library.tree.childCount(parentIndex));
 }
 
 }  // namespace
@@ -71,50 +72,51 @@ int FindSibling(const tree::NodeTree& tree, int index, SiblingDirection directio
     return 0;
 }
 
-void MarkAsFolder(AppState& state, int index) {
-    if (!state.library.tree.isValid(index)) return;
-    state.library.tree.setPicture(index, 0, 0);
-    const int recno = state.library.tree.value(index);
-    store::RecordFile& records = state.library.store.records();
+void MarkAsFolder(StoreSession& session, int index) {
+    if (!session.library.tree.isValid(index)) return;
+    session.library.tree.setPicture(index, 0, 0);
+    const int recno = session.library.tree.value(index);
+    store::RecordFile& records = session.library.store.records();
     if (records.hasRecord(recno)) records.write(recno, store::field::Icon, std::int64_t{0});
 }
 
-void MoveNodeDown(AppState& state) {
-    tree::NodeTree& tree = state.library.tree;
+void MoveNodeDown(StoreSession& session) {
+    tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    StoreCommand command = moveCommand(state, "下移");
+    StoreCommand command = moveCommand(session, "下移");
     const bool hasNext = FindSibling(tree, s, SiblingDirection::Next) != -1;
-    finishMove(state, hasNext ? relocateBranch(state, s, tree.parent(s), tree.row(s) + 1) : s);
+    finishMove(session, hasNext ? relocateBranch(session, s, tree.parent(s), tree.row(s) + 1) : s);
 }
 
-void MoveNodeUp(AppState& state) {
-    tree::NodeTree& tree = state.library.tree;
+void MoveNodeUp(StoreSession& session) {
+    tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     if (s <= 1) return;
-    StoreCommand command = moveCommand(state, "上移");
+    StoreCommand command = moveCommand(session, "上移");
     // A top-level node finds the root as its previous sibling; the root must stay first.
     const bool hasPrevious = FindSibling(tree, s, SiblingDirection::Previous) > 0;
-    finishMove(state, hasPrevious ? relocateBranch(state, s, tree.parent(s), tree.row(s) - 1) : s);
+    finishMove(session,
+               hasPrevious ? relocateBranch(session, s, tree.parent(s), tree.row(s) - 1) : s);
 }
 
-void MoveNodeRight(AppState& state) {
-    tree::NodeTree& tree = state.library.tree;
+void MoveNodeRight(StoreSession& session) {
+    tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    StoreCommand command = moveCommand(state, "右移");
+    StoreCommand command = moveCommand(session, "右移");
     const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // Appended as the last child of its previous sibling, the branch lands where it was.
-    finishMoveInto(state, t == -1 ? s : reattachSelected(state, s, t));
+    finishMoveInto(session, t == -1 ? s : reattachSelected(session, s, t));
 }
 
-void MoveNodeLeft(AppState& state) {
-    tree::NodeTree& tree = state.library.tree;
+void MoveNodeLeft(StoreSession& session) {
+    tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     const int g = tree.parent(tree.parent(s));
     if (g <= 0) return;
-    StoreCommand command = moveCommand(state, "左移");
-    finishMoveInto(state, reattachSelected(state, s, tree.parent(g)));
+    StoreCommand command = moveCommand(session, "左移");
+    finishMoveInto(session, reattachSelected(session, s, tree.parent(g)));
 }
 
 bool CanMoveBranchTo(const tree::NodeTree& tree, int index, BranchPlace place) {
@@ -123,15 +125,15 @@ bool CanMoveBranchTo(const tree::NodeTree& tree, int index, BranchPlace place) {
     return !intoOwnBranch && place.row >= 0 && place.row <= tree.childCount(place.parent);
 }
 
-void MoveBranchTo(AppState& state, int index, BranchPlace place) {
-    tree::NodeTree& tree = state.library.tree;
+void MoveBranchTo(StoreSession& session, int index, BranchPlace place) {
+    tree::NodeTree& tree = session.library.tree;
     if (!CanMoveBranchTo(tree, index, place)) return;
     // The tree counts the new row among the children that stay once the branch has left.
     const bool sameParent = place.parent == tree.parent(index);
     const int row = sameParent && place.row > tree.row(index) ? place.row - 1 : place.row;
     if (sameParent && row == tree.row(index)) return;
-    StoreCommand command = moveCommand(state, "移动", index);
-    finishMoveInto(state, relocateBranch(state, index, place.parent, row));
+    StoreCommand command = moveCommand(session, "移动", index);
+    finishMoveInto(session, relocateBranch(session, index, place.parent, row));
 }
 
 }  // namespace tavrine

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "state/AppState.h"
+#include "state/StoreSession.h"
 #include "tree/NodeTree.h"
 
 namespace tavrine {
@@ -14,18 +15,18 @@ enum class SiblingDirection { Previous, Next };
 int FindSibling(const tree::NodeTree& tree, int index, SiblingDirection direction);
 
 // Makes item `index` a folder (picture 0), also in its record; nothing is written for the root.
-void MarkAsFolder(AppState& state, int index);
+void MarkAsFolder(StoreSession& session, int index);
 
 // The move commands on the selected node and its branch. Each ends by saving the tree structure,
 // so a restart shows the tree as the move left it.
 // Swaps with the previous sibling.
-void MoveNodeUp(AppState& state);
+void MoveNodeUp(StoreSession& session);
 // Swaps with the next sibling.
-void MoveNodeDown(AppState& state);
+void MoveNodeDown(StoreSession& session);
 // Becomes the last child of the previous sibling, which becomes a folder.
-void MoveNodeRight(AppState& state);
+void MoveNodeRight(StoreSession& session);
 // Becomes the last sibling of its parent's parent: two levels up.
-void MoveNodeLeft(AppState& state);
+void MoveNodeLeft(StoreSession& session);
 
 // A place for a branch: before child `row` of item `parent`, counted among the children the
 // parent has while the branch is still where it was; the child count is after the last child.
@@ -40,6 +41,6 @@ bool CanMoveBranchTo(const tree::NodeTree& tree, int index, BranchPlace place);
 // Moves item `index` with its branch to `place` as one step, as the commands above do: a snippet
 // that receives it becomes a folder, the moved node is selected and shown, and the structure is
 // stored. A place that is refused, or where the branch already stands, changes nothing.
-void MoveBranchTo(AppState& state, int index, BranchPlace place);
+void MoveBranchTo(StoreSession& session, int index, BranchPlace place);
 
 }  // namespace tavrine

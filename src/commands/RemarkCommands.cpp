@@ -16,50 +16,51 @@ std::string remarkPrompt(const std::string& itemText) {
 }
 
 // The record of item `index`; 0 for the root, no item or a record that is gone.
-int recordOf(AppState& state, int index) {
-    const int recno = state.library.tree.value(index);
-    return state.library.store.records().hasRecord(recno) ? recno : 0;
+int recordOf(StoreSession& session, int index) {
+    const int recno = session.library.tree.value(index);
+    return session.library.store.records().hasRecord(recno) ? recno : 0;
 }
 
-void storeExpanded(AppState& state, int index, bool expanded) {
-    state.library.tree.setExpanded(index, expanded);
-    const int recno = recordOf(state, index);
+void storeExpanded(StoreSession& session, int index, bool expanded) {
+    session.library.tree.setExpanded(index, expanded);
+    const int recno = recordOf(session, index);
     if (recno == 0) return;
     // An expand state is kept, but it is no step of its own.
-    StoreCommand command(state, StoreCommand::Scope::Record);
-    state.library.store.records().write(recno, store::field::Expanded, expanded);
+    StoreCommand command(session, StoreCommand::Scope::Record);
+    session.library.store.records().write(recno, store::field::Expanded, expanded);
 }
 
 }  // namespace
 
-void EditRemark(AppState& state) {
-    const int s = state.library.tree.selected();
+void EditRemark(StoreSession& session, StatusLine& status, textentry::TextEntryPort& textEntry) {
+    const int s = session.library.tree.selected();
     if (s <= 0) return;
     // A remark that cannot be read is not offered as empty, to be stored over the real one.
     const std::optional<std::string> remark =
-        state.library.store.records().textAt(state.library.tree.value(s), store::field::Remark);
+        session.library.store.records().textAt(session.library.tree.value(s), store::field::Remark);
     if (!remark) return;
     const std::optional<std::string> edited =
-        textentry::ShowTextEntry(state.ports.textEntry, *remark, remarkPrompt(state.library.tree.text(s)));
+        textentry::ShowTextEntry(textEntry, *remark, remarkPrompt(session.library.tree.text(s)));
     if (!edited) return;
     // Other handlers may have moved the store while the window was open.
-    const int recno = recordOf(state, s);
+    const int recno = recordOf(session, s);
     if (recno == 0) return;
-    StoreCommand command(state, StoreCommand::Scope::Record,
-                         text::utf8ToGbk("修改") + quotedName(state.library.tree.text(s)) +
+    StoreCommand command(session, StoreCommand::Scope::Record,
+                         text::utf8ToGbk("修改") + quotedName(session.library.tree.text(s)) +
                              text::utf8ToGbk("的备注"));
-    state.library.store.records().write(recno, store::field::Remark, *edited);
+    session.library.store.records().write(recno, store::field::Remark, *edited);
     if (!command.finish()) return;
-    state.status.tell(1, *edited);
+    status.tell(1, *edited);
 }
 
-void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>& editedText) {
-    const int recno = recordOf(state, index);
+void OnLabelEditEnd(StoreSession& session, StatusLine& status, int index,
+                    const std::optional<std::string>& editedText) {
+    const int recno = recordOf(session, index);
     if (recno == 0) return;
-    store::RecordFile& records = state.library.store.records();
-    const std::string name = editedText.value_or(state.library.tree.text(index));
+    store::RecordFile& records = session.library.store.records();
+    const std::string name = editedText.value_or(session.library.tree.text(index));
     {
-        StoreCommand command(state, StoreCommand::Scope::Record,
+        StoreCommand command(session, StoreCommand::Scope::Record,
                              text::utf8ToGbk("将") +
                                  quotedName(records.textAt(recno, store::field::Name).value_or("")) +
                                  text::utf8ToGbk("改名为") + quotedName(name));
@@ -67,18 +68,18 @@ void OnLabelEditEnd(AppState& state, int index, const std::optional<std::string>
         records.write(recno, store::field::Name, name);
     }
     // Show what the store holds, so the tree and the next load agree.
-    state.library.tree.setText(index, records.textAt(recno, store::field::Name).value_or(""));
-    if (index == state.library.tree.selected()) {
-        state.status.tell(0, state.library.tree.text(index));
+    session.library.tree.setText(index, records.textAt(recno, store::field::Name).value_or(""));
+    if (index == session.library.tree.selected()) {
+        status.tell(0, session.library.tree.text(index));
     }
 }
 
-void OnItemExpanding(AppState& state, int index) {
-    storeExpanded(state, index, true);
+void OnItemExpanding(StoreSession& session, int index) {
+    storeExpanded(session, index, true);
 }
 
-void OnItemCollapsing(AppState& state, int index) {
-    storeExpanded(state, index, false);
+void OnItemCollapsing(StoreSession& session, int index) {
+    storeExpanded(session, index, false);
 }
 
 }  // namespace tavrine

@@ -17,21 +17,21 @@ const std::string& rootRemarkText() {
     return text;
 }
 
-void showNode(AppState& state, int index) {
-    const store::RecordFile& records = state.library.store.records();
-    const int recno = state.library.tree.value(index);
+void showNode(StoreSession& session, StatusLine& status, int index) {
+    const store::RecordFile& records = session.library.store.records();
+    const int recno = session.library.tree.value(index);
     // An index that names no item has value 0, which no record has: the page shows nothing. A
     // code that cannot be read is not shown as empty, which a write-back would store over it.
     const std::optional<std::string> code = records.textAt(recno, store::field::Code);
-    setCodeText(state, code.value_or(std::string()));
-    state.textPage.ShownRecord = code ? recno : 0;
-    state.status.show(1, -1, records.textAt(recno, store::field::Remark).value_or(std::string()));
+    setCodeText(session.textPage, session.library, session.window, code.value_or(std::string()));
+    session.textPage.ShownRecord = code ? recno : 0;
+    status.show(1, -1, records.textAt(recno, store::field::Remark).value_or(std::string()));
 }
 
-void showRoot(AppState& state) {
-    setCodeText(state, AboutText());
-    state.textPage.ShownRecord = 0;
-    state.status.show(1, -1, rootRemarkText());
+void showRoot(StoreSession& session, StatusLine& status) {
+    setCodeText(session.textPage, session.library, session.window, AboutText());
+    session.textPage.ShownRecord = 0;
+    status.show(1, -1, rootRemarkText());
 }
 
 }  // namespace
@@ -42,61 +42,63 @@ const SelectionKeys& selectionKeys() {
     return keys;
 }
 
-void writeBackShownText(AppState& state) {
-    std::string label = std::exchange(state.textPage.textPageStepLabel, {});
-    if (state.textPage.ShownRecord == 0) return;
-    store::RecordFile& records = state.library.store.records();
+void writeBackShownText(StoreSession& session) {
+    std::string label = std::exchange(session.textPage.textPageStepLabel, {});
+    if (session.textPage.ShownRecord == 0) return;
+    store::RecordFile& records = session.library.store.records();
     // An unchanged text is no change to take back, and costs the disk nothing.
-    const std::optional<std::string> name = records.textAt(state.textPage.ShownRecord, store::field::Name);
-    if (records.textAt(state.textPage.ShownRecord, store::field::Code) == state.textPage.codeText || !name)
+    const std::optional<std::string> name =
+        records.textAt(session.textPage.ShownRecord, store::field::Name);
+    if (records.textAt(session.textPage.ShownRecord, store::field::Code) == session.textPage.codeText ||
+        !name)
         return;
     if (label.empty())
         label = text::utf8ToGbk("修改") + quotedName(*name) + text::utf8ToGbk("的代码");
-    StoreCommand command(state, StoreCommand::Scope::Record, std::move(label));
-    command.touchesNode(state.textPage.ShownRecord);
-    records.write(state.textPage.ShownRecord, store::field::Code, state.textPage.codeText);
+    StoreCommand command(session, StoreCommand::Scope::Record, std::move(label));
+    command.touchesNode(session.textPage.ShownRecord);
+    records.write(session.textPage.ShownRecord, store::field::Code, session.textPage.codeText);
 }
 
-void OnSelectionChanged(AppState& state) {
-    const int s = state.library.tree.selected();
-    state.ports.window.setLabelEditAllowed(s != 0);
-    state.status.show(0, state.library.tree.picture(s), state.library.tree.text(s));
-    writeBackShownText(state);
-    state.textPage.PageOfNewNode = true;
+void OnSelectionChanged(StoreSession& session, StatusLine& status) {
+    const int s = session.library.tree.selected();
+    session.window.setLabelEditAllowed(s != 0);
+    status.show(0, session.library.tree.picture(s), session.library.tree.text(s));
+    writeBackShownText(session);
+    session.textPage.PageOfNewNode = true;
     if (s != 0) {
-        showNode(state, s);
+        showNode(session, status, s);
     } else {
-        showRoot(state);
+        showRoot(session, status);
     }
     // With nothing selected there is no branch to count; the part stays empty.
-    state.status.show(
-        2, -1, s >= 0 ? childCountText(CountDescendants(state.library.tree, s)) : std::string());
-    state.status.fitWidths();
-    state.library.settings.write(selectionKeys().treeSection, selectionKeys().current,
-                                 std::to_string(s));
-    state.ports.window.focusTree();
+    status.show(2, -1,
+                s >= 0 ? childCountText(CountDescendants(session.library.tree, s)) : std::string());
+    status.fitWidths();
+    session.library.settings.write(selectionKeys().treeSection, selectionKeys().current,
+                                   std::to_string(s));
+    session.window.focusTree();
 }
 
-void OnAncestorsExpanding(AppState& state, std::span<const int> items) {
+void OnAncestorsExpanding(StoreSession& session, std::span<const int> items) {
     // One commit for all of them: a deep selection opens thousands.
-    StoreCommand oneCommit(state, StoreCommand::Scope::Record);
-    for (int index : items) OnItemExpanding(state, index);
+    StoreCommand oneCommit(session, StoreCommand::Scope::Record);
+    for (int index : items) OnItemExpanding(session, index);
 }
 
-void OnUserEditedText(AppState& state, const std::string& text) {
-    state.textPage.codeText = text;
-    OnCodeTextChanged(state);
+void OnUserEditedText(StoreSession& session, const std::string& text) {
+    session.textPage.codeText = text;
+    OnCodeTextChanged(session.textPage, session.library, session.window);
 }
 
-void OnTabClicked(AppState& state, int index) {
-    state.textPage.currentTab = index;
-    state.library.settings.write(selectionKeys().tabSection, selectionKeys().current,
-                                 std::to_string(index));
+void OnTabClicked(StoreSession& session, int index) {
+    session.textPage.currentTab = index;
+    session.library.settings.write(selectionKeys().tabSection, selectionKeys().current,
+                                   std::to_string(index));
 }
 
-void OnTabShown(AppState& state, int index) {
-    state.textPage.currentTab = index;
-    if (index == kPageTab) OnPageRenderDue(state);
+void OnTabShown(StoreSession& session, int index) {
+    session.textPage.currentTab = index;
+    if (index == kPageTab) OnPageRenderDue(session.textPage, session.library, session.window);
 }
 
 int CountDescendants(const tree::NodeTree& tree, int index) {

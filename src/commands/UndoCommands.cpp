@@ -16,21 +16,21 @@ enum class Direction { Back, Forward };
 // stable ids carry them across.
 class RecordNumberKeeper {
   public:
-    explicit RecordNumberKeeper(const AppState& state) {
-        const store::RecordFile& records = state.library.store.records();
-        for (int j = 0; j < state.clipArea.count(); ++j)
-            m_clipIds.push_back(records.idOf(state.clipArea.entry(j).value));
+    explicit RecordNumberKeeper(const StoreSession& session) {
+        const store::RecordFile& records = session.library.store.records();
+        for (int j = 0; j < session.clipArea.count(); ++j)
+            m_clipIds.push_back(records.idOf(session.clipArea.entry(j).value));
     }
-    void restore(AppState& state) const {
+    void restore(StoreSession& session) const {
         std::unordered_map<std::int64_t, int> recnos;
         for (std::int64_t id : m_clipIds) recnos.emplace(id, 0);
-        const store::RecordFile& records = state.library.store.records();
+        const store::RecordFile& records = session.library.store.records();
         for (int k = 1; k <= records.recordCount() && !recnos.empty(); ++k) {
             if (const auto it = recnos.find(records.idOf(k)); it != recnos.end()) it->second = k;
         }
         recnos[0] = 0;
         std::size_t j = 0;
-        state.clipArea.remapValues([&](int) { return recnos[m_clipIds[j++]]; });
+        session.clipArea.remapValues([&](int) { return recnos[m_clipIds[j++]]; });
     }
 
   private:
@@ -38,46 +38,46 @@ class RecordNumberKeeper {
 };
 
 // The tree index of the node of record id `id`; the root for 0 or a record that is no node.
-int indexOfRecord(const AppState& state, std::int64_t id) {
-    const int recno = id != 0 ? state.library.store.records().recnoOf(id) : 0;
-    for (int i = 1; recno != 0 && i < state.library.tree.count(); ++i)
-        if (state.library.tree.value(i) == recno) return i;
+int indexOfRecord(const StoreSession& session, std::int64_t id) {
+    const int recno = id != 0 ? session.library.store.records().recnoOf(id) : 0;
+    for (int i = 1; recno != 0 && i < session.library.tree.count(); ++i)
+        if (session.library.tree.value(i) == recno) return i;
     return 0;
 }
 
-void step(AppState& state, Direction direction) {
+void step(StoreSession& session, StatusLine& status, Direction direction) {
     const bool back = direction == Direction::Back;
-    writeBackShownText(state);
-    const UndoStep* step = back ? state.history.undoable() : state.history.redoable();
+    writeBackShownText(session);
+    const UndoStep* step = back ? session.history.undoable() : session.history.redoable();
     if (!step) {
-        state.status.tell(2, text::utf8ToGbk(back ? "没有可撤销的操作。" : "没有可重做的操作。"));
+        status.tell(2, text::utf8ToGbk(back ? "没有可撤销的操作。" : "没有可重做的操作。"));
         return;
     }
-    const RecordNumberKeeper keeper(state);
-    if (!state.library.store.records().applyChanges(step->changes, back)) {
-        reportStoreNotWritten(state);
+    const RecordNumberKeeper keeper(session);
+    if (!session.library.store.records().applyChanges(step->changes, back)) {
+        reportStoreNotWritten(session);
         return;
     }
     // What the end needs of the step: its change sets can be large.
     const std::string label = step->label;
     const std::int64_t selected = back ? step->selectedBefore : step->selectedAfter;
-    back ? state.history.stepBack() : state.history.stepForward();
-    state.library.store.LoadTree(state.library.tree);
-    keeper.restore(state);
+    back ? session.history.stepBack() : session.history.stepForward();
+    session.library.store.LoadTree(session.library.tree);
+    keeper.restore(session);
     // The store holds what the step left; the text page shows it rather than writing over it.
-    state.textPage.ShownRecord = 0;
-    state.library.tree.setSelected(indexOfRecord(state, selected));
-    state.status.tell(2, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
+    session.textPage.ShownRecord = 0;
+    session.library.tree.setSelected(indexOfRecord(session, selected));
+    status.tell(2, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
 }
 
 }  // namespace
 
-void UndoCommand(AppState& state) {
-    step(state, Direction::Back);
+void UndoCommand(StoreSession& session, StatusLine& status) {
+    step(session, status, Direction::Back);
 }
 
-void RedoCommand(AppState& state) {
-    step(state, Direction::Forward);
+void RedoCommand(StoreSession& session, StatusLine& status) {
+    step(session, status, Direction::Forward);
 }
 
 }  // namespace tavrine

@@ -25,7 +25,8 @@ AppState::AppState(const platform::LibraryFiles& files, const Ports& desktop)
             .window = desktop.window,
             .textEntry = pacedTextEntry,
             .exchange = desktop.exchange,
-            .busy = desktop.busy},
+            .busy = desktop.busy,
+            .clipList = desktop.clipList},
       library(files),
       status(desktop.window) {}
 

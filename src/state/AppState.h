@@ -15,6 +15,7 @@
 #include "state/CommandPace.h"
 #include "state/Ports.h"
 #include "state/StatusLine.h"
+#include "state/StoreSession.h"
 #include "state/UndoHistory.h"
 #include "store/SnippetStore.h"
 #include "textentry/TextEntry.h"
@@ -85,16 +86,15 @@ struct AppState {
     // The collected nodes; record numbers in it are remapped by saveTreeStructure. Owned by the
     // clip commands.
     clip::ClipArea clipArea;
-    // The list box that shows the clip area (null while no view is attached).
-    ClipListPort* clipListView = nullptr;
     FindState find;
 
     // The handlers of every command, bound to their groups by the shell.
     CommandDispatcher commands{pace};
     // The changes the user can take back and do again, for as long as the program runs.
     UndoHistory history;
-    // The commands now running that commit their store changes together (see StoreCommand).
-    int openStoreCommands = 0;
+    // What the commands that change the store work on, and their nesting (see StoreCommand).
+    StoreSession storeSession{library, textPage,       clipArea,    history,
+                              pace,    ports.messages, ports.window};
 };
 
 // The fixed text of the about box, also shown in the text page for the root item.

@@ -157,6 +157,8 @@ struct Ports {
     exchange::ExchangePort* exchange = nullptr;
     // How the window shows that a command is still at work.
     BusyPort* busy = nullptr;
+    // The view of the clip area.
+    ClipListPort* clipList = nullptr;
 };
 
 }  // namespace tavrine

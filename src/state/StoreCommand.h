@@ -4,6 +4,7 @@
 #include <string>
 
 #include "state/AppState.h"
+#include "state/StoreSession.h"
 #include "store/RecordFile.h"
 
 namespace tavrine {
@@ -23,7 +24,7 @@ class StoreCommand {
     enum class Scope { Structure, Record };
 
     // `label` names the step in the undo history (GBK); a command without one is no step.
-    StoreCommand(AppState& state, Scope scope, std::string label = {});
+    StoreCommand(StoreSession& session, Scope scope, std::string label = {});
     // Finishes the command if finish() was not called.
     ~StoreCommand();
     StoreCommand(const StoreCommand&) = delete;
@@ -53,7 +54,7 @@ class StoreCommand {
     void record();
     void restore();
 
-    AppState& m_state;
+    StoreSession& m_session;
     // Commands that come from no menu, key or button (a drop, the end of a name edit) are timed
     // here; it ends after the commit.
     const CommandPace::Run m_pace;
@@ -76,7 +77,7 @@ class StoreCommand {
 
 // Tells the user that the store could not be written and nothing was changed, and logs the store's
 // reason with `operation` (GBK, the step's label; empty for a write of no step of its own).
-void reportStoreNotWritten(AppState& state, const std::string& operation = {});
+void reportStoreNotWritten(StoreSession& session, const std::string& operation = {});
 
 // A node's name in the quotation marks of the status texts: “name”.
 std::string quotedName(const std::string& name);

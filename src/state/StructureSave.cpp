@@ -2,15 +2,15 @@
 
 namespace tavrine {
 
-void saveTreeStructure(AppState& state) {
-    const std::vector<int> oldToNew = state.library.store.SaveTreeStructure(state.library.tree);
+void saveTreeStructure(StoreSession& session) {
+    const std::vector<int> oldToNew = session.library.store.SaveTreeStructure(session.library.tree);
     if (oldToNew.empty()) return;
     const auto newNumber = [&](int recno) {
         const bool mapped = recno > 0 && recno < static_cast<int>(oldToNew.size());
         return mapped ? oldToNew[static_cast<size_t>(recno)] : recno;
     };
-    state.textPage.ShownRecord = newNumber(state.textPage.ShownRecord);
-    state.clipArea.remapValues(newNumber);
+    session.textPage.ShownRecord = newNumber(session.textPage.ShownRecord);
+    session.clipArea.remapValues(newNumber);
 }
 
 }  // namespace tavrine

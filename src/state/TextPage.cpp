@@ -21,57 +21,56 @@ bool moveIntoPlace(const std::string& from, const std::string& to) {
 
 // Written whole beside the page file and renamed into its place: a link there is replaced, never
 // followed, and the HTML view never reads half a page. A failed write leaves the old page.
-void writePageFile(AppState& state, const std::string& page) {
-    const std::optional<std::string> temp =
-        platform::writeUniqueFile(state.library.PagePath + ".tmp", page);
+void writePageFile(TextPage& page, const std::string& pagePath, const std::string& html) {
+    const std::optional<std::string> temp = platform::writeUniqueFile(pagePath + ".tmp", html);
     if (!temp) return;
     const std::optional<platform::FileVersion> written = platform::versionOf(*temp);
-    if (!written || !moveIntoPlace(*temp, state.library.PagePath)) {
+    if (!written || !moveIntoPlace(*temp, pagePath)) {
         platform::removeFile(*temp);
         return;
     }
-    state.textPage.PageWritten = written;
+    page.PageWritten = written;
 }
 
-void renderPage(AppState& state) {
-    state.textPage.PageStale = false;
+void renderPage(TextPage& page, const Library& library, MainWindowPort& window) {
+    page.PageStale = false;
     // The page file beside a store belongs to the instance that holds the store; one that runs
     // without it (the store held by another, damaged, or not to be created) leaves the file alone.
-    if (!state.library.store.isOpen()) return;
-    state.textPage.renderer.renderText(state.textPage.codeText, render::RenderOptions{});
-    writePageFile(state, state.textPage.renderer.assemblePage(false, true));
-    const bool newNode = std::exchange(state.textPage.PageOfNewNode, false);
-    state.ports.window.showPage(state.library.PagePath, newNode ? MainWindowPort::PagePlace::Top
-                                                                : MainWindowPort::PagePlace::Kept);
+    if (!library.store.isOpen()) return;
+    page.renderer.renderText(page.codeText, render::RenderOptions{});
+    writePageFile(page, library.PagePath, page.renderer.assemblePage(false, true));
+    const bool newNode = std::exchange(page.PageOfNewNode, false);
+    window.showPage(library.PagePath,
+                    newNode ? MainWindowPort::PagePlace::Top : MainWindowPort::PagePlace::Kept);
 }
 
 }  // namespace
 
-void setCodeText(AppState& state, const std::string& text) {
-    state.textPage.codeText = text;
-    state.ports.window.showCodeText(text);
-    OnCodeTextChanged(state);
+void setCodeText(TextPage& page, const Library& library, MainWindowPort& window,
+                 const std::string& text) {
+    page.codeText = text;
+    window.showCodeText(text);
+    OnCodeTextChanged(page, library, window);
 }
 
-void OnCodeTextChanged(AppState& state) {
-    if (state.textPage.codeText.size() > kLargeTextPage && state.textPage.currentTab != kPageTab) {
-        state.textPage.PageStale = true;
-        state.ports.window.renderPageLater(kRenderPauseMs);
+void OnCodeTextChanged(TextPage& page, const Library& library, MainWindowPort& window) {
+    if (page.codeText.size() > kLargeTextPage && page.currentTab != kPageTab) {
+        page.PageStale = true;
+        window.renderPageLater(kRenderPauseMs);
         return;
     }
-    renderPage(state);
+    renderPage(page, library, window);
 }
 
-void OnPageRenderDue(AppState& state) {
-    if (state.textPage.PageStale) renderPage(state);
+void OnPageRenderDue(TextPage& page, const Library& library, MainWindowPort& window) {
+    if (page.PageStale) renderPage(page, library, window);
 }
 
-void removeOwnPageFile(AppState& state) {
-    state.textPage.PageStale = false;
-    if (state.textPage.PageWritten &&
-        platform::versionOf(state.library.PagePath) == state.textPage.PageWritten)
-        platform::removeFile(state.library.PagePath);
-    state.textPage.PageWritten.reset();
+void removeOwnPageFile(TextPage& page, const Library& library) {
+    page.PageStale = false;
+    if (page.PageWritten && platform::versionOf(library.PagePath) == page.PageWritten)
+        platform::removeFile(library.PagePath);
+    page.PageWritten.reset();
 }
 
 }  // namespace tavrine

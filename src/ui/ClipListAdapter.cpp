@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 
 #include "commands/ClipCommands.h"
 #include "commands/ClipMenu.h"
@@ -31,34 +30,19 @@ bool isCopyKey(const QEvent* event) {
 
 }  // namespace
 
-ClipListAdapter::ClipListAdapter(QListWidget* list, AppState& state)
-    : QObject(list), m_list(list), m_viewport(list->viewport()), m_state(state) {
+ClipListAdapter::ClipListAdapter(QListWidget* list, StoreSession& session, StatusLine& status,
+                                 ClipboardPort& clipboard)
+    : QObject(list),
+      m_list(list),
+      m_viewport(list->viewport()),
+      m_session(session),
+      m_status(status),
+      m_clipboard(clipboard) {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSortingEnabled(false);
     m_viewport->installEventFilter(this);
     m_list->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ClipListAdapter::reportSelection);
-    m_state.clipListView = this;
-    showClipEntries(m_state.clipArea.texts());
-    showClipSelection(m_state.clipArea.selection());
-}
-
-ClipListAdapter::~ClipListAdapter() {
-    if (m_state.clipListView == this) m_state.clipListView = nullptr;
-}
-
-void ClipListAdapter::showClipEntries(const std::vector<std::string>& texts) {
-    const QSignalBlocker blocker(m_list);
-    m_list->clear();
-    for (const std::string& text : texts) m_list->addItem(toQString(text));
-}
-
-void ClipListAdapter::showClipSelection(const std::vector<bool>& selected) {
-    const QSignalBlocker blocker(m_list);
-    const int rows = std::min(m_list->count(), static_cast<int>(selected.size()));
-    for (int row = 0; row < rows; ++row) {
-        m_list->item(row)->setSelected(selected[static_cast<size_t>(row)]);
-    }
 }
 
 void ClipListAdapter::reportSelection() {
@@ -66,25 +50,26 @@ void ClipListAdapter::reportSelection() {
     for (int row = 0; row < m_list->count(); ++row) {
         selected[static_cast<size_t>(row)] = m_list->item(row)->isSelected();
     }
-    setClipSelectionFromView(m_state, selected);
+    setClipSelectionFromView(m_session, selected);
 }
 
 bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_viewport && isRightButtonEvent(event)) {
         // The right button only opens the clip menu; it must not replace the selection that the
         // menu's commands are about to act on.
-        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_state);
+        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_session);
         return true;
     }
     if (watched == m_list && isCopyKey(event)) {
         // The list's own copy would take the current entry's name; the user wants the code.
-        copyClipAreaCode(m_state);
+        copyClipAreaCode(m_session, m_status, m_clipboard);
         return true;
     }
     return QObject::eventFilter(watched, event);
 }
 
-QMenu* buildClipMenu(QWidget* parent, AppState& state) {
+QMenu* buildClipMenu(QWidget* parent, StoreSession& session, StatusLine& status,
+                     ClipboardPort& clipboard, ClipListPort* clipList) {
     const QString title = toQString(clipMenuTitle());
     auto* menu = new QMenu(title, parent);
     menu->setObjectName(title);  // the menu's name, as for "&W.文件"
@@ -96,7 +81,10 @@ QMenu* buildClipMenu(QWidget* parent, AppState& state) {
         QAction* action = menu->addAction(toQString(item.text));
         action->setObjectName(QString::fromStdString(item.id));
         const auto run = item.run;
-        QObject::connect(action, &QAction::triggered, menu, [run, &state] { run(state); });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [run, &session, &status, &clipboard, clipList] {
+                             run(session, status, clipboard, clipList);
+                         });
     }
     return menu;
 }

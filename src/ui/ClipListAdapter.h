@@ -4,6 +4,7 @@
 
 #include "state/AppState.h"
 #include "state/Ports.h"
+#include "state/StoreSession.h"
 
 class QListWidget;
 class QMenu;
@@ -11,20 +12,16 @@ class QWidget;
 
 namespace tavrine::ui {
 
-// Makes a QListWidget the view of the clip area: it shows the core's entries and selection and
-// reports the user's selection changes (extended selection: click, Shift+click, Ctrl+click) and
-// the right button's release back to the core; Ctrl+C copies the selected entries' code.
-// Attaches itself as state.clipListView for its lifetime. It is a child of `list`, which deletes
-// it; `state` must outlive it.
-class ClipListAdapter : public QObject, public ClipListPort {
+// Makes a QListWidget, which shows the clip area through the clip list port, report the user's
+// selection changes (extended selection: click, Shift+click, Ctrl+click) and the right button's
+// release back to the core; Ctrl+C copies the selected entries' code.
+// It is a child of `list`, which deletes it; the groups must outlive it.
+class ClipListAdapter : public QObject {
     Q_OBJECT
 
 public:
-    ClipListAdapter(QListWidget* list, AppState& state);
-    ~ClipListAdapter() override;
-
-    void showClipEntries(const std::vector<std::string>& texts) override;
-    void showClipSelection(const std::vector<bool>& selected) override;
+    ClipListAdapter(QListWidget* list, StoreSession& session, StatusLine& status,
+                    ClipboardPort& clipboard);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,11 +32,14 @@ private:
     QListWidget* m_list;
     // Kept apart: the viewport's last events arrive while the list is already half destroyed.
     QWidget* m_viewport;
-    AppState& m_state;
+    StoreSession& m_session;
+    StatusLine& m_status;
+    ClipboardPort& m_clipboard;
 };
 
-// Builds the clip menu "&J.剪辑" from the core's table; each action runs its command on `state`
-// and carries the entry's id as object name. The menu belongs to `parent`.
-QMenu* buildClipMenu(QWidget* parent, AppState& state);
+// Builds the clip menu "&J.剪辑" from the core's table; each action runs its command on the
+// groups given and carries the entry's id as object name. The menu belongs to `parent`.
+QMenu* buildClipMenu(QWidget* parent, StoreSession& session, StatusLine& status,
+                     ClipboardPort& clipboard, ClipListPort* clipList);
 
 }  // namespace tavrine::ui

@@ -10,7 +10,7 @@
 #include "app/Layout.h"
 #include "ui/QtText.h"
 
-using tavrine::AppState;
+using tavrine::CommandDispatcher;
 using tavrine::CommandId;
 using tavrine::MenuId;
 using tavrine::MenuItem;
@@ -46,7 +46,7 @@ QIcon pictureOf(const std::vector<QIcon>& pictures, int index) {
 
 struct MenuBuilder {
     QWidget* parent;
-    AppState& state;
+    CommandDispatcher& commands;
     const std::vector<QIcon>& pictures;
     std::map<Item, QAction*>& layoutActions;
     std::map<MenuId, QMenu*> menus;
@@ -75,7 +75,7 @@ struct MenuBuilder {
             layoutActions[*layoutItem] = action;
         }
         const CommandId command = item.command;
-        AppState& target = state;
+        CommandDispatcher& target = commands;
         QObject::connect(action, &QAction::triggered, parent, [&target, command, action] {
             // The check mark is the core's state; undo Qt's own toggle before the core sets it.
             if (action->isCheckable()) action->setChecked(!action->isChecked());
@@ -86,15 +86,16 @@ struct MenuBuilder {
 
 }  // namespace
 
-std::map<MenuId, QMenu*> buildFileMenus(QWidget* parent, AppState& state,
+std::map<MenuId, QMenu*> buildFileMenus(QWidget* parent, CommandDispatcher& commands,
                                         const std::vector<QIcon>& pictures,
                                         std::map<Item, QAction*>& layoutActions) {
-    MenuBuilder builder{parent, state, pictures, layoutActions, {}};
+    MenuBuilder builder{parent, commands, pictures, layoutActions, {}};
     builder.build(MenuId::File);
     return builder.menus;
 }
 
-std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
+std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& commands,
+                                     tavrine::MainWindowPort& window,
                                      const std::vector<QIcon>& pictures,
                                      const std::function<void()>& beforeCommand) {
     std::map<int, QAction*> actions;
@@ -108,20 +109,21 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, AppState& state,
         action->setObjectName(QStringLiteral("工具条按钮%1").arg(index));
         action->setToolTip(tavrine::toQString(entry.text));
         if (index == tavrine::LayoutState::kKeepOnTopButton) action->setCheckable(true);
-        QObject::connect(action, &QAction::triggered, toolbar, [&state, index, action, beforeCommand] {
-            if (action->isCheckable()) action->setChecked(!action->isChecked());
-            beforeCommand();
-            tavrine::OnToolbarClick(state, index);
-        });
+        QObject::connect(action, &QAction::triggered, toolbar,
+                         [&commands, &window, index, action, beforeCommand] {
+                             if (action->isCheckable()) action->setChecked(!action->isChecked());
+                             beforeCommand();
+                             tavrine::OnToolbarClick(commands, window, index);
+                         });
         if (entry.style == tavrine::ToolbarStyle::DropDown) {
             auto* button = new DropDownToolButton(toolbar);
             button->setDefaultAction(action);
             button->setPopupMode(QToolButton::MenuButtonPopup);
             button->setMenu(new QMenu(button));  // gives the button its arrow; never shown
             QObject::connect(button, &DropDownToolButton::dropDownPressed, toolbar,
-                             [&state, index, beforeCommand, button] {
+                             [&commands, &window, index, beforeCommand, button] {
                                  beforeCommand();
-                                 tavrine::OnToolbarDropDown(state, index);
+                                 tavrine::OnToolbarDropDown(commands, window, index);
                                  // The pop-up took the pointer away; no leave event came.
                                  button->setAttribute(Qt::WA_UnderMouse, false);
                                  button->update();

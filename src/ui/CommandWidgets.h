@@ -29,13 +29,14 @@ protected:
 // The pop-up menus of the tree, built from the core's menu table; every item dispatches its
 // command. `layoutActions` receives the checkable layout items.
 std::map<tavrine::MenuId, QMenu*> buildFileMenus(
-    QWidget* parent, tavrine::AppState& state, const std::vector<QIcon>& pictures,
+    QWidget* parent, tavrine::CommandDispatcher& commands, const std::vector<QIcon>& pictures,
     std::map<tavrine::MainWindowPort::LayoutItem, QAction*>& layoutActions);
 
 // Fills the toolbar from the core's toolbar table; returns the buttons' actions by index.
 // `beforeCommand` runs before each button's command (the toolbar never takes the focus, so
 // whatever the user was doing in the window is finished there).
-std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::AppState& state,
+std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::CommandDispatcher& commands,
+                                     tavrine::MainWindowPort& window,
                                      const std::vector<QIcon>& pictures,
                                      const std::function<void()>& beforeCommand);
 

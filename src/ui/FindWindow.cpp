@@ -14,7 +14,9 @@
 using tavrine::toGbk;
 using tavrine::toQString;
 
-FindWindow::FindWindow(tavrine::AppState& state, QWidget* owner) : QDialog(owner), m_state(state) {
+FindWindow::FindWindow(tavrine::StoreSession& session, tavrine::StatusLine& status,
+                       tavrine::FindState& find, QWidget* owner)
+    : QDialog(owner), m_session(session), m_status(status), m_find(find) {
     setObjectName(QStringLiteral("FindWindow"));
     setWindowTitle(QStringLiteral("查找"));
     setFixedSize(376, 166);
@@ -23,9 +25,12 @@ FindWindow::FindWindow(tavrine::AppState& state, QWidget* owner) : QDialog(owner
     connectEvents();
 }
 
-FindWindow::~FindWindow() { tavrine::OnFindWindowDestroyed(m_state); }
+FindWindow::~FindWindow() {
+    tavrine::OnFindWindowDestroyed(m_session, m_find);
+}
 
-void FindWindow::open(tavrine::AppState& state, QWidget* owner, bool modal) {
+void FindWindow::open(tavrine::StoreSession& session, tavrine::StatusLine& status,
+                      tavrine::FindState& find, QWidget* owner, bool modal) {
     FindWindow* window = owner ? owner->findChild<FindWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (window) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -35,11 +40,11 @@ void FindWindow::open(tavrine::AppState& state, QWidget* owner, bool modal) {
         return;
     }
     if (modal) {
-        FindWindow dialog(state, owner);
+        FindWindow dialog(session, status, find, owner);
         dialog.exec();
         return;
     }
-    window = new FindWindow(state, owner);
+    window = new FindWindow(session, status, find, owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
@@ -88,7 +93,8 @@ void FindWindow::createControls() {
     find->setObjectName(QStringLiteral("按钮查找"));
     find->setGeometry(280, 58, 64, 24);
     find->setDefault(true);  // Enter in the search text finds, as in any find box
-    connect(find, &QPushButton::clicked, this, [this] { tavrine::findNext(m_state); });
+    connect(find, &QPushButton::clicked, this,
+            [this] { tavrine::findNext(m_session, m_status, m_find); });
     addLabel("标签4", "查找选项：", {8, 88, 60, 20});
     m_caseSensitive = addCheckBox("选择框区分大小写", "区分大小写(&Q)", {80, 88, 104, 20});
     m_exactMatch = addCheckBox("选择框精确匹配", "精确匹配(&P)", {184, 88, 93, 20});
@@ -102,7 +108,7 @@ void FindWindow::createControls() {
 }
 
 void FindWindow::showSettings() {
-    const tavrine::FindControls c = tavrine::findControlsFor(m_state.find.settings);
+    const tavrine::FindControls c = tavrine::findControlsFor(m_find.settings);
     m_names->setChecked(c.namesChecked);
     m_code->setChecked(c.codeChecked);
     QRadioButton* modes[] = {m_plain, m_wildcard, m_regex};
@@ -117,7 +123,7 @@ void FindWindow::showSettings() {
 }
 
 void FindWindow::connectEvents() {
-    tavrine::search::FindSettings& f = m_state.find.settings;
+    tavrine::search::FindSettings& f = m_find.settings;
     auto targetClicked = [this, &f] { tavrine::OnFindTargetClicked(f, m_names->isChecked(), m_code->isChecked()); };
     connect(m_names, &QCheckBox::clicked, this, targetClicked);
     connect(m_code, &QCheckBox::clicked, this, targetClicked);
@@ -133,7 +139,7 @@ void FindWindow::connectEvents() {
 bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_placeLink && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        tavrine::OnFindPlaceLinkPressed(m_state);
+        tavrine::OnFindPlaceLinkPressed(m_session);
         return true;
     }
     return QDialog::eventFilter(watched, event);

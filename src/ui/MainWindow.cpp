@@ -122,9 +122,10 @@ void MainWindow::createControls() {
     // after the first show, it had the window made anew, which dropped a restored maximized
     // state. With the engine in place the window is made once, of the right kind.
     m_controls.page->createEngine();
-    connect(m_controls.page, &PageView::renderDue, this, [&s] { tavrine::OnPageRenderDue(s); });
+    connect(m_controls.page, &PageView::renderDue, this,
+            [&s] { tavrine::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
     connect(m_controls.tabs, &QTabWidget::currentChanged, this,
-            [&s](int index) { tavrine::OnTabShown(s, index); });
+            [&s](int index) { tavrine::OnTabShown(s.storeSession, index); });
 
     m_controls.clipList = new QListWidget(pages[2]);
     m_controls.clipList->setObjectName(QStringLiteral("列表框"));
@@ -134,10 +135,13 @@ void MainWindow::createControls() {
 void MainWindow::createCommands() {
     AppState& s = m_shell.state();
     const auto finishEdit = [this] { m_controls.tree->finishLabelEdit(); };
-    m_controls.toolbarActions = buildToolbar(m_controls.toolbar, s, pictures(), finishEdit);
-    m_controls.menus = buildFileMenus(this, s, pictures(), m_controls.layoutActions);
-    new tavrine::ui::ClipListAdapter(m_controls.clipList, s);
-    m_controls.menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(this, s);
+    m_controls.toolbarActions =
+        buildToolbar(m_controls.toolbar, s.commands, s.ports.window, pictures(), finishEdit);
+    m_controls.menus = buildFileMenus(this, s.commands, pictures(), m_controls.layoutActions);
+    new tavrine::ui::ClipListAdapter(m_controls.clipList, s.storeSession, s.status,
+                                     s.ports.clipboard);
+    m_controls.menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(
+        this, s.storeSession, s.status, s.ports.clipboard, s.ports.clipList);
     // A name being typed in place is stored before any menu command can act on the tree.
     for (auto& [id, menu] : m_controls.menus) connect(menu, &QMenu::aboutToShow, this, finishEdit);
 }
@@ -147,19 +151,19 @@ void MainWindow::connectTree() {
     connect(m_controls.tree, &NodeTreeView::selectionChangedByUser, this,
             [&s](int index) { s.library.tree.setSelected(index); });
     connect(m_controls.tree, &NodeTreeView::expandedByUser, this,
-            [&s](int index) { tavrine::OnItemExpanding(s, index); });
+            [&s](int index) { tavrine::OnItemExpanding(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::collapsedByUser, this,
-            [&s](int index) { tavrine::OnItemCollapsing(s, index); });
+            [&s](int index) { tavrine::OnItemCollapsing(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::labelEditEnded, this,
             [&s](int index, const QString& text, bool cancelled) {
-                tavrine::OnLabelEditEnd(s, index,
+                tavrine::OnLabelEditEnd(s.storeSession, s.status, index,
                                         cancelled ? std::nullopt : std::optional(toGbk(text)));
             });
     connect(m_controls.tree, &NodeTreeView::keyPressed, this, &MainWindow::onTreeKey);
     connect(m_controls.tree, &NodeTreeView::rightButtonReleased, this,
-            [&s] { tavrine::OnTreeRightButtonUp(s); });
+            [&s] { tavrine::OnTreeRightButtonUp(s.ports.window); });
     connect(m_controls.tree, &NodeTreeView::itemDoubleClickedAt, this,
-            [&s](int) { tavrine::OnItemDoubleClick(s); });
+            [&s](int) { tavrine::OnItemDoubleClick(s.storeSession, s.ports.clipList); });
     connectDrops();
 }
 
@@ -171,18 +175,20 @@ void MainWindow::connectDrops() {
     const auto later = [this](auto&& action) {
         QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
     };
-    connect(
-        &m_controls.tree->nodeModel(), &NodeTreeModel::branchDropped, this,
-        [&s, later](int index, tavrine::BranchPlace place) {
-            later([&s, moved = s.library.tree.idOf(index), parent = s.library.tree.idOf(place.parent),
-                   row = place.row] {
-                tavrine::MoveBranchTo(s, s.library.tree.indexOfId(moved), {s.library.tree.indexOfId(parent), row});
+    connect(&m_controls.tree->nodeModel(), &NodeTreeModel::branchDropped, this,
+            [&s, later](int index, tavrine::BranchPlace place) {
+                later([&s, moved = s.library.tree.idOf(index),
+                       parent = s.library.tree.idOf(place.parent), row = place.row] {
+                    tavrine::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved),
+                                          {s.library.tree.indexOfId(parent), row});
+                });
             });
-        });
     connect(&m_controls.tree->nodeModel(), &NodeTreeModel::textDropped, this,
             [&s, later](const QString& text, int target) {
-                later([&s, code = tavrine::codeFromDesktop(text), target = s.library.tree.idOf(target)] {
-                    tavrine::dropTextAsNewNode(s, code, s.library.tree.indexOfId(target));
+                later([&s, code = tavrine::codeFromDesktop(text),
+                       target = s.library.tree.idOf(target)] {
+                    tavrine::dropTextAsNewNode(s.storeSession, s.status, code,
+                                               s.library.tree.indexOfId(target));
                 });
             });
 }
@@ -192,12 +198,13 @@ void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
     const tavrine::Modifiers modifiers = coreModifiers(event);
     *handled = tavrine::commandForKey(key, modifiers).has_value() ||
                tavrine::opensTreeMenu(key, modifiers);
-    tavrine::OnTreeKey(m_shell.state(), key, modifiers);
+    tavrine::OnTreeKey(m_shell.state().commands, m_shell.state().ports.window, key, modifiers);
 }
 
 void MainWindow::onUserEditedText() {
     if (m_desktop.window().isShowingText()) return;
-    tavrine::OnUserEditedText(m_shell.state(), fromEditBox(m_controls.editBox->toPlainText()));
+    tavrine::OnUserEditedText(m_shell.state().storeSession,
+                              fromEditBox(m_controls.editBox->toPlainText()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -210,7 +217,7 @@ void MainWindow::onTabBarPressed(const QMouseEvent* event) {
     const int index = m_controls.tabs->tabBar()->tabAt(event->position().toPoint());
     if (index < 0) return;
     m_controls.tree->finishLabelEdit();
-    tavrine::OnTabClicked(m_shell.state(), index);
+    tavrine::OnTabClicked(m_shell.state().storeSession, index);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

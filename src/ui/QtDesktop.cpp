@@ -11,7 +11,8 @@ Ports QtDesktop::ports() {
                  .window = m_window,
                  .textEntry = m_textEntry,
                  .exchange = &m_exchange,
-                 .busy = &m_busy};
+                 .busy = &m_busy,
+                 .clipList = &m_clipList};
 }
 
 void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls, AppState& state) {
@@ -20,9 +21,11 @@ void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls
     m_exchange.setOwner(&window);
     m_busy.setOwner(&window);
     m_window.attach(controls, state);
+    m_clipList.attach(*controls.clipList, state.clipArea);
 }
 
 void QtDesktop::detachWindow() {
+    m_clipList.detach();
     m_window.detach();
 }
 

@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "state/Ports.h"
 #include "ui/ExchangeDialogs.h"
+#include "ui/QtClipListPort.h"
 #include "ui/QtMainWindowPort.h"
 #include "ui/QtPorts.h"
 #include "ui/QtTextEntryPort.h"
@@ -21,11 +22,12 @@ class QtDesktop {
     // The ports the shell takes when it is made.
     Ports ports();
     QtMainWindowPort& window() { return m_window; }
+    QtClipListPort& clipList() { return m_clipList; }
 
-    // From now on `window` owns the dialogs and the progress bars, and the window port reaches
-    // `controls`, which must stay until detachWindow.
+    // From now on `window` owns the dialogs and the progress bars, and the window port and the
+    // clip list port reach `controls`, which must stay until detachWindow.
     void attachWindow(QWidget& window, const MainWindowControls& controls, AppState& state);
-    // The window's controls are about to go; the window port no longer reaches them.
+    // The window's controls are about to go; no port reaches them any more.
     void detachWindow();
 
   private:
@@ -36,6 +38,7 @@ class QtDesktop {
     QtTextEntryPort m_textEntry;
     QtExchangePort m_exchange;
     QtBusyPort m_busy;
+    QtClipListPort m_clipList;
 };
 
 }  // namespace tavrine::ui

@@ -260,7 +260,9 @@ void QtMainWindowPort::destroyWindow() {
 }
 
 void QtMainWindowPort::openFindWindow(bool modal) {
-    if (m_controls) FindWindow::open(*m_state, m_controls->window, modal);
+    if (m_controls)
+        FindWindow::open(m_state->storeSession, m_state->status, m_state->find, m_controls->window,
+                         modal);
 }
 
 }  // namespace tavrine::ui

@@ -41,7 +41,7 @@ class KeyTable : public RecordingCommands, public ::testing::WithParamInterface<
 
 TEST_P(KeyTable, RunsTheRowWithExactlyThatModifierSet) {
     const KeyCase& c = GetParam();
-    OnTreeKey(f.state(), c.key, c.modifiers);
+    OnTreeKey(f.state().commands, f.state().ports.window, c.key, c.modifiers);
     if (c.command) {
         EXPECT_EQ(ran, std::vector<CommandId>{*c.command});
     } else {
@@ -146,7 +146,7 @@ TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedIt
     for (const MenuKeyCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key) * 10 + static_cast<int>(c.modifiers));
         f.desktop.popups.clear();
-        OnTreeKey(f.state(), c.key, c.modifiers);
+        OnTreeKey(f.state().commands, f.state().ports.window, c.key, c.modifiers);
         EXPECT_EQ(opensTreeMenu(c.key, c.modifiers), c.opens);
         ASSERT_EQ(f.desktop.popups.size(), c.opens ? 1u : 0u);
         if (!c.opens) continue;
@@ -253,18 +253,19 @@ TEST(CommandTable, GeneratedKindItemsReadAsWritten) {
 }
 
 TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
-    OnToolbarClick(f.state(), 16);
-    OnToolbarClick(f.state(), 13);
-    OnToolbarClick(f.state(), 0);
-    OnToolbarClick(f.state(), 31);
+    OnToolbarClick(f.state().commands, f.state().ports.window, 16);
+    OnToolbarClick(f.state().commands, f.state().ports.window, 13);
+    OnToolbarClick(f.state().commands, f.state().ports.window, 0);
+    OnToolbarClick(f.state().commands, f.state().ports.window, 31);
     EXPECT_EQ(ran,
               (std::vector<CommandId>{CommandId::GoToNextSibling, CommandId::PasteAsNewNodeAuto,
                                       CommandId::CreateNode1, CommandId::Exit}));
 }
 
 TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNothing) {
-    for (int index : {-1, 8, 32}) OnToolbarClick(f.state(), index);
-    for (int index : {-1, 0, 8, 11, 32}) OnToolbarDropDown(f.state(), index);
+    for (int index : {-1, 8, 32}) OnToolbarClick(f.state().commands, f.state().ports.window, index);
+    for (int index : {-1, 0, 8, 11, 32})
+        OnToolbarDropDown(f.state().commands, f.state().ports.window, index);
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(f.desktop.popups.empty());
 }
@@ -294,23 +295,29 @@ TEST_P(Popups, OpenJustBelowRightOfThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, Popups,
-    ::testing::Values(PopupCase{"TreeRightButton", OnTreeRightButtonUp, MenuId::File},
-                      PopupCase{"ConvertButtonClick", [](AppState& s) { OnToolbarClick(s, 9); },
-                                MenuId::ConvertTo},
-                      PopupCase{"ConvertButtonDropDown",
-                                [](AppState& s) { OnToolbarDropDown(s, 9); }, MenuId::ConvertTo},
-                      PopupCase{"PasteAsDropDown", [](AppState& s) { OnToolbarDropDown(s, 13); },
-                                MenuId::PasteAs},
-                      PopupCase{"GoToDropDown", [](AppState& s) { OnToolbarDropDown(s, 16); },
-                                MenuId::GoTo}),
+    ::testing::Values(
+        PopupCase{"TreeRightButton", [](AppState& s) { OnTreeRightButtonUp(s.ports.window); },
+                  MenuId::File},
+        PopupCase{"ConvertButtonClick",
+                  [](AppState& s) { OnToolbarClick(s.commands, s.ports.window, 9); },
+                  MenuId::ConvertTo},
+        PopupCase{"ConvertButtonDropDown",
+                  [](AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 9); },
+                  MenuId::ConvertTo},
+        PopupCase{"PasteAsDropDown",
+                  [](AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 13); },
+                  MenuId::PasteAs},
+        PopupCase{"GoToDropDown",
+                  [](AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 16); },
+                  MenuId::GoTo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     testing::MoveFixture f;
     f.start("A(F:B,F:C)", 2);
-    OnToolbarClick(f.state(), 16);  // "转到节点": next sibling
+    OnToolbarClick(f.state().commands, f.state().ports.window, 16);  // "转到节点": next sibling
     EXPECT_EQ(f.tree().selected(), 3);
-    OnTreeKey(f.state(), platform::Key::Up, M::Shift);
+    OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Up, M::Shift);
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
     const CommandDispatcher empty(f.state().pace);
     EXPECT_FALSE(empty.dispatch(CommandId::DeleteNode));
@@ -320,16 +327,16 @@ TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
 TEST(Dispatch, AboutExitAndLayoutToggles) {
     testing::MoveFixture f;
     f.start("F:A", 1);
-    OnTreeKey(f.state(), platform::Key::F1, M::None);
+    OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::F1, M::None);
     ASSERT_EQ(f.desktop.messages.size(), 1u);
     EXPECT_EQ(f.desktop.messages[0].text, AboutText());
     EXPECT_EQ(f.desktop.messages[0].icon, platform::MessageIcon::None);
-    EXPECT_TRUE(dispatchCommand(f.state(), CommandId::ToggleToolbar));
+    EXPECT_TRUE(dispatchCommand(f.state().commands, CommandId::ToggleToolbar));
     EXPECT_FALSE(f.desktop.toolbarVisible);
-    OnToolbarClick(f.state(), 25);
+    OnToolbarClick(f.state().commands, f.state().ports.window, 25);
     EXPECT_TRUE(f.desktop.onTop);
     EXPECT_TRUE(f.desktop.keepOnTopPressed);
-    OnToolbarClick(f.state(), 31);
+    OnToolbarClick(f.state().commands, f.state().ports.window, 31);
     EXPECT_TRUE(f.desktop.destroyed);
 }
 
@@ -339,7 +346,7 @@ TEST(Dispatch, LaterRegistrationReplacesTheHandler) {
     int runs = 0;
     f.state().commands.registerCommand(CommandId::DeleteNode, [&] { ++runs; });
     EXPECT_TRUE(f.state().commands.isRegistered(CommandId::DeleteNode));
-    OnTreeKey(f.state(), platform::Key::Delete, M::None);
+    OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Delete, M::None);
     EXPECT_EQ(runs, 1);
 }
 

@@ -51,7 +51,9 @@ class EditingFixture : public ::testing::Test {
         tree().setSelected(i);
     }
     // The user types `utf8Text` into the text page, replacing its text.
-    void type(const std::string& utf8Text) { OnUserEditedText(state(), gbk(utf8Text)); }
+    void type(const std::string& utf8Text) {
+        OnUserEditedText(state().storeSession, gbk(utf8Text));
+    }
 
     // A field of the record behind item `name` as UTF-8 text; integers in decimal, logical
     // values as "真" and "假".

@@ -13,7 +13,7 @@ struct MoveCase {
     const char* name;
     const char* before;
     int selected;
-    void (*command)(AppState&);
+    void (*command)(StoreSession&);
     const char* after;
     int selectedAfter;
     // Each record's "上级" after the move, and again after a restart.
@@ -69,7 +69,7 @@ class MoveTable : public ::testing::TestWithParam<MoveCase> {
 TEST_P(MoveTable, TreeSelectionAndStoreAfterMoveAndRestart) {
     const MoveCase& c = GetParam();
     f.start(c.before, c.selected);
-    c.command(f.state());
+    c.command(f.state().storeSession);
     EXPECT_EQ(TreeNotation::printItems(f.tree()), c.after);
     EXPECT_EQ(f.tree().selected(), c.selectedAfter);
     const std::string& shownName = f.tree().text(c.selectedAfter);
@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Moves, MoveTable, ::testing::ValuesIn(kMoveCases),
 
 // A branch dropped at a place, as the tree's drag and drop does; the selected item is dragged.
 template <int Parent, int Row>
-void dropSelectedAt(AppState& state) {
-    MoveBranchTo(state, state.library.tree.selected(), {Parent, Row});
+void dropSelectedAt(StoreSession& session) {
+    MoveBranchTo(session, session.library.tree.selected(), {Parent, Row});
 }
 
 // Indices in "A(B(F:B1,F:B2),F:E)" as above; rows count the children with the branch in place.
@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Drops, MoveTable, ::testing::ValuesIn(kDropCases),
 TEST(MoveBranchTo, ARefusedOrEmptyDropLeavesNoStepToUndo) {
     testing::MoveFixture f;
     f.start("A(B(F:B1,F:B2),F:E)", 2);
-    MoveBranchTo(f.state(), 2, {3, 0});
-    MoveBranchTo(f.state(), 2, {1, 0});
+    MoveBranchTo(f.state().storeSession, 2, {3, 0});
+    MoveBranchTo(f.state().storeSession, 2, {1, 0});
     EXPECT_EQ(f.state().history.undoable(), nullptr);
-    MoveBranchTo(f.state(), 2, {1, 2});
+    MoveBranchTo(f.state().storeSession, 2, {1, 2});
     ASSERT_NE(f.state().history.undoable(), nullptr);
     EXPECT_EQ(f.state().history.undoable()->label, testing::gbk("移动“B”"));
 }
@@ -134,8 +134,8 @@ TEST(MoveBranchTo, ARefusedOrEmptyDropLeavesNoStepToUndo) {
 TEST(MoveBranchTo, ADraggedNodeThatIsNotShownTakesTheSelectionAndTheEditStaysWithItsNode) {
     testing::MoveFixture f;
     f.start("A(B(F:B1,F:B2),F:E)", 3);
-    OnUserEditedText(f.state(), "edited");
-    MoveBranchTo(f.state(), 5, {2, 0});  // E before B1
+    OnUserEditedText(f.state().storeSession, "edited");
+    MoveBranchTo(f.state().storeSession, 5, {2, 0});  // E before B1
     EXPECT_EQ(f.codeOf("B1"), "edited");
     EXPECT_EQ(f.codeOf("E"), TreeNotation::codeOf("E"));
     EXPECT_EQ(f.tree().text(f.tree().selected()), "E");
@@ -147,7 +147,7 @@ TEST(MoveBranchTo, TheBranchKeepsItsExpandStates) {
     f.start("A(B(F:B1),C(C1(F:C11)))", 4);
     f.tree().setExpanded(4, true);
     f.tree().setExpanded(5, true);
-    MoveBranchTo(f.state(), 4, {2, 0});  // C into B, before B1
+    MoveBranchTo(f.state().storeSession, 4, {2, 0});  // C into B, before B1
     ASSERT_EQ(TreeNotation::printItems(f.tree()), "A(B(C(C1(F:C11)),F:B1))");
     EXPECT_TRUE(f.tree().isExpanded(3));  // C
     EXPECT_TRUE(f.tree().isExpanded(4));  // C1
@@ -157,7 +157,7 @@ struct EditedMoveCase {
     const char* name;
     const char* before;
     int selected;
-    void (*command)(AppState&);
+    void (*command)(StoreSession&);
     const char* moved;
     const char* other;
 };
@@ -181,8 +181,8 @@ class EditedMove : public ::testing::TestWithParam<EditedMoveCase> {
 TEST_P(EditedMove, EditReachesTheMovedNodesOwnRecord) {
     const EditedMoveCase& c = GetParam();
     f.start(c.before, c.selected);
-    OnUserEditedText(f.state(), "edited");
-    c.command(f.state());
+    OnUserEditedText(f.state().storeSession, "edited");
+    c.command(f.state().storeSession);
     EXPECT_EQ(f.codeOf(c.moved), "edited");
     EXPECT_EQ(f.codeOf(c.other), TreeNotation::codeOf(c.other));
     EXPECT_EQ(f.tree().text(f.tree().selected()), c.moved);
@@ -197,7 +197,7 @@ TEST(MoveNodeRight, NewFolderKeepsItsCodeAndRemarkAndStoresItsKind) {
     testing::MoveFixture f;
     f.start("A(D,F:E)", 3);
     f.records().write(f.recordNamed("D"), store::field::Remark, std::string("note"));
-    MoveNodeRight(f.state());
+    MoveNodeRight(f.state().storeSession);
     const int d = f.recordNamed("D");
     EXPECT_EQ(f.records().integerAt(d, store::field::Icon), 0);
     EXPECT_EQ(f.records().textAt(d, store::field::Code), TreeNotation::codeOf("D"));
@@ -210,7 +210,7 @@ TEST(MoveNodeUp, ExpandedStateGoesWithTheNodes) {
     f.start("A(B(F:B1),C(C1(F:C11)))", 4);
     f.tree().setExpanded(4, true);
     f.tree().setExpanded(5, true);
-    MoveNodeUp(f.state());
+    MoveNodeUp(f.state().storeSession);
     ASSERT_EQ(TreeNotation::printItems(f.tree()), "A(C(C1(F:C11)),B(F:B1))");
     EXPECT_TRUE(f.tree().isExpanded(2));   // C
     EXPECT_TRUE(f.tree().isExpanded(3));   // C1

@@ -152,9 +152,9 @@ class Typing : public EditingFixture, public ::testing::WithParamInterface<Typin
 TEST_P(Typing, ALargeTextPageIsRenderedOnlyWhenItsPageIsInView) {
     start("A");
     select("A");
-    OnTabShown(state(), GetParam().shownTab);
+    OnTabShown(state().storeSession, GetParam().shownTab);
     const int loads = m_desktop.pageLoads;
-    OnUserEditedText(state(), textOfSize("typedMark", GetParam().bytes));
+    OnUserEditedText(state().storeSession, textOfSize("typedMark", GetParam().bytes));
     EXPECT_EQ(pageFile(state()).find("typedMark") != std::string::npos, GetParam().renderedAtOnce);
     EXPECT_EQ(m_desktop.pageLoads, loads + (GetParam().renderedAtOnce ? 1 : 0));
     EXPECT_EQ(m_desktop.renderRequests,
@@ -175,7 +175,7 @@ TEST_F(SelectionDisplay, ThePagesTemporaryFileTakesNoNameThatIsThere) {
     writeFile(first, "the user's");
     start("A");
     select("A");
-    OnUserEditedText(state(), textOfSize("pageMark", 100));
+    OnUserEditedText(state().storeSession, textOfSize("pageMark", 100));
     EXPECT_NE(pageFile(state()).find("pageMark"), std::string::npos);
     EXPECT_EQ(readFile(first), "the user's");
 }
@@ -183,23 +183,25 @@ TEST_F(SelectionDisplay, ThePagesTemporaryFileTakesNoNameThatIsThere) {
 TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShown) {
     start("A,B");
     select("A");
-    OnUserEditedText(state(), textOfSize("smallMark", 100));
+    OnUserEditedText(state().storeSession, textOfSize("smallMark", 100));
     const int loads = m_desktop.pageLoads;
-    OnUserEditedText(state(), textOfSize("firstMark", kOneMegabyte + 1));
-    OnUserEditedText(state(), textOfSize("secondMark", kOneMegabyte + 1));
+    OnUserEditedText(state().storeSession, textOfSize("firstMark", kOneMegabyte + 1));
+    OnUserEditedText(state().storeSession, textOfSize("secondMark", kOneMegabyte + 1));
     EXPECT_NE(pageFile(state()).find("smallMark"), std::string::npos);
-    OnPageRenderDue(state());
+    OnPageRenderDue(state().textPage, state().library, state().ports.window);
     EXPECT_NE(pageFile(state()).find("secondMark"), std::string::npos);
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
-    OnPageRenderDue(state());  // nothing changed since
+    OnPageRenderDue(state().textPage, state().library,
+                    state().ports.window);  // nothing changed since
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
 
-    setCodeText(state(), textOfSize("thirdMark", 2 * kOneMegabyte));
-    OnTabShown(state(), 2);
+    setCodeText(state().textPage, state().library, state().ports.window,
+                textOfSize("thirdMark", 2 * kOneMegabyte));
+    OnTabShown(state().storeSession, 2);
     EXPECT_EQ(pageFile(state()).find("thirdMark"), std::string::npos);
-    OnTabShown(state(), kPageTab);
+    OnTabShown(state().storeSession, kPageTab);
     EXPECT_NE(pageFile(state()).find("thirdMark"), std::string::npos);
-    OnPageRenderDue(state());
+    OnPageRenderDue(state().textPage, state().library, state().ports.window);
     EXPECT_EQ(m_desktop.pageLoads, loads + 2);
 }
 
@@ -217,21 +219,29 @@ TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPl
     };
     EXPECT_EQ(placeAfter([&] { select("A"); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { type("typed"); }), std::vector{Place::Kept});
-    EXPECT_EQ(placeAfter([&] { setCodeText(state(), gbk("pasted")); }), std::vector{Place::Kept});
+    EXPECT_EQ(placeAfter([&] {
+                  setCodeText(state().textPage, state().library, state().ports.window,
+                              gbk("pasted"));
+              }),
+              std::vector{Place::Kept});
     EXPECT_EQ(placeAfter([&] { select("B"); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { tree().setSelected(0); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { select("C"); }), std::vector<Place>{});
-    EXPECT_EQ(placeAfter([&] { OnPageRenderDue(state()); }), std::vector{Place::Top});
+    EXPECT_EQ(placeAfter([&] {
+                  OnPageRenderDue(state().textPage, state().library, state().ports.window);
+              }),
+              std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { type("typed in C"); }), std::vector{Place::Kept});
 }
 
 TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     start("A");
     select("A");
-    OnUserEditedText(state(), textOfSize("pendingMark", kOneMegabyte + 1));
+    OnUserEditedText(state().storeSession, textOfSize("pendingMark", kOneMegabyte + 1));
     m_shell->OnMainWindowDestroying();
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
-    OnPageRenderDue(state());  // a timer that fires while the window goes away
+    OnPageRenderDue(state().textPage, state().library,
+                    state().ports.window);  // a timer that fires while the window goes away
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     restartWithoutShutdown();
     EXPECT_TRUE(stored("A", store::field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));
@@ -263,7 +273,7 @@ TEST_F(SelectionDisplay, ShutDownDeletesOnlyAPageFileThisInstanceWrote) {
     Shell second(platform::toUtf8(m_dir.path()), secondDesktop.ports());
     second.OnMainWindowCreated();  // the store is taken: it runs without one, showing the root
     ASSERT_FALSE(second.state().library.store.isOpen());
-    OnUserEditedText(state(), textOfSize("latestMark", 100));
+    OnUserEditedText(state().storeSession, textOfSize("latestMark", 100));
     second.OnMainWindowDestroying();
     EXPECT_NE(pageFile(state()).find("latestMark"), std::string::npos);
     m_shell->OnMainWindowDestroying();

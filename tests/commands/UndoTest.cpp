@@ -79,10 +79,14 @@ const UndoCase kCases[] = {
     {"CreateAndName", "a1",
      [](Undo& t) {
          dispatch(t, CommandId::CreateNode2);
-         OnLabelEditEnd(t.state(), t.tree().selected(), gbk("Named"));
+         OnLabelEditEnd(t.state().storeSession, t.state().status, t.tree().selected(),
+                        gbk("Named"));
      },
      "新建“Named”"},
-    {"Rename", "a1", [](Undo& t) { OnLabelEditEnd(t.state(), t.indexOf("a1"), gbk("Renamed")); },
+    {"Rename", "a1",
+     [](Undo& t) {
+         OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"), gbk("Renamed"));
+     },
      "将“a1”改名为“Renamed”"},
     {"Convert", "a1", [](Undo& t) { dispatch(t, CommandId::ConvertNode6); }, "将“a1”转为常量"},
     {"Remark", "a1",
@@ -110,7 +114,7 @@ const UndoCase kCases[] = {
     {"MoveLeft", "f1", [](Undo& t) { dispatch(t, CommandId::MoveNodeLeft); }, "左移“f1”"},
     {"DropBranch", "a1",
      [](Undo& t) {
-         MoveBranchTo(t.state(), t.indexOf("B"), {t.indexOf("F"), 0});
+         MoveBranchTo(t.state().storeSession, t.indexOf("B"), {t.indexOf("F"), 0});
      },
      "移动“B”"},
     {"PasteAsNewNode", "a1",
@@ -238,7 +242,7 @@ TEST_F(Undo, UnsavedTypingIsUndoneBeforeTheCommandBeforeIt) {
 TEST_F(Undo, ClipEntriesFollowTheirRecords) {
     start("A,B,C");
     select("C");
-    addItemToClipArea(state(), true);
+    addItemToClipArea(state().storeSession, state().ports.clipList, true);
     dispatch(*this, CommandId::MoveNodeUp);
     dispatch(*this, CommandId::MoveNodeUp);
     undo();

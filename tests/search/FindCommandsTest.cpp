@@ -65,7 +65,7 @@ TEST_P(FindNextTest, SelectsTheFirstMatchBelowTheSelection) {
     f.caseSensitive = c.caseSensitive;
     f.exactMatch = c.exactMatch;
     m_desktop.messages.clear();
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     if (c.expected < 0) {
         ASSERT_EQ(m_desktop.messages.size(), 1u);
         EXPECT_EQ(utf8(m_desktop.messages[0].text), kNothingFound);
@@ -136,7 +136,7 @@ TEST_P(RejectedRegexTest, SaysWhatIsWrongAndWhereAndChangesNothingElse) {
     state().find.settings.content = gbk(GetParam().content);
     const std::string shownCode = state().textPage.codeText;
     m_desktop.messages.clear();
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     EXPECT_TRUE(m_desktop.messages.empty());
     EXPECT_EQ(state().library.tree.selected(), 3);
     EXPECT_EQ(state().textPage.codeText, shownCode);
@@ -158,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FindTest, MendedExpressionSearchesAgain) {
     state().find.settings.mode = kRegex;
     state().find.settings.content = "^ac)$";
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     ASSERT_EQ(state().library.tree.selected(), 0);
     state().find.settings.content = "^ac$";
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.selected(), 3);
 }
 
@@ -170,7 +170,7 @@ TEST_F(FindTest, RepeatedFindNextStepsFromMatchToMatchThenReturnsToTheRoot) {
     state().library.tree.setSelected(0);
     std::vector<int> visited;
     for (int step = 0; step < 6; ++step) {
-        findNext(state());
+        findNext(state().storeSession, state().status, state().find);
         visited.push_back(state().library.tree.selected());
     }
     EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 6, 0}));
@@ -184,7 +184,7 @@ TEST_F(FindTest, CodeIsReadFromTheStoreWhenTheTreeIsNotInRecordOrder) {
     state().find.settings.target = kCode;
     state().find.settings.content = "needle";
     state().library.tree.setSelected(0);
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.selected(), 6);
     EXPECT_EQ(state().library.tree.value(6), recno);
 }
@@ -198,7 +198,7 @@ TEST_F(FindTest, MultiLineRegexFindsTheLineEndsOfStoredCode) {
     f.mode = kRegex;
     f.content = gbk("文本型$");
     f.multiLineMatch = true;
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.value(state().library.tree.selected()), recno);
 }
 
@@ -227,7 +227,7 @@ TEST_P(FindBudgetTest, OneBudgetForTheWholeWalk) {
     state().find.settings.mode = c.mode;
     state().find.settings.content = "Last";
     m_desktop.messages.clear();
-    findNext(state(), steppingClock(c.step));
+    findNext(state().storeSession, state().status, state().find, steppingClock(c.step));
     EXPECT_TRUE(m_desktop.messages.empty());
     if (!c.stopped) {
         EXPECT_EQ(state().library.tree.selected(), 6);
@@ -254,24 +254,24 @@ TEST_F(FindTest, PatternIsMadeOncePerSearchAndKept) {
     state().find.settings.mode = kRegex;
     state().find.settings.content = "^ac$";
     state().library.tree.setSelected(0);
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().find.matcher.getPattern(), "^ac$");
     state().find.settings.mode = kPlain;
     state().find.settings.content = "Last";
-    findNext(state());
+    findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().find.matcher.getPattern(), "^ac$");
 }
 
 TEST_F(FindTest, FindNextCommandSearchesOrOpensTheWindowModally) {
     state().find.settings.content.clear();
-    FindNextCommand(state());
+    FindNextCommand(state().storeSession, state().status, state().find);
     EXPECT_EQ(m_desktop.findWindowOpens, std::vector<bool>{true});
     EXPECT_EQ(state().library.tree.selected(), 0);
     state().find.settings.content = "xa";
-    FindNextCommand(state());
+    FindNextCommand(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.selected(), 5);
     EXPECT_EQ(m_desktop.findWindowOpens.size(), 1u);
-    OpenFindWindow(state());
+    OpenFindWindow(state().ports.window);
     EXPECT_EQ(m_desktop.findWindowOpens, (std::vector<bool>{true, false}));
 }
 

@@ -58,7 +58,7 @@ TEST(FindWindowEvents, HyperlinkTellsWhereTheSearchStarts) {
     testing::TempDir dir;
     testing::FakeDesktop desktop;
     AppState state(dir.path().string(), desktop.ports());
-    OnFindPlaceLinkPressed(state);
+    OnFindPlaceLinkPressed(state.storeSession);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(desktop.messages[0].text),
               "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"

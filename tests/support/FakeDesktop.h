@@ -13,8 +13,8 @@
 namespace tavrine::testing {
 
 // A scripted desktop for core tests: records what the core asked the window to show and answers
-// message boxes from a queue. Texts are GBK, as in the core. Attach it as the clip list view with
-// `state.clipListView = &desktop`.
+// message boxes from a queue. Texts are GBK, as in the core. It is the clip list view of a state
+// made with ports whose clipList is the desktop.
 class FakeDesktop : public platform::MessagePort,
                     public ClipboardPort,
                     public KeyStatePort,

@@ -260,12 +260,13 @@ std::string popupBySelectedItem(const FakeDesktop& desktop) {
 
 void addTreePopups(std::vector<std::string>& lines) {
     HandlerProbe probe;
-    probe.outcomeOf([](AppState& s) { OnTreeRightButtonUp(s); });
+    probe.outcomeOf([](AppState& s) { OnTreeRightButtonUp(s.ports.window); });
     lines.push_back("tree, right button released: " + popupByPointer(probe.desktop()));
     for (Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
             if (!opensTreeMenu(key, modifiers)) continue;
-            probe.outcomeOf([&](AppState& s) { OnTreeKey(s, key, modifiers); });
+            probe.outcomeOf(
+                [&](AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
             lines.push_back("tree, " + keyName(key, modifiers) + ": " +
                             popupBySelectedItem(probe.desktop()));
         }
@@ -366,10 +367,13 @@ std::vector<std::string> toolbarLines() {
             continue;
         }
         line += "  " + quoted(entry.text) + pictureOf(entry.picture);
-        line += "  click: " + probe.outcomeOf([i](AppState& s) { OnToolbarClick(s, i); });
+        line += "  click: " + probe.outcomeOf([i](AppState& s) {
+            OnToolbarClick(s.commands, s.ports.window, i);
+        });
         if (entry.style == ToolbarStyle::DropDown)
-            line += "  drop-down: " +
-                    probe.outcomeOf([i](AppState& s) { OnToolbarDropDown(s, i); });
+            line += "  drop-down: " + probe.outcomeOf([i](AppState& s) {
+                OnToolbarDropDown(s.commands, s.ports.window, i);
+            });
         lines.push_back(line);
     }
     return lines;
@@ -381,8 +385,8 @@ std::vector<std::string> keyLines() {
     for (Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
             if (opensTreeMenu(key, modifiers)) continue;  // with the menus
-            const std::string outcome =
-                probe.outcomeOf([&](AppState& s) { OnTreeKey(s, key, modifiers); });
+            const std::string outcome = probe.outcomeOf(
+                [&](AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
             if (outcome == "nothing") continue;
             const bool inEditor = commandForEditorKey(key, modifiers).has_value();
             lines.push_back("tree, " + keyName(key, modifiers) + ": " + outcome +
@@ -399,10 +403,10 @@ std::vector<std::string> settingsLines() {
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     AppState& state = shell.state();
-    OnSelectionChanged(state);
-    OnTabClicked(state, 1);
-    OnFindWindowDestroyed(state);
-    dispatchCommand(state, CommandId::ToggleCodeColouring);
+    OnSelectionChanged(state.storeSession, state.status);
+    OnTabClicked(state.storeSession, 1);
+    OnFindWindowDestroyed(state.storeSession, state.find);
+    dispatchCommand(state.commands, CommandId::ToggleCodeColouring);
     shell.OnMainWindowDestroying();
     return iniSectionsAndKeys(readFile(state.library.SettingsPath));
 }

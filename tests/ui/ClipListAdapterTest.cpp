@@ -14,6 +14,7 @@
 #include "commands/ClipCommands.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
+#include "ui/QtClipListPort.h"
 #include "ui/QtText.h"
 
 namespace tavrine::ui {
@@ -36,11 +37,17 @@ class ClipListAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Ports ports = m_desktop.ports();
-        m_shell = std::make_unique<Shell>(
-            m_dir.path().string(),
-            Ports{ports.messages, m_clipboard, ports.keys, ports.window, ports.textEntry});
+        m_shell =
+            std::make_unique<Shell>(m_dir.path().string(), Ports{.messages = ports.messages,
+                                                                 .clipboard = m_clipboard,
+                                                                 .keys = ports.keys,
+                                                                 .window = ports.window,
+                                                                 .textEntry = ports.textEntry,
+                                                                 .clipList = &m_clipListPort});
         m_shell->OnMainWindowCreated();
-        m_adapter = std::make_unique<ClipListAdapter>(&m_list, state());
+        m_adapter = std::make_unique<ClipListAdapter>(&m_list, state().storeSession, state().status,
+                                                      state().ports.clipboard);
+        m_clipListPort.attach(m_list, state().clipArea);
         for (const char* name : {"甲", "乙", "丙", "丁"}) collect(name);
         m_list.resize(200, 200);
         m_list.show();
@@ -56,7 +63,7 @@ protected:
         record.code = gbk(std::string(utf8Name) + "的代码");
         const int recno = state().library.store.addNode(record);
         state().library.tree.setSelected(state().library.tree.addItem(0, record.name, 1, 1, recno));
-        OnItemDoubleClick(state());
+        OnItemDoubleClick(state().storeSession, state().ports.clipList);
     }
 
     void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -75,6 +82,7 @@ protected:
     testing::TempDir m_dir;
     FakeDesktop m_desktop;
     SystemClipboard m_clipboard;
+    QtClipListPort m_clipListPort;
     std::unique_ptr<Shell> m_shell;
     QListWidget m_list;
     std::unique_ptr<ClipListAdapter> m_adapter;
@@ -84,7 +92,7 @@ TEST_F(ClipListAdapterTest, ShowsEntriesInOrderAddedWithTheirNames) {
     ASSERT_EQ(m_list.count(), 4);
     EXPECT_EQ(m_list.item(0)->text(), QString::fromUtf8("甲"));
     EXPECT_EQ(m_list.item(3)->text(), QString::fromUtf8("丁"));
-    EXPECT_EQ(state().clipListView, m_adapter.get());
+    EXPECT_EQ(state().ports.clipList, &m_clipListPort);
 }
 
 TEST_F(ClipListAdapterTest, ShiftAndCtrlClicksReachTheCore) {
@@ -102,7 +110,7 @@ TEST_F(ClipListAdapterTest, ShiftAndCtrlClicksReachTheCore) {
 
 TEST_F(ClipListAdapterTest, CoreSelectionChangesShowInTheList) {
     click(1);
-    setEntrySelection(state(), 2);
+    setEntrySelection(state().storeSession, state().ports.clipList, 2);
     EXPECT_EQ(listSelection(), (std::vector<bool>{true, false, true, true}));
     EXPECT_EQ(state().clipArea.selection(), listSelection());
 }
@@ -119,7 +127,8 @@ TEST_F(ClipListAdapterTest, RightButtonOpensClipMenuAndKeepsSelection) {
 
 TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {
     QWidget owner;
-    QMenu* menu = buildClipMenu(&owner, state());
+    QMenu* menu = buildClipMenu(&owner, state().storeSession, state().status,
+                                state().ports.clipboard, state().ports.clipList);
     EXPECT_EQ(menu->title(), QString::fromUtf8("&J.剪辑"));
     EXPECT_EQ(owner.findChild<QMenu*>(QString::fromUtf8("&J.剪辑")), menu);
     QStringList texts;
@@ -132,7 +141,8 @@ TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {
 
 TEST_F(ClipListAdapterTest, CopyCodeFromMenuPutsSelectedCodeOnClipboard) {
     QWidget owner;
-    QMenu* menu = buildClipMenu(&owner, state());
+    QMenu* menu = buildClipMenu(&owner, state().storeSession, state().status,
+                                state().ports.clipboard, state().ports.clipList);
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     click(3);
     click(1, Qt::ControlModifier);
@@ -157,7 +167,8 @@ TEST_F(ClipListAdapterTest, CtrlCInTheListCopiesTheSelectedCode) {
 
 TEST_F(ClipListAdapterTest, RemoveFromMenuUpdatesTheList) {
     QWidget owner;
-    QMenu* menu = buildClipMenu(&owner, state());
+    QMenu* menu = buildClipMenu(&owner, state().storeSession, state().status,
+                                state().ports.clipboard, state().ports.clipList);
     click(0);
     click(2, Qt::ControlModifier);
     menu->findChild<QAction*>(QStringLiteral("clipRemoveEntries"))->trigger();
@@ -168,11 +179,13 @@ TEST_F(ClipListAdapterTest, RemoveFromMenuUpdatesTheList) {
     EXPECT_EQ(state().clipArea.selection(), listSelection());
 }
 
-TEST_F(ClipListAdapterTest, DetachesFromStateWhenDestroyed) {
-    m_adapter.reset();
-    EXPECT_EQ(state().clipListView, nullptr);
-    collect("戊");  // must not reach the destroyed adapter
+// The list goes with its window while the state stays: the port is detached first.
+TEST_F(ClipListAdapterTest, ADetachedPortReachesNoList) {
+    m_clipListPort.detach();
+    EXPECT_FALSE(m_clipListPort.isAttached());
+    collect("戊");  // must not reach the list
     EXPECT_EQ(state().clipArea.count(), 5);
+    EXPECT_EQ(m_list.count(), 4);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
     tavrine::AppState* state = nullptr;
     void openFindWindow(bool modal) override {
         FakeDesktop::openFindWindow(modal);
-        FindWindow::open(*state, &owner, modal);
+        FindWindow::open(state->storeSession, state->status, state->find, &owner, modal);
     }
 };
 
@@ -46,7 +46,8 @@ protected:
 
     tavrine::AppState& state() { return m_shell->state(); }
     FindWindow* openWindow() {
-        FindWindow::open(state(), &m_desktop.owner, false);
+        FindWindow::open(state().storeSession, state().status, state().find, &m_desktop.owner,
+                         false);
         return m_desktop.owner.findChild<FindWindow*>();
     }
     template <typename T>
@@ -161,7 +162,7 @@ TEST_F(FindWindowTest, ClosingWritesTheSettings) {
 TEST_F(FindWindowTest, OpeningAgainBringsTheOpenWindowToTheFront) {
     FindWindow* first = openWindow();
     first->showMinimized();
-    tavrine::OpenFindWindow(state());
+    tavrine::OpenFindWindow(state().ports.window);
     EXPECT_EQ(m_desktop.owner.findChildren<FindWindow*>().size(), 1);
     EXPECT_FALSE(first->isMinimized());
     EXPECT_TRUE(first->isVisible());
@@ -175,7 +176,7 @@ TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
         sawModal = window && window->isModal() && window->parentWidget() == &m_desktop.owner;
         if (window) window->reject();
     });
-    tavrine::FindNextCommand(state());
+    tavrine::FindNextCommand(state().storeSession, state().status, state().find);
     EXPECT_TRUE(sawModal);
     EXPECT_EQ(m_desktop.findWindowOpens, std::vector<bool>{true});
     // The modal window has gone and written the settings.

@@ -300,7 +300,8 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
     tree->collapse(folder);
     state().library.tree.setSelected(0);
-    tavrine::dispatchCommand(state(), CommandId::GoToLast);  // the snippet inside the folder
+    tavrine::dispatchCommand(state().commands,
+                             CommandId::GoToLast);  // the snippet inside the folder
     EXPECT_EQ(state().library.tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
     EXPECT_TRUE(state().library.tree.isExpanded(1));
@@ -331,11 +332,11 @@ TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     tavrine::Shell shell(dir.path().string(), desktop.ports());
     auto window = std::make_unique<MainWindow>(shell, desktop);
     window->show();
-    ASSERT_NE(shell.state().clipListView, nullptr);
+    ASSERT_TRUE(desktop.clipList().isAttached());
     window->close();
     window.reset();
-    AppState& state = shell.state();
-    EXPECT_EQ(state.clipListView, nullptr);
+    EXPECT_FALSE(desktop.clipList().isAttached());
+    desktop.clipList().showClipEntries({"text"});
     tavrine::MainWindowPort& port = desktop.window();
     tavrine::ApplyLayout(shell.layout(), port);
     port.showCodeText("text");
