@@ -61,7 +61,7 @@ inline int writeBranchTree(store::SnippetStore& store, size_t codeBytes, int nod
 }
 
 // The same tree, loaded into the shell's tree.
-inline int buildBranchTree(AppState& state, size_t codeBytes, int nodes = 100000) {
+inline int buildBranchTree(state::AppState& state, size_t codeBytes, int nodes = 100000) {
     const int x = writeBranchTree(state.library.store, codeBytes, nodes);
     state.library.store.LoadTree(state.library.tree);
     return x;
@@ -92,7 +92,7 @@ inline std::filesystem::path freshDirectory(const std::string& name) {
     return dir;
 }
 
-inline double millisecondsOf(AppState& state, CommandId command) {
+inline double millisecondsOf(state::AppState& state, state::CommandId command) {
     const auto start = std::chrono::steady_clock::now();
     dispatchCommand(state.commands, command);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

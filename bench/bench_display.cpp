@@ -42,7 +42,7 @@ Figures ofRuns(std::vector<double> ms) {
 }
 
 // Types `keys` characters into the middle of `snippet`, one handler call each.
-Figures typeInto(AppState& state, std::string text, int keys) {
+Figures typeInto(state::AppState& state, std::string text, int keys) {
     std::vector<double> ms;
     for (int key = 0; key < keys; ++key) {
         text.insert(text.size() / 2, 1, static_cast<char>('a' + key % 26));
@@ -56,10 +56,10 @@ void measure(const char* name, const std::string& snippet, int keys) {
     testing::FakeDesktop desktop;
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
-    AppState& state = shell.state();
+    state::AppState& state = shell.state();
     CreateNode(state.storeSession, 2);
-    setCodeText(state.textPage, state.library, state.ports.window, snippet);
-    OnPageRenderDue(state.textPage, state.library, state.ports.window);
+    state::setCodeText(state.textPage, state.library, state.ports.window, snippet);
+    state::OnPageRenderDue(state.textPage, state.library, state.ports.window);
     const Figures typed = typeInto(state, snippet, keys);
     std::printf("keystroke in %s (%zu KB): median %.2f ms, worst %.2f ms over %d keys\n", name,
                 snippet.size() / 1024, typed.median, typed.worst, keys);
@@ -68,7 +68,7 @@ void measure(const char* name, const std::string& snippet, int keys) {
     for (int pause = 0; pause < 5; ++pause) {
         OnUserEditedText(state.storeSession, state.textPage.codeText + "a");
         renders.push_back(millisecondsOf(
-            [&] { OnPageRenderDue(state.textPage, state.library, state.ports.window); }));
+            [&] { state::OnPageRenderDue(state.textPage, state.library, state.ports.window); }));
     }
     std::printf("  its render once typing pauses: median %.0f ms\n", ofRuns(std::move(renders)).median);
 }

@@ -150,7 +150,7 @@ void runScale(const fs::path& root, int scale) {
                testing::FakeDesktop desktop;
                ScriptedExchange port(out.string());
                fs::create_directories(dir / "program");
-               Ports ports = desktop.ports();
+               state::Ports ports = desktop.ports();
                ports.exchange = &port;
                Shell shell((dir / "program").string(), ports);
                shell.OnMainWindowCreated();

@@ -53,7 +53,7 @@ struct Figures {
 
 // Selects the snippet, then types keys in the middle of the text.
 Figures measure(MainWindow& window, QPlainTextEdit& box) {
-    tavrine::AppState& state = window.shell().state();
+    tavrine::state::AppState& state = window.shell().state();
     state.library.tree.setSelected(0);
     const auto shown = Clock::now();
     state.library.tree.setSelected(1);
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
     const Figures coloured = measure(window, *box);
     tavrine::dispatchCommand(window.shell().state().commands,
-                             tavrine::CommandId::ToggleCodeColouring);
+                             tavrine::state::CommandId::ToggleCodeColouring);
     const Figures plain = measure(window, *box);
     std::printf("text page with a 3,000-line snippet (%zu KB), to the page file written:\n",
                 snippet.size() / 1024);

@@ -23,22 +23,22 @@ void run(size_t codeBytes) {
     {
         Shell shell(dir.string(), desktop.ports());
         shell.OnMainWindowCreated();
-        AppState& state = shell.state();
+        state::AppState& state = shell.state();
         const int x = bench::buildBranchTree(state, codeBytes);
         state.library.tree.setSelected(x);
         std::printf("code %zu bytes per node, %d nodes, branch of %d\n", codeBytes,
                     state.library.tree.count() - 1, state.library.tree.branchEnd(x) - x);
-        const std::pair<const char*, CommandId> moves[] = {{"down", CommandId::MoveNodeDown},
-                                                           {"up", CommandId::MoveNodeUp},
-                                                           {"right", CommandId::MoveNodeRight},
-                                                           {"left", CommandId::MoveNodeLeft}};
+        const std::pair<const char*, state::CommandId> moves[] = {{"down", state::CommandId::MoveNodeDown},
+                                                           {"up", state::CommandId::MoveNodeUp},
+                                                           {"right", state::CommandId::MoveNodeRight},
+                                                           {"left", state::CommandId::MoveNodeLeft}};
         for (const auto& [name, command] : moves) {
             const double ms = bench::millisecondsOf(state, command);
             std::printf("  %-5s %8.2f ms  (selected %d)\n", name, ms,
                         state.library.tree.selected());
         }
         const auto start = std::chrono::steady_clock::now();
-        saveTreeStructure(state.storeSession);
+        state::saveTreeStructure(state.storeSession);
         std::printf(
             "  save of an unchanged tree %.2f ms\n",
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

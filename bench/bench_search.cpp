@@ -15,7 +15,7 @@
 
 namespace {
 
-using tavrine::AppState;
+using tavrine::state::AppState;
 using tavrine::testing::gbk;
 
 constexpr int kFolders = 1000;
@@ -31,7 +31,7 @@ std::string codeOfBytes(size_t bytes, int serial) {
     return code;
 }
 
-void buildStore(AppState& state) {
+void buildStore(state::AppState& state) {
     const size_t perNode = kCodeBytes / (kFolders * (kPerFolder + 1));
     tavrine::store::RecordFile::Transaction transaction(state.library.store.records());
     tavrine::tree::NodeTreeBatch batch(state.library.tree);
@@ -61,7 +61,7 @@ struct Case {
     bool multiLine = false;
 };
 
-double searchMilliseconds(AppState& state, const Case& c) {
+double searchMilliseconds(state::AppState& state, const Case& c) {
     state.find.settings = {};
     state.find.settings.target = c.target;
     state.find.settings.mode = c.mode;
@@ -90,7 +90,7 @@ void searchBacktracking() {
     tavrine::testing::FakeDesktop desktop;
     tavrine::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
-    AppState& state = shell.state();
+    state::AppState& state = shell.state();
     const std::string line = std::string(98, 'a') + "\r\n";
     std::string code;
     while (code.size() + line.size() <= 3000) code += line;
@@ -103,7 +103,7 @@ void searchBacktracking() {
                                        state.library.store.addNode({name, 0, 2, code, false, {}}));
         }
     }
-    tavrine::saveTreeStructure(state.storeSession);
+    tavrine::state::saveTreeStructure(state.storeSession);
     state.find.settings = {};
     state.find.settings.target = 1;
     state.find.settings.mode = 2;
@@ -126,9 +126,9 @@ int main() {
     tavrine::testing::FakeDesktop desktop;
     tavrine::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
-    AppState& state = shell.state();
+    state::AppState& state = shell.state();
     buildStore(state);
-    tavrine::saveTreeStructure(state.storeSession);
+    tavrine::state::saveTreeStructure(state.storeSession);
 
     size_t codeBytes = 0, nameBytes = 0;
     for (int i = 1; i < state.library.tree.count(); ++i) {

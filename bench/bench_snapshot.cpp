@@ -19,7 +19,7 @@ int main() {
     {
         Shell shell(dir.string(), desktop.ports());
         shell.OnMainWindowCreated();
-        AppState& state = shell.state();
+        state::AppState& state = shell.state();
         bench::buildBranchTree(state, 200);
         const auto storeBytes = std::filesystem::file_size(state.library.StorePath) +
                                 std::filesystem::file_size(state.library.StorePath + "-wal");

@@ -59,7 +59,7 @@ class Window {
     }
     ~Window() { m_program->window.close(); }
 
-    AppState& state() { return m_program->shell.state(); }
+    state::AppState& state() { return m_program->shell.state(); }
     QTreeView* tree() { return m_tree; }
 
     // Runs `press` and waits until the tree is painted as it left it.
@@ -133,7 +133,7 @@ void answerYes(Clock::time_point& answered) {
 }
 
 // One commit of one record, which every command pays at least.
-double commitFloor(AppState& state) {
+double commitFloor(state::AppState& state) {
     store::RecordFile& records = state.library.store.records();
     std::vector<double> ms;
     for (int run = 0; run < kRuns; ++run) {
@@ -163,7 +163,7 @@ void run(int nodes) {
     }
     const double bare = bareScan((dir / "Tavrine.edb").string());
     Window w(dir.string());
-    AppState& s = w.state();
+    state::AppState& s = w.state();
     std::printf("%d nodes: open to the tree shown %.0f ms (bare SQLite scan of the rows %.0f ms)\n",
                 s.library.tree.count() - 1, w.startMs, bare);
     const double floor = commitFloor(s);

@@ -12,8 +12,8 @@ namespace {
 
 using namespace tavrine;
 
-void time(AppState& state, const char* what, CommandId command, CommandId undo = CommandId::Undo,
-          CommandId redo = CommandId::Redo) {
+void time(state::AppState& state, const char* what, state::CommandId command, state::CommandId undo = state::CommandId::Undo,
+          state::CommandId redo = state::CommandId::Redo) {
     const double done = bench::millisecondsOf(state, command);
     const double undone = bench::millisecondsOf(state, undo);
     const double redone = bench::millisecondsOf(state, redo);
@@ -30,15 +30,15 @@ int main() {
     {
         Shell shell(dir.string(), desktop.ports());
         shell.OnMainWindowCreated();
-        AppState& state = shell.state();
+        state::AppState& state = shell.state();
         const int x = bench::buildBranchTree(state, 200);
         state.library.tree.setSelected(x);
         std::printf("%d nodes, branch of %d\n", state.library.tree.count() - 1,
                     state.library.tree.branchEnd(x) - x);
         desktop.answers.assign(8, platform::MessageAnswer::Yes);
-        time(state, "delete the branch", CommandId::DeleteNode);
-        time(state, "move the branch down", CommandId::MoveNodeDown);
-        time(state, "move the branch left", CommandId::MoveNodeLeft);
+        time(state, "delete the branch", state::CommandId::DeleteNode);
+        time(state, "move the branch down", state::CommandId::MoveNodeDown);
+        time(state, "move the branch left", state::CommandId::MoveNodeLeft);
         state.library.store.close();
     }
     std::filesystem::remove_all(dir);

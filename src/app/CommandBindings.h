@@ -7,6 +7,6 @@ namespace tavrine {
 
 // Binds every command to the state groups it takes: the dispatcher of `state` runs them from
 // the menus, the toolbar and the keys; the layout toggles act on `layout`.
-void bindCommands(AppState& state, LayoutState& layout);
+void bindCommands(state::AppState& state, LayoutState& layout);
 
 }  // namespace tavrine

@@ -32,11 +32,11 @@ const LayoutKeys& keys() {
     return k;
 }
 
-void restoreWindowPlacement(MainWindowPort& window, const platform::SettingsFile& settings) {
+void restoreWindowPlacement(state::MainWindowPort& window, const platform::SettingsFile& settings) {
     const auto& k = keys();
     const double state = platform::leadingNumber(settings.read(k.section, k.state));
     if (std::fabs(state - 3) <= kEpsilon) {
-        window.setWindowState(WindowState::Maximized);
+        window.setWindowState(state::WindowState::Maximized);
         return;
     }
     const platform::Rect current = window.windowRect();
@@ -64,14 +64,14 @@ int treeWidthWithin(int left, int clientWidth) {
 
 }  // namespace
 
-ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
+state::ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                             int toolbarHeight, int statusBarHeight) {
     const std::int64_t t = state.toolbarChecked ? toolbarHeight : 0;
     const std::int64_t h = std::int64_t{clientHeight} - (state.statusBarChecked ? statusBarHeight : 0) - t;
     const int treeWidth = treeWidthWithin(state.splitterLeft, clientWidth);
     const std::int64_t tabsLeft = std::int64_t{treeWidth} + LayoutState::kSplitterWidth;
     const std::int64_t tabsWidth = clientWidth - tabsLeft;
-    ControlLayout layout;
+    state::ControlLayout layout;
     layout.splitter = {treeWidth, saturated(t), LayoutState::kSplitterWidth, saturated(h)};
     layout.tree = {0, saturated(t), treeWidth, saturated(h)};
     layout.tabs = {saturated(tabsLeft), saturated(t), saturated(tabsWidth), saturated(h)};
@@ -79,21 +79,21 @@ ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clien
     return layout;
 }
 
-void ApplyLayout(LayoutState& state, MainWindowPort& window) {
+void ApplyLayout(LayoutState& state, state::MainWindowPort& window) {
     window.placeControls(computeLayout(state, window.clientWidth(), window.clientHeight(),
                                        window.toolbarHeight(), window.statusBarHeight()));
 }
 
-bool IsKeyHeld(KeyStatePort& keys, VirtualKey key) {
+bool IsKeyHeld(state::KeyStatePort& keys, state::VirtualKey key) {
     keys.asyncKeyState(key);
     return keys.asyncKeyState(key);
 }
 
-void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keyState,
+void RestoreLayout(LayoutState& state, state::MainWindowPort& window, state::KeyStatePort& keyState,
                    const platform::SettingsFile& settings) {
-    if (IsKeyHeld(keyState, VirtualKey::Control)) return;
+    if (IsKeyHeld(keyState, state::VirtualKey::Control)) return;
     const auto& k = keys();
-    using Item = MainWindowPort::LayoutItem;
+    using Item = state::MainWindowPort::LayoutItem;
     if (settings.read(k.section, k.toolbar, platform::trueText()) == platform::falseText()) {
         window.setToolbarVisible(false);
         state.toolbarChecked = false;
@@ -119,16 +119,16 @@ void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& key
     ApplyLayout(state, window);
 }
 
-void SaveLayout(const LayoutState& state, MainWindowPort& window, const platform::SettingsFile& settings) {
+void SaveLayout(const LayoutState& state, state::MainWindowPort& window, const platform::SettingsFile& settings) {
     const auto& k = keys();
     settings.write(k.section, k.toolbar, platform::logicalText(state.toolbarChecked));
     settings.write(k.section, k.statusBar, platform::logicalText(state.statusBarChecked));
     settings.write(k.section, k.keepOnTop, platform::logicalText(state.keepOnTopChecked));
     const int treeWidth = treeWidthWithin(state.splitterLeft, window.clientWidth());
     settings.write(k.section, k.splitterLeft, std::to_string(treeWidth));
-    const WindowState ws = window.windowState();
+    const state::WindowState ws = window.windowState();
     settings.write(k.section, k.state, std::to_string(static_cast<int>(ws)));
-    if (ws != WindowState::Normal) return;
+    if (ws != state::WindowState::Normal) return;
     const platform::Rect r = window.windowRect();
     settings.write(k.section, k.left, std::to_string(r.left));
     settings.write(k.section, k.top, std::to_string(r.top));
@@ -136,28 +136,28 @@ void SaveLayout(const LayoutState& state, MainWindowPort& window, const platform
     settings.write(k.section, k.height, std::to_string(r.height));
 }
 
-void OnSplitterDragged(LayoutState& state, MainWindowPort& window, int position) {
+void OnSplitterDragged(LayoutState& state, state::MainWindowPort& window, int position) {
     state.splitterLeft = treeWidthWithin(position, window.clientWidth());
     ApplyLayout(state, window);
 }
 
-void ToggleToolbar(LayoutState& state, MainWindowPort& window) {
+void ToggleToolbar(LayoutState& state, state::MainWindowPort& window) {
     state.toolbarChecked = !state.toolbarChecked;
-    window.setMenuChecked(MainWindowPort::LayoutItem::Toolbar, state.toolbarChecked);
+    window.setMenuChecked(state::MainWindowPort::LayoutItem::Toolbar, state.toolbarChecked);
     window.setToolbarVisible(state.toolbarChecked);
     ApplyLayout(state, window);
 }
 
-void ToggleStatusBar(LayoutState& state, MainWindowPort& window) {
+void ToggleStatusBar(LayoutState& state, state::MainWindowPort& window) {
     state.statusBarChecked = !state.statusBarChecked;
-    window.setMenuChecked(MainWindowPort::LayoutItem::StatusBar, state.statusBarChecked);
+    window.setMenuChecked(state::MainWindowPort::LayoutItem::StatusBar, state.statusBarChecked);
     window.setStatusBarVisible(state.statusBarChecked);
     ApplyLayout(state, window);
 }
 
-void ToggleKeepOnTop(LayoutState& state, MainWindowPort& window) {
+void ToggleKeepOnTop(LayoutState& state, state::MainWindowPort& window) {
     state.keepOnTopChecked = !state.keepOnTopChecked;
-    window.setMenuChecked(MainWindowPort::LayoutItem::KeepOnTop, state.keepOnTopChecked);
+    window.setMenuChecked(state::MainWindowPort::LayoutItem::KeepOnTop, state.keepOnTopChecked);
     window.setAlwaysOnTop(state.keepOnTopChecked);
     window.setToolbarButtonPressed(LayoutState::kKeepOnTopButton, state.keepOnTopChecked);
 }

@@ -29,27 +29,27 @@ struct LayoutState {
 // hidden toolbar or status bar counts 0. The tree's width is the splitter's left edge, kept
 // between 0 and what leaves the bar and kMinimumPagesWidth inside the window; the state keeps the
 // edge as set, for a window that grows back. Sums that would overflow saturate.
-ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
+state::ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                             int toolbarHeight, int statusBarHeight);
 // Places the controls from the window's current client size; the toolbar and status bar stay.
-void ApplyLayout(LayoutState& state, MainWindowPort& window);
+void ApplyLayout(LayoutState& state, state::MainWindowPort& window);
 
 // True when the key is down now: the first query clears the memory of an earlier press.
-bool IsKeyHeld(KeyStatePort& keys, VirtualKey key);
+bool IsKeyHeld(state::KeyStatePort& keys, state::VirtualKey key);
 
 // The layout keys of the settings file, applied at start unless Ctrl is held.
-void RestoreLayout(LayoutState& state, MainWindowPort& window, KeyStatePort& keys,
+void RestoreLayout(LayoutState& state, state::MainWindowPort& window, state::KeyStatePort& keys,
                    const platform::SettingsFile& settings);
 // Writes the check marks, the splitter where it is in use and the window state; the rectangle only while
 // the window is in the normal state. A settings file that cannot be written is left alone.
-void SaveLayout(const LayoutState& state, MainWindowPort& window, const platform::SettingsFile& settings);
+void SaveLayout(const LayoutState& state, state::MainWindowPort& window, const platform::SettingsFile& settings);
 
 // The splitter bar was dropped at `position`: the tree takes that width, as far as the pages
 // keep theirs.
-void OnSplitterDragged(LayoutState& state, MainWindowPort& window, int position);
+void OnSplitterDragged(LayoutState& state, state::MainWindowPort& window, int position);
 // Each inverts its menu item's check mark and makes the window follow it.
-void ToggleToolbar(LayoutState& state, MainWindowPort& window);
-void ToggleStatusBar(LayoutState& state, MainWindowPort& window);
-void ToggleKeepOnTop(LayoutState& state, MainWindowPort& window);
+void ToggleToolbar(LayoutState& state, state::MainWindowPort& window);
+void ToggleStatusBar(LayoutState& state, state::MainWindowPort& window);
+void ToggleKeepOnTop(LayoutState& state, state::MainWindowPort& window);
 
 }  // namespace tavrine

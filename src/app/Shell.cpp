@@ -61,10 +61,10 @@ std::string snapshotFailureText(store::SnapshotJob::Failure failure, const std::
 
 }  // namespace
 
-Shell::Shell(const std::string& programDirectory, const Ports& ports)
+Shell::Shell(const std::string& programDirectory, const state::Ports& ports)
     : Shell(platform::libraryInDirectory(programDirectory), ports) {}
 
-Shell::Shell(const platform::LibraryFiles& files, const Ports& ports)
+Shell::Shell(const platform::LibraryFiles& files, const state::Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
     m_state.library.tree.setSelectionHandler(
         [this] { OnSelectionChanged(m_state.storeSession, m_state.status); });
@@ -192,19 +192,19 @@ void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
     writeBackShownText(
         m_state.storeSession);  // the last edit is kept even without a later selection
-    saveTreeStructure(m_state.storeSession);
+    state::saveTreeStructure(m_state.storeSession);
     m_state.library.store.records().purge();
     m_state.library.store.compactIfMostlyFree();
     m_state.library.store.close();
-    removeOwnPageFile(m_state.textPage, m_state.library);
+    state::removeOwnPageFile(m_state.textPage, m_state.library);
     SaveLayout(m_layout, m_state.ports.window, m_state.library.settings);
 }
 
 void AboutCommand(platform::MessagePort& messages) {
-    messages.showMessage(AboutText(), platform::MessageButtons::Ok, platform::MessageIcon::None);
+    messages.showMessage(state::AboutText(), platform::MessageButtons::Ok, platform::MessageIcon::None);
 }
 
-void ExitCommand(MainWindowPort& window) {
+void ExitCommand(state::MainWindowPort& window) {
     window.destroyWindow();
 }
 

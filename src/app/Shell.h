@@ -15,11 +15,11 @@ namespace tavrine {
 class Shell {
 public:
     // `programDirectory` holds the store, the settings and the page file (no trailing slash).
-    Shell(const std::string& programDirectory, const Ports& ports);
-    Shell(const platform::LibraryFiles& files, const Ports& ports);
+    Shell(const std::string& programDirectory, const state::Ports& ports);
+    Shell(const platform::LibraryFiles& files, const state::Ports& ports);
 
     // The global state, owned by the shell for its whole life.
-    AppState& state() { return m_state; }
+    state::AppState& state() { return m_state; }
     // Where the window and its controls are, restored at creation and saved at destruction.
     LayoutState& layout() { return m_layout; }
 
@@ -42,7 +42,7 @@ private:
     bool restoreFromSnapshot();
     void restoreSelection();
 
-    AppState m_state;
+    state::AppState m_state;
     LayoutState m_layout;
     std::string m_storeLeftBehind;
     std::unique_ptr<store::SnapshotJob> m_snapshot;
@@ -51,6 +51,6 @@ private:
 // Shows AboutText in a message box with an OK button and no icon.
 void AboutCommand(platform::MessagePort& messages);
 // Destroys the main window at once; its will-be-destroyed handler ends the program.
-void ExitCommand(MainWindowPort& window);
+void ExitCommand(state::MainWindowPort& window);
 
 }  // namespace tavrine

@@ -12,18 +12,18 @@ namespace {
 
 constexpr int kClipTab = 2;
 
-void showEntries(StoreSession& session, ClipListPort* clipList) {
+void showEntries(state::StoreSession& session, state::ClipListPort* clipList) {
     if (clipList == nullptr) return;
     clipList->showClipEntries(session.clipArea.texts());
     clipList->showClipSelection(session.clipArea.selection());
 }
 
-void showSelection(StoreSession& session, ClipListPort* clipList) {
+void showSelection(state::StoreSession& session, state::ClipListPort* clipList) {
     if (clipList == nullptr) return;
     clipList->showClipSelection(session.clipArea.selection());
 }
 
-void showClipPage(StoreSession& session) {
+void showClipPage(state::StoreSession& session) {
     session.textPage.currentTab = kClipTab;
     session.window.setCurrentTab(kClipTab);
 }
@@ -33,7 +33,7 @@ bool isFolderWithChildren(const tree::NodeTree& tree, int index) {
     return tree.picture(index) == static_cast<int>(store::NodeKind::Folder) && tree.hasChildren(index);
 }
 
-void appendItem(StoreSession& session, int index) {
+void appendItem(state::StoreSession& session, int index) {
     session.clipArea.add(session.library.tree.text(index), session.library.tree.value(index));
 }
 
@@ -45,7 +45,7 @@ std::string codeOfRecord(const store::RecordFile& records, int recno) {
 
 // The code of the selected entries in list order, a blank line between two; an entry whose code
 // is empty adds no separator while nothing is joined yet.
-std::string selectedCode(StoreSession& session) {
+std::string selectedCode(state::StoreSession& session) {
     static const std::string separator = "\r\n\r\n";
     store::RecordFile& records = session.library.store.records();
     std::string result;
@@ -67,7 +67,7 @@ const std::string& branchQuestion() {
 
 }  // namespace
 
-void addToClipArea(StoreSession& session, ClipListPort* clipList) {
+void addToClipArea(state::StoreSession& session, state::ClipListPort* clipList) {
     const int s = session.library.tree.selected();
     if (!session.library.tree.isValid(s)) return;
     if (!isFolderWithChildren(session.library.tree, s)) {
@@ -83,7 +83,7 @@ void addToClipArea(StoreSession& session, ClipListPort* clipList) {
     }
 }
 
-void addItemToClipArea(StoreSession& session, ClipListPort* clipList, bool force) {
+void addItemToClipArea(state::StoreSession& session, state::ClipListPort* clipList, bool force) {
     const int s = session.library.tree.selected();
     // With nothing selected there is no item to add (a double click beside the items).
     if (!session.library.tree.isValid(s)) return;
@@ -93,7 +93,7 @@ void addItemToClipArea(StoreSession& session, ClipListPort* clipList, bool force
     showClipPage(session);
 }
 
-void addBranchToClipArea(StoreSession& session, ClipListPort* clipList) {
+void addBranchToClipArea(state::StoreSession& session, state::ClipListPort* clipList) {
     const int s = session.library.tree.selected();
     if (!session.library.tree.isValid(s)) return;
     // Pre-order puts the branch below s right after it, in display order.
@@ -103,7 +103,7 @@ void addBranchToClipArea(StoreSession& session, ClipListPort* clipList) {
     showClipPage(session);
 }
 
-void copyClipAreaCode(StoreSession& session, StatusLine& status, ClipboardPort& clipboard) {
+void copyClipAreaCode(state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard) {
     const std::vector<bool> selection = session.clipArea.selection();
     const bool anySelected = std::ranges::find(selection, true) != selection.end();
     const std::string code = anySelected ? selectedCode(session) : std::string();
@@ -117,12 +117,12 @@ void copyClipAreaCode(StoreSession& session, StatusLine& status, ClipboardPort& 
     }
 }
 
-void removeClipAreaEntries(StoreSession& session, ClipListPort* clipList) {
+void removeClipAreaEntries(state::StoreSession& session, state::ClipListPort* clipList) {
     session.clipArea.removeSelected();
     showEntries(session, clipList);
 }
 
-void clearClipArea(StoreSession& session, ClipListPort* clipList) {
+void clearClipArea(state::StoreSession& session, state::ClipListPort* clipList) {
     static const std::string question =
         text::utf8ToGbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
     const platform::MessageAnswer answer =
@@ -132,7 +132,7 @@ void clearClipArea(StoreSession& session, ClipListPort* clipList) {
     showEntries(session, clipList);
 }
 
-void setEntrySelection(StoreSession& session, ClipListPort* clipList, int how) {
+void setEntrySelection(state::StoreSession& session, state::ClipListPort* clipList, int how) {
     if (how < 0 || how > 2) return;
     for (int j = 0; j < session.clipArea.count(); ++j) {
         const bool selected = how == 0 || (how == 2 && !session.clipArea.isSelected(j));
@@ -141,16 +141,16 @@ void setEntrySelection(StoreSession& session, ClipListPort* clipList, int how) {
     showSelection(session, clipList);
 }
 
-void setClipSelectionFromView(StoreSession& session, const std::vector<bool>& selected) {
+void setClipSelectionFromView(state::StoreSession& session, const std::vector<bool>& selected) {
     session.clipArea.setSelection(selected);
 }
 
-void OnClipListRightButtonUp(StoreSession& session) {
-    MainWindowPort& window = session.window;
-    window.popupMenu(MenuId::Clip, window.cursorX(), window.cursorY());
+void OnClipListRightButtonUp(state::StoreSession& session) {
+    state::MainWindowPort& window = session.window;
+    window.popupMenu(state::MenuId::Clip, window.cursorX(), window.cursorY());
 }
 
-void OnItemDoubleClick(StoreSession& session, ClipListPort* clipList) {
+void OnItemDoubleClick(state::StoreSession& session, state::ClipListPort* clipList) {
     addItemToClipArea(session, clipList, false);
 }
 

@@ -20,28 +20,28 @@ const std::string& clipMenuTitle() {
 const std::vector<ClipMenuItem>& clipMenuItems() {
     static const std::vector<ClipMenuItem> items = {
         command("clipCopyCode", "复制代码",
-                [](StoreSession& session, StatusLine& status, ClipboardPort& clipboard,
-                   ClipListPort*) { copyClipAreaCode(session, status, clipboard); }),
+                [](state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard,
+                   state::ClipListPort*) { copyClipAreaCode(session, status, clipboard); }),
         ClipMenuItem{},
         command("clipRemoveEntries", "移除列表",
-                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
                     removeClipAreaEntries(session, clipList);
                 }),
         command("clipClearList", "清空列表",
-                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
                     clearClipArea(session, clipList);
                 }),
         ClipMenuItem{},
         command("clipSelectAll", "选定全部",
-                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
                     setEntrySelection(session, clipList, 0);
                 }),
         command("clipDeselectAll", "去选全部",
-                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
                     setEntrySelection(session, clipList, 1);
                 }),
         command("clipInvertSelection", "反选全部",
-                [](StoreSession& session, StatusLine&, ClipboardPort&, ClipListPort* clipList) {
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
                     setEntrySelection(session, clipList, 2);
                 }),
     };

@@ -9,8 +9,8 @@
 namespace tavrine {
 
 // A command of the clip menu, on the groups the clip commands take between them.
-using ClipMenuCommand = void (*)(StoreSession& session, StatusLine& status,
-                                 ClipboardPort& clipboard, ClipListPort* clipList);
+using ClipMenuCommand = void (*)(state::StoreSession& session, state::StatusLine& status,
+                                 state::ClipboardPort& clipboard, state::ClipListPort* clipList);
 
 // One entry of the clip menu: a command, or a separator (no run, empty text and id).
 struct ClipMenuItem {

@@ -18,7 +18,7 @@ bool isNodeKind(int kind) {
 
 // Adds `code` under `parent` as a new node named after its first declaration, of kind `kind`
 // (−1: detected), and selects it; a code without a declaration is refused with `refusalUtf8`.
-void addNodeFromCode(StoreSession& session, StatusLine& status, const std::string& code, int kind,
+void addNodeFromCode(state::StoreSession& session, state::StatusLine& status, const std::string& code, int kind,
                      int parent, const char* refusalUtf8) {
     // A kind that names no picture would give a node nothing can show; such a request detects.
     int nodeKind = isNodeKind(kind) ? kind : -1;
@@ -34,36 +34,36 @@ void addNodeFromCode(StoreSession& session, StatusLine& status, const std::strin
     record.parent = parent;
     record.icon = nodeKind;
     record.code = code;
-    StoreCommand command(session, StoreCommand::Scope::Structure,
-                         text::utf8ToGbk("粘贴并新建") + quotedName(name));
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
+                         text::utf8ToGbk("粘贴并新建") + state::quotedName(name));
     const int recno = session.library.store.addNode(record);
     if (recno == 0) {
         // Given up here, the command reports nothing at its end: this is the one report.
         command.cancel();
-        reportStoreNotWritten(session);
+        state::reportStoreNotWritten(session);
         return;
     }
     const int index = session.library.tree.addItem(parent, name, nodeKind, nodeKind, recno);
     session.library.tree.setSelected(index);
-    saveTreeStructure(session);
+    state::saveTreeStructure(session);
 }
 
 }  // namespace
 
-void copyCode(StoreSession& session, ClipboardPort& clipboard) {
+void copyCode(state::StoreSession& session, state::ClipboardPort& clipboard) {
     clipboard.writeText(session.textPage.codeText);
 }
 
 // The pasted text reaches the record when the text page is written back; that step is named
 // after the paste.
-void pasteCode(StoreSession& session, ClipboardPort& clipboard) {
-    setCodeText(session.textPage, session.library, session.window, clipboard.readText());
+void pasteCode(state::StoreSession& session, state::ClipboardPort& clipboard) {
+    state::setCodeText(session.textPage, session.library, session.window, clipboard.readText());
     session.textPage.textPageStepLabel =
         text::utf8ToGbk("粘贴代码到") +
-        quotedName(session.library.tree.text(session.library.tree.selected()));
+        state::quotedName(session.library.tree.text(session.library.tree.selected()));
 }
 
-void pasteAsNewNode(StoreSession& session, StatusLine& status, ClipboardPort& clipboard, int kind) {
+void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard, int kind) {
     const std::string code = clipboard.readText();
     if (code.empty()) {
         status.tell(2, text::utf8ToGbk("剪辑板为空，不能粘贴为新建项目！"));
@@ -74,7 +74,7 @@ void pasteAsNewNode(StoreSession& session, StatusLine& status, ClipboardPort& cl
                     "剪辑板格式不正确，粘贴不成立！");
 }
 
-void dropTextAsNewNode(StoreSession& session, StatusLine& status, const std::string& code,
+void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status, const std::string& code,
                        int target) {
     if (code.empty()) return;
     addNodeFromCode(session, status, code, -1, nodes::parentForNewNodeAt(session.library.tree, target),

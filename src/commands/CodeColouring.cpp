@@ -15,20 +15,20 @@ const ColouringKey& colouringKey() {
     return k;
 }
 
-void showCodeColouring(bool on, MainWindowPort& window) {
+void showCodeColouring(bool on, state::MainWindowPort& window) {
     window.setCodeColouring(on);
-    window.setMenuChecked(MainWindowPort::LayoutItem::CodeColouring, on);
+    window.setMenuChecked(state::MainWindowPort::LayoutItem::CodeColouring, on);
 }
 
 }  // namespace
 
-void RestoreCodeColouring(TextPage& page, const platform::SettingsFile& settings, MainWindowPort& window) {
+void RestoreCodeColouring(state::TextPage& page, const platform::SettingsFile& settings, state::MainWindowPort& window) {
     const ColouringKey& k = colouringKey();
     page.codeColouring = settings.read(k.section, k.key, platform::trueText()) != platform::falseText();
     showCodeColouring(page.codeColouring, window);
 }
 
-void ToggleCodeColouring(TextPage& page, const platform::SettingsFile& settings, MainWindowPort& window) {
+void ToggleCodeColouring(state::TextPage& page, const platform::SettingsFile& settings, state::MainWindowPort& window) {
     page.codeColouring = !page.codeColouring;
     showCodeColouring(page.codeColouring, window);
     const ColouringKey& k = colouringKey();

@@ -8,35 +8,35 @@
 namespace tavrine {
 namespace {
 
-bool ask(StoreSession& session, const char* utf8, platform::MessageButtons buttons) {
+bool ask(state::StoreSession& session, const char* utf8, platform::MessageButtons buttons) {
     const platform::MessageAnswer answer =
         session.messages.showMessage(text::utf8ToGbk(utf8), buttons, platform::MessageIcon::Question);
     return answer == platform::MessageAnswer::Ok || answer == platform::MessageAnswer::Yes;
 }
 
-void markRecordDeleted(StoreSession& session, int index) {
+void markRecordDeleted(state::StoreSession& session, int index) {
     store::RecordFile& records = session.library.store.records();
     if (records.hasRecord(session.library.tree.value(index)))
         records.markDeleted(session.library.tree.value(index));
 }
 
-std::string deletionLabel(const StoreSession& session, int index) {
-    return text::utf8ToGbk("删除") + quotedName(session.library.tree.text(index));
+std::string deletionLabel(const state::StoreSession& session, int index) {
+    return text::utf8ToGbk("删除") + state::quotedName(session.library.tree.text(index));
 }
 
-void clearAll(StoreSession& session) {
+void clearAll(state::StoreSession& session) {
     if (!ask(session,
              "这是一个顶级父节点，是不允许删除的，如果继续删除操作则将清空全部子节点，您确定要这样"
              "做吗？",
              platform::MessageButtons::OkCancel)) {
         return;
     }
-    StoreCommand command(session, StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
     session.library.store.records().clear();
     session.library.store.LoadTree(session.library.tree);
     // The shown node's record is gone: nothing may be written back for it.
     session.textPage.ShownRecord = 0;
-    saveTreeStructure(session);
+    state::saveTreeStructure(session);
     // The reload leaves nothing selected; show the root rather than the vanished node.
     session.library.tree.setSelected(0);
 }
@@ -44,9 +44,9 @@ void clearAll(StoreSession& session) {
 // The marks and the renumbering that moves the marked records behind the live ones are one
 // commit: on their own, the marks would be purged at the next start under parent indices that
 // still count the purged records.
-void deleteWithBranch(StoreSession& session, StatusLine& status, int s) {
+void deleteWithBranch(state::StoreSession& session, state::StatusLine& status, int s) {
     if (!ask(session, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo)) return;
-    StoreCommand command(session, StoreCommand::Scope::Structure,
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
                          deletionLabel(session, s) + text::utf8ToGbk("及其 ") +
                              std::to_string(CountDescendants(session.library.tree, s)) +
                              text::utf8ToGbk(" 个子节点"));
@@ -54,21 +54,21 @@ void deleteWithBranch(StoreSession& session, StatusLine& status, int s) {
     session.textPage.ShownRecord = 0;
     DeleteBranch(session, s);
     OnSelectionChanged(session, status);
-    saveTreeStructure(session);
+    state::saveTreeStructure(session);
 }
 
-void deleteLeaf(StoreSession& session, int s) {
-    StoreCommand command(session, StoreCommand::Scope::Structure, deletionLabel(session, s));
+void deleteLeaf(state::StoreSession& session, int s) {
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure, deletionLabel(session, s));
     // The shown node's record goes: nothing may be written back for it.
     session.textPage.ShownRecord = 0;
     markRecordDeleted(session, s);
     session.library.tree.removeItem(s);
-    saveTreeStructure(session);
+    state::saveTreeStructure(session);
 }
 
 }  // namespace
 
-void DeleteNode(StoreSession& session, StatusLine& status) {
+void DeleteNode(state::StoreSession& session, state::StatusLine& status) {
     const int s = session.library.tree.selected();
     if (s <= 0) {
         clearAll(session);
@@ -79,10 +79,10 @@ void DeleteNode(StoreSession& session, StatusLine& status) {
     }
 }
 
-void DeleteBranch(StoreSession& session, int index) {
+void DeleteBranch(state::StoreSession& session, int index) {
     if (!session.library.tree.isValid(index)) return;
     {
-        StoreCommand command(session, StoreCommand::Scope::Structure);
+        state::StoreCommand command(session, state::StoreCommand::Scope::Structure);
         for (int i = index + 1;
              i < session.library.tree.count() && isDescendant(session.library.tree, index, i);
              ++i) {

@@ -29,7 +29,7 @@ std::string gbk(const std::string& utf8) {
 
 // “path”, GBK, for a path given as UTF-8.
 std::string quotedPath(const std::string& utf8Path) {
-    return quotedName(gbk(utf8Path));
+    return state::quotedName(gbk(utf8Path));
 }
 
 // The progress indication for one run; closed when the run ends, however it ends.
@@ -57,7 +57,7 @@ std::string listed(std::string heading, const std::vector<std::string>& lines) {
     return heading;
 }
 
-void reportKeptEntries(StoreSession& session, const std::vector<std::string>& kept) {
+void reportKeptEntries(state::StoreSession& session, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
     platform::warn(session.messages,
          gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
@@ -66,7 +66,7 @@ void reportKeptEntries(StoreSession& session, const std::vector<std::string>& ke
 }
 
 // The export's directory may be written: it is empty, or its earlier export may be replaced.
-bool mayExportInto(StoreSession& session, const fs::path& dir) {
+bool mayExportInto(state::StoreSession& session, const fs::path& dir) {
     const std::string shown = quotedPath(platform::toUtf8(dir));
     switch (inspectTarget(dir)) {
         case TargetState::Empty:
@@ -98,7 +98,7 @@ bool mayExportInto(StoreSession& session, const fs::path& dir) {
     return false;
 }
 
-void reportExport(StoreSession& session, StatusLine& status, const ExportResult& result,
+void reportExport(state::StoreSession& session, state::StatusLine& status, const ExportResult& result,
                   const fs::path& dir) {
     const std::string shown = quotedPath(platform::toUtf8(dir));
     const std::string count = std::to_string(result.nodes);
@@ -118,13 +118,13 @@ void reportExport(StoreSession& session, StatusLine& status, const ExportResult&
         case ExportResult::Outcome::Unreadable:
             platform::logFailure("导出", session.library.store.records().lastError());
             warn(session.messages, gbk("导出失败：无法从数据库读取节点") +
-                                       quotedName(result.failedNode) + gbk("。已写出的部分留在") +
+                                       state::quotedName(result.failedNode) + gbk("。已写出的部分留在") +
                                        shown + gbk("中，没有导出清单。"));
             return;
     }
 }
 
-void reportBadFiles(StoreSession& session, const std::vector<SkippedFile>& files) {
+void reportBadFiles(state::StoreSession& session, const std::vector<SkippedFile>& files) {
     if (files.empty()) return;
     std::vector<std::string> lines;
     for (const SkippedFile& file : files)
@@ -144,10 +144,10 @@ std::string importLabel(const std::string& dirName, int nodes) {
 }
 
 // Runs the import as one command; false when it was cancelled or refused, which changed nothing.
-bool runImport(StoreSession& session, StatusLine& status, ExchangePort& port,
+bool runImport(state::StoreSession& session, state::StatusLine& status, ExchangePort& port,
                const ImportPlan& plan, const std::string& dirName, ImportResult& result) {
     const int parent = nodes::parentForNewNode(session.library.tree);
-    StoreCommand command(session, StoreCommand::Scope::Structure, importLabel(dirName, 0));
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure, importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),
                         static_cast<int>(plan.nodes.size()));
@@ -158,18 +158,18 @@ bool runImport(StoreSession& session, StatusLine& status, ExchangePort& port,
         command.cancel();
         if (result.outcome == ImportResult::Outcome::Cancelled)
             status.tell(2, gbk("导入已取消，未作任何改动。"));
-        if (result.outcome == ImportResult::Outcome::StoreRefused) reportStoreNotWritten(session);
+        if (result.outcome == ImportResult::Outcome::StoreRefused) state::reportStoreNotWritten(session);
         return false;
     }
     command.relabel(importLabel(dirName, result.nodes));
-    saveTreeStructure(session);
+    state::saveTreeStructure(session);
     if (result.nodes > 0) session.library.tree.setSelected(result.firstIndex);
     return command.finish();
 }
 
 }  // namespace
 
-void ExportBranch(StoreSession& session, StatusLine& status, ExchangePort* exchange) {
+void ExportBranch(state::StoreSession& session, state::StatusLine& status, ExchangePort* exchange) {
     const int selected = session.library.tree.selected();
     if (!exchange || !session.library.store.isOpen() || !session.library.tree.isValid(selected))
         return;
@@ -185,7 +185,7 @@ void ExportBranch(StoreSession& session, StatusLine& status, ExchangePort* excha
     } while (!mayExportInto(session, dir));
     ExportResult result;
     {
-        ProgressRun run(*exchange, gbk("正在导出") + quotedName(name) + gbk("……"),
+        ProgressRun run(*exchange, gbk("正在导出") + state::quotedName(name) + gbk("……"),
                         exportedNodeCount(session.library.tree, selected));
         result = exportBranch(session.library.store, session.library.tree, selected, dir,
                               choice->encoding, run.progress());
@@ -193,7 +193,7 @@ void ExportBranch(StoreSession& session, StatusLine& status, ExchangePort* excha
     reportExport(session, status, result, dir);
 }
 
-void ImportDirectory(StoreSession& session, StatusLine& status, ExchangePort* exchange) {
+void ImportDirectory(state::StoreSession& session, state::StatusLine& status, ExchangePort* exchange) {
     if (!exchange || !session.library.store.isOpen()) return;
     writeBackShownText(session);
     const auto chosen = exchange->chooseImportDirectory();
@@ -218,7 +218,7 @@ void ImportDirectory(StoreSession& session, StatusLine& status, ExchangePort* ex
     reportBadFiles(session, plan->nodes.empty() ? plan->skipped : result.badFiles);
 }
 
-void SavePage(StoreSession& session, StatusLine& status, ExchangePort* exchange) {
+void SavePage(state::StoreSession& session, state::StatusLine& status, ExchangePort* exchange) {
     const int selected = session.library.tree.selected();
     if (!exchange || selected <= 0) return;
     const std::string name = session.library.tree.text(selected);

@@ -45,7 +45,7 @@ bool readFlag(const platform::SettingsFile& settings, const std::string& key) {
 std::string firstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
 // The code of the node at tree index `index`; the root, which has no record, has none.
-std::string codeOf(StoreSession& session, int index) {
+std::string codeOf(state::StoreSession& session, int index) {
     const int recno = session.library.tree.value(index);
     return session.library.store.records().textAt(recno, store::field::Code).value_or(std::string());
 }
@@ -53,7 +53,7 @@ std::string codeOf(StoreSession& session, int index) {
 using TextTest = std::function<bool(std::string_view searched)>;
 
 // Whether the searched text of item `index`, by target, is not empty and passes `test`.
-bool isHit(const StoreSession& session, const FindState& find, int index, const std::string& code,
+bool isHit(const state::StoreSession& session, const state::FindState& find, int index, const std::string& code,
            const TextTest& test) {
     const std::string& name = session.library.tree.text(index);
     std::string_view searched;
@@ -80,7 +80,7 @@ void beatWalk(const tree::NodeTree& tree, int first, int index) {
 
 // The first item from `first` on whose searched text passes `test`, going to each record in turn;
 // −1 when there is none.
-int firstHitByRecord(StoreSession& session, FindState& find, int first, const TextTest& test) {
+int firstHitByRecord(state::StoreSession& session, state::FindState& find, int first, const TextTest& test) {
     const bool needsCode = find.settings.target != Names;
     for (int i = first; i < session.library.tree.count(); ++i) {
         if (isHit(session, find, i, needsCode ? codeOf(session, i) : std::string(), test)) return i;
@@ -100,7 +100,7 @@ bool recordsFollowTree(const tree::NodeTree& tree, int first) {
 
 // As firstHitByRecord, reading the codes in one pass over the store: each item then costs one
 // step of a single statement instead of a query of its own.
-int firstHitByScan(StoreSession& session, FindState& find, int first, const TextTest& test) {
+int firstHitByScan(state::StoreSession& session, state::FindState& find, int first, const TextTest& test) {
     const int offset = session.library.tree.value(first) - first;
     int hit = -1;
     const bool scanned = session.library.store.records().scanMemo(
@@ -114,7 +114,7 @@ int firstHitByScan(StoreSession& session, FindState& find, int first, const Text
     return scanned ? hit : firstHitByRecord(session, find, first, test);
 }
 
-int firstHit(StoreSession& session, FindState& find, int first, const TextTest& test) {
+int firstHit(state::StoreSession& session, state::FindState& find, int first, const TextTest& test) {
     if (first >= session.library.tree.count()) return -1;
     // The root has no record: its searched text is its name alone.
     if (first == 0) {
@@ -137,17 +137,17 @@ bool matchesPlain(const search::FindSettings& f, std::string_view searched) {
     return search::containsPlainText(searched, f.content, f.caseSensitive);
 }
 
-bool matchesPattern(FindState& find, std::string_view searched, search::TimeBudget& budget) {
+bool matchesPattern(state::FindState& find, std::string_view searched, search::TimeBudget& budget) {
     if (find.matcher.execute(searched, budget) == 0) return false;
     return !find.settings.exactMatch || find.matcher.getMatchText(1) == searched;
 }
 
-bool matches(FindState& find, std::string_view searched, search::TimeBudget& budget) {
+bool matches(state::FindState& find, std::string_view searched, search::TimeBudget& budget) {
     return usesPattern(find.settings) ? matchesPattern(find, searched, budget)
                                       : matchesPlain(find.settings, searched);
 }
 
-void prepareMatcher(FindState& find) {
+void prepareMatcher(state::FindState& find) {
     const search::FindSettings& f = find.settings;
     const std::string pattern =
         f.mode == Wildcard ? search::wildcardToPattern(f.content) : f.content;
@@ -160,7 +160,7 @@ struct Hit {
 
 // The first match in the searched text of the item the walk stopped at. The walk stops at its
 // first hit, so the matcher's last run was over that very text.
-std::optional<Hit> firstMatch(const FindState& find, std::string_view searched) {
+std::optional<Hit> firstMatch(const state::FindState& find, std::string_view searched) {
     const search::FindSettings& f = find.settings;
     if (usesPattern(f)) {
         const long long start = find.matcher.getMatchFirstIndex(1);
@@ -175,7 +175,7 @@ std::optional<Hit> firstMatch(const FindState& find, std::string_view searched) 
 
 // When the first match in item `index`'s searched text begins in its code, the text page, which
 // shows that code now, selects the match. A match in the name selects nothing there.
-void showHitInCode(StoreSession& session, FindState& find, int index) {
+void showHitInCode(state::StoreSession& session, state::FindState& find, int index) {
     const search::FindSettings& f = find.settings;
     if (f.target == Names || session.textPage.ShownRecord == 0 ||
         session.textPage.ShownRecord != session.library.tree.value(index))
@@ -186,27 +186,27 @@ void showHitInCode(StoreSession& session, FindState& find, int index) {
     session.window.selectCodeRange(hit->start - name.size(), hit->length);
 }
 
-void reportFound(StoreSession& session, StatusLine& status, int index) {
+void reportFound(state::StoreSession& session, state::StatusLine& status, int index) {
     static const std::string before = text::utf8ToGbk("在第 ");
     static const std::string after = text::utf8ToGbk(" 条找到：");
     status.tell(2, before + std::to_string(index + 1) + after + session.library.tree.text(index));
 }
 
-void reportTooComplex(StatusLine& status) {
+void reportTooComplex(state::StatusLine& status) {
     static const std::string message = text::utf8ToGbk("查找已停止：表达式过于复杂。");
     status.tell(2, message);
 }
 
 // A regular expression that does not compile is the user's to mend, which a search that then
 // finds nothing would hide: say what is wrong and where.
-void reportRejectedPattern(StatusLine& status, const search::PatternError& error) {
+void reportRejectedPattern(state::StatusLine& status, const search::PatternError& error) {
     const std::string where =
         error.atEnd ? "末尾" : "第 " + std::to_string(error.position) + " 个字符处";
     status.tell(2, text::utf8ToGbk("正则表达式有误（" + where + "）：") + error.reason +
                        text::utf8ToGbk("。"));
 }
 
-void reportNothingFound(StoreSession& session) {
+void reportNothingFound(state::StoreSession& session) {
     static const std::string message = text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
     session.messages.showMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Information);
     session.library.tree.setSelected(0);
@@ -214,7 +214,7 @@ void reportNothingFound(StoreSession& session) {
 
 }  // namespace
 
-void loadFindSettings(FindState& find, const platform::SettingsFile& settings) {
+void loadFindSettings(state::FindState& find, const platform::SettingsFile& settings) {
     search::FindSettings& f = find.settings;
     f.target = readChoice(settings, keys().target);
     f.mode = readChoice(settings, keys().mode);
@@ -225,7 +225,7 @@ void loadFindSettings(FindState& find, const platform::SettingsFile& settings) {
     f.globalMatch = readFlag(settings, keys().globalMatch);
 }
 
-void saveFindSettings(const FindState& find, const platform::SettingsFile& settings) {
+void saveFindSettings(const state::FindState& find, const platform::SettingsFile& settings) {
     const search::FindSettings& f = find.settings;
     const std::string& section = keys().section;
     settings.write(section, keys().target, std::to_string(f.target));
@@ -237,7 +237,7 @@ void saveFindSettings(const FindState& find, const platform::SettingsFile& setti
     settings.write(section, keys().globalMatch, platform::logicalText(f.globalMatch));
 }
 
-void findNext(StoreSession& session, StatusLine& status, FindState& find,
+void findNext(state::StoreSession& session, state::StatusLine& status, state::FindState& find,
               const search::Clock& clock) {
     if (usesPattern(find.settings)) prepareMatcher(find);
     // A wildcard always compiles: everything in it but its two wildcards is literal.
@@ -270,11 +270,11 @@ void findNext(StoreSession& session, StatusLine& status, FindState& find,
     showHitInCode(session, find, hit);
 }
 
-void OpenFindWindow(MainWindowPort& window) {
+void OpenFindWindow(state::MainWindowPort& window) {
     window.openFindWindow(false);
 }
 
-void FindNextCommand(StoreSession& session, StatusLine& status, FindState& find) {
+void FindNextCommand(state::StoreSession& session, state::StatusLine& status, state::FindState& find) {
     if (find.settings.content.empty()) {
         session.window.openFindWindow(true);
         return;

@@ -30,14 +30,14 @@ void OnFindModeClicked(search::FindSettings& settings, bool plainChecked, bool w
     settings.mode = plainChecked ? 0 : wildcardChecked ? 1 : 2;
 }
 
-void OnFindPlaceLinkPressed(StoreSession& session) {
+void OnFindPlaceLinkPressed(state::StoreSession& session) {
     static const std::string text = text::utf8ToGbk(
         "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"
         "如果想要查找全部，请将顶级父节点选中。");
     session.messages.showMessage(text, platform::MessageButtons::Ok, platform::MessageIcon::Information);
 }
 
-void OnFindWindowDestroyed(StoreSession& session, FindState& find) {
+void OnFindWindowDestroyed(state::StoreSession& session, state::FindState& find) {
     saveFindSettings(find, session.library.settings);
 }
 

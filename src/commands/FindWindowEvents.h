@@ -29,8 +29,8 @@ void OnFindTargetClicked(search::FindSettings& settings, bool namesChecked, bool
 // A mode button clicked: plain text, else wildcard, else regular expression.
 void OnFindModeClicked(search::FindSettings& settings, bool plainChecked, bool wildcardChecked);
 // The hyperlink "关于查找位置" pressed: tells where the search starts.
-void OnFindPlaceLinkPressed(StoreSession& session);
+void OnFindPlaceLinkPressed(state::StoreSession& session);
 // The find window is being destroyed: the settings reach the settings file now.
-void OnFindWindowDestroyed(StoreSession& session, FindState& find);
+void OnFindWindowDestroyed(state::StoreSession& session, state::FindState& find);
 
 }  // namespace tavrine

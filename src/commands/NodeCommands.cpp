@@ -21,15 +21,15 @@ const std::string& folderRefusalText() {
 }  // namespace
 
 std::string creationLabel(const std::string& name) {
-    return text::utf8ToGbk("新建") + quotedName(name);
+    return text::utf8ToGbk("新建") + state::quotedName(name);
 }
 
-void CreateNode(StoreSession& session, int kindNumber) {
+void CreateNode(state::StoreSession& session, int kindNumber) {
     if (kindNumber < 1 || kindNumber > store::kNodeKindCount) return;
     const int kind = kindNumber - 1;
     const int p = nodes::parentForNewNode(session.library.tree);
     store::RecordFile& records = session.library.store.records();
-    StoreCommand command(session, StoreCommand::Scope::Structure,
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
                          creationLabel(store::defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     const std::optional<int> recno =
@@ -38,7 +38,7 @@ void CreateNode(StoreSession& session, int kindNumber) {
     command.createsNode(*recno);
     const int d = session.library.tree.addItem(p, records.textAt(*recno, store::field::Name).value_or(""),
                                                kind, kind, *recno);
-    saveTreeStructure(session);
+    state::saveTreeStructure(session);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(session, p);
     // Opening the editor makes the new item the selected one, which shows it.
@@ -48,7 +48,7 @@ void CreateNode(StoreSession& session, int kindNumber) {
     session.window.beginLabelEdit(d);
 }
 
-void ConvertNode(StoreSession& session, StatusLine& status, store::NodeKind kind) {
+void ConvertNode(state::StoreSession& session, state::StatusLine& status, store::NodeKind kind) {
     const int k = static_cast<int>(kind);
     const int s = session.library.tree.selected();
     if (s <= 0 || k < 0 || k >= store::kNodeKindCount) return;
@@ -56,8 +56,8 @@ void ConvertNode(StoreSession& session, StatusLine& status, store::NodeKind kind
         status.tell(2, folderRefusalText());
         return;
     }
-    StoreCommand command(session, StoreCommand::Scope::Structure,
-                         text::utf8ToGbk("将") + quotedName(session.library.tree.text(s)) +
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
+                         text::utf8ToGbk("将") + state::quotedName(session.library.tree.text(s)) +
                              text::utf8ToGbk("转为") + store::kindTerm(k));
     session.library.tree.setPicture(s, k, k);
     store::RecordFile& records = session.library.store.records();

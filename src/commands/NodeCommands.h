@@ -13,10 +13,10 @@ namespace tavrine {
 // The undo step's name for the creation of node `name`: 新建“name”.
 std::string creationLabel(const std::string& name);
 
-void CreateNode(StoreSession& session, int kindNumber);
+void CreateNode(state::StoreSession& session, int kindNumber);
 
 // The convert commands: gives the selected node `kind`. Nothing for the root or no selection; a
 // folder with children is refused with a message in status part 2.
-void ConvertNode(StoreSession& session, StatusLine& status, store::NodeKind kind);
+void ConvertNode(state::StoreSession& session, state::StatusLine& status, store::NodeKind kind);
 
 }  // namespace tavrine

@@ -18,38 +18,38 @@ void releaseSelection(tree::NodeTree& tree) {
 }
 
 // A move of item `index` as one step named `verbUtf8` and the node.
-StoreCommand moveCommand(StoreSession& session, const char* verbUtf8, int index) {
-    return StoreCommand(session, StoreCommand::Scope::Structure,
-                        text::utf8ToGbk(verbUtf8) + quotedName(session.library.tree.text(index)));
+state::StoreCommand moveCommand(state::StoreSession& session, const char* verbUtf8, int index) {
+    return state::StoreCommand(session, state::StoreCommand::Scope::Structure,
+                        text::utf8ToGbk(verbUtf8) + state::quotedName(session.library.tree.text(index)));
 }
 
 // A move of the selected node.
-StoreCommand moveCommand(StoreSession& session, const char* verbUtf8) {
+state::StoreCommand moveCommand(state::StoreSession& session, const char* verbUtf8) {
     return moveCommand(session, verbUtf8, session.library.tree.selected());
 }
 
 // Selects the moved node, which shows it (after writing the text page back), and stores the new
 // structure.
-void finishMove(StoreSession& session, int result) {
+void finishMove(state::StoreSession& session, int result) {
     session.library.tree.setSelected(result);
-    saveTreeStructure(session);
+    state::saveTreeStructure(session);
 }
 
 // Moves the branch of `index` to child `row` of `parentIndex`, counted once it has left; returns
 // its new index.
-int relocateBranch(StoreSession& session, int index, int parentIndex, int row) {
+int relocateBranch(state::StoreSession& session, int index, int parentIndex, int row) {
     releaseSelection(session.library.tree);
     return session.library.tree.moveBranch(index, parentIndex, row);
 }
 
 // A move that ends under `parent` makes it a folder, so that only folders have children.
-void finishMoveInto(StoreSession& session, int result) {
+void finishMoveInto(state::StoreSession& session, int result) {
     MarkAsFolder(session, session.library.tree.parent(result));
     finishMove(session, result);
 }
 
 // Appends the selected branch as the last child of `parentIndex` (−1: the top level).
-int reattachSelected(StoreSession& session, int selected, int parentIndex) {
+int reattachSelected(state::StoreSession& session, int selected, int parentIndex) {
     return relocateBranch(session, selected, parentIndex,
                           session.library.tree.childCount(parentIndex));
 }
@@ -72,7 +72,7 @@ int FindSibling(const tree::NodeTree& tree, int index, SiblingDirection directio
     return 0;
 }
 
-void MarkAsFolder(StoreSession& session, int index) {
+void MarkAsFolder(state::StoreSession& session, int index) {
     if (!session.library.tree.isValid(index)) return;
     session.library.tree.setPicture(index, 0, 0);
     const int recno = session.library.tree.value(index);
@@ -80,42 +80,42 @@ void MarkAsFolder(StoreSession& session, int index) {
     if (records.hasRecord(recno)) records.write(recno, store::field::Icon, std::int64_t{0});
 }
 
-void MoveNodeDown(StoreSession& session) {
+void MoveNodeDown(state::StoreSession& session) {
     tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    StoreCommand command = moveCommand(session, "下移");
+    state::StoreCommand command = moveCommand(session, "下移");
     const bool hasNext = FindSibling(tree, s, SiblingDirection::Next) != -1;
     finishMove(session, hasNext ? relocateBranch(session, s, tree.parent(s), tree.row(s) + 1) : s);
 }
 
-void MoveNodeUp(StoreSession& session) {
+void MoveNodeUp(state::StoreSession& session) {
     tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     if (s <= 1) return;
-    StoreCommand command = moveCommand(session, "上移");
+    state::StoreCommand command = moveCommand(session, "上移");
     // A top-level node finds the root as its previous sibling; the root must stay first.
     const bool hasPrevious = FindSibling(tree, s, SiblingDirection::Previous) > 0;
     finishMove(session,
                hasPrevious ? relocateBranch(session, s, tree.parent(s), tree.row(s) - 1) : s);
 }
 
-void MoveNodeRight(StoreSession& session) {
+void MoveNodeRight(state::StoreSession& session) {
     tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     if (s <= 0) return;
-    StoreCommand command = moveCommand(session, "右移");
+    state::StoreCommand command = moveCommand(session, "右移");
     const int t = FindSibling(tree, s, SiblingDirection::Previous);
     // Appended as the last child of its previous sibling, the branch lands where it was.
     finishMoveInto(session, t == -1 ? s : reattachSelected(session, s, t));
 }
 
-void MoveNodeLeft(StoreSession& session) {
+void MoveNodeLeft(state::StoreSession& session) {
     tree::NodeTree& tree = session.library.tree;
     const int s = tree.selected();
     const int g = tree.parent(tree.parent(s));
     if (g <= 0) return;
-    StoreCommand command = moveCommand(session, "左移");
+    state::StoreCommand command = moveCommand(session, "左移");
     finishMoveInto(session, reattachSelected(session, s, tree.parent(g)));
 }
 
@@ -125,14 +125,14 @@ bool CanMoveBranchTo(const tree::NodeTree& tree, int index, BranchPlace place) {
     return !intoOwnBranch && place.row >= 0 && place.row <= tree.childCount(place.parent);
 }
 
-void MoveBranchTo(StoreSession& session, int index, BranchPlace place) {
+void MoveBranchTo(state::StoreSession& session, int index, BranchPlace place) {
     tree::NodeTree& tree = session.library.tree;
     if (!CanMoveBranchTo(tree, index, place)) return;
     // The tree counts the new row among the children that stay once the branch has left.
     const bool sameParent = place.parent == tree.parent(index);
     const int row = sameParent && place.row > tree.row(index) ? place.row - 1 : place.row;
     if (sameParent && row == tree.row(index)) return;
-    StoreCommand command = moveCommand(session, "移动", index);
+    state::StoreCommand command = moveCommand(session, "移动", index);
     finishMoveInto(session, relocateBranch(session, index, place.parent, row));
 }
 

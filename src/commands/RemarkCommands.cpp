@@ -16,23 +16,23 @@ std::string remarkPrompt(const std::string& itemText) {
 }
 
 // The record of item `index`; 0 for the root, no item or a record that is gone.
-int recordOf(StoreSession& session, int index) {
+int recordOf(state::StoreSession& session, int index) {
     const int recno = session.library.tree.value(index);
     return session.library.store.records().hasRecord(recno) ? recno : 0;
 }
 
-void storeExpanded(StoreSession& session, int index, bool expanded) {
+void storeExpanded(state::StoreSession& session, int index, bool expanded) {
     session.library.tree.setExpanded(index, expanded);
     const int recno = recordOf(session, index);
     if (recno == 0) return;
     // An expand state is kept, but it is no step of its own.
-    StoreCommand command(session, StoreCommand::Scope::Record);
+    state::StoreCommand command(session, state::StoreCommand::Scope::Record);
     session.library.store.records().write(recno, store::field::Expanded, expanded);
 }
 
 }  // namespace
 
-void EditRemark(StoreSession& session, StatusLine& status, textentry::TextEntryPort& textEntry) {
+void EditRemark(state::StoreSession& session, state::StatusLine& status, textentry::TextEntryPort& textEntry) {
     const int s = session.library.tree.selected();
     if (s <= 0) return;
     // A remark that cannot be read is not offered as empty, to be stored over the real one.
@@ -45,25 +45,25 @@ void EditRemark(StoreSession& session, StatusLine& status, textentry::TextEntryP
     // Other handlers may have moved the store while the window was open.
     const int recno = recordOf(session, s);
     if (recno == 0) return;
-    StoreCommand command(session, StoreCommand::Scope::Record,
-                         text::utf8ToGbk("修改") + quotedName(session.library.tree.text(s)) +
+    state::StoreCommand command(session, state::StoreCommand::Scope::Record,
+                         text::utf8ToGbk("修改") + state::quotedName(session.library.tree.text(s)) +
                              text::utf8ToGbk("的备注"));
     session.library.store.records().write(recno, store::field::Remark, *edited);
     if (!command.finish()) return;
     status.tell(1, *edited);
 }
 
-void OnLabelEditEnd(StoreSession& session, StatusLine& status, int index,
+void OnLabelEditEnd(state::StoreSession& session, state::StatusLine& status, int index,
                     const std::optional<std::string>& editedText) {
     const int recno = recordOf(session, index);
     if (recno == 0) return;
     store::RecordFile& records = session.library.store.records();
     const std::string name = editedText.value_or(session.library.tree.text(index));
     {
-        StoreCommand command(session, StoreCommand::Scope::Record,
+        state::StoreCommand command(session, state::StoreCommand::Scope::Record,
                              text::utf8ToGbk("将") +
-                                 quotedName(records.textAt(recno, store::field::Name).value_or("")) +
-                                 text::utf8ToGbk("改名为") + quotedName(name));
+                                 state::quotedName(records.textAt(recno, store::field::Name).value_or("")) +
+                                 text::utf8ToGbk("改名为") + state::quotedName(name));
         command.namesNode(recno, creationLabel(name));
         records.write(recno, store::field::Name, name);
     }
@@ -74,11 +74,11 @@ void OnLabelEditEnd(StoreSession& session, StatusLine& status, int index,
     }
 }
 
-void OnItemExpanding(StoreSession& session, int index) {
+void OnItemExpanding(state::StoreSession& session, int index) {
     storeExpanded(session, index, true);
 }
 
-void OnItemCollapsing(StoreSession& session, int index) {
+void OnItemCollapsing(state::StoreSession& session, int index) {
     storeExpanded(session, index, false);
 }
 

@@ -17,19 +17,19 @@ const std::string& rootRemarkText() {
     return text;
 }
 
-void showNode(StoreSession& session, StatusLine& status, int index) {
+void showNode(state::StoreSession& session, state::StatusLine& status, int index) {
     const store::RecordFile& records = session.library.store.records();
     const int recno = session.library.tree.value(index);
     // An index that names no item has value 0, which no record has: the page shows nothing. A
     // code that cannot be read is not shown as empty, which a write-back would store over it.
     const std::optional<std::string> code = records.textAt(recno, store::field::Code);
-    setCodeText(session.textPage, session.library, session.window, code.value_or(std::string()));
+    state::setCodeText(session.textPage, session.library, session.window, code.value_or(std::string()));
     session.textPage.ShownRecord = code ? recno : 0;
     status.show(1, -1, records.textAt(recno, store::field::Remark).value_or(std::string()));
 }
 
-void showRoot(StoreSession& session, StatusLine& status) {
-    setCodeText(session.textPage, session.library, session.window, AboutText());
+void showRoot(state::StoreSession& session, state::StatusLine& status) {
+    state::setCodeText(session.textPage, session.library, session.window, state::AboutText());
     session.textPage.ShownRecord = 0;
     status.show(1, -1, rootRemarkText());
 }
@@ -42,7 +42,7 @@ const SelectionKeys& selectionKeys() {
     return keys;
 }
 
-void writeBackShownText(StoreSession& session) {
+void writeBackShownText(state::StoreSession& session) {
     std::string label = std::exchange(session.textPage.textPageStepLabel, {});
     if (session.textPage.ShownRecord == 0) return;
     store::RecordFile& records = session.library.store.records();
@@ -53,13 +53,13 @@ void writeBackShownText(StoreSession& session) {
         !name)
         return;
     if (label.empty())
-        label = text::utf8ToGbk("修改") + quotedName(*name) + text::utf8ToGbk("的代码");
-    StoreCommand command(session, StoreCommand::Scope::Record, std::move(label));
+        label = text::utf8ToGbk("修改") + state::quotedName(*name) + text::utf8ToGbk("的代码");
+    state::StoreCommand command(session, state::StoreCommand::Scope::Record, std::move(label));
     command.touchesNode(session.textPage.ShownRecord);
     records.write(session.textPage.ShownRecord, store::field::Code, session.textPage.codeText);
 }
 
-void OnSelectionChanged(StoreSession& session, StatusLine& status) {
+void OnSelectionChanged(state::StoreSession& session, state::StatusLine& status) {
     const int s = session.library.tree.selected();
     session.window.setLabelEditAllowed(s != 0);
     status.show(0, session.library.tree.picture(s), session.library.tree.text(s));
@@ -79,26 +79,26 @@ void OnSelectionChanged(StoreSession& session, StatusLine& status) {
     session.window.focusTree();
 }
 
-void OnAncestorsExpanding(StoreSession& session, std::span<const int> items) {
+void OnAncestorsExpanding(state::StoreSession& session, std::span<const int> items) {
     // One commit for all of them: a deep selection opens thousands.
-    StoreCommand oneCommit(session, StoreCommand::Scope::Record);
+    state::StoreCommand oneCommit(session, state::StoreCommand::Scope::Record);
     for (int index : items) OnItemExpanding(session, index);
 }
 
-void OnUserEditedText(StoreSession& session, const std::string& text) {
+void OnUserEditedText(state::StoreSession& session, const std::string& text) {
     session.textPage.codeText = text;
-    OnCodeTextChanged(session.textPage, session.library, session.window);
+    state::OnCodeTextChanged(session.textPage, session.library, session.window);
 }
 
-void OnTabClicked(StoreSession& session, int index) {
+void OnTabClicked(state::StoreSession& session, int index) {
     session.textPage.currentTab = index;
     session.library.settings.write(selectionKeys().tabSection, selectionKeys().current,
                                    std::to_string(index));
 }
 
-void OnTabShown(StoreSession& session, int index) {
+void OnTabShown(state::StoreSession& session, int index) {
     session.textPage.currentTab = index;
-    if (index == kPageTab) OnPageRenderDue(session.textPage, session.library, session.window);
+    if (index == state::kPageTab) state::OnPageRenderDue(session.textPage, session.library, session.window);
 }
 
 int CountDescendants(const tree::NodeTree& tree, int index) {

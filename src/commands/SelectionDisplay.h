@@ -13,11 +13,11 @@ namespace tavrine {
 // Shows the selected node: the tree's selection-changed handler. Writes the text page back into
 // ShownRecord (none after a deletion or an undo), shows the new node's code and status, and stores
 // the selected index in the settings file.
-void OnSelectionChanged(StoreSession& session, StatusLine& status);
+void OnSelectionChanged(state::StoreSession& session, state::StatusLine& status);
 
 // Selecting an item opens its collapsed ancestors `items` (outermost first): each is expanded and
 // its "展开" stored as OnItemExpanding does, all in one commit, however deep the item lies.
-void OnAncestorsExpanding(StoreSession& session, std::span<const int> items);
+void OnAncestorsExpanding(state::StoreSession& session, std::span<const int> items);
 
 // The settings keys of the current tab page and the selected tree item (GBK).
 struct SelectionKeys {
@@ -29,15 +29,15 @@ const SelectionKeys& selectionKeys();
 
 // Writes the text page into the record it came from (ShownRecord), unless there is none: a
 // command whose change takes the text page's record away sets ShownRecord to 0 first.
-void writeBackShownText(StoreSession& session);
+void writeBackShownText(state::StoreSession& session);
 
 // The user changed the text page (typing, pasting in the edit box).
-void OnUserEditedText(StoreSession& session, const std::string& text);
+void OnUserEditedText(state::StoreSession& session, const std::string& text);
 
 // The user clicked the tab control, which now shows page `index`.
-void OnTabClicked(StoreSession& session, int index);
+void OnTabClicked(state::StoreSession& session, int index);
 // Tab page `index` has become the shown one, by whatever means; "网页显示" is brought up to date.
-void OnTabShown(StoreSession& session, int index);
+void OnTabShown(state::StoreSession& session, int index);
 
 // The number of items in the branch below `index`, not counting it; −1 for −1.
 int CountDescendants(const tree::NodeTree& tree, int index);

@@ -16,12 +16,12 @@ enum class Direction { Back, Forward };
 // stable ids carry them across.
 class RecordNumberKeeper {
   public:
-    explicit RecordNumberKeeper(const StoreSession& session) {
+    explicit RecordNumberKeeper(const state::StoreSession& session) {
         const store::RecordFile& records = session.library.store.records();
         for (int j = 0; j < session.clipArea.count(); ++j)
             m_clipIds.push_back(records.idOf(session.clipArea.entry(j).value));
     }
-    void restore(StoreSession& session) const {
+    void restore(state::StoreSession& session) const {
         std::unordered_map<std::int64_t, int> recnos;
         for (std::int64_t id : m_clipIds) recnos.emplace(id, 0);
         const store::RecordFile& records = session.library.store.records();
@@ -38,24 +38,24 @@ class RecordNumberKeeper {
 };
 
 // The tree index of the node of record id `id`; the root for 0 or a record that is no node.
-int indexOfRecord(const StoreSession& session, std::int64_t id) {
+int indexOfRecord(const state::StoreSession& session, std::int64_t id) {
     const int recno = id != 0 ? session.library.store.records().recnoOf(id) : 0;
     for (int i = 1; recno != 0 && i < session.library.tree.count(); ++i)
         if (session.library.tree.value(i) == recno) return i;
     return 0;
 }
 
-void step(StoreSession& session, StatusLine& status, Direction direction) {
+void step(state::StoreSession& session, state::StatusLine& status, Direction direction) {
     const bool back = direction == Direction::Back;
     writeBackShownText(session);
-    const UndoStep* step = back ? session.history.undoable() : session.history.redoable();
+    const state::UndoStep* step = back ? session.history.undoable() : session.history.redoable();
     if (!step) {
         status.tell(2, text::utf8ToGbk(back ? "没有可撤销的操作。" : "没有可重做的操作。"));
         return;
     }
     const RecordNumberKeeper keeper(session);
     if (!session.library.store.records().applyChanges(step->changes, back)) {
-        reportStoreNotWritten(session);
+        state::reportStoreNotWritten(session);
         return;
     }
     // What the end needs of the step: its change sets can be large.
@@ -72,11 +72,11 @@ void step(StoreSession& session, StatusLine& status, Direction direction) {
 
 }  // namespace
 
-void UndoCommand(StoreSession& session, StatusLine& status) {
+void UndoCommand(state::StoreSession& session, state::StatusLine& status) {
     step(session, status, Direction::Back);
 }
 
-void RedoCommand(StoreSession& session, StatusLine& status) {
+void RedoCommand(state::StoreSession& session, state::StatusLine& status) {
     step(session, status, Direction::Forward);
 }
 

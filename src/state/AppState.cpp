@@ -3,7 +3,7 @@
 #include "platform/Version.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 AppState::AppState(const std::string& programDirectory, const Ports& desktop)
     : AppState(platform::libraryInDirectory(programDirectory), desktop) {}
@@ -40,4 +40,4 @@ const std::string& AboutText() {
     return text;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

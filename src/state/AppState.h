@@ -21,7 +21,7 @@
 #include "textentry/TextEntry.h"
 #include "tree/NodeTree.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 // The library: where its files are, the store and the tree it fills, and the settings file
 // beside it. Owned by the start-up and shut-down of the shell; the commands change the store and
@@ -100,4 +100,4 @@ struct AppState {
 // The fixed text of the about box, also shown in the text page for the root item.
 const std::string& AboutText();
 
-}  // namespace tavrine
+}  // namespace tavrine::state

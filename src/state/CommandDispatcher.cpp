@@ -2,7 +2,7 @@
 
 #include "state/CommandPace.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 void CommandDispatcher::registerCommand(CommandId command, Handler handler) {
     m_handlers[static_cast<size_t>(command)] = std::move(handler);
@@ -21,4 +21,4 @@ bool CommandDispatcher::dispatch(CommandId command) const {
     return true;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -5,7 +5,7 @@
 
 #include "state/CommandId.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 class CommandPace;
 
@@ -31,4 +31,4 @@ class CommandDispatcher {
     std::array<Handler, kCommandCount> m_handlers;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::state

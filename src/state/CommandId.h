@@ -1,6 +1,6 @@
 #pragma once
 
-namespace tavrine {
+namespace tavrine::state {
 
 // Every command the pop-up menu, the toolbar and the tree's keys can start. The number in a
 // name is the command's argument: the kind number 1 to 8 of CreateNode, the NodeKind 0 to 7 of
@@ -76,4 +76,4 @@ constexpr CommandId pasteAsNewNodeCommand(int kind) {
     return static_cast<CommandId>(static_cast<int>(CommandId::PasteAsNewNode0) + kind);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

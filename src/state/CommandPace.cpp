@@ -4,7 +4,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 CommandPace::CommandPace(BusyPort* port, std::function<Clock::time_point()> now)
     : m_now(std::move(now)), m_port(port) {}
@@ -63,4 +63,4 @@ bool PacedTextEntry::runTextEntry(const textentry::TextEntryRequest& request, st
     return m_textEntry.runTextEntry(request, result);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

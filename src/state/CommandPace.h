@@ -7,7 +7,7 @@
 #include "platform/WorkBeat.h"
 #include "state/Ports.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 // What the user sees of a command that takes long: past kWaitCursorAfter the wait cursor, past
 // kProgressAfter a progress bar, both gone when the command ends. Every command dispatched runs
@@ -92,4 +92,4 @@ class PacedTextEntry : public textentry::TextEntryPort {
     CommandPace& m_pace;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -10,7 +10,7 @@
 #include "textentry/TextEntry.h"
 
 // The desktop services the core asks for. The Qt shell implements them; tests script them.
-namespace tavrine {
+namespace tavrine::state {
 
 // The clipboard, plain text only, GBK on this side.
 class ClipboardPort {
@@ -161,4 +161,4 @@ struct Ports {
     ClipListPort* clipList = nullptr;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::state

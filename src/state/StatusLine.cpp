@@ -1,6 +1,6 @@
 #include "state/StatusLine.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 void StatusLine::tell(int part, const std::string& text) {
     show(part, -1, text);
@@ -21,4 +21,4 @@ void StatusLine::fitWidths() {
     }
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -5,7 +5,7 @@
 
 #include "state/Ports.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 // One status bar part as the core last set it.
 struct StatusPart {
@@ -33,4 +33,4 @@ class StatusLine {
     MainWindowPort& m_window;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -4,7 +4,7 @@
 #include "state/TextPage.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 StoreCommand::StoreCommand(StoreSession& session, Scope scope, std::string label)
     : m_session(session),
@@ -120,4 +120,4 @@ std::string quotedName(const std::string& name) {
     return open + name + close;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

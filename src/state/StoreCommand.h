@@ -7,7 +7,7 @@
 #include "state/StoreSession.h"
 #include "store/RecordFile.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 // One command's changes to the store as one commit, and as one step of the undo history.
 //
@@ -82,4 +82,4 @@ void reportStoreNotWritten(StoreSession& session, const std::string& operation =
 // A node's name in the quotation marks of the status texts: “name”.
 std::string quotedName(const std::string& name);
 
-}  // namespace tavrine
+}  // namespace tavrine::state

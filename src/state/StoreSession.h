@@ -6,7 +6,7 @@
 #include "state/Ports.h"
 #include "state/UndoHistory.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 struct Library;
 struct TextPage;
@@ -35,4 +35,4 @@ struct StoreSession {
     int openCommands = 0;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -1,6 +1,6 @@
 #include "state/StructureSave.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 void saveTreeStructure(StoreSession& session) {
     const std::vector<int> oldToNew = session.library.store.SaveTreeStructure(session.library.tree);
@@ -13,4 +13,4 @@ void saveTreeStructure(StoreSession& session) {
     session.clipArea.remapValues(newNumber);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -4,7 +4,7 @@
 
 #include "platform/Files.h"
 
-namespace tavrine {
+namespace tavrine::state {
 namespace {
 
 // A text page larger than this takes longer to render, write and load than a keystroke may, so it
@@ -73,4 +73,4 @@ void removeOwnPageFile(TextPage& page, const Library& library) {
     page.PageWritten.reset();
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -4,7 +4,7 @@
 
 #include "state/AppState.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 // The tab page "网页显示".
 inline constexpr int kPageTab = 1;
@@ -23,4 +23,4 @@ void OnPageRenderDue(TextPage& page, const Library& library, MainWindowPort& win
 // so another instance's page stays; no render happens after this.
 void removeOwnPageFile(TextPage& page, const Library& library);
 
-}  // namespace tavrine
+}  // namespace tavrine::state

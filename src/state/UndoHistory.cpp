@@ -1,6 +1,6 @@
 #include "state/UndoHistory.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 void UndoHistory::push(UndoStep step) {
     m_steps.resize(m_done);
@@ -39,4 +39,4 @@ void UndoHistory::stepForward() {
     if (m_done < m_steps.size()) ++m_done;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -6,7 +6,7 @@
 
 #include "store/RecordFile.h"
 
-namespace tavrine {
+namespace tavrine::state {
 
 // One change the user can take back: what a command changed in the store, what it is called in
 // the status bar, and which node to show afterwards. Nodes are named by their records' stable ids
@@ -47,4 +47,4 @@ class UndoHistory {
     std::size_t m_done = 0;  // the steps before this index are done, the others undone
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::state

@@ -30,8 +30,8 @@ bool isCopyKey(const QEvent* event) {
 
 }  // namespace
 
-ClipListAdapter::ClipListAdapter(QListWidget* list, StoreSession& session, StatusLine& status,
-                                 ClipboardPort& clipboard)
+ClipListAdapter::ClipListAdapter(QListWidget* list, state::StoreSession& session, state::StatusLine& status,
+                                 state::ClipboardPort& clipboard)
     : QObject(list),
       m_list(list),
       m_viewport(list->viewport()),
@@ -68,8 +68,8 @@ bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-QMenu* buildClipMenu(QWidget* parent, StoreSession& session, StatusLine& status,
-                     ClipboardPort& clipboard, ClipListPort* clipList) {
+QMenu* buildClipMenu(QWidget* parent, state::StoreSession& session, state::StatusLine& status,
+                     state::ClipboardPort& clipboard, state::ClipListPort* clipList) {
     const QString title = toQString(clipMenuTitle());
     auto* menu = new QMenu(title, parent);
     menu->setObjectName(title);  // the menu's name, as for "&W.文件"

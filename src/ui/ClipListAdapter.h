@@ -20,8 +20,8 @@ class ClipListAdapter : public QObject {
     Q_OBJECT
 
 public:
-    ClipListAdapter(QListWidget* list, StoreSession& session, StatusLine& status,
-                    ClipboardPort& clipboard);
+    ClipListAdapter(QListWidget* list, state::StoreSession& session, state::StatusLine& status,
+                    state::ClipboardPort& clipboard);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,14 +32,14 @@ private:
     QListWidget* m_list;
     // Kept apart: the viewport's last events arrive while the list is already half destroyed.
     QWidget* m_viewport;
-    StoreSession& m_session;
-    StatusLine& m_status;
-    ClipboardPort& m_clipboard;
+    state::StoreSession& m_session;
+    state::StatusLine& m_status;
+    state::ClipboardPort& m_clipboard;
 };
 
 // Builds the clip menu "&J.剪辑" from the core's table; each action runs its command on the
 // groups given and carries the entry's id as object name. The menu belongs to `parent`.
-QMenu* buildClipMenu(QWidget* parent, StoreSession& session, StatusLine& status,
-                     ClipboardPort& clipboard, ClipListPort* clipList);
+QMenu* buildClipMenu(QWidget* parent, state::StoreSession& session, state::StatusLine& status,
+                     state::ClipboardPort& clipboard, state::ClipListPort* clipList);
 
 }  // namespace tavrine::ui

@@ -10,11 +10,11 @@
 #include "app/Layout.h"
 #include "ui/QtText.h"
 
-using tavrine::CommandDispatcher;
-using tavrine::CommandId;
-using tavrine::MenuId;
+using tavrine::state::CommandDispatcher;
+using tavrine::state::CommandId;
+using tavrine::state::MenuId;
 using tavrine::MenuItem;
-using Item = tavrine::MainWindowPort::LayoutItem;
+using Item = tavrine::state::MainWindowPort::LayoutItem;
 
 void DropDownToolButton::mousePressEvent(QMouseEvent* event) {
     QStyleOptionToolButton option;
@@ -95,7 +95,7 @@ std::map<MenuId, QMenu*> buildFileMenus(QWidget* parent, CommandDispatcher& comm
 }
 
 std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& commands,
-                                     tavrine::MainWindowPort& window,
+                                     tavrine::state::MainWindowPort& window,
                                      const std::vector<QIcon>& pictures,
                                      const std::function<void()>& beforeCommand) {
     std::map<int, QAction*> actions;

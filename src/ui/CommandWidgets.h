@@ -28,15 +28,15 @@ protected:
 
 // The pop-up menus of the tree, built from the core's menu table; every item dispatches its
 // command. `layoutActions` receives the checkable layout items.
-std::map<tavrine::MenuId, QMenu*> buildFileMenus(
-    QWidget* parent, tavrine::CommandDispatcher& commands, const std::vector<QIcon>& pictures,
-    std::map<tavrine::MainWindowPort::LayoutItem, QAction*>& layoutActions);
+std::map<tavrine::state::MenuId, QMenu*> buildFileMenus(
+    QWidget* parent, tavrine::state::CommandDispatcher& commands, const std::vector<QIcon>& pictures,
+    std::map<tavrine::state::MainWindowPort::LayoutItem, QAction*>& layoutActions);
 
 // Fills the toolbar from the core's toolbar table; returns the buttons' actions by index.
 // `beforeCommand` runs before each button's command (the toolbar never takes the focus, so
 // whatever the user was doing in the window is finished there).
-std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::CommandDispatcher& commands,
-                                     tavrine::MainWindowPort& window,
+std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::state::CommandDispatcher& commands,
+                                     tavrine::state::MainWindowPort& window,
                                      const std::vector<QIcon>& pictures,
                                      const std::function<void()>& beforeCommand);
 

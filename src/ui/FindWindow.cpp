@@ -14,8 +14,8 @@
 using tavrine::toGbk;
 using tavrine::toQString;
 
-FindWindow::FindWindow(tavrine::StoreSession& session, tavrine::StatusLine& status,
-                       tavrine::FindState& find, QWidget* owner)
+FindWindow::FindWindow(tavrine::state::StoreSession& session, tavrine::state::StatusLine& status,
+                       tavrine::state::FindState& find, QWidget* owner)
     : QDialog(owner), m_session(session), m_status(status), m_find(find) {
     setObjectName(QStringLiteral("FindWindow"));
     setWindowTitle(QStringLiteral("查找"));
@@ -29,8 +29,8 @@ FindWindow::~FindWindow() {
     tavrine::OnFindWindowDestroyed(m_session, m_find);
 }
 
-void FindWindow::open(tavrine::StoreSession& session, tavrine::StatusLine& status,
-                      tavrine::FindState& find, QWidget* owner, bool modal) {
+void FindWindow::open(tavrine::state::StoreSession& session, tavrine::state::StatusLine& status,
+                      tavrine::state::FindState& find, QWidget* owner, bool modal) {
     FindWindow* window = owner ? owner->findChild<FindWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (window) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

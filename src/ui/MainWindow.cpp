@@ -31,7 +31,7 @@
 #include "ui/SplitterBar.h"
 #include "ui/StatusBarWidget.h"
 
-using tavrine::AppState;
+using tavrine::state::AppState;
 using tavrine::toGbk;
 
 namespace {
@@ -123,7 +123,7 @@ void MainWindow::createControls() {
     // state. With the engine in place the window is made once, of the right kind.
     m_controls.page->createEngine();
     connect(m_controls.page, &PageView::renderDue, this,
-            [&s] { tavrine::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
+            [&s] { tavrine::state::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
     connect(m_controls.tabs, &QTabWidget::currentChanged, this,
             [&s](int index) { tavrine::OnTabShown(s.storeSession, index); });
 
@@ -140,7 +140,7 @@ void MainWindow::createCommands() {
     m_controls.menus = buildFileMenus(this, s.commands, pictures(), m_controls.layoutActions);
     new tavrine::ui::ClipListAdapter(m_controls.clipList, s.storeSession, s.status,
                                      s.ports.clipboard);
-    m_controls.menus[tavrine::MenuId::Clip] = tavrine::ui::buildClipMenu(
+    m_controls.menus[tavrine::state::MenuId::Clip] = tavrine::ui::buildClipMenu(
         this, s.storeSession, s.status, s.ports.clipboard, s.ports.clipList);
     // A name being typed in place is stored before any menu command can act on the tree.
     for (auto& [id, menu] : m_controls.menus) connect(menu, &QMenu::aboutToShow, this, finishEdit);

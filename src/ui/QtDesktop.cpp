@@ -4,8 +4,8 @@ namespace tavrine::ui {
 
 QtDesktop::QtDesktop() : m_textEntry(nullptr), m_exchange(nullptr) {}
 
-Ports QtDesktop::ports() {
-    return Ports{.messages = m_messages,
+state::Ports QtDesktop::ports() {
+    return state::Ports{.messages = m_messages,
                  .clipboard = m_clipboard,
                  .keys = m_keys,
                  .window = m_window,
@@ -15,7 +15,7 @@ Ports QtDesktop::ports() {
                  .clipList = &m_clipList};
 }
 
-void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls, AppState& state) {
+void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls, state::AppState& state) {
     m_messages.setOwner(&window);
     m_textEntry.setOwner(&window);
     m_exchange.setOwner(&window);

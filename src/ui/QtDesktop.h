@@ -20,13 +20,13 @@ class QtDesktop {
     QtDesktop();
 
     // The ports the shell takes when it is made.
-    Ports ports();
+    state::Ports ports();
     QtMainWindowPort& window() { return m_window; }
     QtClipListPort& clipList() { return m_clipList; }
 
     // From now on `window` owns the dialogs and the progress bars, and the window port and the
     // clip list port reach `controls`, which must stay until detachWindow.
-    void attachWindow(QWidget& window, const MainWindowControls& controls, AppState& state);
+    void attachWindow(QWidget& window, const MainWindowControls& controls, state::AppState& state);
     // The window's controls are about to go; no port reaches them any more.
     void detachWindow();
 

@@ -58,7 +58,7 @@ QtMainWindowPort::QtMainWindowPort() {
         m_pictures.emplace_back(QStringLiteral(":/icons/%1.svg").arg(i, 2, 10, QLatin1Char('0')));
 }
 
-void QtMainWindowPort::attach(const MainWindowControls& controls, AppState& state) {
+void QtMainWindowPort::attach(const MainWindowControls& controls, state::AppState& state) {
     m_controls = &controls;
     m_state = &state;
 }
@@ -153,7 +153,7 @@ void QtMainWindowPort::placeBars() {
     m_controls->statusBar->setGeometry(0, clientHeight() - height, width, height);
 }
 
-void QtMainWindowPort::placeControls(const ControlLayout& layout) {
+void QtMainWindowPort::placeControls(const state::ControlLayout& layout) {
     if (!m_controls) return;
     placeBars();
     m_controls->splitter->setGeometry(toQRect(layout.splitter));
@@ -194,23 +194,23 @@ void QtMainWindowPort::setWindowRect(const platform::Rect& r) {
     m_controls->window->setGeometry(wanted);
 }
 
-WindowState QtMainWindowPort::windowState() {
-    if (!m_controls) return WindowState::Normal;
-    if (m_controls->window->isMinimized()) return WindowState::Minimized;
-    if (m_controls->window->isMaximized()) return WindowState::Maximized;
-    return WindowState::Normal;
+state::WindowState QtMainWindowPort::windowState() {
+    if (!m_controls) return state::WindowState::Normal;
+    if (m_controls->window->isMinimized()) return state::WindowState::Minimized;
+    if (m_controls->window->isMaximized()) return state::WindowState::Maximized;
+    return state::WindowState::Normal;
 }
 
-void QtMainWindowPort::setWindowState(WindowState state) {
+void QtMainWindowPort::setWindowState(state::WindowState state) {
     if (!m_controls) return;
     switch (state) {
-        case WindowState::Normal:
+        case state::WindowState::Normal:
             m_controls->window->setWindowState(Qt::WindowNoState);
             break;
-        case WindowState::Minimized:
+        case state::WindowState::Minimized:
             m_controls->window->setWindowState(Qt::WindowMinimized);
             break;
-        case WindowState::Maximized:
+        case state::WindowState::Maximized:
             m_controls->window->setWindowState(Qt::WindowMaximized);
             break;
     }
@@ -237,7 +237,7 @@ void QtMainWindowPort::setToolbarButtonPressed(int buttonIndex, bool pressed) {
     if (it != m_controls->toolbarActions.end()) it->second->setChecked(pressed);
 }
 
-void QtMainWindowPort::popupMenu(MenuId menu, int x, int y) {
+void QtMainWindowPort::popupMenu(state::MenuId menu, int x, int y) {
     if (!m_controls) return;
     const auto it = m_controls->menus.find(menu);
     if (it != m_controls->menus.end()) it->second->exec(QPoint(x, y));

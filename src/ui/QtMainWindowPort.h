@@ -36,8 +36,8 @@ struct MainWindowControls {
     CodeHighlighter* highlighter = nullptr;
     PageView* page = nullptr;
     QListWidget* clipList = nullptr;
-    std::map<MenuId, QMenu*> menus;
-    std::map<MainWindowPort::LayoutItem, QAction*> layoutActions;
+    std::map<state::MenuId, QMenu*> menus;
+    std::map<state::MainWindowPort::LayoutItem, QAction*> layoutActions;
     std::map<int, QAction*> toolbarActions;
 };
 
@@ -45,14 +45,14 @@ struct MainWindowControls {
 // outlives it; the window's controls are attached while they exist, and until then and after, a
 // call changes nothing (and asks answer zero). It holds the pictures that the core names by
 // number, which the window's controls show too.
-class QtMainWindowPort : public MainWindowPort {
+class QtMainWindowPort : public state::MainWindowPort {
   public:
     QtMainWindowPort();
 
     const std::vector<QIcon>& pictures() const { return m_pictures; }
 
     // `controls` and `state` must outlive the attachment, which ends with detach.
-    void attach(const MainWindowControls& controls, AppState& state);
+    void attach(const MainWindowControls& controls, state::AppState& state);
     void detach();
 
     // Whether the edit box is being given the core's own text (no edit of the user's).
@@ -77,15 +77,15 @@ class QtMainWindowPort : public MainWindowPort {
     int statusBarHeight() override;
     void setToolbarVisible(bool visible) override;
     void setStatusBarVisible(bool visible) override;
-    void placeControls(const ControlLayout& layout) override;
+    void placeControls(const state::ControlLayout& layout) override;
     platform::Rect windowRect() override;
     void setWindowRect(const platform::Rect& rect) override;
-    WindowState windowState() override;
-    void setWindowState(WindowState state) override;
+    state::WindowState windowState() override;
+    void setWindowState(state::WindowState state) override;
     void setAlwaysOnTop(bool onTop) override;
     void setMenuChecked(LayoutItem item, bool checked) override;
     void setToolbarButtonPressed(int buttonIndex, bool pressed) override;
-    void popupMenu(MenuId menu, int x, int y) override;
+    void popupMenu(state::MenuId menu, int x, int y) override;
     int cursorX() override;
     int cursorY() override;
     platform::Rect selectedItemRect() override;
@@ -97,7 +97,7 @@ class QtMainWindowPort : public MainWindowPort {
 
     std::vector<QIcon> m_pictures;
     const MainWindowControls* m_controls = nullptr;
-    AppState* m_state = nullptr;
+    state::AppState* m_state = nullptr;
     QRect m_pagePlace;  // where the layout puts the page controls, in page coordinates
     bool m_showingText = false;
 };

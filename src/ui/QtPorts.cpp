@@ -42,9 +42,9 @@ void QtClipboardPort::writeText(const std::string& text) {
     if (!text.empty()) clipboard->setText(toQString(text));
 }
 
-bool QtKeyStatePort::asyncKeyState(tavrine::VirtualKey key) {
+bool QtKeyStatePort::asyncKeyState(tavrine::state::VirtualKey key) {
     switch (key) {
-        case tavrine::VirtualKey::Control:
+        case tavrine::state::VirtualKey::Control:
             return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     }
     return false;

@@ -17,16 +17,16 @@ private:
 };
 
 // The system clipboard. Incoming line breaks become CR LF, the line break of the code format.
-class QtClipboardPort : public tavrine::ClipboardPort {
+class QtClipboardPort : public tavrine::state::ClipboardPort {
 public:
     std::string readText() override;
     void writeText(const std::string& text) override;
 };
 
 // The keyboard's modifier state, as asked of the window system.
-class QtKeyStatePort : public tavrine::KeyStatePort {
+class QtKeyStatePort : public tavrine::state::KeyStatePort {
 public:
-    bool asyncKeyState(tavrine::VirtualKey key) override;
+    bool asyncKeyState(tavrine::state::VirtualKey key) override;
 };
 
 class QProgressDialog;
@@ -34,7 +34,7 @@ class QProgressDialog;
 // The wait cursor over the whole program and a progress dialog owned by the main window while it
 // exists. The window system hears of each change at once: the command holds the thread, so no
 // event loop would pass it on.
-class QtBusyPort : public tavrine::BusyPort {
+class QtBusyPort : public tavrine::state::BusyPort {
 public:
     ~QtBusyPort() override;
     void setOwner(QWidget* owner) { m_owner = owner; }

@@ -40,13 +40,13 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         bool ctrl;
         bool toolbar, statusBar, onTop;
         int splitter;
-        WindowState state;
+        state::WindowState state;
         platform::Rect rect;
-        WindowState closing;
+        state::WindowState closing;
         const char* saved;
     };
     const std::string everything = std::string("工具栏=假\r\n状态栏=假\r\n保持前端=真\r\n分隔条左边=300\r\n位置=3\r\n") + kSavedRect;
-    const WindowState N = WindowState::Normal, Max = WindowState::Maximized, Min = WindowState::Minimized;
+    const state::WindowState N = state::WindowState::Normal, Max = state::WindowState::Maximized, Min = state::WindowState::Minimized;
     const Case cases[] = {
         {"no settings file", "", false, true, true, false, 192, N, kDesign, N, "真|真|假|192|0|50|50|552|387"},
         {"Ctrl held: the layout keys are ignored, and written at exit", everything, true,
@@ -86,7 +86,7 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         FakeDesktop desktop;
         desktop.ctrlHeld = c.ctrl;
         Shell shell(dir.path().string(), desktop.ports());
-        AppState& s = shell.state();
+        state::AppState& s = shell.state();
         shell.OnMainWindowCreated();
         ApplyLayout(shell.layout(), desktop);  // the window's size event
         EXPECT_EQ(desktop.currentTab, hasFile ? 1 : 0);
@@ -102,11 +102,11 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         EXPECT_EQ(desktop.layout.tree.width, c.splitter);
         EXPECT_EQ(desktop.state, c.state);
         EXPECT_EQ(desktop.rect, c.rect);
-        const bool rectRead = !c.ctrl && c.state != WindowState::Maximized;
+        const bool rectRead = !c.ctrl && c.state != state::WindowState::Maximized;
         EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "setWindowRect"), rectRead ? 1 : 0);
 
         desktop.state = c.closing;
-        if (c.closing != WindowState::Normal) desktop.rect = {1, 2, 3, 4};  // not a normal rectangle
+        if (c.closing != state::WindowState::Normal) desktop.rect = {1, 2, 3, 4};  // not a normal rectangle
         shell.OnMainWindowDestroying();
         EXPECT_EQ(savedLayout(s.library.settings), gbk(c.saved));
     }
@@ -116,7 +116,7 @@ TEST(Layout, ApplyLayoutPlacesTheControlsFromTheClientSize) {
     struct Case {
         bool toolbar, statusBar;
         int splitter;
-        ControlLayout expected;
+        state::ControlLayout expected;
     };
     // Client 540 × 300, toolbar 28 high, status bar 22.
     const Case cases[] = {
@@ -218,7 +218,7 @@ TEST(Layout, AStoredSplitterBeyondTheWindowLeavesThePagesTheirWidth) {
                                                         "\r\n宽度=800\r\n高度=500\r\n"));
         FakeDesktop desktop;
         Shell shell(dir.path().string(), desktop.ports());
-        AppState& s = shell.state();
+        state::AppState& s = shell.state();
         shell.OnMainWindowCreated();
         desktop.width = desktop.rect.width;  // the window's size event
         desktop.height = desktop.rect.height;

@@ -26,14 +26,14 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
     {
         Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
-        AppState& s = shell.state();
+        state::AppState& s = shell.state();
         EXPECT_TRUE(desktop.messages.empty());
         EXPECT_TRUE(s.library.store.isOpen());
         ASSERT_EQ(s.library.tree.count(), 1);
         EXPECT_EQ(s.library.tree.text(0), gbk("易语言代码"));
         EXPECT_TRUE(s.library.tree.isExpanded(0));
         EXPECT_EQ(s.library.tree.selected(), 0);
-        EXPECT_EQ(desktop.codeText, AboutText());
+        EXPECT_EQ(desktop.codeText, state::AboutText());
         EXPECT_EQ(desktop.status[2].text, gbk("子节点数目：0"));
         EXPECT_TRUE(std::filesystem::exists(platform::toPath(s.library.PagePath)));
         shell.OnMainWindowDestroying();
@@ -52,11 +52,11 @@ TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
     EXPECT_EQ(desktop.messages[0].text, gbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
     EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::Warning);
-    AppState& s = shell.state();
+    state::AppState& s = shell.state();
     EXPECT_FALSE(s.library.store.isOpen());
     EXPECT_EQ(TreeNotation::print(s.library.tree), "@");
     EXPECT_EQ(s.library.tree.selected(), 0);
-    EXPECT_EQ(desktop.codeText, AboutText());
+    EXPECT_EQ(desktop.codeText, state::AboutText());
     shell.OnMainWindowDestroying();
     EXPECT_EQ(desktop.messages.size(), 1u);  // nothing further is reported
 }
@@ -158,7 +158,7 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
     {
         Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
-        AppState& s = shell.state();
+        state::AppState& s = shell.state();
         s.library.tree.setSelected(2);  // B
         OnUserEditedText(s.storeSession, "edited B");
         // C moved first, A deleted: records out of pre-order with a deleted one among them.
@@ -211,12 +211,12 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
     shell.OnMainWindowCreated();
     AboutCommand(shell.state().ports.messages);
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(desktop.messages[0].text, AboutText());
+    EXPECT_EQ(desktop.messages[0].text, state::AboutText());
     EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(desktop.messages[0].icon, platform::MessageIcon::None);
     const std::string description = gbk(
         "本工具是专为管理易语言代码而编写的，适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能。\r\n\r\n");
-    EXPECT_EQ(AboutText().substr(0, description.size()), description);
+    EXPECT_EQ(state::AboutText().substr(0, description.size()), description);
     EXPECT_FALSE(desktop.destroyed);
     ExitCommand(shell.state().ports.window);
     EXPECT_TRUE(desktop.destroyed);

@@ -29,13 +29,13 @@ std::string codeFor(const std::string& name) {
 class ClipAreaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Ports ports = m_desktop.ports();
+        state::Ports ports = m_desktop.ports();
         ports.clipList = &m_desktop;
         m_shell = std::make_unique<Shell>(m_dir.path().string(), ports);
         m_shell->OnMainWindowCreated();
     }
 
-    AppState& state() { return m_shell->state(); }
+    state::AppState& state() { return m_shell->state(); }
 
     // Appends a node as the last child of tree item `parent` and returns its tree index.
     int addNode(int parent, const std::string& name, int kind, const std::string& code) {
@@ -250,7 +250,7 @@ TEST_P(NothingToCopy, KeepsTheClipboardAndSaysSo) {
     }
     selectEntries(c.selected);
     m_desktop.clipboard = "copied elsewhere";
-    state().commands.dispatch(CommandId::CopyClipAreaCode);
+    state().commands.dispatch(state::CommandId::CopyClipAreaCode);
     EXPECT_EQ(m_desktop.clipboard, "copied elsewhere");
     EXPECT_EQ(m_desktop.clipboardWrites, 0);
     EXPECT_EQ(m_desktop.status[2].text, gbk(c.status));
@@ -317,7 +317,7 @@ TEST_F(ClipAreaTest, EntriesFollowTheirNodesWhenRecordsAreRenumbered) {
     addByDoubleClick("C");
     ASSERT_EQ(state().clipArea.entry(0).value, 2);
 
-    saveTreeStructure(state().storeSession);
+    state::saveTreeStructure(state().storeSession);
 
     EXPECT_EQ(state().clipArea.entry(0).value, 3);
     EXPECT_EQ(state().clipArea.entry(1).value, 2);
@@ -407,7 +407,7 @@ TEST_F(ClipAreaTest, RightButtonUpPopsUpClipMenuAtPointer) {
     m_desktop.pointerY = 70;
     OnClipListRightButtonUp(state().storeSession);
     ASSERT_EQ(m_desktop.popups.size(), 1u);
-    EXPECT_EQ(m_desktop.popups[0].menu, MenuId::Clip);
+    EXPECT_EQ(m_desktop.popups[0].menu, state::MenuId::Clip);
     EXPECT_EQ(m_desktop.popups[0].x, 40);
     EXPECT_EQ(m_desktop.popups[0].y, 70);
 }

@@ -29,7 +29,7 @@ class ClipboardCommandsTest : public ::testing::Test {
         m_shell.reset();
         start();
     }
-    AppState& state() { return m_shell->state(); }
+    state::AppState& state() { return m_shell->state(); }
     void build(const std::string& notation) {
         ASSERT_TRUE(
             testing::TreeNotation::fillStore(state().library.store, state().library.tree, notation))

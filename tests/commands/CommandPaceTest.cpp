@@ -12,10 +12,10 @@ namespace tavrine::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = CommandPace::Clock;
+using Clock = state::CommandPace::Clock;
 
 // Records what the window was asked to show, in order.
-class RecordingBusy : public BusyPort {
+class RecordingBusy : public state::BusyPort {
   public:
     std::vector<std::string> calls;
     void showWaitCursor(bool on) override { calls.push_back(on ? "wait" : "arrow"); }
@@ -40,10 +40,10 @@ class Pace : public ::testing::TestWithParam<PaceCase> {};
 TEST_P(Pace, ShowsTheWaitCursorPastAThirdOfASecondAndTheProgressPastASecond) {
     Clock::time_point now{};
     RecordingBusy busy;
-    CommandPace pace(&busy, [&now] { return now; });
+    state::CommandPace pace(&busy, [&now] { return now; });
     const Clock::time_point start = now;
     {
-        const CommandPace::Run run(pace);
+        const state::CommandPace::Run run(pace);
         const std::size_t n = GetParam().beatsAt.size();
         for (std::size_t k = 1; k <= n; ++k) {
             now = start + GetParam().beatsAt[k - 1];
@@ -69,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PaceRuns, ACommandInsideACommandJoinsIt) {
     Clock::time_point now{};
     RecordingBusy busy;
-    CommandPace pace(&busy, [&now] { return now; });
+    state::CommandPace pace(&busy, [&now] { return now; });
     {
-        const CommandPace::Run outer(pace);
+        const state::CommandPace::Run outer(pace);
         {
-            const CommandPace::Run inner(pace);
+            const state::CommandPace::Run inner(pace);
             now += 400ms;
             platform::beat(1, 2);
         }
@@ -89,7 +89,7 @@ class PacedCommands : public EditingFixture {
   protected:
     void paceWithASlowClock() {
         // Every look at the clock finds a second gone: any beat is a long command's.
-        state().pace = CommandPace(&m_busy, [this] { return m_now += 1s; });
+        state().pace = state::CommandPace(&m_busy, [this] { return m_now += 1s; });
     }
     // A folder `name` of 2,000 snippets in notation.
     static std::string bigBranch(const std::string& name) {
@@ -105,9 +105,9 @@ TEST_F(PacedCommands, TheUndoOfABigDeletionShowsItsProgressAndEndsIt) {
     start(bigBranch("Big"));
     select("Big");
     m_desktop.answers = {platform::MessageAnswer::Yes};
-    dispatchCommand(state().commands, CommandId::DeleteNode);
+    dispatchCommand(state().commands, state::CommandId::DeleteNode);
     paceWithASlowClock();
-    dispatchCommand(state().commands, CommandId::Undo);
+    dispatchCommand(state().commands, state::CommandId::Undo);
     ASSERT_GE(m_busy.calls.size(), 5u);
     EXPECT_EQ(m_busy.calls[0], "wait");
     EXPECT_EQ(m_busy.calls[1], "progress");
@@ -123,7 +123,7 @@ TEST_F(PacedCommands, TheSaveAfterABigDeletionBeats) {
     select("Gone");
     m_desktop.answers = {platform::MessageAnswer::Yes};
     paceWithASlowClock();
-    dispatchCommand(state().commands, CommandId::DeleteNode);
+    dispatchCommand(state().commands, state::CommandId::DeleteNode);
     ASSERT_GE(m_busy.calls.size(), 2u);
     EXPECT_EQ(m_busy.calls.front(), "wait");
     EXPECT_EQ(m_busy.calls.back(), "arrow");
@@ -148,10 +148,10 @@ TEST_F(PacedCommands, TheTimeSpentAnsweringAQuestionIsNotCounted) {
     for (const QuestionCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_busy.calls.clear();
-        state().pace = CommandPace(&m_busy, [this] { return m_now; });
+        state().pace = state::CommandPace(&m_busy, [this] { return m_now; });
         m_desktop.whileAsked = [this] { m_now += 5s; };
         {
-            const CommandPace::Run run(state().pace);
+            const state::CommandPace::Run run(state().pace);
             m_now += c.beforeTheQuestion;
             platform::beat(1, 1);
             state().ports.messages.showMessage("?", platform::MessageButtons::YesNo, platform::MessageIcon::Question);
@@ -166,10 +166,10 @@ TEST_F(PacedCommands, TheTimeSpentAnsweringAQuestionIsNotCounted) {
 TEST_F(PacedCommands, ADeletionConfirmedSlowlyShowsNothing) {
     start("Gone," + bigBranch("After"));
     select("Gone");
-    state().pace = CommandPace(&m_busy, [this] { return m_now; });
+    state().pace = state::CommandPace(&m_busy, [this] { return m_now; });
     m_desktop.answers = {platform::MessageAnswer::Yes};
     m_desktop.whileAsked = [this] { m_now += 5s; };
-    dispatchCommand(state().commands, CommandId::DeleteNode);
+    dispatchCommand(state().commands, state::CommandId::DeleteNode);
     EXPECT_EQ(tree().count(), 2002);
     EXPECT_TRUE(m_busy.calls.empty());
 }
@@ -178,7 +178,7 @@ TEST_F(PacedCommands, ACommandWhoseWorkNeverBeatsShowsNothing) {
     start("A,B");
     select("A");
     paceWithASlowClock();
-    dispatchCommand(state().commands, CommandId::GoToNextSibling);
+    dispatchCommand(state().commands, state::CommandId::GoToNextSibling);
     EXPECT_TRUE(m_busy.calls.empty());
 }
 

@@ -18,19 +18,19 @@ class RecordingCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         f.start("A(F:B,F:C)", 1);
-        for (int i = 0; i < kCommandCount; ++i) {
-            const auto id = static_cast<CommandId>(i);
+        for (int i = 0; i < state::kCommandCount; ++i) {
+            const auto id = static_cast<state::CommandId>(i);
             f.state().commands.registerCommand(id, [this, id] { ran.push_back(id); });
         }
     }
     testing::MoveFixture f;
-    std::vector<CommandId> ran;
+    std::vector<state::CommandId> ran;
 };
 
 struct KeyCase {
     platform::Key key;
     Modifiers modifiers;
-    std::optional<CommandId> command;
+    std::optional<state::CommandId> command;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) {
@@ -43,7 +43,7 @@ TEST_P(KeyTable, RunsTheRowWithExactlyThatModifierSet) {
     const KeyCase& c = GetParam();
     OnTreeKey(f.state().commands, f.state().ports.window, c.key, c.modifiers);
     if (c.command) {
-        EXPECT_EQ(ran, std::vector<CommandId>{*c.command});
+        EXPECT_EQ(ran, std::vector<state::CommandId>{*c.command});
     } else {
         EXPECT_TRUE(ran.empty());
     }
@@ -56,9 +56,9 @@ std::vector<KeyCase> keyCases() {
                           platform::Key::Keypad5, platform::Key::Keypad6, platform::Key::Keypad7, platform::Key::Keypad8, platform::Key::Keypad9};
     std::vector<KeyCase> cases;
     for (int k = 1; k <= 8; ++k) {
-        cases.push_back({digits[k], M::None, createNodeCommand(k)});
-        cases.push_back({digits[k], M::Ctrl, convertNodeCommand(k - 1)});
-        cases.push_back({digits[k], M::Alt, pasteAsNewNodeCommand(k - 1)});
+        cases.push_back({digits[k], M::None, state::createNodeCommand(k)});
+        cases.push_back({digits[k], M::Ctrl, state::convertNodeCommand(k - 1)});
+        cases.push_back({digits[k], M::Alt, state::pasteAsNewNodeCommand(k - 1)});
         cases.push_back({digits[k], M::Ctrl | M::Shift, std::nullopt});
         cases.push_back({digits[k], M::Shift, std::nullopt});
         cases.push_back({keypad[k], M::None, std::nullopt});
@@ -66,38 +66,38 @@ std::vector<KeyCase> keyCases() {
         cases.push_back({keypad[k], M::Alt, std::nullopt});
     }
     cases.insert(cases.end(), {
-                                  {platform::Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
+                                  {platform::Key::Digit0, M::Alt, state::CommandId::PasteAsNewNodeAuto},
                                   {platform::Key::Digit0, M::None, std::nullopt},
                                   {platform::Key::Digit0, M::Ctrl, std::nullopt},
                                   {platform::Key::Digit9, M::None, std::nullopt},
                                   {platform::Key::Digit9, M::Ctrl, std::nullopt},
                                   {platform::Key::Digit9, M::Alt, std::nullopt},
                                   {platform::Key::Keypad0, M::Alt, std::nullopt},
-                                  {platform::Key::Delete, M::None, CommandId::DeleteNode},
+                                  {platform::Key::Delete, M::None, state::CommandId::DeleteNode},
                                   {platform::Key::Delete, M::Shift, std::nullopt},
-                                  {platform::Key::F3, M::None, CommandId::FindNext},
-                                  {platform::Key::F1, M::None, CommandId::About},
+                                  {platform::Key::F3, M::None, state::CommandId::FindNext},
+                                  {platform::Key::F1, M::None, state::CommandId::About},
                                   {platform::Key::F1, M::Alt, std::nullopt},
-                                  {platform::Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
+                                  {platform::Key::C, M::Ctrl, state::CommandId::CopyClipAreaCode},
                                   {platform::Key::C, M::None, std::nullopt},
-                                  {platform::Key::V, M::Ctrl, CommandId::PasteCode},
-                                  {platform::Key::Enter, M::Ctrl, CommandId::GoToParent},
+                                  {platform::Key::V, M::Ctrl, state::CommandId::PasteCode},
+                                  {platform::Key::Enter, M::Ctrl, state::CommandId::GoToParent},
                                   {platform::Key::Enter, M::None, std::nullopt},
-                                  {platform::Key::Up, M::Ctrl, CommandId::GoToPreviousSibling},
-                                  {platform::Key::Down, M::Ctrl, CommandId::GoToNextSibling},
-                                  {platform::Key::B, M::Ctrl, CommandId::EditRemark},
-                                  {platform::Key::T, M::Ctrl, CommandId::AddToClipArea},
-                                  {platform::Key::F, M::Ctrl, CommandId::OpenFind},
+                                  {platform::Key::Up, M::Ctrl, state::CommandId::GoToPreviousSibling},
+                                  {platform::Key::Down, M::Ctrl, state::CommandId::GoToNextSibling},
+                                  {platform::Key::B, M::Ctrl, state::CommandId::EditRemark},
+                                  {platform::Key::T, M::Ctrl, state::CommandId::AddToClipArea},
+                                  {platform::Key::F, M::Ctrl, state::CommandId::OpenFind},
                                   {platform::Key::F, M::Ctrl | M::Alt, std::nullopt},
-                                  {platform::Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
+                                  {platform::Key::H, M::Ctrl, state::CommandId::ToggleCodeColouring},
                                   {platform::Key::H, M::None, std::nullopt},
-                                  {platform::Key::Up, M::Shift, CommandId::MoveNodeUp},
-                                  {platform::Key::Down, M::Shift, CommandId::MoveNodeDown},
-                                  {platform::Key::Left, M::Shift, CommandId::MoveNodeLeft},
-                                  {platform::Key::Right, M::Shift, CommandId::MoveNodeRight},
+                                  {platform::Key::Up, M::Shift, state::CommandId::MoveNodeUp},
+                                  {platform::Key::Down, M::Shift, state::CommandId::MoveNodeDown},
+                                  {platform::Key::Left, M::Shift, state::CommandId::MoveNodeLeft},
+                                  {platform::Key::Right, M::Shift, state::CommandId::MoveNodeRight},
                                   {platform::Key::Up, M::Shift | M::Ctrl, std::nullopt},
-                                  {platform::Key::Up, M::Alt, CommandId::GoToFirst},
-                                  {platform::Key::Down, M::Alt, CommandId::GoToLast},
+                                  {platform::Key::Up, M::Alt, state::CommandId::GoToFirst},
+                                  {platform::Key::Down, M::Alt, state::CommandId::GoToLast},
                                   {platform::Key::Up, M::None, std::nullopt},
                                   {platform::Key::Down, M::None, std::nullopt},
                                   {platform::Key::Left, M::None, std::nullopt},
@@ -113,11 +113,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(keyCases()));
 // arrows among them, are the name's text and cursor.
 TEST(KeyTable, InTheNameEditorOnlyRowsHeldWithCtrlOrAltAreTheTrees) {
     const KeyCase cases[] = {
-        {platform::Key::Digit0, M::Alt, CommandId::PasteAsNewNodeAuto},
-        {platform::Key::H, M::Ctrl, CommandId::ToggleCodeColouring},
-        {platform::Key::C, M::Ctrl, CommandId::CopyClipAreaCode},
-        {platform::Key::Up, M::Alt, CommandId::GoToFirst},
-        {platform::Key::Z, M::Ctrl | M::Shift, CommandId::Redo},
+        {platform::Key::Digit0, M::Alt, state::CommandId::PasteAsNewNodeAuto},
+        {platform::Key::H, M::Ctrl, state::CommandId::ToggleCodeColouring},
+        {platform::Key::C, M::Ctrl, state::CommandId::CopyClipAreaCode},
+        {platform::Key::Up, M::Alt, state::CommandId::GoToFirst},
+        {platform::Key::Z, M::Ctrl | M::Shift, state::CommandId::Redo},
         {platform::Key::Digit2, M::None, std::nullopt},
         {platform::Key::Delete, M::None, std::nullopt},
         {platform::Key::F3, M::None, std::nullopt},
@@ -150,7 +150,7 @@ TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedIt
         EXPECT_EQ(opensTreeMenu(c.key, c.modifiers), c.opens);
         ASSERT_EQ(f.desktop.popups.size(), c.opens ? 1u : 0u);
         if (!c.opens) continue;
-        EXPECT_EQ(f.desktop.popups[0].menu, MenuId::File);
+        EXPECT_EQ(f.desktop.popups[0].menu, state::MenuId::File);
         EXPECT_EQ(f.desktop.popups[0].x, 43);
         EXPECT_EQ(f.desktop.popups[0].y, 76);
     }
@@ -163,7 +163,7 @@ TEST(KeyTable, NoTwoRowsShareAKeyPress) {
 }
 
 // Every command of the menu's submenus, by walking from "&W.文件".
-void collectMenuCommands(MenuId id, std::set<CommandId>& out, std::set<MenuId>& seen) {
+void collectMenuCommands(state::MenuId id, std::set<state::CommandId>& out, std::set<state::MenuId>& seen) {
     const Menu* menu = findMenu(id);
     ASSERT_NE(menu, nullptr);
     seen.insert(id);
@@ -174,24 +174,24 @@ void collectMenuCommands(MenuId id, std::set<CommandId>& out, std::set<MenuId>& 
 }
 
 TEST(CommandTable, EveryCommandIsReachable) {
-    std::set<CommandId> reachable;
-    std::set<MenuId> submenus;
-    collectMenuCommands(MenuId::File, reachable, submenus);
+    std::set<state::CommandId> reachable;
+    std::set<state::MenuId> submenus;
+    collectMenuCommands(state::MenuId::File, reachable, submenus);
     for (const ToolbarEntry& e : toolbarEntries()) {
-        if (const auto* c = std::get_if<CommandId>(&e.click)) reachable.insert(*c);
+        if (const auto* c = std::get_if<state::CommandId>(&e.click)) reachable.insert(*c);
     }
     for (const KeyBinding& b : keyBindings()) reachable.insert(b.command);
-    for (int i = 0; i < kCommandCount; ++i)
-        EXPECT_TRUE(reachable.count(static_cast<CommandId>(i))) << i;
+    for (int i = 0; i < state::kCommandCount; ++i)
+        EXPECT_TRUE(reachable.count(static_cast<state::CommandId>(i))) << i;
 }
 
 TEST(CommandTable, ToolbarMenusAreSubmenusOfTheFileMenu) {
-    std::set<CommandId> commands;
-    std::set<MenuId> submenus;
-    collectMenuCommands(MenuId::File, commands, submenus);
+    std::set<state::CommandId> commands;
+    std::set<state::MenuId> submenus;
+    collectMenuCommands(state::MenuId::File, commands, submenus);
     for (const ToolbarEntry& e : toolbarEntries()) {
         for (const ToolbarAction* action : {&e.click, &e.dropDown}) {
-            if (const auto* m = std::get_if<MenuId>(action)) {
+            if (const auto* m = std::get_if<state::MenuId>(action)) {
                 EXPECT_TRUE(submenus.count(*m)) << e.index;
             }
         }
@@ -215,41 +215,41 @@ TEST(CommandTable, ToolbarHas32EntriesNumberedInOrder) {
 }
 
 TEST(CommandTable, ToolbarCopiesTheClipAreaWhileTheMenuCopiesTheTextPage) {
-    EXPECT_EQ(std::get<CommandId>(toolbarEntries()[11].click), CommandId::CopyClipAreaCode);
-    const Menu* file = findMenu(MenuId::File);
+    EXPECT_EQ(std::get<state::CommandId>(toolbarEntries()[11].click), state::CommandId::CopyClipAreaCode);
+    const Menu* file = findMenu(state::MenuId::File);
     const auto copy = std::find_if(file->items.begin(), file->items.end(), [](const MenuItem& i) {
         return i.text == gbk("&C.复制代码       Ctrl + C");
     });
     ASSERT_NE(copy, file->items.end());
-    EXPECT_EQ(copy->command, CommandId::CopyCode);
-    EXPECT_EQ(commandForKey(platform::Key::C, M::Ctrl), CommandId::CopyClipAreaCode);
+    EXPECT_EQ(copy->command, state::CommandId::CopyCode);
+    EXPECT_EQ(commandForKey(platform::Key::C, M::Ctrl), state::CommandId::CopyClipAreaCode);
 }
 
 // A menu item shows its command's toolbar picture; the layout toggles show check marks instead,
 // and "&C.复制代码" has none, since the toolbar's copy button copies the clip area.
 TEST(CommandTable, MenuItemsTakeTheirCommandsToolbarPicture) {
-    std::map<CommandId, int> pictures;
-    for (const Menu* menu : {findMenu(MenuId::File), findMenu(MenuId::ComponentDisplay)})
+    std::map<state::CommandId, int> pictures;
+    for (const Menu* menu : {findMenu(state::MenuId::File), findMenu(state::MenuId::ComponentDisplay)})
         for (const MenuItem& item : menu->items)
             if (item.kind == MenuItem::Kind::Command) pictures[item.command] = item.picture;
-    EXPECT_EQ(pictures[CommandId::CreateNode1], 0);
-    EXPECT_EQ(pictures[CommandId::DeleteNode], 14);
-    EXPECT_EQ(pictures[CommandId::EditRemark], 8);
-    EXPECT_EQ(pictures[CommandId::CopyCode], kNoPicture);
-    EXPECT_EQ(pictures[CommandId::ToggleKeepOnTop], kNoPicture);
-    EXPECT_EQ(pictures[CommandId::ToggleToolbar], kNoPicture);
+    EXPECT_EQ(pictures[state::CommandId::CreateNode1], 0);
+    EXPECT_EQ(pictures[state::CommandId::DeleteNode], 14);
+    EXPECT_EQ(pictures[state::CommandId::EditRemark], 8);
+    EXPECT_EQ(pictures[state::CommandId::CopyCode], kNoPicture);
+    EXPECT_EQ(pictures[state::CommandId::ToggleKeepOnTop], kNoPicture);
+    EXPECT_EQ(pictures[state::CommandId::ToggleToolbar], kNoPicture);
 }
 
 TEST(CommandTable, GeneratedKindItemsReadAsWritten) {
-    const Menu* file = findMenu(MenuId::File);
+    const Menu* file = findMenu(state::MenuId::File);
     EXPECT_EQ(file->items.front().text, gbk("&1.新建父夹       1 键"));
     EXPECT_EQ(file->items[7].text, gbk("&8.新建类型       8 键"));
-    EXPECT_EQ(findMenu(MenuId::ConvertTo)->items[5].text, gbk("&6.方法   Ctrl + 6"));
-    const Menu* pasteAs = findMenu(MenuId::PasteAs);
+    EXPECT_EQ(findMenu(state::MenuId::ConvertTo)->items[5].text, gbk("&6.方法   Ctrl + 6"));
+    const Menu* pasteAs = findMenu(state::MenuId::PasteAs);
     ASSERT_EQ(pasteAs->items.size(), 10u);
     EXPECT_EQ(pasteAs->items[9].text, gbk("&8.类型   Alt + 8"));
-    EXPECT_EQ(pasteAs->items[9].command, CommandId::PasteAsNewNode7);
-    EXPECT_EQ(findMenu(MenuId::Clip), nullptr);
+    EXPECT_EQ(pasteAs->items[9].command, state::CommandId::PasteAsNewNode7);
+    EXPECT_EQ(findMenu(state::MenuId::Clip), nullptr);
 }
 
 TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
@@ -258,8 +258,8 @@ TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
     OnToolbarClick(f.state().commands, f.state().ports.window, 0);
     OnToolbarClick(f.state().commands, f.state().ports.window, 31);
     EXPECT_EQ(ran,
-              (std::vector<CommandId>{CommandId::GoToNextSibling, CommandId::PasteAsNewNodeAuto,
-                                      CommandId::CreateNode1, CommandId::Exit}));
+              (std::vector<state::CommandId>{state::CommandId::GoToNextSibling, state::CommandId::PasteAsNewNodeAuto,
+                                      state::CommandId::CreateNode1, state::CommandId::Exit}));
 }
 
 TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNothing) {
@@ -272,8 +272,8 @@ TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNot
 
 struct PopupCase {
     const char* name;
-    void (*open)(AppState&);
-    MenuId menu;
+    void (*open)(state::AppState&);
+    state::MenuId menu;
 };
 
 void PrintTo(const PopupCase& c, std::ostream* os) {
@@ -296,20 +296,20 @@ TEST_P(Popups, OpenJustBelowRightOfThePointer) {
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, Popups,
     ::testing::Values(
-        PopupCase{"TreeRightButton", [](AppState& s) { OnTreeRightButtonUp(s.ports.window); },
-                  MenuId::File},
+        PopupCase{"TreeRightButton", [](state::AppState& s) { OnTreeRightButtonUp(s.ports.window); },
+                  state::MenuId::File},
         PopupCase{"ConvertButtonClick",
-                  [](AppState& s) { OnToolbarClick(s.commands, s.ports.window, 9); },
-                  MenuId::ConvertTo},
+                  [](state::AppState& s) { OnToolbarClick(s.commands, s.ports.window, 9); },
+                  state::MenuId::ConvertTo},
         PopupCase{"ConvertButtonDropDown",
-                  [](AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 9); },
-                  MenuId::ConvertTo},
+                  [](state::AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 9); },
+                  state::MenuId::ConvertTo},
         PopupCase{"PasteAsDropDown",
-                  [](AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 13); },
-                  MenuId::PasteAs},
+                  [](state::AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 13); },
+                  state::MenuId::PasteAs},
         PopupCase{"GoToDropDown",
-                  [](AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 16); },
-                  MenuId::GoTo}),
+                  [](state::AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 16); },
+                  state::MenuId::GoTo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
@@ -319,8 +319,8 @@ TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     EXPECT_EQ(f.tree().selected(), 3);
     OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Up, M::Shift);
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
-    const CommandDispatcher empty(f.state().pace);
-    EXPECT_FALSE(empty.dispatch(CommandId::DeleteNode));
+    const state::CommandDispatcher empty(f.state().pace);
+    EXPECT_FALSE(empty.dispatch(state::CommandId::DeleteNode));
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
 }
 
@@ -329,9 +329,9 @@ TEST(Dispatch, AboutExitAndLayoutToggles) {
     f.start("F:A", 1);
     OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::F1, M::None);
     ASSERT_EQ(f.desktop.messages.size(), 1u);
-    EXPECT_EQ(f.desktop.messages[0].text, AboutText());
+    EXPECT_EQ(f.desktop.messages[0].text, state::AboutText());
     EXPECT_EQ(f.desktop.messages[0].icon, platform::MessageIcon::None);
-    EXPECT_TRUE(dispatchCommand(f.state().commands, CommandId::ToggleToolbar));
+    EXPECT_TRUE(dispatchCommand(f.state().commands, state::CommandId::ToggleToolbar));
     EXPECT_FALSE(f.desktop.toolbarVisible);
     OnToolbarClick(f.state().commands, f.state().ports.window, 25);
     EXPECT_TRUE(f.desktop.onTop);
@@ -344,8 +344,8 @@ TEST(Dispatch, LaterRegistrationReplacesTheHandler) {
     testing::MoveFixture f;
     f.start("F:A", 1);
     int runs = 0;
-    f.state().commands.registerCommand(CommandId::DeleteNode, [&] { ++runs; });
-    EXPECT_TRUE(f.state().commands.isRegistered(CommandId::DeleteNode));
+    f.state().commands.registerCommand(state::CommandId::DeleteNode, [&] { ++runs; });
+    EXPECT_TRUE(f.state().commands.isRegistered(state::CommandId::DeleteNode));
     OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Delete, M::None);
     EXPECT_EQ(runs, 1);
 }

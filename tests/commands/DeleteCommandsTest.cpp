@@ -149,7 +149,7 @@ TEST_P(ClearAll, OkEmptiesTheStoreAndShowsTheRoot) {
     EXPECT_EQ(tree().count(), 1);
     EXPECT_EQ(state().library.store.records().recordCount(), 0);
     EXPECT_EQ(tree().selected(), 0);
-    EXPECT_EQ(m_desktop.codeText, AboutText());
+    EXPECT_EQ(m_desktop.codeText, state::AboutText());
     EXPECT_EQ(state().textPage.ShownRecord, 0);
     EXPECT_EQ(status(0), "易语言代码");
     EXPECT_EQ(status(1), "这是一个顶级父节点，其他所有节点均建立在其下。");

@@ -35,7 +35,7 @@ class EditingFixture : public ::testing::Test {
         launch();
     }
 
-    AppState& state() { return m_shell->state(); }
+    state::AppState& state() { return m_shell->state(); }
     tree::NodeTree& tree() { return state().library.tree; }
     std::string printed() { return TreeNotation::printItems(tree()); }
 
@@ -105,7 +105,7 @@ class EditingFixture : public ::testing::Test {
   private:
     void launch() {
         m_shell.reset();
-        Ports ports = m_desktop.ports();
+        state::Ports ports = m_desktop.ports();
         ports.exchange = m_exchange;
         m_shell = std::make_unique<Shell>(m_dir.path().string(), ports);
         m_shell->OnMainWindowCreated();

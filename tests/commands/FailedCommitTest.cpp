@@ -19,17 +19,17 @@ constexpr const char* kNotWritten =
 
 struct FailedCommand {
     const char* name;
-    void (*run)(AppState&);
+    void (*run)(state::AppState&);
     const char* selected;  // "" for the root
 };
 
-template <CommandId command>
-void dispatched(AppState& state) {
+template <state::CommandId command>
+void dispatched(state::AppState& state) {
     state.commands.dispatch(command);
 }
 
 // The selected node dragged to the top of its grandparent's children.
-void dropSelectedFirstInGrandparent(AppState& state) {
+void dropSelectedFirstInGrandparent(state::AppState& state) {
     const int selected = state.library.tree.selected();
     MoveBranchTo(state.storeSession, selected,
                  {state.library.tree.parent(state.library.tree.parent(selected)), 0});
@@ -40,16 +40,16 @@ void PrintTo(const FailedCommand& c, std::ostream* os) {
 }
 
 const FailedCommand kCommands[] = {
-    {"MoveUp", dispatched<CommandId::MoveNodeUp>, "B"},
-    {"MoveDown", dispatched<CommandId::MoveNodeDown>, "A"},
-    {"MoveRight", dispatched<CommandId::MoveNodeRight>, "B"},
-    {"MoveLeft", dispatched<CommandId::MoveNodeLeft>, "f1"},
-    {"DeleteLeaf", dispatched<CommandId::DeleteNode>, "a1"},
-    {"DeleteBranch", dispatched<CommandId::DeleteNode>, "A"},
-    {"ClearAll", dispatched<CommandId::DeleteNode>, ""},
-    {"CreateNode", dispatched<CommandId::CreateNode2>, "a1"},
-    {"Convert", dispatched<CommandId::ConvertNode6>, "a1"},
-    {"PasteAsNewNode", dispatched<CommandId::PasteAsNewNodeAuto>, "a1"},
+    {"MoveUp", dispatched<state::CommandId::MoveNodeUp>, "B"},
+    {"MoveDown", dispatched<state::CommandId::MoveNodeDown>, "A"},
+    {"MoveRight", dispatched<state::CommandId::MoveNodeRight>, "B"},
+    {"MoveLeft", dispatched<state::CommandId::MoveNodeLeft>, "f1"},
+    {"DeleteLeaf", dispatched<state::CommandId::DeleteNode>, "a1"},
+    {"DeleteBranch", dispatched<state::CommandId::DeleteNode>, "A"},
+    {"ClearAll", dispatched<state::CommandId::DeleteNode>, ""},
+    {"CreateNode", dispatched<state::CommandId::CreateNode2>, "a1"},
+    {"Convert", dispatched<state::CommandId::ConvertNode6>, "a1"},
+    {"PasteAsNewNode", dispatched<state::CommandId::PasteAsNewNodeAuto>, "a1"},
     {"DropBranch", dropSelectedFirstInGrandparent, "f1"},
 };
 

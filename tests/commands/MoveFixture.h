@@ -31,7 +31,7 @@ class MoveFixture {
         m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
         m_shell->OnMainWindowCreated();
     }
-    AppState& state() { return m_shell->state(); }
+    state::AppState& state() { return m_shell->state(); }
     tree::NodeTree& tree() { return state().library.tree; }
     store::RecordFile& records() { return state().library.store.records(); }
     // The number of the record named `name`, 0 when there is none.

@@ -13,7 +13,7 @@ struct MoveCase {
     const char* name;
     const char* before;
     int selected;
-    void (*command)(StoreSession&);
+    void (*command)(state::StoreSession&);
     const char* after;
     int selectedAfter;
     // Each record's "上级" after the move, and again after a restart.
@@ -74,7 +74,7 @@ TEST_P(MoveTable, TreeSelectionAndStoreAfterMoveAndRestart) {
     EXPECT_EQ(f.tree().selected(), c.selectedAfter);
     const std::string& shownName = f.tree().text(c.selectedAfter);
     EXPECT_EQ(f.desktop.codeText,
-              c.selectedAfter == 0 ? AboutText() : TreeNotation::codeOf(shownName));
+              c.selectedAfter == 0 ? state::AboutText() : TreeNotation::codeOf(shownName));
     EXPECT_EQ(f.storedParents(), c.stored);
 
     f.restart();
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, MoveTable, ::testing::ValuesIn(kMoveCases),
 
 // A branch dropped at a place, as the tree's drag and drop does; the selected item is dragged.
 template <int Parent, int Row>
-void dropSelectedAt(StoreSession& session) {
+void dropSelectedAt(state::StoreSession& session) {
     MoveBranchTo(session, session.library.tree.selected(), {Parent, Row});
 }
 
@@ -157,7 +157,7 @@ struct EditedMoveCase {
     const char* name;
     const char* before;
     int selected;
-    void (*command)(StoreSession&);
+    void (*command)(state::StoreSession&);
     const char* moved;
     const char* other;
 };

@@ -75,7 +75,7 @@ TEST(GoToParent, OnRootShowsNothingAndWritesNothingBack) {
     EXPECT_EQ(f.desktop.codeText, "");
     GoToNext(f.tree());
     EXPECT_EQ(f.tree().selected(), 0);
-    EXPECT_EQ(f.desktop.codeText, AboutText());
+    EXPECT_EQ(f.desktop.codeText, state::AboutText());
 }
 
 }  // namespace

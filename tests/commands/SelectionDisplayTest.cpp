@@ -17,7 +17,7 @@ TEST_F(SelectionDisplay, RootShowsAboutTextRootRemarkAndBranchSize) {
     start("F(A,B),C");
     select("A");
     tree().setSelected(0);
-    EXPECT_EQ(m_desktop.codeText, AboutText());
+    EXPECT_EQ(m_desktop.codeText, state::AboutText());
     EXPECT_EQ(state().textPage.ShownRecord, 0);
     EXPECT_EQ(status(0), "易语言代码");
     EXPECT_EQ(m_desktop.status[0].picture, 0);
@@ -120,7 +120,7 @@ TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
 }
 
 // The page file as it stands; empty when there is none.
-std::string pageFile(const AppState& s) {
+std::string pageFile(const state::AppState& s) {
     return std::filesystem::exists(platform::toPath(s.library.PagePath))
                ? readFile(s.library.PagePath)
                : std::string();
@@ -188,20 +188,20 @@ TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShow
     OnUserEditedText(state().storeSession, textOfSize("firstMark", kOneMegabyte + 1));
     OnUserEditedText(state().storeSession, textOfSize("secondMark", kOneMegabyte + 1));
     EXPECT_NE(pageFile(state()).find("smallMark"), std::string::npos);
-    OnPageRenderDue(state().textPage, state().library, state().ports.window);
+    state::OnPageRenderDue(state().textPage, state().library, state().ports.window);
     EXPECT_NE(pageFile(state()).find("secondMark"), std::string::npos);
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
-    OnPageRenderDue(state().textPage, state().library,
+    state::OnPageRenderDue(state().textPage, state().library,
                     state().ports.window);  // nothing changed since
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
 
-    setCodeText(state().textPage, state().library, state().ports.window,
+    state::setCodeText(state().textPage, state().library, state().ports.window,
                 textOfSize("thirdMark", 2 * kOneMegabyte));
     OnTabShown(state().storeSession, 2);
     EXPECT_EQ(pageFile(state()).find("thirdMark"), std::string::npos);
     OnTabShown(state().storeSession, kPageTab);
     EXPECT_NE(pageFile(state()).find("thirdMark"), std::string::npos);
-    OnPageRenderDue(state().textPage, state().library, state().ports.window);
+    state::OnPageRenderDue(state().textPage, state().library, state().ports.window);
     EXPECT_EQ(m_desktop.pageLoads, loads + 2);
 }
 
@@ -209,7 +209,7 @@ TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShow
 // shown node's code keeps the place the user scrolled to. A large page rendered late is still the
 // new node's.
 TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPlace) {
-    using Place = MainWindowPort::PagePlace;
+    using Place = state::MainWindowPort::PagePlace;
     start("A,B,C");
     setStored("C", store::field::Code, textOfSize("largeMark", kOneMegabyte + 1));
     const auto placeAfter = [this](const std::function<void()>& step) {
@@ -220,7 +220,7 @@ TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPl
     EXPECT_EQ(placeAfter([&] { select("A"); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { type("typed"); }), std::vector{Place::Kept});
     EXPECT_EQ(placeAfter([&] {
-                  setCodeText(state().textPage, state().library, state().ports.window,
+                  state::setCodeText(state().textPage, state().library, state().ports.window,
                               gbk("pasted"));
               }),
               std::vector{Place::Kept});
@@ -228,7 +228,7 @@ TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPl
     EXPECT_EQ(placeAfter([&] { tree().setSelected(0); }), std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { select("C"); }), std::vector<Place>{});
     EXPECT_EQ(placeAfter([&] {
-                  OnPageRenderDue(state().textPage, state().library, state().ports.window);
+                  state::OnPageRenderDue(state().textPage, state().library, state().ports.window);
               }),
               std::vector{Place::Top});
     EXPECT_EQ(placeAfter([&] { type("typed in C"); }), std::vector{Place::Kept});
@@ -240,7 +240,7 @@ TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     OnUserEditedText(state().storeSession, textOfSize("pendingMark", kOneMegabyte + 1));
     m_shell->OnMainWindowDestroying();
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
-    OnPageRenderDue(state().textPage, state().library,
+    state::OnPageRenderDue(state().textPage, state().library,
                     state().ports.window);  // a timer that fires while the window goes away
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     restartWithoutShutdown();

@@ -53,8 +53,8 @@ class Undo : public EditingFixture {
             select(name);
         }
     }
-    void undo() { state().commands.dispatch(CommandId::Undo); }
-    void redo() { state().commands.dispatch(CommandId::Redo); }
+    void undo() { state().commands.dispatch(state::CommandId::Undo); }
+    void redo() { state().commands.dispatch(state::CommandId::Redo); }
 };
 
 struct UndoCase {
@@ -71,14 +71,14 @@ void PrintTo(const UndoCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-void dispatch(Undo& t, CommandId command) {
+void dispatch(Undo& t, state::CommandId command) {
     t.state().commands.dispatch(command);
 }
 
 const UndoCase kCases[] = {
     {"CreateAndName", "a1",
      [](Undo& t) {
-         dispatch(t, CommandId::CreateNode2);
+         dispatch(t, state::CommandId::CreateNode2);
          OnLabelEditEnd(t.state().storeSession, t.state().status, t.tree().selected(),
                         gbk("Named"));
      },
@@ -88,30 +88,30 @@ const UndoCase kCases[] = {
          OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"), gbk("Renamed"));
      },
      "将“a1”改名为“Renamed”"},
-    {"Convert", "a1", [](Undo& t) { dispatch(t, CommandId::ConvertNode6); }, "将“a1”转为常量"},
+    {"Convert", "a1", [](Undo& t) { dispatch(t, state::CommandId::ConvertNode6); }, "将“a1”转为常量"},
     {"Remark", "a1",
      [](Undo& t) {
          t.m_desktop.textEntryAnswer = gbk("a remark");
-         dispatch(t, CommandId::EditRemark);
+         dispatch(t, state::CommandId::EditRemark);
      },
      "修改“a1”的备注"},
-    {"DeleteLeaf", "a2", [](Undo& t) { dispatch(t, CommandId::DeleteNode); }, "删除“a2”"},
+    {"DeleteLeaf", "a2", [](Undo& t) { dispatch(t, state::CommandId::DeleteNode); }, "删除“a2”"},
     {"DeleteBranch", "A",
      [](Undo& t) {
          t.m_desktop.answers = {platform::MessageAnswer::Yes};
-         dispatch(t, CommandId::DeleteNode);
+         dispatch(t, state::CommandId::DeleteNode);
      },
      "删除“A”及其 4 个子节点"},
     {"ClearAll", "",
      [](Undo& t) {
          t.m_desktop.answers = {platform::MessageAnswer::Ok};
-         dispatch(t, CommandId::DeleteNode);
+         dispatch(t, state::CommandId::DeleteNode);
      },
      "清空全部节点"},
-    {"MoveUp", "B", [](Undo& t) { dispatch(t, CommandId::MoveNodeUp); }, "上移“B”"},
-    {"MoveDown", "A", [](Undo& t) { dispatch(t, CommandId::MoveNodeDown); }, "下移“A”"},
-    {"MoveRight", "B", [](Undo& t) { dispatch(t, CommandId::MoveNodeRight); }, "右移“B”"},
-    {"MoveLeft", "f1", [](Undo& t) { dispatch(t, CommandId::MoveNodeLeft); }, "左移“f1”"},
+    {"MoveUp", "B", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeUp); }, "上移“B”"},
+    {"MoveDown", "A", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeDown); }, "下移“A”"},
+    {"MoveRight", "B", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeRight); }, "右移“B”"},
+    {"MoveLeft", "f1", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeLeft); }, "左移“f1”"},
     {"DropBranch", "a1",
      [](Undo& t) {
          MoveBranchTo(t.state().storeSession, t.indexOf("B"), {t.indexOf("F"), 0});
@@ -120,13 +120,13 @@ const UndoCase kCases[] = {
     {"PasteAsNewNode", "a1",
      [](Undo& t) {
          t.m_desktop.clipboard = gbk(".子程序 粘贴的");
-         dispatch(t, CommandId::PasteAsNewNodeAuto);
+         dispatch(t, state::CommandId::PasteAsNewNodeAuto);
      },
      "粘贴并新建“粘贴的”"},
     {"PasteCodeIntoTheTextPage", "a1",
      [](Undo& t) {
          t.m_desktop.clipboard = gbk("pasted code");
-         dispatch(t, CommandId::PasteCode);
+         dispatch(t, state::CommandId::PasteCode);
          t.select("b1");
      },
      "粘贴代码到“a1”", "a1"},
@@ -191,7 +191,7 @@ TEST_F(Undo, ManyStepsGoBackInOrderAndANewCommandDropsTheRedoSteps) {
     select("A");
     std::vector<Picture> pictures{picture()};
     for (int k = 0; k < 200; ++k) {
-        dispatch(*this, k % 2 ? CommandId::MoveNodeUp : CommandId::MoveNodeDown);
+        dispatch(*this, k % 2 ? state::CommandId::MoveNodeUp : state::CommandId::MoveNodeDown);
         pictures.push_back(picture());
     }
     for (int k = 200; k > 0; --k) {
@@ -201,7 +201,7 @@ TEST_F(Undo, ManyStepsGoBackInOrderAndANewCommandDropsTheRedoSteps) {
     redo();
     EXPECT_EQ(picture(), pictures[1]);
     select("C");
-    dispatch(*this, CommandId::MoveNodeUp);
+    dispatch(*this, state::CommandId::MoveNodeUp);
     redo();
     EXPECT_EQ(status(2), "没有可重做的操作。");
 }
@@ -216,7 +216,7 @@ TEST_F(Undo, ABigBranchComesBackExactly) {
     select("Big");
     const std::vector<std::string> before = records();
     m_desktop.answers = {platform::MessageAnswer::Yes};
-    dispatch(*this, CommandId::DeleteNode);
+    dispatch(*this, state::CommandId::DeleteNode);
     ASSERT_EQ(printed(), "Before,After");
     undo();
     EXPECT_EQ(records(), before);
@@ -228,7 +228,7 @@ TEST_F(Undo, ABigBranchComesBackExactly) {
 TEST_F(Undo, UnsavedTypingIsUndoneBeforeTheCommandBeforeIt) {
     start("A,B");
     select("A");
-    dispatch(*this, CommandId::MoveNodeDown);
+    dispatch(*this, state::CommandId::MoveNodeDown);
     type("typed");
     undo();
     EXPECT_EQ(status(2), "已撤销：修改“A”的代码");
@@ -243,8 +243,8 @@ TEST_F(Undo, ClipEntriesFollowTheirRecords) {
     start("A,B,C");
     select("C");
     addItemToClipArea(state().storeSession, state().ports.clipList, true);
-    dispatch(*this, CommandId::MoveNodeUp);
-    dispatch(*this, CommandId::MoveNodeUp);
+    dispatch(*this, state::CommandId::MoveNodeUp);
+    dispatch(*this, state::CommandId::MoveNodeUp);
     undo();
     EXPECT_EQ(storedAt(state().clipArea.entry(0).value, store::field::Name), "C");
     undo();
@@ -254,7 +254,7 @@ TEST_F(Undo, ClipEntriesFollowTheirRecords) {
 TEST_F(Undo, AStepTheStoreRefusesStaysAndIsReported) {
     start("A,B");
     select("A");
-    dispatch(*this, CommandId::MoveNodeDown);
+    dispatch(*this, state::CommandId::MoveNodeDown);
     state().library.store.records().failCommitsForTesting(true);
     m_desktop.messages.clear();
     undo();

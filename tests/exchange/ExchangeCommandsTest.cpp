@@ -63,7 +63,7 @@ class ExchangeCommands : public EditingFixture {
     std::string lastMessage() {
         return m_desktop.messages.empty() ? "" : utf8(m_desktop.messages.back().text);
     }
-    void dispatch(CommandId id) { state().commands.dispatch(id); }
+    void dispatch(state::CommandId id) { state().commands.dispatch(id); }
 
     FakeExchange exchange;
     TempDir files;
@@ -84,11 +84,11 @@ TEST_F(ExchangeCommands, AnImportIsOneStepToUndoAndSelectsItsFirstNode) {
     EXPECT_FALSE(exchange.progressOpen);
     EXPECT_EQ(exchange.progressTotal, 3);
 
-    dispatch(CommandId::Undo);
+    dispatch(state::CommandId::Undo);
     EXPECT_EQ(printed(), "F(A),B");
     EXPECT_EQ(records(), before);
     EXPECT_EQ(status(2), "已撤销：导入“收藏”（3 个节点）");
-    dispatch(CommandId::Redo);
+    dispatch(state::CommandId::Redo);
     EXPECT_EQ(printed(), "F(A,G(x),N:丙),B");
     restart();
     EXPECT_EQ(printed(), "F(A,G(x),N:丙),B");
@@ -128,7 +128,7 @@ TEST_F(ExchangeCommands, ACancelledImportChangesNothing) {
     EXPECT_EQ(utf8(tree().text(tree().selected())), "F");
     EXPECT_EQ(status(2), "导入已取消，未作任何改动。");
     EXPECT_FALSE(exchange.progressOpen);
-    dispatch(CommandId::Undo);
+    dispatch(state::CommandId::Undo);
     EXPECT_EQ(status(2), "没有可撤销的操作。");
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "F(A),B");
@@ -280,7 +280,7 @@ TEST_F(ExchangeCommands, SavingThePageWritesAStandaloneFileAndAsksBeforeReplacin
     type(".常量 圆周率, \"3.14\"");
     const fs::path page = files.path() / "page.html";
     exchange.pageFile = platform::toUtf8(page);
-    dispatch(CommandId::SavePage);
+    dispatch(state::CommandId::SavePage);
     const std::string saved = readFile(platform::toUtf8(page));
     EXPECT_NE(saved.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(saved.find("圆周率"), std::string::npos);
@@ -288,14 +288,14 @@ TEST_F(ExchangeCommands, SavingThePageWritesAStandaloneFileAndAsksBeforeReplacin
 
     type(".常量 其他常量, 1");
     m_desktop.answers = {platform::MessageAnswer::No};
-    dispatch(CommandId::SavePage);
+    dispatch(state::CommandId::SavePage);
     EXPECT_EQ(readFile(platform::toUtf8(page)), saved);
     m_desktop.answers = {platform::MessageAnswer::Yes};
-    dispatch(CommandId::SavePage);
+    dispatch(state::CommandId::SavePage);
     EXPECT_NE(readFile(platform::toUtf8(page)).find("其他常量"), std::string::npos);
 
     exchange.pageFile = platform::toUtf8(files.path() / "missing/page.html");
-    dispatch(CommandId::SavePage);
+    dispatch(state::CommandId::SavePage);
     EXPECT_EQ(lastMessage(), "无法写入“" + *exchange.pageFile + "”，网页未保存。");
 }
 

@@ -37,7 +37,7 @@ protected:
         state().library.tree.setSelected(
             0);  // the root, as the start left it before the tree was loaded
     }
-    AppState& state() { return m_shell->state(); }
+    state::AppState& state() { return m_shell->state(); }
 
     testing::TempDir m_dir;
     testing::FakeDesktop m_desktop;
@@ -286,7 +286,7 @@ protected:
 
     testing::TempDir m_dir;
     testing::FakeDesktop m_desktop;
-    AppState m_state{m_dir.path().string(), m_desktop.ports()};
+    state::AppState m_state{m_dir.path().string(), m_desktop.ports()};
 };
 
 TEST_F(FindSettingsFileTest, NoFileGivesZeroEmptyAndFalse) {
@@ -353,7 +353,7 @@ TEST(FindSettingsAtStart, ShellLoadsThemAfterTheSelection) {
     testing::TempDir dir;
     testing::FakeDesktop desktop;
     {
-        AppState seed(dir.path().string(), desktop.ports());
+        state::AppState seed(dir.path().string(), desktop.ports());
         seed.find.settings = {1, 2, "x+", false, true, false, true};
         saveFindSettings(seed.find, seed.library.settings);
     }

@@ -46,7 +46,7 @@ class FindHitTest : public ::testing::TestWithParam<HitCase> {
             "代码甲=第一行\r\n第二行 target 尾,targetName=nothing here,"
             "名=前面 TARGET 和 target,xa=b tail"));
     }
-    AppState& state() { return m_shell->state(); }
+    state::AppState& state() { return m_shell->state(); }
 
     testing::TempDir m_dir;
     testing::FakeDesktop m_desktop;

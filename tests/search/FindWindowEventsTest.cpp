@@ -57,7 +57,7 @@ TEST(FindWindowEvents, ModeFromTheButtons) {
 TEST(FindWindowEvents, HyperlinkTellsWhereTheSearchStarts) {
     testing::TempDir dir;
     testing::FakeDesktop desktop;
-    AppState state(dir.path().string(), desktop.ports());
+    state::AppState state(dir.path().string(), desktop.ports());
     OnFindPlaceLinkPressed(state.storeSession);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(desktop.messages[0].text),

@@ -16,11 +16,11 @@ namespace tavrine::testing {
 // message boxes from a queue. Texts are GBK, as in the core. It is the clip list view of a state
 // made with ports whose clipList is the desktop.
 class FakeDesktop : public platform::MessagePort,
-                    public ClipboardPort,
-                    public KeyStatePort,
-                    public MainWindowPort,
+                    public state::ClipboardPort,
+                    public state::KeyStatePort,
+                    public state::MainWindowPort,
                     public textentry::TextEntryPort,
-                    public ClipListPort {
+                    public state::ClipListPort {
 public:
     struct Message {
         std::string text;
@@ -28,7 +28,7 @@ public:
         platform::MessageIcon icon;
     };
 
-    Ports ports() { return Ports{*this, *this, *this, *this, *this}; }
+    state::Ports ports() { return state::Ports{*this, *this, *this, *this, *this}; }
 
     // Message boxes: answered from `answers` in order, then with the box's first button;
     // `whileAsked` runs while a box is open (the user taking time, say).
@@ -47,7 +47,7 @@ public:
     }
 
     bool ctrlHeld = false;
-    bool asyncKeyState(VirtualKey) override {
+    bool asyncKeyState(state::VirtualKey) override {
         calls.push_back("asyncKeyState");
         return ctrlHeld;
     }
@@ -56,7 +56,7 @@ public:
     std::string codeText;
     std::string pageAddress;
     int pageLoads = 0;
-    std::array<StatusPart, 3> status;
+    std::array<state::StatusPart, 3> status;
     std::vector<std::string> statusLine;  // every text shown in part 2, the message line, in order
     std::array<int, 3> statusWidth{};
     bool labelEditAllowed = true;
@@ -64,9 +64,9 @@ public:
     int currentTab = 0;
     int width = 552, height = 387, toolbar = 28, statusBar = 22;
     bool toolbarVisible = true, statusBarVisible = true, onTop = false;
-    ControlLayout layout;
+    state::ControlLayout layout;
     platform::Rect rect = LayoutState::kDesignRect;
-    WindowState state = WindowState::Normal;
+    state::WindowState state = state::WindowState::Normal;
     bool menuChecked[4] = {true, true, false, true};
     bool keepOnTopPressed = false;
     bool destroyed = false;
@@ -111,7 +111,7 @@ public:
         statusBarVisible = v;
         calls.push_back("setStatusBarVisible");
     }
-    void placeControls(const ControlLayout& l) override {
+    void placeControls(const state::ControlLayout& l) override {
         layout = l;
         calls.push_back("placeControls");
     }
@@ -120,8 +120,8 @@ public:
         rect = r;
         calls.push_back("setWindowRect");
     }
-    WindowState windowState() override { return state; }
-    void setWindowState(WindowState s) override {
+    state::WindowState windowState() override { return state; }
+    void setWindowState(state::WindowState s) override {
         state = s;
         calls.push_back("setWindowState");
     }
@@ -151,12 +151,12 @@ public:
     int labelEditIndex = -1;
     void beginLabelEdit(int index) override { labelEditIndex = index; }
     struct Popup {
-        MenuId menu;
+        state::MenuId menu;
         int x, y;
     };
     std::vector<Popup> popups;
     int pointerX = 100, pointerY = 200;
-    void popupMenu(MenuId menu, int x, int y) override { popups.push_back({menu, x, y}); }
+    void popupMenu(state::MenuId menu, int x, int y) override { popups.push_back({menu, x, y}); }
     int cursorX() override { return pointerX; }
     platform::Rect selectedItem{40, 60, 80, 16};
     platform::Rect selectedItemRect() override { return selectedItem; }

@@ -25,82 +25,82 @@ std::string quoted(const std::string& gbk) {
     return "\"" + text::gbkToUtf8(gbk) + "\"";
 }
 
-constexpr std::array<std::pair<CommandId, const char*>, kCommandCount> kCommandNames{{
-    {CommandId::CreateNode1, "CreateNode1"},
-    {CommandId::CreateNode2, "CreateNode2"},
-    {CommandId::CreateNode3, "CreateNode3"},
-    {CommandId::CreateNode4, "CreateNode4"},
-    {CommandId::CreateNode5, "CreateNode5"},
-    {CommandId::CreateNode6, "CreateNode6"},
-    {CommandId::CreateNode7, "CreateNode7"},
-    {CommandId::CreateNode8, "CreateNode8"},
-    {CommandId::ConvertNode0, "ConvertNode0"},
-    {CommandId::ConvertNode1, "ConvertNode1"},
-    {CommandId::ConvertNode2, "ConvertNode2"},
-    {CommandId::ConvertNode3, "ConvertNode3"},
-    {CommandId::ConvertNode4, "ConvertNode4"},
-    {CommandId::ConvertNode5, "ConvertNode5"},
-    {CommandId::ConvertNode6, "ConvertNode6"},
-    {CommandId::ConvertNode7, "ConvertNode7"},
-    {CommandId::CopyCode, "CopyCode"},
-    {CommandId::PasteCode, "PasteCode"},
-    {CommandId::PasteAsNewNodeAuto, "PasteAsNewNodeAuto"},
-    {CommandId::PasteAsNewNode0, "PasteAsNewNode0"},
-    {CommandId::PasteAsNewNode1, "PasteAsNewNode1"},
-    {CommandId::PasteAsNewNode2, "PasteAsNewNode2"},
-    {CommandId::PasteAsNewNode3, "PasteAsNewNode3"},
-    {CommandId::PasteAsNewNode4, "PasteAsNewNode4"},
-    {CommandId::PasteAsNewNode5, "PasteAsNewNode5"},
-    {CommandId::PasteAsNewNode6, "PasteAsNewNode6"},
-    {CommandId::PasteAsNewNode7, "PasteAsNewNode7"},
-    {CommandId::DeleteNode, "DeleteNode"},
-    {CommandId::GoToParent, "GoToParent"},
-    {CommandId::GoToPreviousSibling, "GoToPreviousSibling"},
-    {CommandId::GoToNextSibling, "GoToNextSibling"},
-    {CommandId::GoToFirst, "GoToFirst"},
-    {CommandId::GoToLast, "GoToLast"},
-    {CommandId::GoToPrevious, "GoToPrevious"},
-    {CommandId::GoToNext, "GoToNext"},
-    {CommandId::MoveNodeLeft, "MoveNodeLeft"},
-    {CommandId::MoveNodeRight, "MoveNodeRight"},
-    {CommandId::MoveNodeUp, "MoveNodeUp"},
-    {CommandId::MoveNodeDown, "MoveNodeDown"},
-    {CommandId::EditRemark, "EditRemark"},
-    {CommandId::AddToClipArea, "AddToClipArea"},
-    {CommandId::CopyClipAreaCode, "CopyClipAreaCode"},
-    {CommandId::ToggleKeepOnTop, "ToggleKeepOnTop"},
-    {CommandId::ToggleToolbar, "ToggleToolbar"},
-    {CommandId::ToggleStatusBar, "ToggleStatusBar"},
-    {CommandId::OpenFind, "OpenFind"},
-    {CommandId::FindNext, "FindNext"},
-    {CommandId::About, "About"},
-    {CommandId::Exit, "Exit"},
-    {CommandId::Undo, "Undo"},
-    {CommandId::Redo, "Redo"},
-    {CommandId::ExportBranch, "ExportBranch"},
-    {CommandId::ImportDirectory, "ImportDirectory"},
-    {CommandId::SavePage, "SavePage"},
-    {CommandId::ToggleCodeColouring, "ToggleCodeColouring"},
+constexpr std::array<std::pair<state::CommandId, const char*>, state::kCommandCount> kCommandNames{{
+    {state::CommandId::CreateNode1, "CreateNode1"},
+    {state::CommandId::CreateNode2, "CreateNode2"},
+    {state::CommandId::CreateNode3, "CreateNode3"},
+    {state::CommandId::CreateNode4, "CreateNode4"},
+    {state::CommandId::CreateNode5, "CreateNode5"},
+    {state::CommandId::CreateNode6, "CreateNode6"},
+    {state::CommandId::CreateNode7, "CreateNode7"},
+    {state::CommandId::CreateNode8, "CreateNode8"},
+    {state::CommandId::ConvertNode0, "ConvertNode0"},
+    {state::CommandId::ConvertNode1, "ConvertNode1"},
+    {state::CommandId::ConvertNode2, "ConvertNode2"},
+    {state::CommandId::ConvertNode3, "ConvertNode3"},
+    {state::CommandId::ConvertNode4, "ConvertNode4"},
+    {state::CommandId::ConvertNode5, "ConvertNode5"},
+    {state::CommandId::ConvertNode6, "ConvertNode6"},
+    {state::CommandId::ConvertNode7, "ConvertNode7"},
+    {state::CommandId::CopyCode, "CopyCode"},
+    {state::CommandId::PasteCode, "PasteCode"},
+    {state::CommandId::PasteAsNewNodeAuto, "PasteAsNewNodeAuto"},
+    {state::CommandId::PasteAsNewNode0, "PasteAsNewNode0"},
+    {state::CommandId::PasteAsNewNode1, "PasteAsNewNode1"},
+    {state::CommandId::PasteAsNewNode2, "PasteAsNewNode2"},
+    {state::CommandId::PasteAsNewNode3, "PasteAsNewNode3"},
+    {state::CommandId::PasteAsNewNode4, "PasteAsNewNode4"},
+    {state::CommandId::PasteAsNewNode5, "PasteAsNewNode5"},
+    {state::CommandId::PasteAsNewNode6, "PasteAsNewNode6"},
+    {state::CommandId::PasteAsNewNode7, "PasteAsNewNode7"},
+    {state::CommandId::DeleteNode, "DeleteNode"},
+    {state::CommandId::GoToParent, "GoToParent"},
+    {state::CommandId::GoToPreviousSibling, "GoToPreviousSibling"},
+    {state::CommandId::GoToNextSibling, "GoToNextSibling"},
+    {state::CommandId::GoToFirst, "GoToFirst"},
+    {state::CommandId::GoToLast, "GoToLast"},
+    {state::CommandId::GoToPrevious, "GoToPrevious"},
+    {state::CommandId::GoToNext, "GoToNext"},
+    {state::CommandId::MoveNodeLeft, "MoveNodeLeft"},
+    {state::CommandId::MoveNodeRight, "MoveNodeRight"},
+    {state::CommandId::MoveNodeUp, "MoveNodeUp"},
+    {state::CommandId::MoveNodeDown, "MoveNodeDown"},
+    {state::CommandId::EditRemark, "EditRemark"},
+    {state::CommandId::AddToClipArea, "AddToClipArea"},
+    {state::CommandId::CopyClipAreaCode, "CopyClipAreaCode"},
+    {state::CommandId::ToggleKeepOnTop, "ToggleKeepOnTop"},
+    {state::CommandId::ToggleToolbar, "ToggleToolbar"},
+    {state::CommandId::ToggleStatusBar, "ToggleStatusBar"},
+    {state::CommandId::OpenFind, "OpenFind"},
+    {state::CommandId::FindNext, "FindNext"},
+    {state::CommandId::About, "About"},
+    {state::CommandId::Exit, "Exit"},
+    {state::CommandId::Undo, "Undo"},
+    {state::CommandId::Redo, "Redo"},
+    {state::CommandId::ExportBranch, "ExportBranch"},
+    {state::CommandId::ImportDirectory, "ImportDirectory"},
+    {state::CommandId::SavePage, "SavePage"},
+    {state::CommandId::ToggleCodeColouring, "ToggleCodeColouring"},
 }};
 
-std::string nameOf(CommandId command) {
+std::string nameOf(state::CommandId command) {
     for (const auto& [id, name] : kCommandNames)
         if (id == command) return name;
     return "CommandId(" + std::to_string(static_cast<int>(command)) + ")";
 }
 
-constexpr std::array<std::pair<MenuId, const char*>, 8> kMenuNames{{
-    {MenuId::File, "File"},
-    {MenuId::ConvertTo, "ConvertTo"},
-    {MenuId::PasteAs, "PasteAs"},
-    {MenuId::GoTo, "GoTo"},
-    {MenuId::MoveNode, "MoveNode"},
-    {MenuId::ComponentDisplay, "ComponentDisplay"},
-    {MenuId::Clip, "Clip"},
-    {MenuId::Exchange, "Exchange"},
+constexpr std::array<std::pair<state::MenuId, const char*>, 8> kMenuNames{{
+    {state::MenuId::File, "File"},
+    {state::MenuId::ConvertTo, "ConvertTo"},
+    {state::MenuId::PasteAs, "PasteAs"},
+    {state::MenuId::GoTo, "GoTo"},
+    {state::MenuId::MoveNode, "MoveNode"},
+    {state::MenuId::ComponentDisplay, "ComponentDisplay"},
+    {state::MenuId::Clip, "Clip"},
+    {state::MenuId::Exchange, "Exchange"},
 }};
 
-std::string nameOf(MenuId menu) {
+std::string nameOf(state::MenuId menu) {
     for (const auto& [id, name] : kMenuNames)
         if (id == menu) return name;
     return "MenuId(" + std::to_string(static_cast<int>(menu)) + ")";
@@ -167,8 +167,8 @@ std::string keyName(platform::Key key, Modifiers modifiers) {
     return out + nameOf(key);
 }
 
-std::string menuTitle(MenuId menu) {
-    if (menu == MenuId::Clip) return quoted(clipMenuTitle());
+std::string menuTitle(state::MenuId menu) {
+    if (menu == state::MenuId::Clip) return quoted(clipMenuTitle());
     const Menu* found = findMenu(menu);
     return found ? quoted(found->title) : "(no menu)";
 }
@@ -179,13 +179,13 @@ class HandlerProbe {
   public:
     HandlerProbe() : m_state(platform::toUtf8(m_dir.path()), m_desktop.ports()) {
         for (const auto& entry : kCommandNames) {
-            const CommandId command = entry.first;
+            const state::CommandId command = entry.first;
             m_state.commands.registerCommand(
                 command, [this, command] { m_ran.push_back(command); });
         }
     }
 
-    AppState& state() { return m_state; }
+    state::AppState& state() { return m_state; }
     const FakeDesktop& desktop() const { return m_desktop; }
 
     // What the handler run by `act` started: the commands, then the menus popped up; "nothing"
@@ -196,7 +196,7 @@ class HandlerProbe {
         m_desktop.popups.clear();
         act(m_state);
         std::string out;
-        for (CommandId command : m_ran) out += (out.empty() ? "" : ", ") + nameOf(command);
+        for (state::CommandId command : m_ran) out += (out.empty() ? "" : ", ") + nameOf(command);
         for (const FakeDesktop::Popup& popup : m_desktop.popups)
             out += (out.empty() ? "" : ", ") + ("pops up " + menuTitle(popup.menu));
         return out.empty() ? "nothing" : out;
@@ -205,8 +205,8 @@ class HandlerProbe {
   private:
     TempDir m_dir;
     FakeDesktop m_desktop;
-    AppState m_state;
-    std::vector<CommandId> m_ran;
+    state::AppState m_state;
+    std::vector<state::CommandId> m_ran;
 };
 
 std::string pictureOf(int picture) {
@@ -260,13 +260,13 @@ std::string popupBySelectedItem(const FakeDesktop& desktop) {
 
 void addTreePopups(std::vector<std::string>& lines) {
     HandlerProbe probe;
-    probe.outcomeOf([](AppState& s) { OnTreeRightButtonUp(s.ports.window); });
+    probe.outcomeOf([](state::AppState& s) { OnTreeRightButtonUp(s.ports.window); });
     lines.push_back("tree, right button released: " + popupByPointer(probe.desktop()));
     for (Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
             if (!opensTreeMenu(key, modifiers)) continue;
             probe.outcomeOf(
-                [&](AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
+                [&](state::AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
             lines.push_back("tree, " + keyName(key, modifiers) + ": " +
                             popupBySelectedItem(probe.desktop()));
         }
@@ -367,11 +367,11 @@ std::vector<std::string> toolbarLines() {
             continue;
         }
         line += "  " + quoted(entry.text) + pictureOf(entry.picture);
-        line += "  click: " + probe.outcomeOf([i](AppState& s) {
+        line += "  click: " + probe.outcomeOf([i](state::AppState& s) {
             OnToolbarClick(s.commands, s.ports.window, i);
         });
         if (entry.style == ToolbarStyle::DropDown)
-            line += "  drop-down: " + probe.outcomeOf([i](AppState& s) {
+            line += "  drop-down: " + probe.outcomeOf([i](state::AppState& s) {
                 OnToolbarDropDown(s.commands, s.ports.window, i);
             });
         lines.push_back(line);
@@ -386,7 +386,7 @@ std::vector<std::string> keyLines() {
         for (platform::Key key : everyKey()) {
             if (opensTreeMenu(key, modifiers)) continue;  // with the menus
             const std::string outcome = probe.outcomeOf(
-                [&](AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
+                [&](state::AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
             if (outcome == "nothing") continue;
             const bool inEditor = commandForEditorKey(key, modifiers).has_value();
             lines.push_back("tree, " + keyName(key, modifiers) + ": " + outcome +
@@ -402,11 +402,11 @@ std::vector<std::string> settingsLines() {
     FakeDesktop desktop;
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
-    AppState& state = shell.state();
+    state::AppState& state = shell.state();
     OnSelectionChanged(state.storeSession, state.status);
     OnTabClicked(state.storeSession, 1);
     OnFindWindowDestroyed(state.storeSession, state.find);
-    dispatchCommand(state.commands, CommandId::ToggleCodeColouring);
+    dispatchCommand(state.commands, state::CommandId::ToggleCodeColouring);
     shell.OnMainWindowDestroying();
     return iniSectionsAndKeys(readFile(state.library.SettingsPath));
 }

@@ -24,7 +24,7 @@ using testing::FakeDesktop;
 using testing::gbk;
 
 // The system clipboard, as the shell's clipboard port gives it to the core.
-class SystemClipboard : public ClipboardPort {
+class SystemClipboard : public state::ClipboardPort {
 public:
     std::string readText() override { return toGbk(QGuiApplication::clipboard()->text()); }
     void writeText(const std::string& text) override {
@@ -36,9 +36,9 @@ public:
 class ClipListAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Ports ports = m_desktop.ports();
+        state::Ports ports = m_desktop.ports();
         m_shell =
-            std::make_unique<Shell>(m_dir.path().string(), Ports{.messages = ports.messages,
+            std::make_unique<Shell>(m_dir.path().string(), state::Ports{.messages = ports.messages,
                                                                  .clipboard = m_clipboard,
                                                                  .keys = ports.keys,
                                                                  .window = ports.window,
@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_list));
     }
 
-    AppState& state() { return m_shell->state(); }
+    state::AppState& state() { return m_shell->state(); }
 
     void collect(const char* utf8Name) {
         store::NodeRecord record;
@@ -122,7 +122,7 @@ TEST_F(ClipListAdapterTest, RightButtonOpensClipMenuAndKeepsSelection) {
     EXPECT_EQ(state().clipArea.selection(), (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(listSelection(), state().clipArea.selection());
     ASSERT_EQ(m_desktop.popups.size(), 1u);
-    EXPECT_EQ(m_desktop.popups[0].menu, MenuId::Clip);
+    EXPECT_EQ(m_desktop.popups[0].menu, state::MenuId::Clip);
 }
 
 TEST_F(ClipListAdapterTest, ClipMenuHasItsEntriesInOrder) {

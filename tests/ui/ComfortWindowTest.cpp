@@ -31,7 +31,7 @@
 // The code colouring and the find hits in the real main window, on the offscreen platform.
 namespace {
 
-using tavrine::AppState;
+using tavrine::state::AppState;
 using tavrine::testing::gbk;
 using tavrine::toGbk;
 

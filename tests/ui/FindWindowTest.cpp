@@ -28,7 +28,7 @@ using tavrine::testing::utf8;
 class DesktopWithFindWindow : public tavrine::testing::FakeDesktop {
 public:
     QWidget owner;
-    tavrine::AppState* state = nullptr;
+    tavrine::state::AppState* state = nullptr;
     void openFindWindow(bool modal) override {
         FakeDesktop::openFindWindow(modal);
         FindWindow::open(state->storeSession, state->status, state->find, &owner, modal);
@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override { FindWindow::closeFor(&m_desktop.owner); }
 
-    tavrine::AppState& state() { return m_shell->state(); }
+    tavrine::state::AppState& state() { return m_shell->state(); }
     FindWindow* openWindow() {
         FindWindow::open(state().storeSession, state().status, state().find, &m_desktop.owner,
                          false);

@@ -25,8 +25,8 @@
 
 namespace {
 
-using tavrine::AppState;
-using tavrine::CommandId;
+using tavrine::state::AppState;
+using tavrine::state::CommandId;
 using tavrine::testing::gbk;
 
 class MainWindowTest : public ::testing::Test {
@@ -156,11 +156,11 @@ TEST_F(MainWindowTest, OnlyALeftClickOnATabWritesTheCurrentPage) {
 TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
     MainWindow& w = open();
     std::vector<CommandId> ran;
-    for (int c = 0; c < tavrine::kCommandCount; ++c) {
+    for (int c = 0; c < tavrine::state::kCommandCount; ++c) {
         state().commands.registerCommand(static_cast<CommandId>(c),
                                          [&ran, c] { ran.push_back(static_cast<CommandId>(c)); });
     }
-    const tavrine::Menu* file = tavrine::findMenu(tavrine::MenuId::File);
+    const tavrine::Menu* file = tavrine::findMenu(tavrine::state::MenuId::File);
     std::vector<const tavrine::Menu*> menus{file};
     for (size_t m = 0; m < menus.size(); ++m) {
         for (const auto& item : menus[m]->items) {
@@ -337,7 +337,7 @@ TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     window.reset();
     EXPECT_FALSE(desktop.clipList().isAttached());
     desktop.clipList().showClipEntries({"text"});
-    tavrine::MainWindowPort& port = desktop.window();
+    tavrine::state::MainWindowPort& port = desktop.window();
     tavrine::ApplyLayout(shell.layout(), port);
     port.showCodeText("text");
     port.showStatusPart(1, 8, "text");

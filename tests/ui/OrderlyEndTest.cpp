@@ -18,7 +18,7 @@
 
 namespace {
 
-using tavrine::AppState;
+using tavrine::state::AppState;
 
 constexpr int kPatienceMs = 10000;
 
