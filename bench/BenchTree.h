@@ -94,7 +94,7 @@ inline std::filesystem::path freshDirectory(const std::string& name) {
 
 inline double millisecondsOf(state::AppState& state, state::CommandId command) {
     const auto start = std::chrono::steady_clock::now();
-    dispatchCommand(state.commands, command);
+    commands::dispatchCommand(state.commands, command);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }

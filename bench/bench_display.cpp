@@ -46,7 +46,7 @@ Figures typeInto(state::AppState& state, std::string text, int keys) {
     std::vector<double> ms;
     for (int key = 0; key < keys; ++key) {
         text.insert(text.size() / 2, 1, static_cast<char>('a' + key % 26));
-        ms.push_back(millisecondsOf([&] { OnUserEditedText(state.storeSession, text); }));
+        ms.push_back(millisecondsOf([&] { commands::OnUserEditedText(state.storeSession, text); }));
     }
     return ofRuns(std::move(ms));
 }
@@ -57,7 +57,7 @@ void measure(const char* name, const std::string& snippet, int keys) {
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     state::AppState& state = shell.state();
-    CreateNode(state.storeSession, 2);
+    commands::CreateNode(state.storeSession, 2);
     state::setCodeText(state.textPage, state.library, state.ports.window, snippet);
     state::OnPageRenderDue(state.textPage, state.library, state.ports.window);
     const Figures typed = typeInto(state, snippet, keys);
@@ -66,7 +66,7 @@ void measure(const char* name, const std::string& snippet, int keys) {
     if (!state.textPage.PageStale) return;
     std::vector<double> renders;
     for (int pause = 0; pause < 5; ++pause) {
-        OnUserEditedText(state.storeSession, state.textPage.codeText + "a");
+        commands::OnUserEditedText(state.storeSession, state.textPage.codeText + "a");
         renders.push_back(millisecondsOf(
             [&] { state::OnPageRenderDue(state.textPage, state.library, state.ports.window); }));
     }

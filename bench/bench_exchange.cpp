@@ -155,7 +155,7 @@ void runScale(const fs::path& root, int scale) {
                Shell shell((dir / "program").string(), ports);
                shell.OnMainWindowCreated();
                return measure([&] {
-                   ImportDirectory(shell.state().storeSession, shell.state().status,
+                   commands::ImportDirectory(shell.state().storeSession, shell.state().status,
                                    shell.state().ports.exchange);
                });
            }));

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
 
     const Figures coloured = measure(window, *box);
-    tavrine::dispatchCommand(window.shell().state().commands,
+    tavrine::commands::dispatchCommand(window.shell().state().commands,
                              tavrine::state::CommandId::ToggleCodeColouring);
     const Figures plain = measure(window, *box);
     std::printf("text page with a 3,000-line snippet (%zu KB), to the page file written:\n",

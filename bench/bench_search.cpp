@@ -71,7 +71,7 @@ double searchMilliseconds(state::AppState& state, const Case& c) {
     for (int run = 0; run < 5; ++run) {
         state.library.tree.setSelected(0);
         const auto start = std::chrono::steady_clock::now();
-        tavrine::findNext(state.storeSession, state.status, state.find);
+        tavrine::commands::findNext(state.storeSession, state.status, state.find);
         const auto end = std::chrono::steady_clock::now();
         if (state.library.tree.selected() != state.library.tree.count() - 1) {
             std::printf("%-34s did not find the last node (selected %d)\n", c.label,
@@ -110,7 +110,7 @@ void searchBacktracking() {
     state.find.settings.content = "(a|aa)*$";
     state.library.tree.setSelected(0);
     const auto start = std::chrono::steady_clock::now();
-    tavrine::findNext(state.storeSession, state.status, state.find);
+    tavrine::commands::findNext(state.storeSession, state.status, state.find);
     const auto end = std::chrono::steady_clock::now();
     const bool nothingFound = !desktop.messages.empty();
     std::printf("\n%-36s %10.1f ms, %s\n", "(a|aa)*$ over 2,000 nodes of 3 KB",

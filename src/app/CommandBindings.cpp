@@ -29,19 +29,19 @@ void bindStoreCommands(state::AppState& s) {
     state::CommandDispatcher& commands = s.commands;
     state::StoreSession& session = s.storeSession;
     state::StatusLine& status = s.status;
-    bind(commands, state::CommandId::MoveNodeUp, MoveNodeUp, session);
-    bind(commands, state::CommandId::MoveNodeDown, MoveNodeDown, session);
-    bind(commands, state::CommandId::MoveNodeRight, MoveNodeRight, session);
-    bind(commands, state::CommandId::MoveNodeLeft, MoveNodeLeft, session);
-    bind(commands, state::CommandId::DeleteNode, DeleteNode, session, status);
-    bind(commands, state::CommandId::EditRemark, EditRemark, session, status, s.ports.textEntry);
-    bind(commands, state::CommandId::Undo, UndoCommand, session, status);
-    bind(commands, state::CommandId::Redo, RedoCommand, session, status);
+    bind(commands, state::CommandId::MoveNodeUp, commands::MoveNodeUp, session);
+    bind(commands, state::CommandId::MoveNodeDown, commands::MoveNodeDown, session);
+    bind(commands, state::CommandId::MoveNodeRight, commands::MoveNodeRight, session);
+    bind(commands, state::CommandId::MoveNodeLeft, commands::MoveNodeLeft, session);
+    bind(commands, state::CommandId::DeleteNode, commands::DeleteNode, session, status);
+    bind(commands, state::CommandId::EditRemark, commands::EditRemark, session, status, s.ports.textEntry);
+    bind(commands, state::CommandId::Undo, commands::UndoCommand, session, status);
+    bind(commands, state::CommandId::Redo, commands::RedoCommand, session, status);
     for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
         commands.registerCommand(state::createNodeCommand(kind + 1),
-                                 [&session, kind] { CreateNode(session, kind + 1); });
+                                 [&session, kind] { commands::CreateNode(session, kind + 1); });
         commands.registerCommand(state::convertNodeCommand(kind), [&session, &status, kind] {
-            ConvertNode(session, status, static_cast<store::NodeKind>(kind));
+            commands::ConvertNode(session, status, static_cast<store::NodeKind>(kind));
         });
     }
 }
@@ -52,19 +52,19 @@ void bindClipCommands(state::AppState& s) {
     state::StatusLine& status = s.status;
     state::ClipboardPort& clipboard = s.ports.clipboard;
     const auto addToClip = [&session, clipList = s.ports.clipList] {
-        addToClipArea(session, clipList);
+        commands::addToClipArea(session, clipList);
     };
     commands.registerCommand(state::CommandId::AddToClipArea, addToClip);
-    bind(commands, state::CommandId::CopyClipAreaCode, copyClipAreaCode, session, status, clipboard);
-    bind(commands, state::CommandId::CopyCode, copyCode, session, clipboard);
-    bind(commands, state::CommandId::PasteCode, pasteCode, session, clipboard);
+    bind(commands, state::CommandId::CopyClipAreaCode, commands::copyClipAreaCode, session, status, clipboard);
+    bind(commands, state::CommandId::CopyCode, commands::copyCode, session, clipboard);
+    bind(commands, state::CommandId::PasteCode, commands::pasteCode, session, clipboard);
     commands.registerCommand(state::CommandId::PasteAsNewNodeAuto, [&session, &status, &clipboard] {
-        pasteAsNewNode(session, status, clipboard, -1);
+        commands::pasteAsNewNode(session, status, clipboard, -1);
     });
     for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
         commands.registerCommand(state::pasteAsNewNodeCommand(kind),
                                  [&session, &status, &clipboard, kind] {
-                                     pasteAsNewNode(session, status, clipboard, kind);
+                                     commands::pasteAsNewNode(session, status, clipboard, kind);
                                  });
     }
 }
@@ -73,30 +73,30 @@ void bindFindAndExchange(state::AppState& s) {
     state::CommandDispatcher& commands = s.commands;
     state::StoreSession& session = s.storeSession;
     state::StatusLine& status = s.status;
-    bind(commands, state::CommandId::OpenFind, OpenFindWindow, s.ports.window);
-    bind(commands, state::CommandId::FindNext, FindNextCommand, session, status, s.find);
+    bind(commands, state::CommandId::OpenFind, commands::OpenFindWindow, s.ports.window);
+    bind(commands, state::CommandId::FindNext, commands::FindNextCommand, session, status, s.find);
     exchange::ExchangePort* exchange = s.ports.exchange;
     const auto bindExchange = [&](state::CommandId id,
                                   void (*command)(state::StoreSession&, state::StatusLine&, exchange::ExchangePort*)) {
         commands.registerCommand(
             id, [&session, &status, exchange, command] { command(session, status, exchange); });
     };
-    bindExchange(state::CommandId::ExportBranch, ExportBranch);
-    bindExchange(state::CommandId::ImportDirectory, ImportDirectory);
-    bindExchange(state::CommandId::SavePage, SavePage);
+    bindExchange(state::CommandId::ExportBranch, commands::ExportBranch);
+    bindExchange(state::CommandId::ImportDirectory, commands::ImportDirectory);
+    bindExchange(state::CommandId::SavePage, commands::SavePage);
 }
 
 void bindNavigation(state::CommandDispatcher& commands, tree::NodeTree& tree) {
     const auto bind = [&](state::CommandId id, void (*command)(tree::NodeTree&)) {
         commands.registerCommand(id, [&tree, command] { command(tree); });
     };
-    bind(state::CommandId::GoToParent, GoToParent);
-    bind(state::CommandId::GoToPreviousSibling, GoToPreviousSibling);
-    bind(state::CommandId::GoToNextSibling, GoToNextSibling);
-    bind(state::CommandId::GoToFirst, GoToFirst);
-    bind(state::CommandId::GoToLast, GoToLast);
-    bind(state::CommandId::GoToPrevious, GoToPrevious);
-    bind(state::CommandId::GoToNext, GoToNext);
+    bind(state::CommandId::GoToParent, commands::GoToParent);
+    bind(state::CommandId::GoToPreviousSibling, commands::GoToPreviousSibling);
+    bind(state::CommandId::GoToNextSibling, commands::GoToNextSibling);
+    bind(state::CommandId::GoToFirst, commands::GoToFirst);
+    bind(state::CommandId::GoToLast, commands::GoToLast);
+    bind(state::CommandId::GoToPrevious, commands::GoToPrevious);
+    bind(state::CommandId::GoToNext, commands::GoToNext);
 }
 
 void bindWindowCommands(state::AppState& s, LayoutState& layout) {
@@ -111,7 +111,7 @@ void bindWindowCommands(state::AppState& s, LayoutState& layout) {
     commands.registerCommand(state::CommandId::ToggleKeepOnTop,
                              [&layout, &window] { ToggleKeepOnTop(layout, window); });
     commands.registerCommand(state::CommandId::ToggleCodeColouring, [&s, &window] {
-        ToggleCodeColouring(s.textPage, s.library.settings, window);
+        commands::ToggleCodeColouring(s.textPage, s.library.settings, window);
     });
 }
 

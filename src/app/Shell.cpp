@@ -67,9 +67,9 @@ Shell::Shell(const std::string& programDirectory, const state::Ports& ports)
 Shell::Shell(const platform::LibraryFiles& files, const state::Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
     m_state.library.tree.setSelectionHandler(
-        [this] { OnSelectionChanged(m_state.storeSession, m_state.status); });
+        [this] { commands::OnSelectionChanged(m_state.storeSession, m_state.status); });
     m_state.library.tree.setExpandHandler(
-        [this](std::span<const int> items) { OnAncestorsExpanding(m_state.storeSession, items); });
+        [this](std::span<const int> items) { commands::OnAncestorsExpanding(m_state.storeSession, items); });
     // The window design gives the tree its one item before any store is opened.
     m_state.library.tree.addItem(-1, store::rootItemText(), 0, 0, 0);
     bindCommands(m_state, m_layout);
@@ -134,7 +134,7 @@ bool Shell::restoreFromSnapshot() {
 }
 
 void Shell::restoreSelection() {
-    const SelectionKeys& keys = selectionKeys();
+    const commands::SelectionKeys& keys = commands::selectionKeys();
     const int tab =
         platform::leadingInteger(m_state.library.settings.read(keys.tabSection, keys.current, "0"));
     if (tab >= 0 && tab <= 2) {
@@ -159,9 +159,9 @@ void Shell::OnMainWindowCreated() {
     m_state.status.parts[1].picture = 8;
     m_state.status.parts[2].picture = 9;
     // Before the first node is shown, which it would colour.
-    RestoreCodeColouring(m_state.textPage, m_state.library.settings, m_state.ports.window);
+    commands::RestoreCodeColouring(m_state.textPage, m_state.library.settings, m_state.ports.window);
     restoreSelection();
-    loadFindSettings(m_state.find, m_state.library.settings);
+    commands::loadFindSettings(m_state.find, m_state.library.settings);
     RestoreLayout(m_layout, m_state.ports.window, m_state.ports.keys, m_state.library.settings);
 }
 
@@ -190,7 +190,7 @@ bool Shell::OnIdle() {
 
 void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
-    writeBackShownText(
+    commands::writeBackShownText(
         m_state.storeSession);  // the last edit is kept even without a later selection
     state::saveTreeStructure(m_state.storeSession);
     m_state.library.store.records().purge();

@@ -7,7 +7,7 @@
 #include "state/CommandId.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 constexpr int kClipTab = 2;
@@ -154,4 +154,4 @@ void OnItemDoubleClick(state::StoreSession& session, state::ClipListPort* clipLi
     addItemToClipArea(session, clipList, false);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

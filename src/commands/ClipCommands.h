@@ -7,7 +7,7 @@
 
 // The clip area's commands. Each acts on the tree's selected item or on the selected entries of
 // session.clipArea and refreshes the clip list port, when the desktop has one.
-namespace tavrine {
+namespace tavrine::commands {
 
 // Adds the selected node. A folder with children (and the root) first asks whether to add its
 // whole branch (Yes), only the folder (No) or nothing (Cancel, or the box closed).
@@ -40,4 +40,4 @@ void OnClipListRightButtonUp(state::StoreSession& session);
 // The tree's double-click: adds the selected item unless it is a folder with children.
 void OnItemDoubleClick(state::StoreSession& session, state::ClipListPort* clipList);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -3,7 +3,7 @@
 #include "commands/ClipCommands.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 ClipMenuItem command(const char* id, const char* utf8, ClipMenuCommand run) {
@@ -48,4 +48,4 @@ const std::vector<ClipMenuItem>& clipMenuItems() {
     return items;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -6,7 +6,7 @@
 #include "state/AppState.h"
 #include "state/StoreSession.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // A command of the clip menu, on the groups the clip commands take between them.
 using ClipMenuCommand = void (*)(state::StoreSession& session, state::StatusLine& status,
@@ -26,4 +26,4 @@ const std::string& clipMenuTitle();
 // The clip menu's entries, top to bottom; the Qt shell builds the menu from them.
 const std::vector<ClipMenuItem>& clipMenuItems();
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -9,7 +9,7 @@
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 bool isNodeKind(int kind) {
@@ -81,4 +81,4 @@ void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status, 
                     "拖入的文本格式不正确，不能新建节点！");
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -5,7 +5,7 @@
 #include "state/AppState.h"
 #include "state/StoreSession.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // Copy code: the clipboard is emptied and then given the text page's whole text.
 void copyCode(state::StoreSession& session, state::ClipboardPort& clipboard);
@@ -26,4 +26,4 @@ void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status, sta
 void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status, const std::string& code,
                        int target);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

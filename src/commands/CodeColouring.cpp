@@ -2,7 +2,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 struct ColouringKey {
@@ -35,4 +35,4 @@ void ToggleCodeColouring(state::TextPage& page, const platform::SettingsFile& se
     settings.write(k.section, k.key, platform::logicalText(page.codeColouring));
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

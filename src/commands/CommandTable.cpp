@@ -7,7 +7,7 @@
 #include "store/NodeRecord.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 // Menus open this far right of and below the mouse pointer.
@@ -331,4 +331,4 @@ void OnToolbarDropDown(state::CommandDispatcher& commands, state::MainWindowPort
         runAction(commands, window, entry->dropDown);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

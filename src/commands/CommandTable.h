@@ -10,7 +10,7 @@
 #include "state/CommandId.h"
 #include "state/Ports.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // The set of Ctrl, Shift and Alt held when a key went down.
 enum class Modifiers : unsigned { None = 0, Ctrl = 1, Shift = 2, Alt = 4 };
@@ -92,4 +92,4 @@ void OnToolbarClick(state::CommandDispatcher& commands, state::MainWindowPort& w
 // The toolbar's drop-down event: the menu of button `buttonIndex` opens at the pointer.
 void OnToolbarDropDown(state::CommandDispatcher& commands, state::MainWindowPort& window, int buttonIndex);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

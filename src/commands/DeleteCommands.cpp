@@ -5,7 +5,7 @@
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 bool ask(state::StoreSession& session, const char* utf8, platform::MessageButtons buttons) {
@@ -102,4 +102,4 @@ bool isDescendant(const tree::NodeTree& tree, int ancestor, int item) {
     return item == ancestor;
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -3,7 +3,7 @@
 #include "state/AppState.h"
 #include "state/StoreSession.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // The delete command on the selected item: a node without children goes at once, a node with
 // children after a question; on the root (or no selection) it offers to empty the whole store.
@@ -17,4 +17,4 @@ void DeleteBranch(state::StoreSession& session, int index);
 // not its own descendant); false when either index names no item.
 bool isDescendant(const tree::NodeTree& tree, int ancestor, int item);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -14,7 +14,7 @@
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 namespace fs = std::filesystem;
@@ -240,4 +240,4 @@ void SavePage(state::StoreSession& session, state::StatusLine& status, ExchangeP
     status.tell(2, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

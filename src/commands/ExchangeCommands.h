@@ -5,7 +5,7 @@
 
 // The commands of the submenu "&E.导出导入". Each asks through exchange and does
 // nothing without it or without an open store; the text page is written back first.
-namespace tavrine {
+namespace tavrine::commands {
 
 // Exports the selected branch (for the root, the whole tree) into the directory the user picks,
 // the node itself being that directory. A directory that holds anything but an earlier export is
@@ -23,4 +23,4 @@ void ImportDirectory(state::StoreSession& session, state::StatusLine& status, ex
 // Saves the page of the selected node (the text page as shown) as a standalone HTML file.
 void SavePage(state::StoreSession& session, state::StatusLine& status, exchange::ExchangePort* exchange);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -11,7 +11,7 @@
 #include "state/CommandId.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 enum Target { Names = 0, Code = 1, NamesAndCode = 2 };
@@ -282,4 +282,4 @@ void FindNextCommand(state::StoreSession& session, state::StatusLine& status, st
     findNext(session, status, find);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -6,7 +6,7 @@
 #include "state/AppState.h"
 #include "state/StoreSession.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // Fills find.settings from the section "查找" of the settings file: a target or mode
 // outside 0 to 2 reads as 0, a flag is true only for the text "真".
@@ -33,4 +33,4 @@ void OpenFindWindow(state::MainWindowPort& window);
 // Runs findNext when there is something to search for; otherwise opens the find window modally.
 void FindNextCommand(state::StoreSession& session, state::StatusLine& status, state::FindState& find);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

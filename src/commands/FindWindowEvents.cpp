@@ -3,7 +3,7 @@
 #include "commands/FindCommands.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 FindControls findControlsFor(const search::FindSettings& settings) {
     FindControls c;
@@ -41,4 +41,4 @@ void OnFindWindowDestroyed(state::StoreSession& session, state::FindState& find)
     saveFindSettings(find, session.library.settings);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

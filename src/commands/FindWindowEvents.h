@@ -6,7 +6,7 @@
 #include "state/AppState.h"
 #include "state/StoreSession.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // What the find window's controls show when it has been created.
 struct FindControls {
@@ -33,4 +33,4 @@ void OnFindPlaceLinkPressed(state::StoreSession& session);
 // The find window is being destroyed: the settings reach the settings file now.
 void OnFindWindowDestroyed(state::StoreSession& session, state::FindState& find);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -2,7 +2,7 @@
 
 #include "commands/NodeMoves.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 void selectSibling(tree::NodeTree& tree, SiblingDirection direction) {
@@ -42,4 +42,4 @@ void GoToNext(tree::NodeTree& tree) {
     tree.setSelected(s < 0 || s == tree.count() - 1 ? 0 : s + 1);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

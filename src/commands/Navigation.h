@@ -2,7 +2,7 @@
 
 #include "tree/NodeTree.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // The navigation commands: each sets the tree's selected index, which shows the node.
 // The parent; for the root −1, which clears the selection.
@@ -17,4 +17,4 @@ void GoToLast(tree::NodeTree& tree);
 void GoToPrevious(tree::NodeTree& tree);
 void GoToNext(tree::NodeTree& tree);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -9,7 +9,7 @@
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 const std::string& folderRefusalText() {
@@ -68,4 +68,4 @@ void ConvertNode(state::StoreSession& session, state::StatusLine& status, store:
     session.library.tree.setSelected(s);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -5,7 +5,7 @@
 #include "state/StoreSession.h"
 #include "store/NodeRecord.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // The new-node commands, kind number 1 to 8 ("新建父夹" … "新建类型"; other numbers do nothing):
 // adds a node with the kind's default name inside the selected folder (or the root), or beside
@@ -19,4 +19,4 @@ void CreateNode(state::StoreSession& session, int kindNumber);
 // folder with children is refused with a message in status part 2.
 void ConvertNode(state::StoreSession& session, state::StatusLine& status, store::NodeKind kind);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -7,7 +7,7 @@
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 // Clears the selection before the selected branch moves. The selection handler writes the text
@@ -136,4 +136,4 @@ void MoveBranchTo(state::StoreSession& session, int index, BranchPlace place) {
     finishMoveInto(session, relocateBranch(session, index, place.parent, row));
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

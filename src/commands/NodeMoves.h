@@ -6,7 +6,7 @@
 #include "state/StoreSession.h"
 #include "tree/NodeTree.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 enum class SiblingDirection { Previous, Next };
 
@@ -43,4 +43,4 @@ bool CanMoveBranchTo(const tree::NodeTree& tree, int index, BranchPlace place);
 // stored. A place that is refused, or where the branch already stands, changes nothing.
 void MoveBranchTo(state::StoreSession& session, int index, BranchPlace place);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -6,7 +6,7 @@
 #include "text/Gbk.h"
 #include "textentry/TextEntry.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 std::string remarkPrompt(const std::string& itemText) {
@@ -82,4 +82,4 @@ void OnItemCollapsing(state::StoreSession& session, int index) {
     storeExpanded(session, index, false);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

@@ -6,7 +6,7 @@
 #include "state/AppState.h"
 #include "state/StoreSession.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // The remark command: edits the selected node's "备注" in the text entry window; accepting stores
 // the text and shows it in status part 1. Nothing for the root or no selection.
@@ -22,4 +22,4 @@ void OnLabelEditEnd(state::StoreSession& session, state::StatusLine& status, int
 void OnItemExpanding(state::StoreSession& session, int index);
 void OnItemCollapsing(state::StoreSession& session, int index);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

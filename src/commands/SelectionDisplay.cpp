@@ -8,7 +8,7 @@
 #include "state/TextPage.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 const std::string& rootRemarkText() {
@@ -112,4 +112,4 @@ std::string childCountText(int count) {
     return prefix + std::to_string(count);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

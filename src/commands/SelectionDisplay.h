@@ -8,7 +8,7 @@
 #include "state/StoreSession.h"
 #include "state/TextPage.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // Shows the selected node: the tree's selection-changed handler. Writes the text page back into
 // ShownRecord (none after a deletion or an undo), shows the new node's code and status, and stores
@@ -45,4 +45,4 @@ int CountDescendants(const tree::NodeTree& tree, int index);
 // The text of status part 2 for a branch size: "子节点数目：" and the number.
 std::string childCountText(int count);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

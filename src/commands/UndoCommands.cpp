@@ -7,7 +7,7 @@
 #include "state/StoreCommand.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 namespace {
 
 enum class Direction { Back, Forward };
@@ -80,4 +80,4 @@ void RedoCommand(state::StoreSession& session, state::StatusLine& status) {
     step(session, status, Direction::Forward);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

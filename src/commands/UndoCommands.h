@@ -3,7 +3,7 @@
 #include "state/AppState.h"
 #include "state/StoreSession.h"
 
-namespace tavrine {
+namespace tavrine::commands {
 
 // Takes the last done step back, or does the last undone step again, in one commit: the store,
 // the tree, the clip area's record numbers and the selection follow, the node the step touched is
@@ -12,4 +12,4 @@ namespace tavrine {
 void UndoCommand(state::StoreSession& session, state::StatusLine& status);
 void RedoCommand(state::StoreSession& session, state::StatusLine& status);
 
-}  // namespace tavrine
+}  // namespace tavrine::commands

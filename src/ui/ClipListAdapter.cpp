@@ -50,19 +50,19 @@ void ClipListAdapter::reportSelection() {
     for (int row = 0; row < m_list->count(); ++row) {
         selected[static_cast<size_t>(row)] = m_list->item(row)->isSelected();
     }
-    setClipSelectionFromView(m_session, selected);
+    commands::setClipSelectionFromView(m_session, selected);
 }
 
 bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_viewport && isRightButtonEvent(event)) {
         // The right button only opens the clip menu; it must not replace the selection that the
         // menu's commands are about to act on.
-        if (event->type() == QEvent::MouseButtonRelease) OnClipListRightButtonUp(m_session);
+        if (event->type() == QEvent::MouseButtonRelease) commands::OnClipListRightButtonUp(m_session);
         return true;
     }
     if (watched == m_list && isCopyKey(event)) {
         // The list's own copy would take the current entry's name; the user wants the code.
-        copyClipAreaCode(m_session, m_status, m_clipboard);
+        commands::copyClipAreaCode(m_session, m_status, m_clipboard);
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -70,10 +70,10 @@ bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
 
 QMenu* buildClipMenu(QWidget* parent, state::StoreSession& session, state::StatusLine& status,
                      state::ClipboardPort& clipboard, state::ClipListPort* clipList) {
-    const QString title = toQString(clipMenuTitle());
+    const QString title = toQString(commands::clipMenuTitle());
     auto* menu = new QMenu(title, parent);
     menu->setObjectName(title);  // the menu's name, as for "&W.文件"
-    for (const ClipMenuItem& item : clipMenuItems()) {
+    for (const commands::ClipMenuItem& item : commands::clipMenuItems()) {
         if (item.isSeparator()) {
             menu->addSeparator();
             continue;

@@ -13,7 +13,7 @@
 using tavrine::state::CommandDispatcher;
 using tavrine::state::CommandId;
 using tavrine::state::MenuId;
-using tavrine::MenuItem;
+using tavrine::commands::MenuItem;
 using Item = tavrine::state::MainWindowPort::LayoutItem;
 
 void DropDownToolButton::mousePressEvent(QMouseEvent* event) {
@@ -52,7 +52,7 @@ struct MenuBuilder {
     std::map<MenuId, QMenu*> menus;
 
     QMenu* build(MenuId id) {
-        const tavrine::Menu* table = tavrine::findMenu(id);
+        const tavrine::commands::Menu* table = tavrine::commands::findMenu(id);
         auto* menu = new QMenu(tavrine::toQString(table->title), parent);
         menu->setObjectName(tavrine::toQString(table->title));
         menus[id] = menu;
@@ -79,7 +79,7 @@ struct MenuBuilder {
         QObject::connect(action, &QAction::triggered, parent, [&target, command, action] {
             // The check mark is the core's state; undo Qt's own toggle before the core sets it.
             if (action->isCheckable()) action->setChecked(!action->isChecked());
-            tavrine::dispatchCommand(target, command);
+            tavrine::commands::dispatchCommand(target, command);
         });
     }
 };
@@ -99,8 +99,8 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& comma
                                      const std::vector<QIcon>& pictures,
                                      const std::function<void()>& beforeCommand) {
     std::map<int, QAction*> actions;
-    for (const auto& entry : tavrine::toolbarEntries()) {
-        if (entry.style == tavrine::ToolbarStyle::Separator) {
+    for (const auto& entry : tavrine::commands::toolbarEntries()) {
+        if (entry.style == tavrine::commands::ToolbarStyle::Separator) {
             toolbar->addSeparator();
             continue;
         }
@@ -113,9 +113,9 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& comma
                          [&commands, &window, index, action, beforeCommand] {
                              if (action->isCheckable()) action->setChecked(!action->isChecked());
                              beforeCommand();
-                             tavrine::OnToolbarClick(commands, window, index);
+                             tavrine::commands::OnToolbarClick(commands, window, index);
                          });
-        if (entry.style == tavrine::ToolbarStyle::DropDown) {
+        if (entry.style == tavrine::commands::ToolbarStyle::DropDown) {
             auto* button = new DropDownToolButton(toolbar);
             button->setDefaultAction(action);
             button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -123,7 +123,7 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& comma
             QObject::connect(button, &DropDownToolButton::dropDownPressed, toolbar,
                              [&commands, &window, index, beforeCommand, button] {
                                  beforeCommand();
-                                 tavrine::OnToolbarDropDown(commands, window, index);
+                                 tavrine::commands::OnToolbarDropDown(commands, window, index);
                                  // The pop-up took the pointer away; no leave event came.
                                  button->setAttribute(Qt::WA_UnderMouse, false);
                                  button->update();
@@ -163,8 +163,8 @@ tavrine::platform::Key coreKey(const QKeyEvent* event) {
     }
 }
 
-tavrine::Modifiers coreModifiers(const QKeyEvent* event) {
-    using tavrine::Modifiers;
+tavrine::commands::Modifiers coreModifiers(const QKeyEvent* event) {
+    using tavrine::commands::Modifiers;
     Modifiers held = Modifiers::None;
     const Qt::KeyboardModifiers m = event->modifiers();
     if (m.testFlag(Qt::ControlModifier)) held = held | Modifiers::Ctrl;

@@ -42,4 +42,4 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, tavrine::state::CommandD
 
 // The key of a key event in the core's terms, and the set of Ctrl, Shift and Alt held.
 tavrine::platform::Key coreKey(const QKeyEvent* event);
-tavrine::Modifiers coreModifiers(const QKeyEvent* event);
+tavrine::commands::Modifiers coreModifiers(const QKeyEvent* event);

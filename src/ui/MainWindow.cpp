@@ -125,7 +125,7 @@ void MainWindow::createControls() {
     connect(m_controls.page, &PageView::renderDue, this,
             [&s] { tavrine::state::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
     connect(m_controls.tabs, &QTabWidget::currentChanged, this,
-            [&s](int index) { tavrine::OnTabShown(s.storeSession, index); });
+            [&s](int index) { tavrine::commands::OnTabShown(s.storeSession, index); });
 
     m_controls.clipList = new QListWidget(pages[2]);
     m_controls.clipList->setObjectName(QStringLiteral("列表框"));
@@ -151,19 +151,19 @@ void MainWindow::connectTree() {
     connect(m_controls.tree, &NodeTreeView::selectionChangedByUser, this,
             [&s](int index) { s.library.tree.setSelected(index); });
     connect(m_controls.tree, &NodeTreeView::expandedByUser, this,
-            [&s](int index) { tavrine::OnItemExpanding(s.storeSession, index); });
+            [&s](int index) { tavrine::commands::OnItemExpanding(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::collapsedByUser, this,
-            [&s](int index) { tavrine::OnItemCollapsing(s.storeSession, index); });
+            [&s](int index) { tavrine::commands::OnItemCollapsing(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::labelEditEnded, this,
             [&s](int index, const QString& text, bool cancelled) {
-                tavrine::OnLabelEditEnd(s.storeSession, s.status, index,
+                tavrine::commands::OnLabelEditEnd(s.storeSession, s.status, index,
                                         cancelled ? std::nullopt : std::optional(toGbk(text)));
             });
     connect(m_controls.tree, &NodeTreeView::keyPressed, this, &MainWindow::onTreeKey);
     connect(m_controls.tree, &NodeTreeView::rightButtonReleased, this,
-            [&s] { tavrine::OnTreeRightButtonUp(s.ports.window); });
+            [&s] { tavrine::commands::OnTreeRightButtonUp(s.ports.window); });
     connect(m_controls.tree, &NodeTreeView::itemDoubleClickedAt, this,
-            [&s](int) { tavrine::OnItemDoubleClick(s.storeSession, s.ports.clipList); });
+            [&s](int) { tavrine::commands::OnItemDoubleClick(s.storeSession, s.ports.clipList); });
     connectDrops();
 }
 
@@ -176,10 +176,10 @@ void MainWindow::connectDrops() {
         QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
     };
     connect(&m_controls.tree->nodeModel(), &NodeTreeModel::branchDropped, this,
-            [&s, later](int index, tavrine::BranchPlace place) {
+            [&s, later](int index, tavrine::commands::BranchPlace place) {
                 later([&s, moved = s.library.tree.idOf(index),
                        parent = s.library.tree.idOf(place.parent), row = place.row] {
-                    tavrine::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved),
+                    tavrine::commands::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved),
                                           {s.library.tree.indexOfId(parent), row});
                 });
             });
@@ -187,7 +187,7 @@ void MainWindow::connectDrops() {
             [&s, later](const QString& text, int target) {
                 later([&s, code = tavrine::codeFromDesktop(text),
                        target = s.library.tree.idOf(target)] {
-                    tavrine::dropTextAsNewNode(s.storeSession, s.status, code,
+                    tavrine::commands::dropTextAsNewNode(s.storeSession, s.status, code,
                                                s.library.tree.indexOfId(target));
                 });
             });
@@ -195,15 +195,15 @@ void MainWindow::connectDrops() {
 
 void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
     const tavrine::platform::Key key = coreKey(event);
-    const tavrine::Modifiers modifiers = coreModifiers(event);
-    *handled = tavrine::commandForKey(key, modifiers).has_value() ||
-               tavrine::opensTreeMenu(key, modifiers);
-    tavrine::OnTreeKey(m_shell.state().commands, m_shell.state().ports.window, key, modifiers);
+    const tavrine::commands::Modifiers modifiers = coreModifiers(event);
+    *handled = tavrine::commands::commandForKey(key, modifiers).has_value() ||
+               tavrine::commands::opensTreeMenu(key, modifiers);
+    tavrine::commands::OnTreeKey(m_shell.state().commands, m_shell.state().ports.window, key, modifiers);
 }
 
 void MainWindow::onUserEditedText() {
     if (m_desktop.window().isShowingText()) return;
-    tavrine::OnUserEditedText(m_shell.state().storeSession,
+    tavrine::commands::OnUserEditedText(m_shell.state().storeSession,
                               fromEditBox(m_controls.editBox->toPlainText()));
 }
 
@@ -217,7 +217,7 @@ void MainWindow::onTabBarPressed(const QMouseEvent* event) {
     const int index = m_controls.tabs->tabBar()->tabAt(event->position().toPoint());
     if (index < 0) return;
     m_controls.tree->finishLabelEdit();
-    tavrine::OnTabClicked(m_shell.state().storeSession, index);
+    tavrine::commands::OnTabClicked(m_shell.state().storeSession, index);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

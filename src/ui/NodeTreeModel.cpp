@@ -140,7 +140,7 @@ int NodeTreeModel::draggedItem(const QMimeData* data) const {
 
 // The toolkit's drop row, −1 for onto the item itself, as a place in the core: onto an item is
 // after its last child.
-tavrine::BranchPlace NodeTreeModel::dropPlace(int row, const QModelIndex& parent) const {
+tavrine::commands::BranchPlace NodeTreeModel::dropPlace(int row, const QModelIndex& parent) const {
     const int p = parentOf(parent);
     return {p, row < 0 ? m_tree.childCount(p) : row};
 }
@@ -157,7 +157,7 @@ bool NodeTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action
                                     const QModelIndex& parent) const {
     if (carriesBranch(data)) {
         return action == Qt::MoveAction &&
-               tavrine::CanMoveBranchTo(m_tree, draggedItem(data), dropPlace(row, parent));
+               tavrine::commands::CanMoveBranchTo(m_tree, draggedItem(data), dropPlace(row, parent));
     }
     return carriesText(data) && parentOf(parent) != -2;
 }

@@ -88,7 +88,7 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeO
     void selectionChanged(int index);
     // Item `index` with its branch was dropped at `place`; `text` was dropped at item `target`
     // (−1: below every item).
-    void branchDropped(int index, tavrine::BranchPlace place);
+    void branchDropped(int index, tavrine::commands::BranchPlace place);
     void textDropped(const QString& text, int target);
 
   private:
@@ -99,7 +99,7 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeO
     bool isHiddenParent(int index) const { return index >= 0 && !opensOnScreen(index); }
     bool movedBranchCrossesDeepestLevel(const tavrine::tree::TreeRows& from, int toParent) const;
     int draggedItem(const QMimeData* data) const;
-    tavrine::BranchPlace dropPlace(int row, const QModelIndex& parent) const;
+    tavrine::commands::BranchPlace dropPlace(int row, const QModelIndex& parent) const;
     static bool carriesText(const QMimeData* data);
 
     void begin(Pending pending) {

@@ -121,7 +121,7 @@ bool NodeTreeView::eventFilter(QObject* watched, QEvent* event) {
 // is stored as Enter stores it, and the key then reaches the tree as if no editor had been open.
 bool NodeTreeView::takeCommandKeyFromEditor(QKeyEvent* event) {
     if (isTextEditingKey(event)) return false;
-    if (!tavrine::commandForEditorKey(coreKey(event), coreModifiers(event))) return false;
+    if (!tavrine::commands::commandForEditorKey(coreKey(event), coreModifiers(event))) return false;
     finishLabelEdit();
     keyPressEvent(event);
     return true;

@@ -92,7 +92,7 @@ TEST(Shell, AnInstanceWithoutTheStoreLeavesThePageFileAlone) {
         second.OnMainWindowCreated();
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_FALSE(second.state().library.store.isOpen());
-        OnUserEditedText(second.state().storeSession, "typed into the second window");
+        commands::OnUserEditedText(second.state().storeSession, "typed into the second window");
         second.OnMainWindowDestroying();
 
         EXPECT_EQ(testing::readFile(dir.file("$ide.Html")), page);
@@ -160,7 +160,7 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
         shell.OnMainWindowCreated();
         state::AppState& s = shell.state();
         s.library.tree.setSelected(2);  // B
-        OnUserEditedText(s.storeSession, "edited B");
+        commands::OnUserEditedText(s.storeSession, "edited B");
         // C moved first, A deleted: records out of pre-order with a deleted one among them.
         s.library.tree.removeItem(3);
         s.library.tree.insertItem(1, 2, "C", 1, 1, 3);

@@ -73,13 +73,13 @@ protected:
     // Selects the node `name` in the tree and double-clicks it, which adds it as it is.
     void addByDoubleClick(const std::string& name) {
         state().library.tree.setSelected(indexOf(name));
-        OnItemDoubleClick(state().storeSession, state().ports.clipList);
+        commands::OnItemDoubleClick(state().storeSession, state().ports.clipList);
     }
 
     std::vector<std::string> entryTexts() { return state().clipArea.texts(); }
 
     void selectEntries(const std::vector<bool>& selected) {
-        setClipSelectionFromView(state().storeSession, selected);
+        commands::setClipSelectionFromView(state().storeSession, selected);
     }
 
     testing::TempDir m_dir;
@@ -112,7 +112,7 @@ TEST_P(AddToClipArea, AddsWhatTheAnswerChooses) {
     m_desktop.answers.push_back(c.answer);
     m_desktop.messages.clear();
 
-    addToClipArea(state().storeSession, state().ports.clipList);
+    commands::addToClipArea(state().storeSession, state().ports.clipList);
 
     if (c.asks) {
         ASSERT_EQ(m_desktop.messages.size(), 1u);
@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
     state().library.tree.setSelected(0);
     m_desktop.messages.clear();
-    addToClipArea(state().storeSession, state().ports.clipList);
-    OnItemDoubleClick(state().storeSession, state().ports.clipList);
+    commands::addToClipArea(state().storeSession, state().ports.clipList);
+    commands::OnItemDoubleClick(state().storeSession, state().ports.clipList);
     EXPECT_TRUE(m_desktop.messages.empty());
     const std::string root = state().library.tree.text(0);
     EXPECT_EQ(entryTexts(), (std::vector<std::string>{root, root}));
@@ -162,8 +162,8 @@ TEST_F(ClipAreaTest, RootWithoutChildrenIsAddedWithoutAQuestion) {
 TEST_F(ClipAreaTest, AddWithNothingSelectedDoesNothing) {
     buildSampleTree();
     state().library.tree.setSelected(-1);
-    addToClipArea(state().storeSession, state().ports.clipList);
-    OnItemDoubleClick(state().storeSession, state().ports.clipList);
+    commands::addToClipArea(state().storeSession, state().ports.clipList);
+    commands::OnItemDoubleClick(state().storeSession, state().ports.clipList);
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.messages.empty());
 }
@@ -194,7 +194,7 @@ TEST_F(ClipAreaTest, SameNodeTwiceCopiesItsCodeTwiceSeparatedByBlankLine) {
     addByDoubleClick("A");
     EXPECT_EQ(entryTexts(), (std::vector<std::string>{"A", "A"}));
     selectEntries({true, true});
-    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
+    commands::copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "A code\r\n\r\nA code");
     EXPECT_EQ(m_desktop.status[2].text, gbk("已复制。"));
     EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk("已复制。").size()) * 6 + 30);
@@ -217,7 +217,7 @@ TEST_P(CopyJoin, SeparatorOnlyAfterNonEmptyResult) {
     }
     selectEntries(std::vector<bool>(c.codes.size(), true));
     m_desktop.clipboard = "old";
-    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
+    commands::copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, c.expected);
     EXPECT_EQ(m_desktop.clipboardWrites, 1);
 }
@@ -272,7 +272,7 @@ TEST_F(ClipAreaTest, CopyJoinsInListOrderNotSelectionOrder) {
     for (const char* name : {"C", "A", "B"}) addByDoubleClick(name);
     selectEntries({false, false, true});
     selectEntries({true, false, true});
-    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
+    commands::copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "C code\r\n\r\nB code");
 }
 
@@ -280,14 +280,14 @@ TEST_F(ClipAreaTest, RootEntryCopiesAsEmptyTextNotTheCurrentRecord) {
     buildSampleTree();
     state().library.tree.setSelected(0);
     m_desktop.answers.push_back(platform::MessageAnswer::No);
-    addToClipArea(state().storeSession, state().ports.clipList);
+    commands::addToClipArea(state().storeSession, state().ports.clipList);
     addByDoubleClick("A");  // A's record is now the current one
     selectEntries({true, false});
     m_desktop.clipboard = "copied elsewhere";
-    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
+    commands::copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "copied elsewhere");
     selectEntries({true, true});
-    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
+    commands::copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "A code");
 }
 
@@ -302,7 +302,7 @@ TEST_F(ClipAreaTest, RenamedNodeKeepsOldEntryTextAndCopiesCurrentCode) {
     records.write(recno, store::field::Name, std::string("A2"));
     records.write(recno, store::field::Code, std::string("new code"));
     selectEntries({true});
-    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
+    commands::copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(entryTexts(), std::vector<std::string>{"A"});
     EXPECT_EQ(m_desktop.clipboard, "new code");
 }
@@ -322,7 +322,7 @@ TEST_F(ClipAreaTest, EntriesFollowTheirNodesWhenRecordsAreRenumbered) {
     EXPECT_EQ(state().clipArea.entry(0).value, 3);
     EXPECT_EQ(state().clipArea.entry(1).value, 2);
     selectEntries({true, true});
-    copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
+    commands::copyClipAreaCode(state().storeSession, state().status, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "X code\r\n\r\nC code");
 }
 
@@ -330,7 +330,7 @@ TEST_F(ClipAreaTest, RemoveTakesExactlyTheSelectedEntries) {
     buildSampleTree();
     for (const char* name : {"A", "B", "C", "E", "A"}) addByDoubleClick(name);
     selectEntries({false, true, false, true, false});
-    removeClipAreaEntries(state().storeSession, state().ports.clipList);
+    commands::removeClipAreaEntries(state().storeSession, state().ports.clipList);
     const std::vector<std::string> rest{"A", "C", "A"};
     EXPECT_EQ(entryTexts(), rest);
     EXPECT_EQ(m_desktop.clipTexts, rest);
@@ -344,11 +344,11 @@ TEST_F(ClipAreaTest, ClearAsksAndEmptiesOnlyOnOk) {
     const int records = state().library.store.records().recordCount();
 
     m_desktop.answers.push_back(platform::MessageAnswer::Cancel);
-    clearClipArea(state().storeSession, state().ports.clipList);
+    commands::clearClipArea(state().storeSession, state().ports.clipList);
     EXPECT_EQ(entryTexts().size(), 2u);
 
     m_desktop.answers.push_back(platform::MessageAnswer::Ok);
-    clearClipArea(state().storeSession, state().ports.clipList);
+    commands::clearClipArea(state().storeSession, state().ports.clipList);
     EXPECT_TRUE(entryTexts().empty());
     EXPECT_TRUE(m_desktop.clipTexts.empty());
     EXPECT_EQ(state().library.store.records().recordCount(), records);
@@ -374,7 +374,7 @@ TEST_P(EntrySelection, AppliesToEveryEntry) {
     buildSampleTree();
     for (size_t k = 0; k < c.before.size(); ++k) addByDoubleClick("A");
     selectEntries(c.before);
-    setEntrySelection(state().storeSession, state().ports.clipList, c.how);
+    commands::setEntrySelection(state().storeSession, state().ports.clipList, c.how);
     EXPECT_EQ(state().clipArea.selection(), c.after);
     EXPECT_EQ(m_desktop.clipSelection, c.after);
     EXPECT_EQ(m_desktop.currentTab, 2);  // only adding switches the page
@@ -405,7 +405,7 @@ TEST_F(ClipAreaTest, ViewSelectionOfWrongSizeIsIgnored) {
 TEST_F(ClipAreaTest, RightButtonUpPopsUpClipMenuAtPointer) {
     m_desktop.pointerX = 40;
     m_desktop.pointerY = 70;
-    OnClipListRightButtonUp(state().storeSession);
+    commands::OnClipListRightButtonUp(state().storeSession);
     ASSERT_EQ(m_desktop.popups.size(), 1u);
     EXPECT_EQ(m_desktop.popups[0].menu, state::MenuId::Clip);
     EXPECT_EQ(m_desktop.popups[0].x, 40);

@@ -47,10 +47,10 @@ class ClipboardCommandsTest : public ::testing::Test {
 
 TEST_F(ClipboardCommandsTest, CopyCodePutsTheWholeTextPageOnTheClipboard) {
     state().textPage.codeText = gbk(".子程序 取和\r\n返回 (1)");
-    copyCode(state().storeSession, state().ports.clipboard);
+    commands::copyCode(state().storeSession, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, state().textPage.codeText);
     state().textPage.codeText.clear();
-    copyCode(state().storeSession, state().ports.clipboard);
+    commands::copyCode(state().storeSession, state().ports.clipboard);
     EXPECT_EQ(m_desktop.clipboard, "");
     EXPECT_EQ(m_desktop.clipboardWrites, 2);
 }
@@ -58,12 +58,12 @@ TEST_F(ClipboardCommandsTest, CopyCodePutsTheWholeTextPageOnTheClipboard) {
 TEST_F(ClipboardCommandsTest, PasteCodeReplacesTheTextPageAndRendersIt) {
     m_desktop.clipboard = gbk(".子程序 取和, 整数型");
     const int loads = m_desktop.pageLoads;
-    pasteCode(state().storeSession, state().ports.clipboard);
+    commands::pasteCode(state().storeSession, state().ports.clipboard);
     EXPECT_EQ(state().textPage.codeText, m_desktop.clipboard);
     EXPECT_EQ(m_desktop.codeText, m_desktop.clipboard);
     EXPECT_GT(m_desktop.pageLoads, loads);
     m_desktop.clipboard.clear();
-    pasteCode(state().storeSession, state().ports.clipboard);
+    commands::pasteCode(state().storeSession, state().ports.clipboard);
     EXPECT_EQ(m_desktop.codeText, "");
 }
 
@@ -71,7 +71,7 @@ TEST_F(ClipboardCommandsTest, PastedCodeReachesTheNodeWhenTheSelectionChanges) {
     build("A,B");
     state().library.tree.setSelected(1);
     m_desktop.clipboard = gbk("新代码");
-    pasteCode(state().storeSession, state().ports.clipboard);
+    commands::pasteCode(state().storeSession, state().ports.clipboard);
     EXPECT_EQ(codeOf(1), testing::TreeNotation::codeOf("A"));
     state().library.tree.setSelected(2);
     EXPECT_EQ(utf8(codeOf(1)), "新代码");
@@ -91,7 +91,7 @@ class PasteKindTest : public ClipboardCommandsTest,
 TEST_P(PasteKindTest, NamesAndKindsTheNewNode) {
     const KindCase& c = GetParam();
     m_desktop.clipboard = gbk(c.text);
-    pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, c.kind);
+    commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, c.kind);
     ASSERT_EQ(state().library.tree.count(), 2) << statusLine();
     EXPECT_EQ(utf8(state().library.tree.text(1)), c.expectedName);
     EXPECT_EQ(state().library.tree.picture(1), c.expectedKind);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClipboardCommandsTest, EmptyClipboardAddsNothing) {
     m_desktop.clipboard.clear();
-    pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
+    commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
     EXPECT_EQ(state().library.tree.count(), 1);
     EXPECT_EQ(statusLine(), kEmptyClipboard);
     EXPECT_EQ(m_desktop.statusWidth[2], static_cast<int>(gbk(kEmptyClipboard).size()) * 6 + 30);
@@ -145,7 +145,7 @@ TEST_F(ClipboardCommandsTest, TextWithoutDeclarationAddsNothingEvenWithAChosenKi
     for (const char* text : {"返回 (1)", ".子程序 -1, 整数型", ".版本 2"}) {
         for (int kind : {-1, 0, 3}) {
             m_desktop.clipboard = gbk(text);
-            pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, kind);
+            commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, kind);
             EXPECT_EQ(state().library.tree.count(), 1) << text;
             EXPECT_EQ(statusLine(), kBadFormat) << text;
             EXPECT_EQ(state().library.store.records().recordCount(), 0);
@@ -168,7 +168,7 @@ TEST_P(PasteParentTest, LandsInTheSelectedFolderOrBesideTheSelectedSnippet) {
     build(c.tree);
     state().library.tree.setSelected(c.selected);
     m_desktop.clipboard = gbk(".子程序 新, 整数型");
-    pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
+    commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
     EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), c.expected);
     EXPECT_EQ(state().library.tree.selected(), c.expectedIndex);
     EXPECT_EQ(utf8(state().library.tree.text(state().library.tree.selected())), "新");
@@ -192,7 +192,7 @@ TEST_P(DropTextTest, LandsInTheFolderDroppedOnOrBesideTheSnippetDroppedOn) {
     const ParentCase& c = GetParam();
     build(c.tree);
     state().library.tree.setSelected(4);
-    dropTextAsNewNode(state().storeSession, state().status, gbk(".子程序 新, 整数型"), c.selected);
+    commands::dropTextAsNewNode(state().storeSession, state().status, gbk(".子程序 新, 整数型"), c.selected);
     EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), c.expected);
     EXPECT_EQ(state().library.tree.selected(), c.expectedIndex);
     EXPECT_EQ(codeOf(c.expectedIndex), gbk(".子程序 新, 整数型"));
@@ -206,9 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, DropTextTest,
 
 TEST_F(ClipboardCommandsTest, DroppedTextWithoutDeclarationOrEmptyAddsNothing) {
     build("F(A,B),C");
-    dropTextAsNewNode(state().storeSession, state().status, gbk("返回 (1)"), 1);
+    commands::dropTextAsNewNode(state().storeSession, state().status, gbk("返回 (1)"), 1);
     EXPECT_EQ(statusLine(), "拖入的文本格式不正确，不能新建节点！");
-    dropTextAsNewNode(state().storeSession, state().status, "", 1);
+    commands::dropTextAsNewNode(state().storeSession, state().status, "", 1);
     EXPECT_EQ(state().library.tree.count(), 5);
     EXPECT_EQ(state().history.undoable(), nullptr);
 }
@@ -217,7 +217,7 @@ TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
     build("F(A,B),C");
     state().library.tree.setSelected(2);
     m_desktop.clipboard = gbk(".子程序 新, 整数型\r\n返回 (1)");
-    pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
+    commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
     const int index = state().library.tree.selected();
     ASSERT_EQ(index, 4);
     EXPECT_EQ(m_desktop.codeText, m_desktop.clipboard);
@@ -237,7 +237,7 @@ TEST_F(ClipboardCommandsTest, LongNameIsShownAsTheStoreKeepsIt) {
     const std::string name(120, 'n');
     m_desktop.clipboard = ".子程序 " + name + ", 整数型";
     m_desktop.clipboard = gbk(m_desktop.clipboard);
-    pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
+    commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, -1);
     ASSERT_EQ(state().library.tree.count(), 2);
     EXPECT_EQ(state().library.tree.text(1), std::string(100, 'n'));
     restart();

@@ -56,11 +56,11 @@ TEST(CodeColouring, TheMenuItemTurnsItOverAndTheSettingsFileKeepsIt) {
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     const std::string codeShown = desktop.codeText;
-    const Menu* file = findMenu(state::MenuId::File);
+    const commands::Menu* file = commands::findMenu(state::MenuId::File);
     ASSERT_EQ(file->items.back().text, gbk("&H.代码着色       Ctrl + H"));
     ASSERT_EQ(file->items.back().command, state::CommandId::ToggleCodeColouring);
     for (const bool on : {false, true, false}) {
-        ASSERT_TRUE(dispatchCommand(shell.state().commands, state::CommandId::ToggleCodeColouring));
+        ASSERT_TRUE(commands::dispatchCommand(shell.state().commands, state::CommandId::ToggleCodeColouring));
         EXPECT_EQ(desktop.codeColouring, on);
         EXPECT_EQ(desktop.menuChecked[kColouringItem], on);
         EXPECT_EQ(storedColouring(shell.state().library.settings), on ? "真" : "假");

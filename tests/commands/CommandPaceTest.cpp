@@ -105,9 +105,9 @@ TEST_F(PacedCommands, TheUndoOfABigDeletionShowsItsProgressAndEndsIt) {
     start(bigBranch("Big"));
     select("Big");
     m_desktop.answers = {platform::MessageAnswer::Yes};
-    dispatchCommand(state().commands, state::CommandId::DeleteNode);
+    commands::dispatchCommand(state().commands, state::CommandId::DeleteNode);
     paceWithASlowClock();
-    dispatchCommand(state().commands, state::CommandId::Undo);
+    commands::dispatchCommand(state().commands, state::CommandId::Undo);
     ASSERT_GE(m_busy.calls.size(), 5u);
     EXPECT_EQ(m_busy.calls[0], "wait");
     EXPECT_EQ(m_busy.calls[1], "progress");
@@ -123,7 +123,7 @@ TEST_F(PacedCommands, TheSaveAfterABigDeletionBeats) {
     select("Gone");
     m_desktop.answers = {platform::MessageAnswer::Yes};
     paceWithASlowClock();
-    dispatchCommand(state().commands, state::CommandId::DeleteNode);
+    commands::dispatchCommand(state().commands, state::CommandId::DeleteNode);
     ASSERT_GE(m_busy.calls.size(), 2u);
     EXPECT_EQ(m_busy.calls.front(), "wait");
     EXPECT_EQ(m_busy.calls.back(), "arrow");
@@ -169,7 +169,7 @@ TEST_F(PacedCommands, ADeletionConfirmedSlowlyShowsNothing) {
     state().pace = state::CommandPace(&m_busy, [this] { return m_now; });
     m_desktop.answers = {platform::MessageAnswer::Yes};
     m_desktop.whileAsked = [this] { m_now += 5s; };
-    dispatchCommand(state().commands, state::CommandId::DeleteNode);
+    commands::dispatchCommand(state().commands, state::CommandId::DeleteNode);
     EXPECT_EQ(tree().count(), 2002);
     EXPECT_TRUE(m_busy.calls.empty());
 }
@@ -178,7 +178,7 @@ TEST_F(PacedCommands, ACommandWhoseWorkNeverBeatsShowsNothing) {
     start("A,B");
     select("A");
     paceWithASlowClock();
-    dispatchCommand(state().commands, state::CommandId::GoToNextSibling);
+    commands::dispatchCommand(state().commands, state::CommandId::GoToNextSibling);
     EXPECT_TRUE(m_busy.calls.empty());
 }
 

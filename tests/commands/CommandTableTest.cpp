@@ -11,7 +11,7 @@ namespace tavrine {
 namespace {
 
 using testing::gbk;
-using M = Modifiers;
+using M = commands::Modifiers;
 
 // A shell whose every command only records that it ran.
 class RecordingCommands : public ::testing::Test {
@@ -29,7 +29,7 @@ class RecordingCommands : public ::testing::Test {
 
 struct KeyCase {
     platform::Key key;
-    Modifiers modifiers;
+    commands::Modifiers modifiers;
     std::optional<state::CommandId> command;
 };
 
@@ -41,7 +41,7 @@ class KeyTable : public RecordingCommands, public ::testing::WithParamInterface<
 
 TEST_P(KeyTable, RunsTheRowWithExactlyThatModifierSet) {
     const KeyCase& c = GetParam();
-    OnTreeKey(f.state().commands, f.state().ports.window, c.key, c.modifiers);
+    commands::OnTreeKey(f.state().commands, f.state().ports.window, c.key, c.modifiers);
     if (c.command) {
         EXPECT_EQ(ran, std::vector<state::CommandId>{*c.command});
     } else {
@@ -127,7 +127,7 @@ TEST(KeyTable, InTheNameEditorOnlyRowsHeldWithCtrlOrAltAreTheTrees) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
-        EXPECT_EQ(commandForEditorKey(c.key, c.modifiers), c.command);
+        EXPECT_EQ(commands::commandForEditorKey(c.key, c.modifiers), c.command);
     }
 }
 
@@ -136,7 +136,7 @@ TEST(KeyTable, InTheNameEditorOnlyRowsHeldWithCtrlOrAltAreTheTrees) {
 TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedItem) {
     struct MenuKeyCase {
         platform::Key key;
-        Modifiers modifiers;
+        commands::Modifiers modifiers;
         bool opens;
     };
     const MenuKeyCase cases[] = {{platform::Key::F10, M::Shift, true},   {platform::Key::Menu, M::None, true},
@@ -146,8 +146,8 @@ TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedIt
     for (const MenuKeyCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.key) * 10 + static_cast<int>(c.modifiers));
         f.desktop.popups.clear();
-        OnTreeKey(f.state().commands, f.state().ports.window, c.key, c.modifiers);
-        EXPECT_EQ(opensTreeMenu(c.key, c.modifiers), c.opens);
+        commands::OnTreeKey(f.state().commands, f.state().ports.window, c.key, c.modifiers);
+        EXPECT_EQ(commands::opensTreeMenu(c.key, c.modifiers), c.opens);
         ASSERT_EQ(f.desktop.popups.size(), c.opens ? 1u : 0u);
         if (!c.opens) continue;
         EXPECT_EQ(f.desktop.popups[0].menu, state::MenuId::File);
@@ -158,18 +158,18 @@ TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedIt
 }
 
 TEST(KeyTable, NoTwoRowsShareAKeyPress) {
-    std::set<std::pair<platform::Key, Modifiers>> seen;
-    for (const KeyBinding& b : keyBindings()) EXPECT_TRUE(seen.insert({b.key, b.modifiers}).second);
+    std::set<std::pair<platform::Key, commands::Modifiers>> seen;
+    for (const commands::KeyBinding& b : commands::keyBindings()) EXPECT_TRUE(seen.insert({b.key, b.modifiers}).second);
 }
 
 // Every command of the menu's submenus, by walking from "&W.文件".
 void collectMenuCommands(state::MenuId id, std::set<state::CommandId>& out, std::set<state::MenuId>& seen) {
-    const Menu* menu = findMenu(id);
+    const commands::Menu* menu = commands::findMenu(id);
     ASSERT_NE(menu, nullptr);
     seen.insert(id);
-    for (const MenuItem& item : menu->items) {
-        if (item.kind == MenuItem::Kind::Command) out.insert(item.command);
-        if (item.kind == MenuItem::Kind::Submenu) collectMenuCommands(item.submenu, out, seen);
+    for (const commands::MenuItem& item : menu->items) {
+        if (item.kind == commands::MenuItem::Kind::Command) out.insert(item.command);
+        if (item.kind == commands::MenuItem::Kind::Submenu) collectMenuCommands(item.submenu, out, seen);
     }
 }
 
@@ -177,10 +177,10 @@ TEST(CommandTable, EveryCommandIsReachable) {
     std::set<state::CommandId> reachable;
     std::set<state::MenuId> submenus;
     collectMenuCommands(state::MenuId::File, reachable, submenus);
-    for (const ToolbarEntry& e : toolbarEntries()) {
+    for (const commands::ToolbarEntry& e : commands::toolbarEntries()) {
         if (const auto* c = std::get_if<state::CommandId>(&e.click)) reachable.insert(*c);
     }
-    for (const KeyBinding& b : keyBindings()) reachable.insert(b.command);
+    for (const commands::KeyBinding& b : commands::keyBindings()) reachable.insert(b.command);
     for (int i = 0; i < state::kCommandCount; ++i)
         EXPECT_TRUE(reachable.count(static_cast<state::CommandId>(i))) << i;
 }
@@ -189,25 +189,25 @@ TEST(CommandTable, ToolbarMenusAreSubmenusOfTheFileMenu) {
     std::set<state::CommandId> commands;
     std::set<state::MenuId> submenus;
     collectMenuCommands(state::MenuId::File, commands, submenus);
-    for (const ToolbarEntry& e : toolbarEntries()) {
-        for (const ToolbarAction* action : {&e.click, &e.dropDown}) {
+    for (const commands::ToolbarEntry& e : commands::toolbarEntries()) {
+        for (const commands::ToolbarAction* action : {&e.click, &e.dropDown}) {
             if (const auto* m = std::get_if<state::MenuId>(action)) {
                 EXPECT_TRUE(submenus.count(*m)) << e.index;
             }
         }
-        EXPECT_EQ(e.style == ToolbarStyle::DropDown,
+        EXPECT_EQ(e.style == commands::ToolbarStyle::DropDown,
                   !std::holds_alternative<std::monostate>(e.dropDown))
             << e.index;
     }
 }
 
 TEST(CommandTable, ToolbarHas32EntriesNumberedInOrder) {
-    const auto& entries = toolbarEntries();
+    const auto& entries = commands::toolbarEntries();
     ASSERT_EQ(entries.size(), 32u);
     std::vector<int> separators;
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].index, static_cast<int>(i));
-        if (entries[i].style == ToolbarStyle::Separator) separators.push_back(entries[i].index);
+        if (entries[i].style == commands::ToolbarStyle::Separator) separators.push_back(entries[i].index);
     }
     EXPECT_EQ(separators, (std::vector<int>{8, 10, 14, 17, 22, 26, 29}));
     EXPECT_EQ(entries[25].text, gbk("保持前端"));  // the button whose pressed state the layout sets
@@ -215,57 +215,57 @@ TEST(CommandTable, ToolbarHas32EntriesNumberedInOrder) {
 }
 
 TEST(CommandTable, ToolbarCopiesTheClipAreaWhileTheMenuCopiesTheTextPage) {
-    EXPECT_EQ(std::get<state::CommandId>(toolbarEntries()[11].click), state::CommandId::CopyClipAreaCode);
-    const Menu* file = findMenu(state::MenuId::File);
-    const auto copy = std::find_if(file->items.begin(), file->items.end(), [](const MenuItem& i) {
+    EXPECT_EQ(std::get<state::CommandId>(commands::toolbarEntries()[11].click), state::CommandId::CopyClipAreaCode);
+    const commands::Menu* file = commands::findMenu(state::MenuId::File);
+    const auto copy = std::find_if(file->items.begin(), file->items.end(), [](const commands::MenuItem& i) {
         return i.text == gbk("&C.复制代码       Ctrl + C");
     });
     ASSERT_NE(copy, file->items.end());
     EXPECT_EQ(copy->command, state::CommandId::CopyCode);
-    EXPECT_EQ(commandForKey(platform::Key::C, M::Ctrl), state::CommandId::CopyClipAreaCode);
+    EXPECT_EQ(commands::commandForKey(platform::Key::C, M::Ctrl), state::CommandId::CopyClipAreaCode);
 }
 
 // A menu item shows its command's toolbar picture; the layout toggles show check marks instead,
 // and "&C.复制代码" has none, since the toolbar's copy button copies the clip area.
 TEST(CommandTable, MenuItemsTakeTheirCommandsToolbarPicture) {
     std::map<state::CommandId, int> pictures;
-    for (const Menu* menu : {findMenu(state::MenuId::File), findMenu(state::MenuId::ComponentDisplay)})
-        for (const MenuItem& item : menu->items)
-            if (item.kind == MenuItem::Kind::Command) pictures[item.command] = item.picture;
+    for (const commands::Menu* menu : {commands::findMenu(state::MenuId::File), commands::findMenu(state::MenuId::ComponentDisplay)})
+        for (const commands::MenuItem& item : menu->items)
+            if (item.kind == commands::MenuItem::Kind::Command) pictures[item.command] = item.picture;
     EXPECT_EQ(pictures[state::CommandId::CreateNode1], 0);
     EXPECT_EQ(pictures[state::CommandId::DeleteNode], 14);
     EXPECT_EQ(pictures[state::CommandId::EditRemark], 8);
-    EXPECT_EQ(pictures[state::CommandId::CopyCode], kNoPicture);
-    EXPECT_EQ(pictures[state::CommandId::ToggleKeepOnTop], kNoPicture);
-    EXPECT_EQ(pictures[state::CommandId::ToggleToolbar], kNoPicture);
+    EXPECT_EQ(pictures[state::CommandId::CopyCode], commands::kNoPicture);
+    EXPECT_EQ(pictures[state::CommandId::ToggleKeepOnTop], commands::kNoPicture);
+    EXPECT_EQ(pictures[state::CommandId::ToggleToolbar], commands::kNoPicture);
 }
 
 TEST(CommandTable, GeneratedKindItemsReadAsWritten) {
-    const Menu* file = findMenu(state::MenuId::File);
+    const commands::Menu* file = commands::findMenu(state::MenuId::File);
     EXPECT_EQ(file->items.front().text, gbk("&1.新建父夹       1 键"));
     EXPECT_EQ(file->items[7].text, gbk("&8.新建类型       8 键"));
-    EXPECT_EQ(findMenu(state::MenuId::ConvertTo)->items[5].text, gbk("&6.方法   Ctrl + 6"));
-    const Menu* pasteAs = findMenu(state::MenuId::PasteAs);
+    EXPECT_EQ(commands::findMenu(state::MenuId::ConvertTo)->items[5].text, gbk("&6.方法   Ctrl + 6"));
+    const commands::Menu* pasteAs = commands::findMenu(state::MenuId::PasteAs);
     ASSERT_EQ(pasteAs->items.size(), 10u);
     EXPECT_EQ(pasteAs->items[9].text, gbk("&8.类型   Alt + 8"));
     EXPECT_EQ(pasteAs->items[9].command, state::CommandId::PasteAsNewNode7);
-    EXPECT_EQ(findMenu(state::MenuId::Clip), nullptr);
+    EXPECT_EQ(commands::findMenu(state::MenuId::Clip), nullptr);
 }
 
 TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
-    OnToolbarClick(f.state().commands, f.state().ports.window, 16);
-    OnToolbarClick(f.state().commands, f.state().ports.window, 13);
-    OnToolbarClick(f.state().commands, f.state().ports.window, 0);
-    OnToolbarClick(f.state().commands, f.state().ports.window, 31);
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 16);
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 13);
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 0);
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 31);
     EXPECT_EQ(ran,
               (std::vector<state::CommandId>{state::CommandId::GoToNextSibling, state::CommandId::PasteAsNewNodeAuto,
                                       state::CommandId::CreateNode1, state::CommandId::Exit}));
 }
 
 TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNothing) {
-    for (int index : {-1, 8, 32}) OnToolbarClick(f.state().commands, f.state().ports.window, index);
+    for (int index : {-1, 8, 32}) commands::OnToolbarClick(f.state().commands, f.state().ports.window, index);
     for (int index : {-1, 0, 8, 11, 32})
-        OnToolbarDropDown(f.state().commands, f.state().ports.window, index);
+        commands::OnToolbarDropDown(f.state().commands, f.state().ports.window, index);
     EXPECT_TRUE(ran.empty());
     EXPECT_TRUE(f.desktop.popups.empty());
 }
@@ -296,28 +296,28 @@ TEST_P(Popups, OpenJustBelowRightOfThePointer) {
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, Popups,
     ::testing::Values(
-        PopupCase{"TreeRightButton", [](state::AppState& s) { OnTreeRightButtonUp(s.ports.window); },
+        PopupCase{"TreeRightButton", [](state::AppState& s) { commands::OnTreeRightButtonUp(s.ports.window); },
                   state::MenuId::File},
         PopupCase{"ConvertButtonClick",
-                  [](state::AppState& s) { OnToolbarClick(s.commands, s.ports.window, 9); },
+                  [](state::AppState& s) { commands::OnToolbarClick(s.commands, s.ports.window, 9); },
                   state::MenuId::ConvertTo},
         PopupCase{"ConvertButtonDropDown",
-                  [](state::AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 9); },
+                  [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 9); },
                   state::MenuId::ConvertTo},
         PopupCase{"PasteAsDropDown",
-                  [](state::AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 13); },
+                  [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 13); },
                   state::MenuId::PasteAs},
         PopupCase{"GoToDropDown",
-                  [](state::AppState& s) { OnToolbarDropDown(s.commands, s.ports.window, 16); },
+                  [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 16); },
                   state::MenuId::GoTo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     testing::MoveFixture f;
     f.start("A(F:B,F:C)", 2);
-    OnToolbarClick(f.state().commands, f.state().ports.window, 16);  // "转到节点": next sibling
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 16);  // "转到节点": next sibling
     EXPECT_EQ(f.tree().selected(), 3);
-    OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Up, M::Shift);
+    commands::OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Up, M::Shift);
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");
     const state::CommandDispatcher empty(f.state().pace);
     EXPECT_FALSE(empty.dispatch(state::CommandId::DeleteNode));
@@ -327,16 +327,16 @@ TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
 TEST(Dispatch, AboutExitAndLayoutToggles) {
     testing::MoveFixture f;
     f.start("F:A", 1);
-    OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::F1, M::None);
+    commands::OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::F1, M::None);
     ASSERT_EQ(f.desktop.messages.size(), 1u);
     EXPECT_EQ(f.desktop.messages[0].text, state::AboutText());
     EXPECT_EQ(f.desktop.messages[0].icon, platform::MessageIcon::None);
-    EXPECT_TRUE(dispatchCommand(f.state().commands, state::CommandId::ToggleToolbar));
+    EXPECT_TRUE(commands::dispatchCommand(f.state().commands, state::CommandId::ToggleToolbar));
     EXPECT_FALSE(f.desktop.toolbarVisible);
-    OnToolbarClick(f.state().commands, f.state().ports.window, 25);
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 25);
     EXPECT_TRUE(f.desktop.onTop);
     EXPECT_TRUE(f.desktop.keepOnTopPressed);
-    OnToolbarClick(f.state().commands, f.state().ports.window, 31);
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 31);
     EXPECT_TRUE(f.desktop.destroyed);
 }
 
@@ -346,7 +346,7 @@ TEST(Dispatch, LaterRegistrationReplacesTheHandler) {
     int runs = 0;
     f.state().commands.registerCommand(state::CommandId::DeleteNode, [&] { ++runs; });
     EXPECT_TRUE(f.state().commands.isRegistered(state::CommandId::DeleteNode));
-    OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Delete, M::None);
+    commands::OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Delete, M::None);
     EXPECT_EQ(runs, 1);
 }
 

@@ -32,7 +32,7 @@ TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     setStored(c.selectedAfter, store::field::Code, gbk("neighbour code"));
     select(c.deleted);
     type("edited, then deleted");
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     EXPECT_TRUE(m_desktop.messages.empty());
     EXPECT_EQ(printed(), c.expected);
     EXPECT_EQ(tree().selected(), indexOf(c.selectedAfter));
@@ -59,7 +59,7 @@ TEST_F(DeleteCommands, TextOfTheNeighbourShownAfterADeletionReachesItsOwnRecord)
     start("F(A,B,C),G");
     setStored("G", store::field::Code, gbk("g"));
     select("B");
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     ASSERT_EQ(status(0), "C");
     type("edited c");
     select("G");
@@ -72,7 +72,7 @@ TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
     start("A,F(B,C(D,E)),G");
     select("F");
     m_desktop.answers = {platform::MessageAnswer::No};
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kBranchQuestion);
     EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::YesNo);
@@ -83,7 +83,7 @@ TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
 
     m_desktop.answers = {platform::MessageAnswer::Yes};
     type("edited folder");
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     EXPECT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(printed(), "A,G");
     EXPECT_EQ(tree().selected(), indexOf("G"));
@@ -104,7 +104,7 @@ TEST_F(DeleteCommands, RecordsBehindADeletedBranchAreRenumberedAtTheNextStart) {
     setStored("C", store::field::Code, gbk("c"));
     setStored("H", store::field::Remark, gbk("h"));
     select("F");
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "G(C),H");
     EXPECT_EQ(storedAt(2, store::field::Code), "c");
@@ -118,7 +118,7 @@ TEST_F(DeleteCommands, ADeletionWhoseStructureCannotBeSavedLeavesTheStoreWhole) 
     start("A,F(B)");
     select("A");
     state().library.store.records().failCommitsForTesting(true);
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     restartWithoutShutdown();
     EXPECT_EQ(printed(), "A,F(B)");
 }
@@ -127,7 +127,7 @@ TEST_F(DeleteCommands, ClearAllOnTheRootAsksAndCancelKeepsEverything) {
     start("F(A),B");
     tree().setSelected(0);
     m_desktop.answers = {platform::MessageAnswer::Cancel};
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kClearQuestion);
     EXPECT_EQ(m_desktop.messages[0].buttons, platform::MessageButtons::OkCancel);
@@ -143,7 +143,7 @@ TEST_P(ClearAll, OkEmptiesTheStoreAndShowsTheRoot) {
     select("A");
     type("edited, then cleared");
     tree().setSelected(GetParam());
-    DeleteNode(state().storeSession, state().status);
+    commands::DeleteNode(state().storeSession, state().status);
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kClearQuestion);
     EXPECT_EQ(tree().count(), 1);
@@ -164,9 +164,9 @@ INSTANTIATE_TEST_SUITE_P(RootOrNothingSelected, ClearAll, ::testing::Values(0, -
 TEST_F(DeleteCommands, NodesCreatedAfterClearingAllAreKept) {
     start("F(A),B");
     tree().setSelected(0);
-    DeleteNode(state().storeSession, state().status);
-    CreateNode(state().storeSession, 2);
-    OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("新的"));
+    commands::DeleteNode(state().storeSession, state().status);
+    commands::CreateNode(state().storeSession, 2);
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("新的"));
     restart();
     EXPECT_EQ(printed(), "新的");
 }
@@ -186,7 +186,7 @@ class Descendant : public EditingFixture, public ::testing::WithParamInterface<D
 TEST_P(Descendant, FollowsTheParentsOnly) {
     start("A(B),C(D(E)),F");
     const DescendantCase& c = GetParam();
-    EXPECT_EQ(isDescendant(tree(), indexOf(c.ancestor), indexOf(c.item)), c.expected);
+    EXPECT_EQ(commands::isDescendant(tree(), indexOf(c.ancestor), indexOf(c.item)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,9 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DeleteCommands, DescendantOfNoItemIsFalse) {
     start("A");
-    EXPECT_FALSE(isDescendant(tree(), -1, 1));
-    EXPECT_FALSE(isDescendant(tree(), 0, -1));
-    EXPECT_FALSE(isDescendant(tree(), 0, 5));
+    EXPECT_FALSE(commands::isDescendant(tree(), -1, 1));
+    EXPECT_FALSE(commands::isDescendant(tree(), 0, -1));
+    EXPECT_FALSE(commands::isDescendant(tree(), 0, 5));
 }
 
 }  // namespace

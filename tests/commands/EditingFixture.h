@@ -52,7 +52,7 @@ class EditingFixture : public ::testing::Test {
     }
     // The user types `utf8Text` into the text page, replacing its text.
     void type(const std::string& utf8Text) {
-        OnUserEditedText(state().storeSession, gbk(utf8Text));
+        commands::OnUserEditedText(state().storeSession, gbk(utf8Text));
     }
 
     // A field of the record behind item `name` as UTF-8 text; integers in decimal, logical

@@ -31,7 +31,7 @@ void dispatched(state::AppState& state) {
 // The selected node dragged to the top of its grandparent's children.
 void dropSelectedFirstInGrandparent(state::AppState& state) {
     const int selected = state.library.tree.selected();
-    MoveBranchTo(state.storeSession, selected,
+    commands::MoveBranchTo(state.storeSession, selected,
                  {state.library.tree.parent(state.library.tree.parent(selected)), 0});
 }
 
@@ -60,7 +60,7 @@ class FailedCommit : public EditingFixture, public ::testing::WithParamInterface
         for (const char* name : {"a1", "f1", "a2", "b1"})
             setStored(name, store::field::Code, gbk(std::string("code ") + name));
         select("b1");
-        addItemToClipArea(state().storeSession, state().ports.clipList, true);
+        commands::addItemToClipArea(state().storeSession, state().ports.clipList, true);
         const std::string selected = GetParam().selected;
         if (selected.empty()) {
             tree().setSelected(0);
@@ -151,7 +151,7 @@ TEST_F(FailedWrite, IsReportedOutsideACommand) {
     select("B");  // the write-back of a1
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text), kNotWritten);
-    OnLabelEditEnd(state().storeSession, state().status, indexOf("B"), gbk("renamed"));
+    commands::OnLabelEditEnd(state().storeSession, state().status, indexOf("B"), gbk("renamed"));
     EXPECT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(printed(), "A(a1),B");
     EXPECT_EQ(log.entries,

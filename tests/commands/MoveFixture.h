@@ -23,7 +23,7 @@ class MoveFixture {
         ASSERT_TRUE(TreeNotation::fillStore(state().library.store, state().library.tree, notation))
             << notation;
         state().library.tree.setSelected(selected);
-        if (selected == -1) OnSelectionChanged(state().storeSession, state().status);
+        if (selected == -1) commands::OnSelectionChanged(state().storeSession, state().status);
     }
     // Shuts the shell down and starts a new one on the same directory.
     void restart() {

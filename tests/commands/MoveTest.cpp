@@ -22,38 +22,38 @@ struct MoveCase {
 
 // Indices in "A(B(F:B1,F:B2),F:E)": A 1, B 2, B1 3, B2 4, E 5.
 const MoveCase kMoveCases[] = {
-    {"DownSwapsWithNextSibling", "A(B(F:B1,F:B2),F:E)", 2, MoveNodeDown, "A(F:E,B(F:B1,F:B2))", 3,
+    {"DownSwapsWithNextSibling", "A(B(F:B1,F:B2),F:E)", 2, commands::MoveNodeDown, "A(F:E,B(F:B1,F:B2))", 3,
      "A=0 E=1 B=1 B1=3 B2=3"},
-    {"UpSwapsWithPreviousSibling", "A(B(F:B1,F:B2),F:E)", 5, MoveNodeUp, "A(F:E,B(F:B1,F:B2))", 2,
+    {"UpSwapsWithPreviousSibling", "A(B(F:B1,F:B2),F:E)", 5, commands::MoveNodeUp, "A(F:E,B(F:B1,F:B2))", 2,
      "A=0 E=1 B=1 B1=3 B2=3"},
-    {"DownOfLastSiblingChangesNothing", "A(B(F:B1,F:B2),F:E)", 5, MoveNodeDown,
+    {"DownOfLastSiblingChangesNothing", "A(B(F:B1,F:B2),F:E)", 5, commands::MoveNodeDown,
      "A(B(F:B1,F:B2),F:E)", 5, "A=0 B=1 B1=2 B2=2 E=1"},
-    {"UpOfFirstSiblingChangesNothing", "A(B(F:B1,F:B2),F:E)", 2, MoveNodeUp, "A(B(F:B1,F:B2),F:E)",
+    {"UpOfFirstSiblingChangesNothing", "A(B(F:B1,F:B2),F:E)", 2, commands::MoveNodeUp, "A(B(F:B1,F:B2),F:E)",
      2, "A=0 B=1 B1=2 B2=2 E=1"},
-    {"UpOfIndexOneDoesNothing", "A(B(F:B1,F:B2),F:E)", 1, MoveNodeUp, "A(B(F:B1,F:B2),F:E)", 1,
+    {"UpOfIndexOneDoesNothing", "A(B(F:B1,F:B2),F:E)", 1, commands::MoveNodeUp, "A(B(F:B1,F:B2),F:E)", 1,
      "A=0 B=1 B1=2 B2=2 E=1"},
-    {"DownOfRootDoesNothing", "A(B(F:B1,F:B2),F:E)", 0, MoveNodeDown, "A(B(F:B1,F:B2),F:E)", 0,
+    {"DownOfRootDoesNothing", "A(B(F:B1,F:B2),F:E)", 0, commands::MoveNodeDown, "A(B(F:B1,F:B2),F:E)", 0,
      "A=0 B=1 B1=2 B2=2 E=1"},
-    {"DownWithBranchesOnBothSides", "A(B(F:B1,F:B2),C(C1(F:C11)),F:D)", 2, MoveNodeDown,
+    {"DownWithBranchesOnBothSides", "A(B(F:B1,F:B2),C(C1(F:C11)),F:D)", 2, commands::MoveNodeDown,
      "A(C(C1(F:C11)),B(F:B1,F:B2),F:D)", 5, "A=0 C=1 C1=2 C11=3 B=1 B1=5 B2=5 D=1"},
-    {"UpWithBranchesOnBothSides", "A(B(F:B1,F:B2),C(C1(F:C11)),F:D)", 5, MoveNodeUp,
+    {"UpWithBranchesOnBothSides", "A(B(F:B1,F:B2),C(C1(F:C11)),F:D)", 5, commands::MoveNodeUp,
      "A(C(C1(F:C11)),B(F:B1,F:B2),F:D)", 2, "A=0 C=1 C1=2 C11=3 B=1 B1=5 B2=5 D=1"},
-    {"RightOfFirstChildMovesNothing", "A(B(F:B1,F:B2),F:E)", 3, MoveNodeRight,
+    {"RightOfFirstChildMovesNothing", "A(B(F:B1,F:B2),F:E)", 3, commands::MoveNodeRight,
      "A(B(F:B1,F:B2),F:E)", 3, "A=0 B=1 B1=2 B2=2 E=1"},
-    {"RightMakesLastChildOfPreviousSibling", "A(B(F:B1,F:B2),F:E)", 5, MoveNodeRight,
+    {"RightMakesLastChildOfPreviousSibling", "A(B(F:B1,F:B2),F:E)", 5, commands::MoveNodeRight,
      "A(B(F:B1,F:B2,F:E))", 5, "A=0 B=1 B1=2 B2=2 E=2"},
-    {"RightIntoCodeNodeMakesItAFolder", "A(D,F:E)", 3, MoveNodeRight, "A(D(F:E))", 3,
+    {"RightIntoCodeNodeMakesItAFolder", "A(D,F:E)", 3, commands::MoveNodeRight, "A(D(F:E))", 3,
      "A=0 D=1 E=2"},
-    {"RightTakesTheBranchAlong", "A(B(F:B1),C(F:C1))", 4, MoveNodeRight, "A(B(F:B1,C(F:C1)))", 4,
+    {"RightTakesTheBranchAlong", "A(B(F:B1),C(F:C1))", 4, commands::MoveNodeRight, "A(B(F:B1,C(F:C1)))", 4,
      "A=0 B=1 B1=2 C=2 C1=4"},
-    {"LeftMovesTwoLevelsUp", "F1(F2(F:X))", 3, MoveNodeLeft, "F1(F:F2),F:X", 3, "F1=0 F2=1 X=0"},
-    {"LeftOfRootsGrandchildDoesNothing", "F1(F:X)", 2, MoveNodeLeft, "F1(F:X)", 2, "F1=0 X=1"},
-    {"LeftOfRootsChildDoesNothing", "F1(F:X)", 1, MoveNodeLeft, "F1(F:X)", 1, "F1=0 X=1"},
+    {"LeftMovesTwoLevelsUp", "F1(F2(F:X))", 3, commands::MoveNodeLeft, "F1(F:F2),F:X", 3, "F1=0 F2=1 X=0"},
+    {"LeftOfRootsGrandchildDoesNothing", "F1(F:X)", 2, commands::MoveNodeLeft, "F1(F:X)", 2, "F1=0 X=1"},
+    {"LeftOfRootsChildDoesNothing", "F1(F:X)", 1, commands::MoveNodeLeft, "F1(F:X)", 1, "F1=0 X=1"},
     {"LeftAppendsAfterAllSiblingsOfGrandparent", "F1(F2(F:P,X(F:X1,F:X2),F:Q),F:G)", 4,
-     MoveNodeLeft, "F1(F2(F:P,F:Q),F:G),X(F:X1,F:X2)", 6, "F1=0 F2=1 P=2 Q=2 G=1 X=0 X1=6 X2=6"},
-    {"UpOfItemBesideRootKeepsRootFirst", "@(F:A),F:X", 2, MoveNodeUp, "@(F:A),F:X", 2, "A=0 X=-1"},
-    {"RightOfItemBesideRootMovesIntoRoot", "@(F:A),F:X", 2, MoveNodeRight, "F:A,F:X", 2, "A=0 X=0"},
-    {"LeftUnderTopLevelFolderEndsBesideRoot", "@(F:A),G(P(F:X))", 4, MoveNodeLeft,
+     commands::MoveNodeLeft, "F1(F2(F:P,F:Q),F:G),X(F:X1,F:X2)", 6, "F1=0 F2=1 P=2 Q=2 G=1 X=0 X1=6 X2=6"},
+    {"UpOfItemBesideRootKeepsRootFirst", "@(F:A),F:X", 2, commands::MoveNodeUp, "@(F:A),F:X", 2, "A=0 X=-1"},
+    {"RightOfItemBesideRootMovesIntoRoot", "@(F:A),F:X", 2, commands::MoveNodeRight, "F:A,F:X", 2, "A=0 X=0"},
+    {"LeftUnderTopLevelFolderEndsBesideRoot", "@(F:A),G(P(F:X))", 4, commands::MoveNodeLeft,
      "@(F:A),G(F:P),F:X", 4, "A=0 G=-1 P=2 X=-1"},
 };
 
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, MoveTable, ::testing::ValuesIn(kMoveCases),
 // A branch dropped at a place, as the tree's drag and drop does; the selected item is dragged.
 template <int Parent, int Row>
 void dropSelectedAt(state::StoreSession& session) {
-    MoveBranchTo(session, session.library.tree.selected(), {Parent, Row});
+    commands::MoveBranchTo(session, session.library.tree.selected(), {Parent, Row});
 }
 
 // Indices in "A(B(F:B1,F:B2),F:E)" as above; rows count the children with the branch in place.
@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Drops, MoveTable, ::testing::ValuesIn(kDropCases),
 TEST(MoveBranchTo, ARefusedOrEmptyDropLeavesNoStepToUndo) {
     testing::MoveFixture f;
     f.start("A(B(F:B1,F:B2),F:E)", 2);
-    MoveBranchTo(f.state().storeSession, 2, {3, 0});
-    MoveBranchTo(f.state().storeSession, 2, {1, 0});
+    commands::MoveBranchTo(f.state().storeSession, 2, {3, 0});
+    commands::MoveBranchTo(f.state().storeSession, 2, {1, 0});
     EXPECT_EQ(f.state().history.undoable(), nullptr);
-    MoveBranchTo(f.state().storeSession, 2, {1, 2});
+    commands::MoveBranchTo(f.state().storeSession, 2, {1, 2});
     ASSERT_NE(f.state().history.undoable(), nullptr);
     EXPECT_EQ(f.state().history.undoable()->label, testing::gbk("移动“B”"));
 }
@@ -134,8 +134,8 @@ TEST(MoveBranchTo, ARefusedOrEmptyDropLeavesNoStepToUndo) {
 TEST(MoveBranchTo, ADraggedNodeThatIsNotShownTakesTheSelectionAndTheEditStaysWithItsNode) {
     testing::MoveFixture f;
     f.start("A(B(F:B1,F:B2),F:E)", 3);
-    OnUserEditedText(f.state().storeSession, "edited");
-    MoveBranchTo(f.state().storeSession, 5, {2, 0});  // E before B1
+    commands::OnUserEditedText(f.state().storeSession, "edited");
+    commands::MoveBranchTo(f.state().storeSession, 5, {2, 0});  // E before B1
     EXPECT_EQ(f.codeOf("B1"), "edited");
     EXPECT_EQ(f.codeOf("E"), TreeNotation::codeOf("E"));
     EXPECT_EQ(f.tree().text(f.tree().selected()), "E");
@@ -147,7 +147,7 @@ TEST(MoveBranchTo, TheBranchKeepsItsExpandStates) {
     f.start("A(B(F:B1),C(C1(F:C11)))", 4);
     f.tree().setExpanded(4, true);
     f.tree().setExpanded(5, true);
-    MoveBranchTo(f.state().storeSession, 4, {2, 0});  // C into B, before B1
+    commands::MoveBranchTo(f.state().storeSession, 4, {2, 0});  // C into B, before B1
     ASSERT_EQ(TreeNotation::printItems(f.tree()), "A(B(C(C1(F:C11)),F:B1))");
     EXPECT_TRUE(f.tree().isExpanded(3));  // C
     EXPECT_TRUE(f.tree().isExpanded(4));  // C1
@@ -163,10 +163,10 @@ struct EditedMoveCase {
 };
 
 const EditedMoveCase kEditedMoves[] = {
-    {"Down", "F:A,F:B", 1, MoveNodeDown, "A", "B"},
-    {"Up", "F:A,F:B", 2, MoveNodeUp, "B", "A"},
-    {"Right", "F:A,F:B", 2, MoveNodeRight, "B", "A"},
-    {"Left", "F1(F2(F:X),F:Y)", 3, MoveNodeLeft, "X", "Y"},
+    {"Down", "F:A,F:B", 1, commands::MoveNodeDown, "A", "B"},
+    {"Up", "F:A,F:B", 2, commands::MoveNodeUp, "B", "A"},
+    {"Right", "F:A,F:B", 2, commands::MoveNodeRight, "B", "A"},
+    {"Left", "F1(F2(F:X),F:Y)", 3, commands::MoveNodeLeft, "X", "Y"},
 };
 
 void PrintTo(const EditedMoveCase& c, std::ostream* os) {
@@ -181,7 +181,7 @@ class EditedMove : public ::testing::TestWithParam<EditedMoveCase> {
 TEST_P(EditedMove, EditReachesTheMovedNodesOwnRecord) {
     const EditedMoveCase& c = GetParam();
     f.start(c.before, c.selected);
-    OnUserEditedText(f.state().storeSession, "edited");
+    commands::OnUserEditedText(f.state().storeSession, "edited");
     c.command(f.state().storeSession);
     EXPECT_EQ(f.codeOf(c.moved), "edited");
     EXPECT_EQ(f.codeOf(c.other), TreeNotation::codeOf(c.other));
@@ -197,7 +197,7 @@ TEST(MoveNodeRight, NewFolderKeepsItsCodeAndRemarkAndStoresItsKind) {
     testing::MoveFixture f;
     f.start("A(D,F:E)", 3);
     f.records().write(f.recordNamed("D"), store::field::Remark, std::string("note"));
-    MoveNodeRight(f.state().storeSession);
+    commands::MoveNodeRight(f.state().storeSession);
     const int d = f.recordNamed("D");
     EXPECT_EQ(f.records().integerAt(d, store::field::Icon), 0);
     EXPECT_EQ(f.records().textAt(d, store::field::Code), TreeNotation::codeOf("D"));
@@ -210,7 +210,7 @@ TEST(MoveNodeUp, ExpandedStateGoesWithTheNodes) {
     f.start("A(B(F:B1),C(C1(F:C11)))", 4);
     f.tree().setExpanded(4, true);
     f.tree().setExpanded(5, true);
-    MoveNodeUp(f.state().storeSession);
+    commands::MoveNodeUp(f.state().storeSession);
     ASSERT_EQ(TreeNotation::printItems(f.tree()), "A(C(C1(F:C11)),B(F:B1))");
     EXPECT_TRUE(f.tree().isExpanded(2));   // C
     EXPECT_TRUE(f.tree().isExpanded(3));   // C1
@@ -219,12 +219,12 @@ TEST(MoveNodeUp, ExpandedStateGoesWithTheNodes) {
 
 struct SiblingCase {
     int index;
-    SiblingDirection direction;
+    commands::SiblingDirection direction;
     int expected;
 };
 
 void PrintTo(const SiblingCase& c, std::ostream* os) {
-    *os << c.index << (c.direction == SiblingDirection::Next ? " next" : " previous");
+    *os << c.index << (c.direction == commands::SiblingDirection::Next ? " next" : " previous");
 }
 
 class FindSiblingTable : public ::testing::TestWithParam<SiblingCase> {};
@@ -234,10 +234,10 @@ TEST_P(FindSiblingTable, NearestOnSameLevelWithinParent) {
     testing::MoveFixture f;
     f.start("A(B(F:B1,F:B2),F:E)", 0);
     const SiblingCase& c = GetParam();
-    EXPECT_EQ(FindSibling(f.tree(), c.index, c.direction), c.expected);
+    EXPECT_EQ(commands::FindSibling(f.tree(), c.index, c.direction), c.expected);
 }
 
-using D = SiblingDirection;
+using D = commands::SiblingDirection;
 INSTANTIATE_TEST_SUITE_P(
     Moves, FindSiblingTable,
     ::testing::Values(SiblingCase{2, D::Next, 5}, SiblingCase{5, D::Previous, 2},

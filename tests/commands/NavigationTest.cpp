@@ -23,24 +23,24 @@ void PrintTo(const NavigationCase& c, std::ostream* os) {
 constexpr const char* kTree = "A(B(F:B1,F:B2),F:E)";
 
 const NavigationCase kNavigationCases[] = {
-    {"ParentOfGrandchild", kTree, 3, GoToParent, 2},
-    {"ParentOfRootClearsSelection", kTree, 0, GoToParent, -1},
-    {"ParentOfRootsChild", kTree, 1, GoToParent, 0},
-    {"PreviousSibling", kTree, 5, GoToPreviousSibling, 2},
-    {"PreviousSiblingOfFirstChildStays", kTree, 3, GoToPreviousSibling, 3},
-    {"PreviousSiblingOfRootStays", kTree, 0, GoToPreviousSibling, 0},
-    {"NextSiblingSkipsTheBranch", kTree, 2, GoToNextSibling, 5},
-    {"NextSiblingOfLastChildStays", kTree, 4, GoToNextSibling, 4},
-    {"NextSiblingWithoutSelection", kTree, -1, GoToNextSibling, -1},
-    {"FirstIsTheRoot", kTree, 4, GoToFirst, 0},
-    {"LastIsTheLastInPreOrder", kTree, 0, GoToLast, 5},
-    {"LastIsTheDeepestLastItem", "A(B(F:B1,F:B2))", 1, GoToLast, 4},
-    {"PreviousStepsBack", kTree, 3, GoToPrevious, 2},
-    {"PreviousOfRootWrapsToLast", kTree, 0, GoToPrevious, 5},
-    {"PreviousWithoutSelectionSelectsLast", kTree, -1, GoToPrevious, 5},
-    {"NextSteps", kTree, 2, GoToNext, 3},
-    {"NextOfLastWrapsToRoot", kTree, 5, GoToNext, 0},
-    {"NextWithoutSelectionSelectsRoot", kTree, -1, GoToNext, 0},
+    {"ParentOfGrandchild", kTree, 3, commands::GoToParent, 2},
+    {"ParentOfRootClearsSelection", kTree, 0, commands::GoToParent, -1},
+    {"ParentOfRootsChild", kTree, 1, commands::GoToParent, 0},
+    {"PreviousSibling", kTree, 5, commands::GoToPreviousSibling, 2},
+    {"PreviousSiblingOfFirstChildStays", kTree, 3, commands::GoToPreviousSibling, 3},
+    {"PreviousSiblingOfRootStays", kTree, 0, commands::GoToPreviousSibling, 0},
+    {"NextSiblingSkipsTheBranch", kTree, 2, commands::GoToNextSibling, 5},
+    {"NextSiblingOfLastChildStays", kTree, 4, commands::GoToNextSibling, 4},
+    {"NextSiblingWithoutSelection", kTree, -1, commands::GoToNextSibling, -1},
+    {"FirstIsTheRoot", kTree, 4, commands::GoToFirst, 0},
+    {"LastIsTheLastInPreOrder", kTree, 0, commands::GoToLast, 5},
+    {"LastIsTheDeepestLastItem", "A(B(F:B1,F:B2))", 1, commands::GoToLast, 4},
+    {"PreviousStepsBack", kTree, 3, commands::GoToPrevious, 2},
+    {"PreviousOfRootWrapsToLast", kTree, 0, commands::GoToPrevious, 5},
+    {"PreviousWithoutSelectionSelectsLast", kTree, -1, commands::GoToPrevious, 5},
+    {"NextSteps", kTree, 2, commands::GoToNext, 3},
+    {"NextOfLastWrapsToRoot", kTree, 5, commands::GoToNext, 0},
+    {"NextWithoutSelectionSelectsRoot", kTree, -1, commands::GoToNext, 0},
 };
 
 class NavigationTable : public ::testing::TestWithParam<NavigationCase> {
@@ -62,7 +62,7 @@ TEST(GoToNext, EntersCollapsedFolderAndShowsItsFirstChild) {
     testing::MoveFixture f;
     f.start(kTree, 2);
     ASSERT_FALSE(f.tree().isExpanded(2));
-    GoToNext(f.tree());
+    commands::GoToNext(f.tree());
     EXPECT_EQ(f.tree().selected(), 3);
     EXPECT_EQ(f.desktop.codeText, testing::TreeNotation::codeOf("B1"));
 }
@@ -70,10 +70,10 @@ TEST(GoToNext, EntersCollapsedFolderAndShowsItsFirstChild) {
 TEST(GoToParent, OnRootShowsNothingAndWritesNothingBack) {
     testing::MoveFixture f;
     f.start(kTree, 0);
-    GoToParent(f.tree());
+    commands::GoToParent(f.tree());
     EXPECT_EQ(f.state().textPage.ShownRecord, 0);
     EXPECT_EQ(f.desktop.codeText, "");
-    GoToNext(f.tree());
+    commands::GoToNext(f.tree());
     EXPECT_EQ(f.tree().selected(), 0);
     EXPECT_EQ(f.desktop.codeText, state::AboutText());
 }

@@ -25,7 +25,7 @@ TEST_P(NewNodeOfEachKind, UnderTheRootIsSelectedAndOpenedForEditing) {
     const NewKindCase& c = GetParam();
     start("F(A)");
     tree().setSelected(0);
-    CreateNode(state().storeSession, c.kindNumber);
+    commands::CreateNode(state().storeSession, c.kindNumber);
     EXPECT_EQ(printed(), std::string("F(A),") + c.shown);
     const int d = indexOf(c.name);
     EXPECT_EQ(d, 3);
@@ -71,7 +71,7 @@ TEST_P(NewNodePlacement, GoesIntoAFolderOrTheRootAndBesideAnyOtherNode) {
     } else {
         tree().setSelected(-1);
     }
-    CreateNode(state().storeSession, c.kindNumber);
+    commands::CreateNode(state().storeSession, c.kindNumber);
     EXPECT_EQ(printed(), c.expected);
     EXPECT_EQ(m_desktop.labelEditIndex, tree().selected());
     restartWithoutShutdown();
@@ -90,13 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NodeCommands, SeveralNewNodesLoadWhereTheyWereMadeEvenWithoutShutDown) {
     start("F(A),G(C),H");
     select("F");
-    CreateNode(state().storeSession, 2);
-    OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("in F"));
+    commands::CreateNode(state().storeSession, 2);
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("in F"));
     select("G");
-    CreateNode(state().storeSession, 3);
-    OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("in G"));
+    commands::CreateNode(state().storeSession, 3);
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("in G"));
     select("A");
-    CreateNode(state().storeSession, 1);
+    commands::CreateNode(state().storeSession, 1);
     const std::string expected = "F(A,in F,F:新父夹),G(C,M:in G),H";
     EXPECT_EQ(printed(), expected);
     restartWithoutShutdown();
@@ -108,7 +108,7 @@ TEST_F(NodeCommands, NewNodeInAFolderExpandsItForGood) {
     start("F:E,G");
     select("E");
     ASSERT_FALSE(tree().isExpanded(1));
-    CreateNode(state().storeSession, 2);
+    commands::CreateNode(state().storeSession, 2);
     EXPECT_TRUE(tree().isExpanded(indexOf("E")));
     restartWithoutShutdown();
     EXPECT_TRUE(tree().isExpanded(indexOf("E")));
@@ -118,7 +118,7 @@ TEST_F(NodeCommands, TextOfThePreviousNodeIsStoredWhenTheNewOneIsShown) {
     start("F(A)");
     select("A");
     type("edited");
-    CreateNode(state().storeSession, 2);
+    commands::CreateNode(state().storeSession, 2);
     EXPECT_EQ(stored("A", store::field::Code), "edited");
     EXPECT_EQ(state().textPage.ShownRecord, tree().value(indexOf("新代码")));
 }
@@ -126,10 +126,10 @@ TEST_F(NodeCommands, TextOfThePreviousNodeIsStoredWhenTheNewOneIsShown) {
 TEST_F(NodeCommands, NameTypedInPlaceIsStoredAndCancellingKeepsTheDefault) {
     start("F(A)");
     select("F");
-    CreateNode(state().storeSession, 2);
-    OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("取名"));
-    CreateNode(state().storeSession, 7);
-    OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, std::nullopt);
+    commands::CreateNode(state().storeSession, 2);
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("取名"));
+    commands::CreateNode(state().storeSession, 7);
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, std::nullopt);
     EXPECT_EQ(printed(), "F(A,取名,N:新常量)");
     restart();
     EXPECT_EQ(printed(), "F(A,取名,N:新常量)");
@@ -139,14 +139,14 @@ TEST_F(NodeCommands, WithoutAnOpenStoreNoItemIsAdded) {
     start("F(A)");
     select("A");
     state().library.store.close();
-    CreateNode(state().storeSession, 2);
+    commands::CreateNode(state().storeSession, 2);
     EXPECT_EQ(printed(), "F(A)");
     EXPECT_EQ(m_desktop.labelEditIndex, -1);
 }
 
 TEST_F(NodeCommands, KindNumbersOutsideOneToEightDoNothing) {
     start("F(A)");
-    for (int k : {0, 9, -1}) CreateNode(state().storeSession, k);
+    for (int k : {0, 9, -1}) commands::CreateNode(state().storeSession, k);
     EXPECT_EQ(printed(), "F(A)");
     EXPECT_EQ(state().library.store.records().recordCount(), 2);
 }
@@ -168,7 +168,7 @@ TEST_P(Conversion, ChangesKindInTreeStoreAndStatus) {
     const ConvertCase& c = GetParam();
     start(c.notation);
     select(c.selected);
-    ConvertNode(state().storeSession, state().status, c.kind);
+    commands::ConvertNode(state().storeSession, state().status, c.kind);
     EXPECT_EQ(printed(), c.expected);
     const int s = indexOf(c.selected);
     const int k = static_cast<int>(c.kind);
@@ -195,7 +195,7 @@ TEST_P(FolderWithChildren, RefusesEveryKind) {
     setStored("F", store::field::Code, gbk("folder code"));
     select("F");
     type("edited");
-    ConvertNode(state().storeSession, state().status, static_cast<store::NodeKind>(GetParam()));
+    commands::ConvertNode(state().storeSession, state().status, static_cast<store::NodeKind>(GetParam()));
     EXPECT_EQ(status(2), "父夹类型的节点在有子项的情况下不能转换为其他类型。");
     EXPECT_EQ(m_desktop.statusWidth[2], 50 * 6 + 30);
     EXPECT_EQ(printed(), "F(A)");
@@ -210,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FolderWithChildren, ::testing::Range(0, store::k
 TEST_F(NodeCommands, ConvertedCodeNodeTakesNewNodes) {
     start("A");
     select("A");
-    ConvertNode(state().storeSession, state().status, store::NodeKind::Folder);
-    CreateNode(state().storeSession, 2);
+    commands::ConvertNode(state().storeSession, state().status, store::NodeKind::Folder);
+    commands::CreateNode(state().storeSession, 2);
     EXPECT_EQ(printed(), "A(新代码)");
 }
 
@@ -219,7 +219,7 @@ TEST_F(NodeCommands, ConversionStoresTheEditedText) {
     start("A,B");
     select("A");
     type("edited before converting");
-    ConvertNode(state().storeSession, state().status, store::NodeKind::Method);
+    commands::ConvertNode(state().storeSession, state().status, store::NodeKind::Method);
     EXPECT_EQ(stored("A", store::field::Code), "edited before converting");
     EXPECT_EQ(utf8(m_desktop.codeText), "edited before converting");
     select("B");
@@ -231,7 +231,7 @@ TEST_F(NodeCommands, ConvertingTheRootOrNothingDoesNothing) {
     for (int s : {0, -1}) {
         tree().setSelected(s);
         const std::string partTwo = status(2);
-        ConvertNode(state().storeSession, state().status, store::NodeKind::Code);
+        commands::ConvertNode(state().storeSession, state().status, store::NodeKind::Code);
         EXPECT_EQ(tree().picture(0), 0);
         EXPECT_EQ(tree().selected(), s);
         EXPECT_EQ(status(2), partTwo);

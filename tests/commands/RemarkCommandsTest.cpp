@@ -14,7 +14,7 @@ TEST_P(RemarkOfNode, IsEditedInTheTextEntryWindowAndShown) {
     setStored(GetParam(), store::field::Remark, gbk("old remark"));
     select(GetParam());
     m_desktop.textEntryAnswer = gbk("new remark");
-    EditRemark(state().storeSession, state().status, state().ports.textEntry);
+    commands::EditRemark(state().storeSession, state().status, state().ports.textEntry);
     ASSERT_EQ(m_desktop.textEntryRequests.size(), 1u);
     const textentry::TextEntryRequest& request = m_desktop.textEntryRequests[0];
     EXPECT_EQ(utf8(request.prompt), std::string("“") + GetParam() + "”的备注信息：");
@@ -37,7 +37,7 @@ TEST_F(RemarkCommands, CancelledEntryLeavesTheRemark) {
     setStored("A", store::field::Remark, gbk("kept"));
     select("A");
     m_desktop.textEntryAccepts = false;
-    EditRemark(state().storeSession, state().status, state().ports.textEntry);
+    commands::EditRemark(state().storeSession, state().status, state().ports.textEntry);
     EXPECT_EQ(m_desktop.textEntryRequests.size(), 1u);
     EXPECT_EQ(stored("A", store::field::Remark), "kept");
     EXPECT_EQ(status(1), "kept");
@@ -47,7 +47,7 @@ TEST_F(RemarkCommands, RootOrNoSelectionOpensNothing) {
     start("F(A)");
     for (int s : {0, -1}) {
         tree().setSelected(s);
-        EditRemark(state().storeSession, state().status, state().ports.textEntry);
+        commands::EditRemark(state().storeSession, state().status, state().ports.textEntry);
     }
     EXPECT_TRUE(m_desktop.textEntryRequests.empty());
     EXPECT_EQ(stored("F", store::field::Remark), "");
@@ -58,7 +58,7 @@ TEST_F(RemarkCommands, RemarkTakesTheNodesOwnTextNotTheTextPage) {
     select("A");
     type("code being edited");
     m_desktop.textEntryAnswer = gbk("remark");
-    EditRemark(state().storeSession, state().status, state().ports.textEntry);
+    commands::EditRemark(state().storeSession, state().status, state().ports.textEntry);
     EXPECT_EQ(stored("A", store::field::Code), TreeNotation::codeOf("A"));
     EXPECT_EQ(stored("A", store::field::Remark), "remark");
 }
@@ -78,7 +78,7 @@ TEST_P(Rename, StoresTheNameAndTheTreeShowsWhatWasStored) {
     start("F(A),B");
     select("B");
     const int b = indexOf("B");
-    OnLabelEditEnd(state().storeSession, state().status, b, gbk(GetParam().typed));
+    commands::OnLabelEditEnd(state().storeSession, state().status, b, gbk(GetParam().typed));
     EXPECT_EQ(utf8(tree().text(b)), GetParam().stored);
     EXPECT_EQ(storedAt(tree().value(b), store::field::Name), GetParam().stored);
     EXPECT_EQ(status(0), GetParam().stored);
@@ -106,7 +106,7 @@ TEST_F(RemarkCommands, EscapeWritesTheUnchangedNameAgain) {
     const int a = indexOf("A");
     // A store that disagrees with the tree shows that the old name is written, not skipped.
     setStored("A", store::field::Name, gbk("stale"));
-    OnLabelEditEnd(state().storeSession, state().status, a, std::nullopt);
+    commands::OnLabelEditEnd(state().storeSession, state().status, a, std::nullopt);
     EXPECT_EQ(stored("A", store::field::Name), "A");
     EXPECT_EQ(utf8(tree().text(a)), "A");
 }
@@ -114,7 +114,7 @@ TEST_F(RemarkCommands, EscapeWritesTheUnchangedNameAgain) {
 TEST_F(RemarkCommands, TheRootIsNeverRenamed) {
     start("A");
     tree().setSelected(0);
-    OnLabelEditEnd(state().storeSession, state().status, 0, gbk("x"));
+    commands::OnLabelEditEnd(state().storeSession, state().status, 0, gbk("x"));
     EXPECT_EQ(tree().text(0), store::rootItemText());
     EXPECT_EQ(stored("A", store::field::Name), "A");
 }
@@ -122,7 +122,7 @@ TEST_F(RemarkCommands, TheRootIsNeverRenamed) {
 TEST_F(RemarkCommands, RenamingAnUnselectedItemLeavesTheStatusOfTheSelectedOne) {
     start("A,B");
     select("A");
-    OnLabelEditEnd(state().storeSession, state().status, indexOf("B"), gbk("C"));
+    commands::OnLabelEditEnd(state().storeSession, state().status, indexOf("B"), gbk("C"));
     EXPECT_EQ(printed(), "A,C");
     EXPECT_EQ(status(0), "A");
 }
@@ -147,9 +147,9 @@ TEST_P(ExpandState, IsStoredAndShownAfterARestart) {
     const int g = indexOf("G");
     ASSERT_EQ(tree().isExpanded(g), c.expandedBefore);
     if (c.collapse) {
-        OnItemCollapsing(state().storeSession, g);
+        commands::OnItemCollapsing(state().storeSession, g);
     } else {
-        OnItemExpanding(state().storeSession, g);
+        commands::OnItemExpanding(state().storeSession, g);
     }
     EXPECT_EQ(tree().isExpanded(g), !c.collapse);
     EXPECT_EQ(stored("G", store::field::Expanded), c.storedAfter);
@@ -167,9 +167,9 @@ TEST_F(RemarkCommands, RootExpandStateWritesNothing) {
     start("F(A)");
     setStored("F", store::field::Expanded, true);
     setStored("A", store::field::Expanded, false);
-    OnItemCollapsing(state().storeSession, 0);
+    commands::OnItemCollapsing(state().storeSession, 0);
     EXPECT_FALSE(tree().isExpanded(0));
-    OnItemExpanding(state().storeSession, 0);
+    commands::OnItemExpanding(state().storeSession, 0);
     EXPECT_TRUE(tree().isExpanded(0));
     EXPECT_EQ(stored("F", store::field::Expanded), "真");
     EXPECT_EQ(stored("A", store::field::Expanded), "假");

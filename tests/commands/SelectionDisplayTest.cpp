@@ -114,9 +114,9 @@ TEST_F(SelectionDisplay, StatusPartWidthIsSixPixelsPerByteAndThirty) {
 
 TEST_F(SelectionDisplay, CountDescendantsOfNoItemIsMinusOne) {
     start("A");
-    EXPECT_EQ(CountDescendants(tree(), -1), -1);
-    EXPECT_EQ(CountDescendants(tree(), 0), 1);
-    EXPECT_EQ(CountDescendants(tree(), 1), 0);
+    EXPECT_EQ(commands::CountDescendants(tree(), -1), -1);
+    EXPECT_EQ(commands::CountDescendants(tree(), 0), 1);
+    EXPECT_EQ(commands::CountDescendants(tree(), 1), 0);
 }
 
 // The page file as it stands; empty when there is none.
@@ -152,9 +152,9 @@ class Typing : public EditingFixture, public ::testing::WithParamInterface<Typin
 TEST_P(Typing, ALargeTextPageIsRenderedOnlyWhenItsPageIsInView) {
     start("A");
     select("A");
-    OnTabShown(state().storeSession, GetParam().shownTab);
+    commands::OnTabShown(state().storeSession, GetParam().shownTab);
     const int loads = m_desktop.pageLoads;
-    OnUserEditedText(state().storeSession, textOfSize("typedMark", GetParam().bytes));
+    commands::OnUserEditedText(state().storeSession, textOfSize("typedMark", GetParam().bytes));
     EXPECT_EQ(pageFile(state()).find("typedMark") != std::string::npos, GetParam().renderedAtOnce);
     EXPECT_EQ(m_desktop.pageLoads, loads + (GetParam().renderedAtOnce ? 1 : 0));
     EXPECT_EQ(m_desktop.renderRequests,
@@ -175,7 +175,7 @@ TEST_F(SelectionDisplay, ThePagesTemporaryFileTakesNoNameThatIsThere) {
     writeFile(first, "the user's");
     start("A");
     select("A");
-    OnUserEditedText(state().storeSession, textOfSize("pageMark", 100));
+    commands::OnUserEditedText(state().storeSession, textOfSize("pageMark", 100));
     EXPECT_NE(pageFile(state()).find("pageMark"), std::string::npos);
     EXPECT_EQ(readFile(first), "the user's");
 }
@@ -183,10 +183,10 @@ TEST_F(SelectionDisplay, ThePagesTemporaryFileTakesNoNameThatIsThere) {
 TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShown) {
     start("A,B");
     select("A");
-    OnUserEditedText(state().storeSession, textOfSize("smallMark", 100));
+    commands::OnUserEditedText(state().storeSession, textOfSize("smallMark", 100));
     const int loads = m_desktop.pageLoads;
-    OnUserEditedText(state().storeSession, textOfSize("firstMark", kOneMegabyte + 1));
-    OnUserEditedText(state().storeSession, textOfSize("secondMark", kOneMegabyte + 1));
+    commands::OnUserEditedText(state().storeSession, textOfSize("firstMark", kOneMegabyte + 1));
+    commands::OnUserEditedText(state().storeSession, textOfSize("secondMark", kOneMegabyte + 1));
     EXPECT_NE(pageFile(state()).find("smallMark"), std::string::npos);
     state::OnPageRenderDue(state().textPage, state().library, state().ports.window);
     EXPECT_NE(pageFile(state()).find("secondMark"), std::string::npos);
@@ -197,9 +197,9 @@ TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShow
 
     state::setCodeText(state().textPage, state().library, state().ports.window,
                 textOfSize("thirdMark", 2 * kOneMegabyte));
-    OnTabShown(state().storeSession, 2);
+    commands::OnTabShown(state().storeSession, 2);
     EXPECT_EQ(pageFile(state()).find("thirdMark"), std::string::npos);
-    OnTabShown(state().storeSession, kPageTab);
+    commands::OnTabShown(state().storeSession, kPageTab);
     EXPECT_NE(pageFile(state()).find("thirdMark"), std::string::npos);
     state::OnPageRenderDue(state().textPage, state().library, state().ports.window);
     EXPECT_EQ(m_desktop.pageLoads, loads + 2);
@@ -237,7 +237,7 @@ TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPl
 TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     start("A");
     select("A");
-    OnUserEditedText(state().storeSession, textOfSize("pendingMark", kOneMegabyte + 1));
+    commands::OnUserEditedText(state().storeSession, textOfSize("pendingMark", kOneMegabyte + 1));
     m_shell->OnMainWindowDestroying();
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     state::OnPageRenderDue(state().textPage, state().library,
@@ -273,7 +273,7 @@ TEST_F(SelectionDisplay, ShutDownDeletesOnlyAPageFileThisInstanceWrote) {
     Shell second(platform::toUtf8(m_dir.path()), secondDesktop.ports());
     second.OnMainWindowCreated();  // the store is taken: it runs without one, showing the root
     ASSERT_FALSE(second.state().library.store.isOpen());
-    OnUserEditedText(state().storeSession, textOfSize("latestMark", 100));
+    commands::OnUserEditedText(state().storeSession, textOfSize("latestMark", 100));
     second.OnMainWindowDestroying();
     EXPECT_NE(pageFile(state()).find("latestMark"), std::string::npos);
     m_shell->OnMainWindowDestroying();

@@ -79,13 +79,13 @@ const UndoCase kCases[] = {
     {"CreateAndName", "a1",
      [](Undo& t) {
          dispatch(t, state::CommandId::CreateNode2);
-         OnLabelEditEnd(t.state().storeSession, t.state().status, t.tree().selected(),
+         commands::OnLabelEditEnd(t.state().storeSession, t.state().status, t.tree().selected(),
                         gbk("Named"));
      },
      "新建“Named”"},
     {"Rename", "a1",
      [](Undo& t) {
-         OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"), gbk("Renamed"));
+         commands::OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"), gbk("Renamed"));
      },
      "将“a1”改名为“Renamed”"},
     {"Convert", "a1", [](Undo& t) { dispatch(t, state::CommandId::ConvertNode6); }, "将“a1”转为常量"},
@@ -114,7 +114,7 @@ const UndoCase kCases[] = {
     {"MoveLeft", "f1", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeLeft); }, "左移“f1”"},
     {"DropBranch", "a1",
      [](Undo& t) {
-         MoveBranchTo(t.state().storeSession, t.indexOf("B"), {t.indexOf("F"), 0});
+         commands::MoveBranchTo(t.state().storeSession, t.indexOf("B"), {t.indexOf("F"), 0});
      },
      "移动“B”"},
     {"PasteAsNewNode", "a1",
@@ -242,7 +242,7 @@ TEST_F(Undo, UnsavedTypingIsUndoneBeforeTheCommandBeforeIt) {
 TEST_F(Undo, ClipEntriesFollowTheirRecords) {
     start("A,B,C");
     select("C");
-    addItemToClipArea(state().storeSession, state().ports.clipList, true);
+    commands::addItemToClipArea(state().storeSession, state().ports.clipList, true);
     dispatch(*this, state::CommandId::MoveNodeUp);
     dispatch(*this, state::CommandId::MoveNodeUp);
     undo();

@@ -54,11 +54,11 @@ class ExchangeCommands : public EditingFixture {
     std::vector<std::string> records() { return storedRecords(); }
     void importFrom(const fs::path& dir) {
         exchange.importDirectory = platform::toUtf8(dir);
-        ImportDirectory(state().storeSession, state().status, state().ports.exchange);
+        commands::ImportDirectory(state().storeSession, state().status, state().ports.exchange);
     }
     void exportTo(const fs::path& dir, exchange::CodeEncoding encoding = exchange::CodeEncoding::Utf8) {
         exchange.exportChoices = {exchange::ExchangePort::ExportChoice{platform::toUtf8(dir), encoding}};
-        ExportBranch(state().storeSession, state().status, state().ports.exchange);
+        commands::ExportBranch(state().storeSession, state().status, state().ports.exchange);
     }
     std::string lastMessage() {
         return m_desktop.messages.empty() ? "" : utf8(m_desktop.messages.back().text);
@@ -205,13 +205,13 @@ TEST_F(ExchangeCommands, ARefusedDirectoryBringsTheDialogBackUntilOneIsTaken) {
         return exchange::ExchangePort::ExportChoice{platform::toUtf8(files.path() / name), exchange::CodeEncoding::Utf8};
     };
     exchange.exportChoices = {choice("full"), choice("out")};
-    ExportBranch(state().storeSession, state().status, state().ports.exchange);
+    commands::ExportBranch(state().storeSession, state().status, state().ports.exchange);
     EXPECT_EQ(exchange.branchNames.size(), 2u);
     EXPECT_EQ(readFile(platform::toUtf8(files.path() / "out/A.txt")), "code of A");
     EXPECT_EQ(status(2), "已导出 2 个节点到“" + platform::toUtf8(files.path() / "out") + "”。");
 
     exchange.exportChoices = {choice("full")};  // refused, and then the dialog is cancelled
-    ExportBranch(state().storeSession, state().status, state().ports.exchange);
+    commands::ExportBranch(state().storeSession, state().status, state().ports.exchange);
     EXPECT_EQ(exchange.branchNames.size(), 4u);
     EXPECT_EQ(filesUnder(files.path() / "full").size(), 1u);
 }

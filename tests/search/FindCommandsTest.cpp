@@ -65,7 +65,7 @@ TEST_P(FindNextTest, SelectsTheFirstMatchBelowTheSelection) {
     f.caseSensitive = c.caseSensitive;
     f.exactMatch = c.exactMatch;
     m_desktop.messages.clear();
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     if (c.expected < 0) {
         ASSERT_EQ(m_desktop.messages.size(), 1u);
         EXPECT_EQ(utf8(m_desktop.messages[0].text), kNothingFound);
@@ -136,7 +136,7 @@ TEST_P(RejectedRegexTest, SaysWhatIsWrongAndWhereAndChangesNothingElse) {
     state().find.settings.content = gbk(GetParam().content);
     const std::string shownCode = state().textPage.codeText;
     m_desktop.messages.clear();
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     EXPECT_TRUE(m_desktop.messages.empty());
     EXPECT_EQ(state().library.tree.selected(), 3);
     EXPECT_EQ(state().textPage.codeText, shownCode);
@@ -158,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FindTest, MendedExpressionSearchesAgain) {
     state().find.settings.mode = kRegex;
     state().find.settings.content = "^ac)$";
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     ASSERT_EQ(state().library.tree.selected(), 0);
     state().find.settings.content = "^ac$";
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.selected(), 3);
 }
 
@@ -170,7 +170,7 @@ TEST_F(FindTest, RepeatedFindNextStepsFromMatchToMatchThenReturnsToTheRoot) {
     state().library.tree.setSelected(0);
     std::vector<int> visited;
     for (int step = 0; step < 6; ++step) {
-        findNext(state().storeSession, state().status, state().find);
+        commands::findNext(state().storeSession, state().status, state().find);
         visited.push_back(state().library.tree.selected());
     }
     EXPECT_EQ(visited, (std::vector<int>{2, 3, 4, 5, 6, 0}));
@@ -184,7 +184,7 @@ TEST_F(FindTest, CodeIsReadFromTheStoreWhenTheTreeIsNotInRecordOrder) {
     state().find.settings.target = kCode;
     state().find.settings.content = "needle";
     state().library.tree.setSelected(0);
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.selected(), 6);
     EXPECT_EQ(state().library.tree.value(6), recno);
 }
@@ -198,7 +198,7 @@ TEST_F(FindTest, MultiLineRegexFindsTheLineEndsOfStoredCode) {
     f.mode = kRegex;
     f.content = gbk("文本型$");
     f.multiLineMatch = true;
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.value(state().library.tree.selected()), recno);
 }
 
@@ -227,7 +227,7 @@ TEST_P(FindBudgetTest, OneBudgetForTheWholeWalk) {
     state().find.settings.mode = c.mode;
     state().find.settings.content = "Last";
     m_desktop.messages.clear();
-    findNext(state().storeSession, state().status, state().find, steppingClock(c.step));
+    commands::findNext(state().storeSession, state().status, state().find, steppingClock(c.step));
     EXPECT_TRUE(m_desktop.messages.empty());
     if (!c.stopped) {
         EXPECT_EQ(state().library.tree.selected(), 6);
@@ -254,24 +254,24 @@ TEST_F(FindTest, PatternIsMadeOncePerSearchAndKept) {
     state().find.settings.mode = kRegex;
     state().find.settings.content = "^ac$";
     state().library.tree.setSelected(0);
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().find.matcher.getPattern(), "^ac$");
     state().find.settings.mode = kPlain;
     state().find.settings.content = "Last";
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().find.matcher.getPattern(), "^ac$");
 }
 
 TEST_F(FindTest, FindNextCommandSearchesOrOpensTheWindowModally) {
     state().find.settings.content.clear();
-    FindNextCommand(state().storeSession, state().status, state().find);
+    commands::FindNextCommand(state().storeSession, state().status, state().find);
     EXPECT_EQ(m_desktop.findWindowOpens, std::vector<bool>{true});
     EXPECT_EQ(state().library.tree.selected(), 0);
     state().find.settings.content = "xa";
-    FindNextCommand(state().storeSession, state().status, state().find);
+    commands::FindNextCommand(state().storeSession, state().status, state().find);
     EXPECT_EQ(state().library.tree.selected(), 5);
     EXPECT_EQ(m_desktop.findWindowOpens.size(), 1u);
-    OpenFindWindow(state().ports.window);
+    commands::OpenFindWindow(state().ports.window);
     EXPECT_EQ(m_desktop.findWindowOpens, (std::vector<bool>{true, false}));
 }
 
@@ -292,7 +292,7 @@ protected:
 TEST_F(FindSettingsFileTest, NoFileGivesZeroEmptyAndFalse) {
     m_state.find.settings.target = 2;
     m_state.find.settings.exactMatch = true;
-    loadFindSettings(m_state.find, m_state.library.settings);
+    commands::loadFindSettings(m_state.find, m_state.library.settings);
     const search::FindSettings& f = m_state.find.settings;
     EXPECT_EQ(f.target, 0);
     EXPECT_EQ(f.mode, 0);
@@ -305,7 +305,7 @@ TEST_F(FindSettingsFileTest, ChoicesOutsideTheRangeReadAsZero) {
     for (const Case c : {Case{"5", 0}, Case{"-1", 0}, Case{"2", 2}, Case{"1.9", 1}, Case{"abc", 0}}) {
         write("查找对象", c.text);
         write("查找模式", c.text);
-        loadFindSettings(m_state.find, m_state.library.settings);
+        commands::loadFindSettings(m_state.find, m_state.library.settings);
         EXPECT_EQ(m_state.find.settings.target, c.value) << c.text;
         EXPECT_EQ(m_state.find.settings.mode, c.value) << c.text;
     }
@@ -316,7 +316,7 @@ TEST_F(FindSettingsFileTest, AFlagIsTrueOnlyForTrueText) {
     write("精确匹配", "1");
     write("匹配多行", "真 ");
     write("全局匹配", "假");
-    loadFindSettings(m_state.find, m_state.library.settings);
+    commands::loadFindSettings(m_state.find, m_state.library.settings);
     EXPECT_TRUE(m_state.find.settings.caseSensitive);
     EXPECT_FALSE(m_state.find.settings.exactMatch);
     EXPECT_TRUE(m_state.find.settings.multiLineMatch);  // surrounding blanks are not kept
@@ -325,7 +325,7 @@ TEST_F(FindSettingsFileTest, AFlagIsTrueOnlyForTrueText) {
 
 TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
     m_state.find.settings = {2, 1, gbk("取*和"), true, false, true, false};
-    saveFindSettings(m_state.find, m_state.library.settings);
+    commands::saveFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(read("查找对象"), "2");
     EXPECT_EQ(read("查找模式"), "1");
     EXPECT_EQ(read("查找内容"), "取*和");
@@ -334,7 +334,7 @@ TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
     EXPECT_EQ(read("匹配多行"), "真");
     EXPECT_EQ(read("全局匹配"), "假");
     m_state.find.settings = {};
-    loadFindSettings(m_state.find, m_state.library.settings);
+    commands::loadFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(m_state.find.settings.target, 2);
     EXPECT_EQ(m_state.find.settings.mode, 1);
     EXPECT_EQ(utf8(m_state.find.settings.content), "取*和");
@@ -344,7 +344,7 @@ TEST_F(FindSettingsFileTest, SavedSettingsLoadBack) {
 
 TEST_F(FindSettingsFileTest, ContentWithALineBreakCannotAddKeys) {
     m_state.find.settings.content = "ab\r\n[布局]\r\n位置=3";
-    saveFindSettings(m_state.find, m_state.library.settings);
+    commands::saveFindSettings(m_state.find, m_state.library.settings);
     EXPECT_EQ(read("查找内容"), "ab");
     EXPECT_EQ(utf8(m_state.library.settings.read(gbk("布局"), gbk("位置"), "<none>")), "<none>");
 }
@@ -355,7 +355,7 @@ TEST(FindSettingsAtStart, ShellLoadsThemAfterTheSelection) {
     {
         state::AppState seed(dir.path().string(), desktop.ports());
         seed.find.settings = {1, 2, "x+", false, true, false, true};
-        saveFindSettings(seed.find, seed.library.settings);
+        commands::saveFindSettings(seed.find, seed.library.settings);
     }
     Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();

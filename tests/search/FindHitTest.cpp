@@ -64,7 +64,7 @@ TEST_P(FindHitTest, TheTextPageSelectsTheFirstMatchInTheCode) {
     f.exactMatch = c.exactMatch;
     f.multiLineMatch = c.multiLine;
     m_desktop.codeSelections.clear();
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     ASSERT_EQ(state().library.tree.selected(), c.found);
     if (c.match == nullptr) {
         EXPECT_TRUE(m_desktop.codeSelections.empty());
@@ -114,7 +114,7 @@ TEST_F(FindHitTest, AHitOnTheRootsNameSelectsNothing) {
     state().library.tree.setSelected(-1);
     state().find.settings.target = kBoth;
     state().find.settings.content = gbk("易语言");
-    findNext(state().storeSession, state().status, state().find);
+    commands::findNext(state().storeSession, state().status, state().find);
     ASSERT_EQ(state().library.tree.selected(), 0);
     EXPECT_TRUE(m_desktop.codeSelections.empty());
 }

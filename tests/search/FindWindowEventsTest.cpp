@@ -15,15 +15,15 @@ TEST(FindWindowEvents, TargetFromTheTwoBoxes) {
     for (const Case c : {Case{true, true, 2}, Case{true, false, 0}, Case{false, true, 1}, Case{false, false, 2}}) {
         search::FindSettings f;
         f.target = 7;
-        OnFindTargetClicked(f, c.names, c.code);
+        commands::OnFindTargetClicked(f, c.names, c.code);
         EXPECT_EQ(f.target, c.target);
     }
 }
 
 TEST(FindWindowEvents, BothBoxesClearedShowBothCheckedAgain) {
     search::FindSettings f;
-    OnFindTargetClicked(f, false, false);
-    const FindControls c = findControlsFor(f);
+    commands::OnFindTargetClicked(f, false, false);
+    const commands::FindControls c = commands::findControlsFor(f);
     EXPECT_TRUE(c.namesChecked);
     EXPECT_TRUE(c.codeChecked);
 }
@@ -33,7 +33,7 @@ TEST(FindWindowEvents, ControlsForTheSettings) {
     for (const Case c : {Case{0, 0, true, false, 0}, Case{1, 1, false, true, 1}, Case{2, 2, true, true, 2},
                          Case{5, 9, false, false, 0}}) {
         search::FindSettings f{c.target, c.mode, "x", true, false, true, false};
-        const FindControls controls = findControlsFor(f);
+        const commands::FindControls controls = commands::findControlsFor(f);
         EXPECT_EQ(controls.namesChecked, c.names);
         EXPECT_EQ(controls.codeChecked, c.code);
         EXPECT_EQ(controls.checkedMode, c.checkedMode);
@@ -46,11 +46,11 @@ TEST(FindWindowEvents, ControlsForTheSettings) {
 
 TEST(FindWindowEvents, ModeFromTheButtons) {
     search::FindSettings f;
-    OnFindModeClicked(f, false, true);
+    commands::OnFindModeClicked(f, false, true);
     EXPECT_EQ(f.mode, 1);
-    OnFindModeClicked(f, false, false);
+    commands::OnFindModeClicked(f, false, false);
     EXPECT_EQ(f.mode, 2);
-    OnFindModeClicked(f, true, false);
+    commands::OnFindModeClicked(f, true, false);
     EXPECT_EQ(f.mode, 0);
 }
 
@@ -58,7 +58,7 @@ TEST(FindWindowEvents, HyperlinkTellsWhereTheSearchStarts) {
     testing::TempDir dir;
     testing::FakeDesktop desktop;
     state::AppState state(dir.path().string(), desktop.ports());
-    OnFindPlaceLinkPressed(state.storeSession);
+    commands::OnFindPlaceLinkPressed(state.storeSession);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(desktop.messages[0].text),
               "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"

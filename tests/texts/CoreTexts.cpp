@@ -144,32 +144,32 @@ std::vector<platform::Key> everyKey() {
 }
 
 // The modifier sets in the order of the key tables: none, each alone, then the combinations.
-constexpr std::array<Modifiers, 8> kModifierSets{
-    Modifiers::None,
-    Modifiers::Ctrl,
-    Modifiers::Shift,
-    Modifiers::Alt,
-    Modifiers::Ctrl | Modifiers::Shift,
-    Modifiers::Ctrl | Modifiers::Alt,
-    Modifiers::Shift | Modifiers::Alt,
-    Modifiers::Ctrl | Modifiers::Shift | Modifiers::Alt,
+constexpr std::array<commands::Modifiers, 8> kModifierSets{
+    commands::Modifiers::None,
+    commands::Modifiers::Ctrl,
+    commands::Modifiers::Shift,
+    commands::Modifiers::Alt,
+    commands::Modifiers::Ctrl | commands::Modifiers::Shift,
+    commands::Modifiers::Ctrl | commands::Modifiers::Alt,
+    commands::Modifiers::Shift | commands::Modifiers::Alt,
+    commands::Modifiers::Ctrl | commands::Modifiers::Shift | commands::Modifiers::Alt,
 };
 
-bool holds(Modifiers set, Modifiers one) {
+bool holds(commands::Modifiers set, commands::Modifiers one) {
     return (static_cast<unsigned>(set) & static_cast<unsigned>(one)) != 0;
 }
 
-std::string keyName(platform::Key key, Modifiers modifiers) {
+std::string keyName(platform::Key key, commands::Modifiers modifiers) {
     std::string out;
-    if (holds(modifiers, Modifiers::Ctrl)) out += "Ctrl + ";
-    if (holds(modifiers, Modifiers::Shift)) out += "Shift + ";
-    if (holds(modifiers, Modifiers::Alt)) out += "Alt + ";
+    if (holds(modifiers, commands::Modifiers::Ctrl)) out += "Ctrl + ";
+    if (holds(modifiers, commands::Modifiers::Shift)) out += "Shift + ";
+    if (holds(modifiers, commands::Modifiers::Alt)) out += "Alt + ";
     return out + nameOf(key);
 }
 
 std::string menuTitle(state::MenuId menu) {
-    if (menu == state::MenuId::Clip) return quoted(clipMenuTitle());
-    const Menu* found = findMenu(menu);
+    if (menu == state::MenuId::Clip) return quoted(commands::clipMenuTitle());
+    const commands::Menu* found = commands::findMenu(menu);
     return found ? quoted(found->title) : "(no menu)";
 }
 
@@ -210,20 +210,20 @@ class HandlerProbe {
 };
 
 std::string pictureOf(int picture) {
-    return picture == kNoPicture ? std::string() : "  picture " + std::to_string(picture);
+    return picture == commands::kNoPicture ? std::string() : "  picture " + std::to_string(picture);
 }
 
-void addMenu(std::vector<std::string>& lines, const Menu& menu) {
+void addMenu(std::vector<std::string>& lines, const commands::Menu& menu) {
     lines.push_back("menu " + nameOf(menu.id) + " " + quoted(menu.title));
-    for (const MenuItem& item : menu.items) {
+    for (const commands::MenuItem& item : menu.items) {
         switch (item.kind) {
-            case MenuItem::Kind::Separator:
+            case commands::MenuItem::Kind::Separator:
                 lines.push_back("    -");
                 break;
-            case MenuItem::Kind::Submenu:
+            case commands::MenuItem::Kind::Submenu:
                 lines.push_back("    " + quoted(item.text) + "  submenu " + nameOf(item.submenu));
                 break;
-            case MenuItem::Kind::Command:
+            case commands::MenuItem::Kind::Command:
                 lines.push_back("    " + quoted(item.text) + "  " + nameOf(item.command) +
                                 pictureOf(item.picture));
                 break;
@@ -232,8 +232,8 @@ void addMenu(std::vector<std::string>& lines, const Menu& menu) {
 }
 
 void addClipMenu(std::vector<std::string>& lines) {
-    lines.push_back("menu Clip " + quoted(clipMenuTitle()));
-    for (const ClipMenuItem& item : clipMenuItems())
+    lines.push_back("menu Clip " + quoted(commands::clipMenuTitle()));
+    for (const commands::ClipMenuItem& item : commands::clipMenuItems())
         lines.push_back(item.isSeparator() ? "    -" : "    " + quoted(item.text) + "  " + item.id);
 }
 
@@ -260,24 +260,24 @@ std::string popupBySelectedItem(const FakeDesktop& desktop) {
 
 void addTreePopups(std::vector<std::string>& lines) {
     HandlerProbe probe;
-    probe.outcomeOf([](state::AppState& s) { OnTreeRightButtonUp(s.ports.window); });
+    probe.outcomeOf([](state::AppState& s) { commands::OnTreeRightButtonUp(s.ports.window); });
     lines.push_back("tree, right button released: " + popupByPointer(probe.desktop()));
-    for (Modifiers modifiers : kModifierSets) {
+    for (commands::Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
-            if (!opensTreeMenu(key, modifiers)) continue;
+            if (!commands::opensTreeMenu(key, modifiers)) continue;
             probe.outcomeOf(
-                [&](state::AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
+                [&](state::AppState& s) { commands::OnTreeKey(s.commands, s.ports.window, key, modifiers); });
             lines.push_back("tree, " + keyName(key, modifiers) + ": " +
                             popupBySelectedItem(probe.desktop()));
         }
     }
 }
 
-std::string toolbarStyle(ToolbarStyle style) {
+std::string toolbarStyle(commands::ToolbarStyle style) {
     switch (style) {
-        case ToolbarStyle::Button:
+        case commands::ToolbarStyle::Button:
             return "button";
-        case ToolbarStyle::DropDown:
+        case commands::ToolbarStyle::DropDown:
             return "drop-down";
         default:
             return "separator";
@@ -311,14 +311,14 @@ class KeyProbeWindow : public textentry::TextEntryWindowPort {
 };
 
 void addTextEntryKeys(std::vector<std::string>& lines) {
-    for (Modifiers modifiers : kModifierSets) {
+    for (commands::Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
             KeyProbeWindow window;
             textentry::TextEntrySession session(textentry::TextEntryRequest{}, window);
             session.OnCreated();
-            const bool consumed = session.OnInputKey(key, holds(modifiers, Modifiers::Ctrl),
-                                                     holds(modifiers, Modifiers::Shift),
-                                                     holds(modifiers, Modifiers::Alt));
+            const bool consumed = session.OnInputKey(key, holds(modifiers, commands::Modifiers::Ctrl),
+                                                     holds(modifiers, commands::Modifiers::Shift),
+                                                     holds(modifiers, commands::Modifiers::Alt));
             if (!consumed) continue;
             if (window.reached.ends_with(' ')) window.reached.pop_back();
             lines.push_back("text entry, " + keyName(key, modifiers) + ": " + window.reached);
@@ -349,7 +349,7 @@ std::vector<std::string> iniSectionsAndKeys(const std::string& gbkFile) {
 std::vector<std::string> menuLines() {
     std::vector<std::string> lines;
     for (const auto& entry : kMenuNames)
-        if (const Menu* menu = findMenu(entry.first)) addMenu(lines, *menu);
+        if (const commands::Menu* menu = commands::findMenu(entry.first)) addMenu(lines, *menu);
     addClipMenu(lines);
     addTreePopups(lines);
     return lines;
@@ -358,21 +358,21 @@ std::vector<std::string> menuLines() {
 std::vector<std::string> toolbarLines() {
     HandlerProbe probe;
     std::vector<std::string> lines;
-    const std::vector<ToolbarEntry>& entries = toolbarEntries();
+    const std::vector<commands::ToolbarEntry>& entries = commands::toolbarEntries();
     for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
-        const ToolbarEntry& entry = entries[static_cast<std::size_t>(i)];
+        const commands::ToolbarEntry& entry = entries[static_cast<std::size_t>(i)];
         std::string line = std::to_string(entry.index) + "  " + toolbarStyle(entry.style);
-        if (entry.style == ToolbarStyle::Separator) {
+        if (entry.style == commands::ToolbarStyle::Separator) {
             lines.push_back(line);
             continue;
         }
         line += "  " + quoted(entry.text) + pictureOf(entry.picture);
         line += "  click: " + probe.outcomeOf([i](state::AppState& s) {
-            OnToolbarClick(s.commands, s.ports.window, i);
+            commands::OnToolbarClick(s.commands, s.ports.window, i);
         });
-        if (entry.style == ToolbarStyle::DropDown)
+        if (entry.style == commands::ToolbarStyle::DropDown)
             line += "  drop-down: " + probe.outcomeOf([i](state::AppState& s) {
-                OnToolbarDropDown(s.commands, s.ports.window, i);
+                commands::OnToolbarDropDown(s.commands, s.ports.window, i);
             });
         lines.push_back(line);
     }
@@ -382,13 +382,13 @@ std::vector<std::string> toolbarLines() {
 std::vector<std::string> keyLines() {
     HandlerProbe probe;
     std::vector<std::string> lines;
-    for (Modifiers modifiers : kModifierSets) {
+    for (commands::Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
-            if (opensTreeMenu(key, modifiers)) continue;  // with the menus
+            if (commands::opensTreeMenu(key, modifiers)) continue;  // with the menus
             const std::string outcome = probe.outcomeOf(
-                [&](state::AppState& s) { OnTreeKey(s.commands, s.ports.window, key, modifiers); });
+                [&](state::AppState& s) { commands::OnTreeKey(s.commands, s.ports.window, key, modifiers); });
             if (outcome == "nothing") continue;
-            const bool inEditor = commandForEditorKey(key, modifiers).has_value();
+            const bool inEditor = commands::commandForEditorKey(key, modifiers).has_value();
             lines.push_back("tree, " + keyName(key, modifiers) + ": " + outcome +
                             (inEditor ? "  (also while a name is edited)" : ""));
         }
@@ -403,10 +403,10 @@ std::vector<std::string> settingsLines() {
     Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     state::AppState& state = shell.state();
-    OnSelectionChanged(state.storeSession, state.status);
-    OnTabClicked(state.storeSession, 1);
-    OnFindWindowDestroyed(state.storeSession, state.find);
-    dispatchCommand(state.commands, state::CommandId::ToggleCodeColouring);
+    commands::OnSelectionChanged(state.storeSession, state.status);
+    commands::OnTabClicked(state.storeSession, 1);
+    commands::OnFindWindowDestroyed(state.storeSession, state.find);
+    commands::dispatchCommand(state.commands, state::CommandId::ToggleCodeColouring);
     shell.OnMainWindowDestroying();
     return iniSectionsAndKeys(readFile(state.library.SettingsPath));
 }

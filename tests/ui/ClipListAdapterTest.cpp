@@ -63,7 +63,7 @@ protected:
         record.code = gbk(std::string(utf8Name) + "的代码");
         const int recno = state().library.store.addNode(record);
         state().library.tree.setSelected(state().library.tree.addItem(0, record.name, 1, 1, recno));
-        OnItemDoubleClick(state().storeSession, state().ports.clipList);
+        commands::OnItemDoubleClick(state().storeSession, state().ports.clipList);
     }
 
     void click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -110,7 +110,7 @@ TEST_F(ClipListAdapterTest, ShiftAndCtrlClicksReachTheCore) {
 
 TEST_F(ClipListAdapterTest, CoreSelectionChangesShowInTheList) {
     click(1);
-    setEntrySelection(state().storeSession, state().ports.clipList, 2);
+    commands::setEntrySelection(state().storeSession, state().ports.clipList, 2);
     EXPECT_EQ(listSelection(), (std::vector<bool>{true, false, true, true}));
     EXPECT_EQ(state().clipArea.selection(), listSelection());
 }

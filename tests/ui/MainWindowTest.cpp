@@ -160,12 +160,12 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
         state().commands.registerCommand(static_cast<CommandId>(c),
                                          [&ran, c] { ran.push_back(static_cast<CommandId>(c)); });
     }
-    const tavrine::Menu* file = tavrine::findMenu(tavrine::state::MenuId::File);
-    std::vector<const tavrine::Menu*> menus{file};
+    const tavrine::commands::Menu* file = tavrine::commands::findMenu(tavrine::state::MenuId::File);
+    std::vector<const tavrine::commands::Menu*> menus{file};
     for (size_t m = 0; m < menus.size(); ++m) {
         for (const auto& item : menus[m]->items) {
-            if (item.kind == tavrine::MenuItem::Kind::Submenu) menus.push_back(tavrine::findMenu(item.submenu));
-            if (item.kind != tavrine::MenuItem::Kind::Command) continue;
+            if (item.kind == tavrine::commands::MenuItem::Kind::Submenu) menus.push_back(tavrine::commands::findMenu(item.submenu));
+            if (item.kind != tavrine::commands::MenuItem::Kind::Command) continue;
             auto* action = w.findChild<QAction*>(tavrine::toQString(item.text));
             ASSERT_NE(action, nullptr) << tavrine::text::gbkToUtf8(item.text);
             ran.clear();
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
             EXPECT_EQ(ran, std::vector<CommandId>{item.command}) << tavrine::text::gbkToUtf8(item.text);
         }
     }
-    for (const auto& entry : tavrine::toolbarEntries()) {
+    for (const auto& entry : tavrine::commands::toolbarEntries()) {
         const auto* command = std::get_if<CommandId>(&entry.click);
         if (!command) continue;
         auto* action = w.findChild<QAction*>(QStringLiteral("工具条按钮%1").arg(entry.index));
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     const QModelIndex folder = tree->model()->index(0, 0, tree->model()->index(0, 0));
     tree->collapse(folder);
     state().library.tree.setSelected(0);
-    tavrine::dispatchCommand(state().commands,
+    tavrine::commands::dispatchCommand(state().commands,
                              CommandId::GoToLast);  // the snippet inside the folder
     EXPECT_EQ(state().library.tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
