@@ -54,7 +54,7 @@ Figures typeInto(state::AppState& state, std::string text, int keys) {
 void measure(const char* name, const std::string& snippet, int keys) {
     testing::TempDir dir;
     testing::FakeDesktop desktop;
-    Shell shell(dir.path().string(), desktop.ports());
+    app::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     state::AppState& state = shell.state();
     commands::CreateNode(state.storeSession, 2);

@@ -152,7 +152,7 @@ void runScale(const fs::path& root, int scale) {
                fs::create_directories(dir / "program");
                state::Ports ports = desktop.ports();
                ports.exchange = &port;
-               Shell shell((dir / "program").string(), ports);
+               app::Shell shell((dir / "program").string(), ports);
                shell.OnMainWindowCreated();
                return measure([&] {
                    commands::ImportDirectory(shell.state().storeSession, shell.state().status,

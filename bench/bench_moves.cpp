@@ -21,7 +21,7 @@ void run(size_t codeBytes) {
     const auto dir = bench::freshDirectory("tavrine-bench-moves-" + std::to_string(codeBytes));
     testing::FakeDesktop desktop;
     {
-        Shell shell(dir.string(), desktop.ports());
+        app::Shell shell(dir.string(), desktop.ports());
         shell.OnMainWindowCreated();
         state::AppState& state = shell.state();
         const int x = bench::buildBranchTree(state, codeBytes);

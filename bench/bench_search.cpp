@@ -88,7 +88,7 @@ double searchMilliseconds(state::AppState& state, const Case& c) {
 void searchBacktracking() {
     tavrine::testing::TempDir dir;
     tavrine::testing::FakeDesktop desktop;
-    tavrine::Shell shell(dir.path().string(), desktop.ports());
+    tavrine::app::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     state::AppState& state = shell.state();
     const std::string line = std::string(98, 'a') + "\r\n";
@@ -124,7 +124,7 @@ void searchBacktracking() {
 int main() {
     tavrine::testing::TempDir dir;
     tavrine::testing::FakeDesktop desktop;
-    tavrine::Shell shell(dir.path().string(), desktop.ports());
+    tavrine::app::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     state::AppState& state = shell.state();
     buildStore(state);

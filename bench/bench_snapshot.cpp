@@ -17,7 +17,7 @@ int main() {
     const auto dir = bench::freshDirectory("tavrine-bench-snapshot");
     testing::FakeDesktop desktop;
     {
-        Shell shell(dir.string(), desktop.ports());
+        app::Shell shell(dir.string(), desktop.ports());
         shell.OnMainWindowCreated();
         state::AppState& state = shell.state();
         bench::buildBranchTree(state, 200);

@@ -28,7 +28,7 @@ int main() {
     const auto dir = bench::freshDirectory("tavrine-bench-undo");
     testing::FakeDesktop desktop;
     {
-        Shell shell(dir.string(), desktop.ports());
+        app::Shell shell(dir.string(), desktop.ports());
         shell.OnMainWindowCreated();
         state::AppState& state = shell.state();
         const int x = bench::buildBranchTree(state, 200);

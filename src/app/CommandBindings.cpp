@@ -15,7 +15,7 @@
 #include "commands/RemarkCommands.h"
 #include "commands/UndoCommands.h"
 
-namespace tavrine {
+namespace tavrine::app {
 namespace {
 
 // Runs `command` on the groups it takes, handed over here once.
@@ -125,4 +125,4 @@ void bindCommands(state::AppState& state, LayoutState& layout) {
     bindWindowCommands(state, layout);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::app

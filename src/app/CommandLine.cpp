@@ -7,7 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Version.h"
 
-namespace tavrine {
+namespace tavrine::app {
 namespace {
 
 constexpr int kUsageExitCode = 2;
@@ -85,4 +85,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return runWithStore(stores);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::app

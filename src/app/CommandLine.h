@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace tavrine {
+namespace tavrine::app {
 
 // What the command line asks for: run the window on a library, or print a text and end.
 struct CommandLine {
@@ -19,4 +19,4 @@ struct CommandLine {
 // Reads the arguments that follow the program's name.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-}  // namespace tavrine
+}  // namespace tavrine::app

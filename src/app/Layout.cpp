@@ -9,7 +9,7 @@
 #include "platform/SettingsFile.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::app {
 namespace {
 
 constexpr double kEpsilon = 1e-7;
@@ -162,4 +162,4 @@ void ToggleKeepOnTop(LayoutState& state, state::MainWindowPort& window) {
     window.setToolbarButtonPressed(LayoutState::kKeepOnTopButton, state.keepOnTopChecked);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::app

@@ -2,11 +2,11 @@
 
 #include "state/Ports.h"
 
-namespace tavrine {
-
-namespace platform {
+namespace tavrine::platform {
 class SettingsFile;
 }
+
+namespace tavrine::app {
 
 // The layout state of the main window: the check marks of the three layout menu items (the
 // state while the program runs) and the splitter bar's left edge, which is the tree's width.
@@ -52,4 +52,4 @@ void ToggleToolbar(LayoutState& state, state::MainWindowPort& window);
 void ToggleStatusBar(LayoutState& state, state::MainWindowPort& window);
 void ToggleKeepOnTop(LayoutState& state, state::MainWindowPort& window);
 
-}  // namespace tavrine
+}  // namespace tavrine::app

@@ -10,7 +10,7 @@
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::app {
 namespace {
 
 // The path is the file system's UTF-8 and is converted with the message, shown in GBK.
@@ -208,4 +208,4 @@ void ExitCommand(state::MainWindowPort& window) {
     window.destroyWindow();
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::app

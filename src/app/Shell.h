@@ -7,7 +7,7 @@
 #include "state/AppState.h"
 #include "store/Snapshots.h"
 
-namespace tavrine {
+namespace tavrine::app {
 
 // The life of the main window: what runs when it has been created and when it is about to be
 // destroyed. Owns the global state and registers the commands of every module. It is made before
@@ -53,4 +53,4 @@ void AboutCommand(platform::MessagePort& messages);
 // Destroys the main window at once; its will-be-destroyed handler ends the program.
 void ExitCommand(state::MainWindowPort& window);
 
-}  // namespace tavrine
+}  // namespace tavrine::app

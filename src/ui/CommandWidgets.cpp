@@ -108,7 +108,7 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& comma
         auto* action = new QAction(pictureOf(pictures, entry.picture), tavrine::toQString(entry.text), toolbar);
         action->setObjectName(QStringLiteral("工具条按钮%1").arg(index));
         action->setToolTip(tavrine::toQString(entry.text));
-        if (index == tavrine::LayoutState::kKeepOnTopButton) action->setCheckable(true);
+        if (index == tavrine::app::LayoutState::kKeepOnTopButton) action->setCheckable(true);
         QObject::connect(action, &QAction::triggered, toolbar,
                          [&commands, &window, index, action, beforeCommand] {
                              if (action->isCheckable()) action->setChecked(!action->isChecked());

@@ -52,17 +52,17 @@ void keepSelectionVisible(QWidget& edit) {
 }
 }  // namespace
 
-MainWindow::MainWindow(tavrine::Shell& shell, tavrine::ui::QtDesktop& desktop, QWidget* parent)
+MainWindow::MainWindow(tavrine::app::Shell& shell, tavrine::ui::QtDesktop& desktop, QWidget* parent)
     : QWidget(parent), m_shell(shell), m_desktop(desktop) {
     setWindowTitle(QStringLiteral("Tavrine 1.3"));
-    const tavrine::platform::Rect design = tavrine::LayoutState::kDesignRect;
+    const tavrine::platform::Rect design = tavrine::app::LayoutState::kDesignRect;
     setGeometry(design.left, design.top, design.width, design.height);
     createControls();
     createCommands();
     connectTree();
     m_desktop.attachWindow(*this, m_controls, m_shell.state());
     m_shell.OnMainWindowCreated();
-    tavrine::ApplyLayout(m_shell.layout(), m_desktop.window());
+    tavrine::app::ApplyLayout(m_shell.layout(), m_desktop.window());
     // When the session ends (logging off on Windows), the toolkit quits the application without
     // closing its windows and the process is ended soon after: the window closes first, so the
     // close routine runs as for the close box.
@@ -90,7 +90,7 @@ void MainWindow::createControls() {
     m_controls.splitter = new SplitterBar(this);
     connect(m_controls.splitter, &SplitterBar::dragged, this,
             [&layout = m_shell.layout(), &port = m_desktop.window()](int left) {
-                tavrine::OnSplitterDragged(layout, port, left);
+                tavrine::app::OnSplitterDragged(layout, port, left);
             });
 
     m_controls.tabs = new QTabWidget(this);
@@ -209,7 +209,7 @@ void MainWindow::onUserEditedText() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    tavrine::ApplyLayout(m_shell.layout(), m_desktop.window());
+    tavrine::app::ApplyLayout(m_shell.layout(), m_desktop.window());
 }
 
 void MainWindow::onTabBarPressed(const QMouseEvent* event) {

@@ -19,10 +19,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
   public:
     // The window over `shell`'s state, served by `desktop`; both outlive it.
-    MainWindow(tavrine::Shell& shell, tavrine::ui::QtDesktop& desktop, QWidget* parent = nullptr);
+    MainWindow(tavrine::app::Shell& shell, tavrine::ui::QtDesktop& desktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    tavrine::Shell& shell() { return m_shell; }
+    tavrine::app::Shell& shell() { return m_shell; }
     const std::vector<QIcon>& pictures() const { return m_desktop.window().pictures(); }
 
   protected:
@@ -40,7 +40,7 @@ class MainWindow : public QWidget {
     void onTabBarPressed(const QMouseEvent* event);
     void onUserEditedText();
 
-    tavrine::Shell& m_shell;
+    tavrine::app::Shell& m_shell;
     tavrine::ui::QtDesktop& m_desktop;
     tavrine::ui::MainWindowControls m_controls;
     bool m_destroyed = false;

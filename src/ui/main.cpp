@@ -18,7 +18,7 @@
 namespace {
 
 // The library the command line names, else the usual one for where the program lives.
-tavrine::platform::LibraryFiles chosenLibrary(const tavrine::CommandLine& command) {
+tavrine::platform::LibraryFiles chosenLibrary(const tavrine::app::CommandLine& command) {
     if (!command.storePath.empty()) return tavrine::platform::libraryOfStore(command.storePath);
     return tavrine::platform::defaultLibrary(QCoreApplication::applicationDirPath().toStdString(),
                                    tavrine::platform::processEnvironment(), tavrine::platform::currentPlatform());
@@ -40,8 +40,8 @@ static void nameAfterTheDesktopEntry(QApplication& app) {
 int main(int argc, char** argv) {
     // Read before the window toolkit starts, so --help and a mistyped option work without a
     // display; the toolkit then gets no arguments of its own to take.
-    const tavrine::CommandLine command =
-        tavrine::parseCommandLine(tavrine::platform::programArguments(argc, argv));
+    const tavrine::app::CommandLine command =
+        tavrine::app::parseCommandLine(tavrine::platform::programArguments(argc, argv));
     if (!command.runWindow) {
         std::fputs(command.reply.c_str(), command.exitCode == 0 ? stdout : stderr);
         return command.exitCode;
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     // window and its controls, which observe the state, before the shell that owns the state, and
     // that before the desktop's ports, which it calls.
     tavrine::ui::QtDesktop desktop;
-    tavrine::Shell shell(chosenLibrary(command), desktop.ports());
+    tavrine::app::Shell shell(chosenLibrary(command), desktop.ports());
     MainWindow window(shell, desktop);
     OrderlyEnd orderlyEnd(window);
     window.show();

@@ -21,7 +21,7 @@ struct RunCase {
 class CommandLineRuns : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(CommandLineRuns, OpensTheNamedStoreOrTheUsualOne) {
-    const CommandLine command = parseCommandLine(GetParam().arguments);
+    const app::CommandLine command = app::parseCommandLine(GetParam().arguments);
     EXPECT_TRUE(command.runWindow);
     EXPECT_EQ(command.storePath, GetParam().storePath);
     EXPECT_EQ(command.exitCode, 0);
@@ -37,13 +37,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, HelpAndVersionPrintOnStandardOutputAndEndTheProgram) {
     for (const char* help : {"--help", "-h"}) {
-        const CommandLine command = parseCommandLine({"work.edb", help});
+        const app::CommandLine command = app::parseCommandLine({"work.edb", help});
         EXPECT_FALSE(command.runWindow);
         EXPECT_EQ(command.exitCode, 0);
         EXPECT_TRUE(command.reply.starts_with("用法：tavrine")) << command.reply;
         EXPECT_NE(command.reply.find("--store"), std::string::npos);
     }
-    const CommandLine version = parseCommandLine({"--version"});
+    const app::CommandLine version = app::parseCommandLine({"--version"});
     EXPECT_FALSE(version.runWindow);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.reply, "Tavrine 1.3\n");
@@ -57,7 +57,7 @@ struct ErrorCase {
 class CommandLineErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CommandLineErrors, GiveOneClearLineAndAUsageExitCode) {
-    const CommandLine command = parseCommandLine(GetParam().arguments);
+    const app::CommandLine command = app::parseCommandLine(GetParam().arguments);
     EXPECT_FALSE(command.runWindow);
     EXPECT_EQ(command.exitCode, 2);
     EXPECT_EQ(std::count(command.reply.begin(), command.reply.end(), '\n'), 1) << command.reply;
@@ -89,7 +89,7 @@ TEST(CommandLine, AStoreThatIsNoRegularFileIsRefusedByItsFullName) {
     for (const std::string& path : others) {
         for (const std::vector<std::string>& arguments :
              {std::vector<std::string>{"--store", path}, std::vector<std::string>{path}}) {
-            const CommandLine command = parseCommandLine(arguments);
+            const app::CommandLine command = app::parseCommandLine(arguments);
             EXPECT_FALSE(command.runWindow) << path;
             EXPECT_EQ(command.exitCode, 2);
             EXPECT_NE(command.reply.find("“" + platform::libraryOfStore(path).store + "”不是普通文件"),
@@ -100,8 +100,8 @@ TEST(CommandLine, AStoreThatIsNoRegularFileIsRefusedByItsFullName) {
     }
     // A regular file and a name that is not there yet open as before.
     testing::writeFile(dir.file("work.edb"), "");
-    EXPECT_TRUE(parseCommandLine({dir.file("work.edb")}).runWindow);
-    EXPECT_TRUE(parseCommandLine({dir.file("new.edb")}).runWindow);
+    EXPECT_TRUE(app::parseCommandLine({dir.file("work.edb")}).runWindow);
+    EXPECT_TRUE(app::parseCommandLine({dir.file("new.edb")}).runWindow);
 }
 
 }  // namespace

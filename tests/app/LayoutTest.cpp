@@ -17,7 +17,7 @@ namespace {
 using testing::FakeDesktop;
 using testing::gbk;
 
-constexpr platform::Rect kDesign = LayoutState::kDesignRect;
+constexpr platform::Rect kDesign = app::LayoutState::kDesignRect;
 constexpr platform::Rect kSaved{10, 20, 800, 600};
 const char* const kSavedRect = "左边=10\r\n顶边=20\r\n宽度=800\r\n高度=600\r\n";
 
@@ -85,10 +85,10 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         }
         FakeDesktop desktop;
         desktop.ctrlHeld = c.ctrl;
-        Shell shell(dir.path().string(), desktop.ports());
+        app::Shell shell(dir.path().string(), desktop.ports());
         state::AppState& s = shell.state();
         shell.OnMainWindowCreated();
-        ApplyLayout(shell.layout(), desktop);  // the window's size event
+        app::ApplyLayout(shell.layout(), desktop);  // the window's size event
         EXPECT_EQ(desktop.currentTab, hasFile ? 1 : 0);
         EXPECT_EQ(s.library.tree.selected(), hasFile ? 1 : 0);
         EXPECT_EQ(desktop.toolbarVisible, c.toolbar);
@@ -135,11 +135,11 @@ TEST(Layout, ApplyLayoutPlacesTheControlsFromTheClientSize) {
         FakeDesktop desktop;
         desktop.width = 540;
         desktop.height = 300;
-        LayoutState state;
+        app::LayoutState state;
         state.toolbarChecked = c.toolbar;
         state.statusBarChecked = c.statusBar;
         state.splitterLeft = c.splitter;
-        ApplyLayout(state, desktop);
+        app::ApplyLayout(state, desktop);
         EXPECT_EQ(desktop.layout.splitter, c.expected.splitter);
         EXPECT_EQ(desktop.layout.tree, c.expected.tree);
         EXPECT_EQ(desktop.layout.tabs, c.expected.tabs);
@@ -149,17 +149,17 @@ TEST(Layout, ApplyLayoutPlacesTheControlsFromTheClientSize) {
 
 TEST(Layout, TogglesFlipTheCheckMarkAndFollowIt) {
     FakeDesktop desktop;
-    LayoutState state;
-    ToggleToolbar(state, desktop);
+    app::LayoutState state;
+    app::ToggleToolbar(state, desktop);
     EXPECT_FALSE(state.toolbarChecked || desktop.toolbarVisible || desktop.menuChecked[0]);
     EXPECT_EQ(desktop.layout.tree.top, 0);
-    ToggleStatusBar(state, desktop);
+    app::ToggleStatusBar(state, desktop);
     EXPECT_FALSE(state.statusBarChecked || desktop.statusBarVisible || desktop.menuChecked[1]);
     EXPECT_EQ(desktop.layout.tree.height, desktop.height);
-    ToggleKeepOnTop(state, desktop);
+    app::ToggleKeepOnTop(state, desktop);
     EXPECT_TRUE(state.keepOnTopChecked && desktop.onTop && desktop.menuChecked[2] && desktop.keepOnTopPressed);
     EXPECT_EQ(desktop.pressedButton, 25);
-    ToggleKeepOnTop(state, desktop);
+    app::ToggleKeepOnTop(state, desktop);
     EXPECT_FALSE(state.keepOnTopChecked || desktop.onTop || desktop.keepOnTopPressed);
 }
 
@@ -173,8 +173,8 @@ TEST(Layout, ThePagesKeepAUsableWidthBesideTheSplitter) {
                              Drop{550, 310}, Drop{INT_MAX, 310}, Drop{INT_MIN, 0}}) {
         SCOPED_TRACE(drop.position);
         FakeDesktop desktop;  // 552 wide
-        LayoutState state;
-        OnSplitterDragged(state, desktop, drop.position);
+        app::LayoutState state;
+        app::OnSplitterDragged(state, desktop, drop.position);
         EXPECT_EQ(desktop.layout.tree.width, drop.treeWidth);
         EXPECT_EQ(desktop.layout.splitter.left, drop.treeWidth);
         EXPECT_EQ(state.splitterLeft, drop.treeWidth);
@@ -185,9 +185,9 @@ TEST(Layout, ThePagesKeepAUsableWidthBesideTheSplitter) {
         SCOPED_TRACE(clientWidth);
         FakeDesktop desktop;
         desktop.width = clientWidth;
-        LayoutState state;
+        app::LayoutState state;
         state.splitterLeft = INT_MAX;
-        ApplyLayout(state, desktop);
+        app::ApplyLayout(state, desktop);
         const int treeWidth = std::max(0, clientWidth - 242);
         EXPECT_EQ(desktop.layout.tree.width, treeWidth);
         EXPECT_EQ(desktop.layout.tabs.left, treeWidth + 2);
@@ -217,21 +217,21 @@ TEST(Layout, AStoredSplitterBeyondTheWindowLeavesThePagesTheirWidth) {
         testing::writeFile(dir.file("Tavrine.ini"), gbk(std::string("[布局]\r\n分隔条左边=") + c.stored +
                                                         "\r\n宽度=800\r\n高度=500\r\n"));
         FakeDesktop desktop;
-        Shell shell(dir.path().string(), desktop.ports());
+        app::Shell shell(dir.path().string(), desktop.ports());
         state::AppState& s = shell.state();
         shell.OnMainWindowCreated();
         desktop.width = desktop.rect.width;  // the window's size event
         desktop.height = desktop.rect.height;
-        ApplyLayout(shell.layout(), desktop);
+        app::ApplyLayout(shell.layout(), desktop);
         EXPECT_EQ(desktop.layout.tree.width, c.atStart);
         EXPECT_EQ(desktop.layout.tabs.left, c.atStart + 2);
         EXPECT_EQ(desktop.layout.tabs.width, 800 - c.atStart - 2);
         // A window that is still to grow, maximized say, gets the stored width as far as it fits.
         desktop.width = 1000;
-        ApplyLayout(shell.layout(), desktop);
+        app::ApplyLayout(shell.layout(), desktop);
         EXPECT_EQ(desktop.layout.tree.width, c.at1000);
         desktop.width = 700;
-        ApplyLayout(shell.layout(), desktop);
+        app::ApplyLayout(shell.layout(), desktop);
         EXPECT_EQ(desktop.layout.tree.width, c.at700);
         shell.OnMainWindowDestroying();
         EXPECT_EQ(s.library.settings.read(gbk("布局"), gbk("分隔条左边")), std::to_string(c.at700));

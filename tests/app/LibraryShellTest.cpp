@@ -40,7 +40,7 @@ TEST(Library, AStoreOfAnyNameKeepsItsOwnSettingsAndPageFileBesideIt) {
     ASSERT_TRUE(TreeNotation::writeStore(toUtf8(second / "second.edb"), "@+(B)"));
     FakeDesktop desktop;
     {
-        Shell shell(platform::libraryOfStore(toUtf8(first / toPath("工作.edb"))), desktop.ports());
+        app::Shell shell(platform::libraryOfStore(toUtf8(first / toPath("工作.edb"))), desktop.ports());
         shell.OnMainWindowCreated();
         EXPECT_TRUE(desktop.messages.empty());
         EXPECT_TRUE(shell.state().library.store.isOpen());
@@ -51,7 +51,7 @@ TEST(Library, AStoreOfAnyNameKeepsItsOwnSettingsAndPageFileBesideIt) {
     EXPECT_TRUE(fs::exists(first / "Tavrine.ini"));
     EXPECT_FALSE(fs::exists(first / "Tavrine.edb"));
 
-    Shell other(platform::libraryOfStore(toUtf8(second / "second.edb")), desktop.ports());
+    app::Shell other(platform::libraryOfStore(toUtf8(second / "second.edb")), desktop.ports());
     other.OnMainWindowCreated();
     EXPECT_EQ(TreeNotation::print(other.state().library.tree), "@+(B)");
     EXPECT_EQ(other.state().library.SettingsPath, toUtf8(second / "Tavrine.ini"));
@@ -64,7 +64,7 @@ TEST(Library, AStoreThatCannotBeOpenedIsNamedByItsFullPathInTheMessage) {
     testing::writeFile(toUtf8(full), "[not a store]\r\nname=value\r\n");
     WorkingDirectory inside(dir.path());
     FakeDesktop desktop;
-    Shell shell(platform::libraryOfStore("代码库/坏.edb"), desktop.ports());
+    app::Shell shell(platform::libraryOfStore("代码库/坏.edb"), desktop.ports());
     shell.OnMainWindowCreated();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text,
@@ -84,7 +84,7 @@ TEST(Library, AStoreLeftBesideTheProgramIsNamedWithTheCommandThatOpensIt) {
     fs::create_directories(toPath(dir.file("data")));
     files.storeLeftBehind = old;
     FakeDesktop desktop;
-    Shell shell(files, desktop.ports());
+    app::Shell shell(files, desktop.ports());
     shell.OnMainWindowCreated();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text,

@@ -24,7 +24,7 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
     testing::TempDir dir;
     FakeDesktop desktop;
     {
-        Shell shell(dir.path().string(), desktop.ports());
+        app::Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
         state::AppState& s = shell.state();
         EXPECT_TRUE(desktop.messages.empty());
@@ -46,7 +46,7 @@ TEST(Shell, FirstRunCreatesStoreShowsRootAndShutsDownCleanly) {
 TEST(Shell, AStoreThatCannotBeCreatedIsReportedAndTheWindowRunsWithoutOne) {
     testing::TempDir dir;
     FakeDesktop desktop;
-    Shell shell(dir.file("no such directory"), desktop.ports());
+    app::Shell shell(dir.file("no such directory"), desktop.ports());
     shell.OnMainWindowCreated();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, gbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
@@ -73,7 +73,7 @@ TEST(Shell, AnInstanceWithoutTheStoreLeavesThePageFileAlone) {
         SCOPED_TRACE(c.what);
         testing::TempDir dir;
         FakeDesktop firstDesktop;
-        std::optional<Shell> first;
+        std::optional<app::Shell> first;
         if (c.heldByAnother) {
             ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), "@+(A)"));
             first.emplace(dir.path().string(), firstDesktop.ports());
@@ -88,7 +88,7 @@ TEST(Shell, AnInstanceWithoutTheStoreLeavesThePageFileAlone) {
         ASSERT_FALSE(page.empty());
 
         FakeDesktop desktop;
-        Shell second(dir.path().string(), desktop.ports());
+        app::Shell second(dir.path().string(), desktop.ports());
         second.OnMainWindowCreated();
         ASSERT_EQ(desktop.messages.size(), 1u);
         EXPECT_FALSE(second.state().library.store.isOpen());
@@ -132,7 +132,7 @@ TEST(Shell, StartsUpInOrder) {
         prepare(dir, "@+(A)");
         FakeDesktop desktop;
         desktop.ctrlHeld = ctrl;
-        Shell shell(dir.path().string(), desktop.ports());
+        app::Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
         // Store first (the selection shows A's code), status pictures, tab page, selection, layout.
         std::vector<std::string> expected = {"showStatusPart", "setCurrentTab", "showStatusPart", "showCodeText",
@@ -156,7 +156,7 @@ TEST(Shell, ShutsDownInOrderAndKeepsTheLastEdit) {
     prepare(dir, "@+(A,B,C)");
     FakeDesktop desktop;
     {
-        Shell shell(dir.path().string(), desktop.ports());
+        app::Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
         state::AppState& s = shell.state();
         s.library.tree.setSelected(2);  // B
@@ -188,7 +188,7 @@ TEST(Shell, TheExitCompactsAStoreThatIsMostlyFreePages) {
     testing::TempDir dir;
     FakeDesktop desktop;
     {
-        Shell shell(dir.path().string(), desktop.ports());
+        app::Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
         store::RecordFile& records = shell.state().library.store.records();
         store::RecordFile::Transaction bulk(records);
@@ -207,9 +207,9 @@ TEST(Shell, TheExitCompactsAStoreThatIsMostlyFreePages) {
 TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
     testing::TempDir dir;
     FakeDesktop desktop;
-    Shell shell(dir.path().string(), desktop.ports());
+    app::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
-    AboutCommand(shell.state().ports.messages);
+    app::AboutCommand(shell.state().ports.messages);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0].text, state::AboutText());
     EXPECT_EQ(desktop.messages[0].buttons, platform::MessageButtons::Ok);
@@ -218,7 +218,7 @@ TEST(Shell, AboutShowsTheTextWithoutIconAndExitDestroysTheWindow) {
         "本工具是专为管理易语言代码而编写的，适用于易语言代码的收集、整理，并提供模拟易语言IDE环境显示代码的功能。\r\n\r\n");
     EXPECT_EQ(state::AboutText().substr(0, description.size()), description);
     EXPECT_FALSE(desktop.destroyed);
-    ExitCommand(shell.state().ports.window);
+    app::ExitCommand(shell.state().ports.window);
     EXPECT_TRUE(desktop.destroyed);
     EXPECT_EQ(desktop.messages.size(), 1u);  // no question asked
 }

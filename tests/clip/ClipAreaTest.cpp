@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         state::Ports ports = m_desktop.ports();
         ports.clipList = &m_desktop;
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), ports);
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(), ports);
         m_shell->OnMainWindowCreated();
     }
 
@@ -84,7 +84,7 @@ protected:
 
     testing::TempDir m_dir;
     FakeDesktop m_desktop;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
 };
 
 const std::string& branchQuestion() {

@@ -21,7 +21,7 @@ class ClipboardCommandsTest : public ::testing::Test {
     void SetUp() override { start(); }
 
     void start() {
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
     }
     void restart() {
@@ -42,7 +42,7 @@ class ClipboardCommandsTest : public ::testing::Test {
 
     testing::TempDir m_dir;
     testing::FakeDesktop m_desktop;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
 };
 
 TEST_F(ClipboardCommandsTest, CopyCodePutsTheWholeTextPageOnTheClipboard) {

@@ -42,7 +42,7 @@ TEST(CodeColouring, IsReadAtStartUp) {
         desktop.codeColouring = !c.on;
         desktop.menuChecked[kColouringItem] = !c.on;
         desktop.ctrlHeld = c.ctrl;
-        Shell shell(dir.path().string(), desktop.ports());
+        app::Shell shell(dir.path().string(), desktop.ports());
         shell.OnMainWindowCreated();
         EXPECT_EQ(shell.state().textPage.codeColouring, c.on);
         EXPECT_EQ(desktop.codeColouring, c.on);
@@ -53,7 +53,7 @@ TEST(CodeColouring, IsReadAtStartUp) {
 TEST(CodeColouring, TheMenuItemTurnsItOverAndTheSettingsFileKeepsIt) {
     testing::TempDir dir;
     FakeDesktop desktop;
-    Shell shell(dir.path().string(), desktop.ports());
+    app::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     const std::string codeShown = desktop.codeText;
     const commands::Menu* file = commands::findMenu(state::MenuId::File);
@@ -68,7 +68,7 @@ TEST(CodeColouring, TheMenuItemTurnsItOverAndTheSettingsFileKeepsIt) {
     EXPECT_EQ(desktop.codeText, codeShown);  // colouring changes nothing of the text
 
     FakeDesktop again;
-    Shell restarted(dir.path().string(), again.ports());
+    app::Shell restarted(dir.path().string(), again.ports());
     restarted.OnMainWindowCreated();
     EXPECT_FALSE(again.codeColouring);
 }

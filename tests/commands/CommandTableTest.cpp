@@ -211,7 +211,7 @@ TEST(CommandTable, ToolbarHas32EntriesNumberedInOrder) {
     }
     EXPECT_EQ(separators, (std::vector<int>{8, 10, 14, 17, 22, 26, 29}));
     EXPECT_EQ(entries[25].text, gbk("保持前端"));  // the button whose pressed state the layout sets
-    EXPECT_EQ(LayoutState::kKeepOnTopButton, 25);
+    EXPECT_EQ(app::LayoutState::kKeepOnTopButton, 25);
 }
 
 TEST(CommandTable, ToolbarCopiesTheClipAreaWhileTheMenuCopiesTheTextPage) {

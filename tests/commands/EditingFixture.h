@@ -100,14 +100,14 @@ class EditingFixture : public ::testing::Test {
     FakeDesktop m_desktop;
     // The export and import dialogs the program starts with (none: the desktop offers none).
     exchange::ExchangePort* m_exchange = nullptr;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
 
   private:
     void launch() {
         m_shell.reset();
         state::Ports ports = m_desktop.ports();
         ports.exchange = m_exchange;
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), ports);
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(), ports);
         m_shell->OnMainWindowCreated();
     }
 };

@@ -18,7 +18,7 @@ class MoveFixture {
   public:
     // Builds the tree and selects `selected` (−1: nothing), which shows that node.
     void start(const std::string& notation, int selected) {
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(), desktop.ports());
         m_shell->OnMainWindowCreated();
         ASSERT_TRUE(TreeNotation::fillStore(state().library.store, state().library.tree, notation))
             << notation;
@@ -28,7 +28,7 @@ class MoveFixture {
     // Shuts the shell down and starts a new one on the same directory.
     void restart() {
         m_shell->OnMainWindowDestroying();
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), desktop.ports());
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(), desktop.ports());
         m_shell->OnMainWindowCreated();
     }
     state::AppState& state() { return m_shell->state(); }
@@ -58,7 +58,7 @@ class MoveFixture {
 
   private:
     TempDir m_dir;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
 };
 
 }  // namespace tavrine::testing

@@ -270,7 +270,7 @@ TEST_F(SelectionDisplay, ShutDownDeletesOnlyAPageFileThisInstanceWrote) {
     start("A");
     select("A");
     FakeDesktop secondDesktop;
-    Shell second(platform::toUtf8(m_dir.path()), secondDesktop.ports());
+    app::Shell second(platform::toUtf8(m_dir.path()), secondDesktop.ports());
     second.OnMainWindowCreated();  // the store is taken: it runs without one, showing the root
     ASSERT_FALSE(second.state().library.store.isOpen());
     commands::OnUserEditedText(state().storeSession, textOfSize("latestMark", 100));

@@ -29,7 +29,7 @@ const char* const kNothingFound = "查找完毕，没有发现目标！程序将
 class FindTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
         ASSERT_TRUE(testing::TreeNotation::fillStore(
             state().library.store, state().library.tree,
@@ -41,7 +41,7 @@ protected:
 
     testing::TempDir m_dir;
     testing::FakeDesktop m_desktop;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
 };
 
 struct FindCase {
@@ -357,7 +357,7 @@ TEST(FindSettingsAtStart, ShellLoadsThemAfterTheSelection) {
         seed.find.settings = {1, 2, "x+", false, true, false, true};
         commands::saveFindSettings(seed.find, seed.library.settings);
     }
-    Shell shell(dir.path().string(), desktop.ports());
+    app::Shell shell(dir.path().string(), desktop.ports());
     shell.OnMainWindowCreated();
     const search::FindSettings& f = shell.state().find.settings;
     EXPECT_EQ(f.target, 1);

@@ -39,7 +39,7 @@ struct HitCase {
 class FindHitTest : public ::testing::TestWithParam<HitCase> {
   protected:
     void SetUp() override {
-        m_shell = std::make_unique<Shell>(m_dir.path().string(), m_desktop.ports());
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
         ASSERT_TRUE(testing::TreeNotation::fillStore(
             state().library.store, state().library.tree,
@@ -50,7 +50,7 @@ class FindHitTest : public ::testing::TestWithParam<HitCase> {
 
     testing::TempDir m_dir;
     testing::FakeDesktop m_desktop;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
 };
 
 TEST_P(FindHitTest, TheTextPageSelectsTheFirstMatchInTheCode) {

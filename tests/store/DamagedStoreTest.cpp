@@ -245,7 +245,7 @@ void expectShellRunsWithoutTheStore(const std::string& dir, const std::string& p
     FakeDesktop desktop;
     {
         testing::RecordingLog log;
-        Shell shell(dir, desktop.ports());
+        app::Shell shell(dir, desktop.ports());
         shell.OnMainWindowCreated();
         // The message speaks in general words; the log says which file and why.
         ASSERT_EQ(log.entries.size(), 1u);

@@ -312,7 +312,7 @@ class Recovery : public ::testing::Test {
         m_desktop.messages.clear();
     }
     void start() {
-        m_shell = std::make_unique<Shell>(platform::toUtf8(m_dir.path()), m_desktop.ports());
+        m_shell = std::make_unique<app::Shell>(platform::toUtf8(m_dir.path()), m_desktop.ports());
         m_shell->OnMainWindowCreated();
     }
     std::vector<std::string> damagedCopies() {
@@ -325,7 +325,7 @@ class Recovery : public ::testing::Test {
 
     testing::TempDir m_dir;
     FakeDesktop m_desktop;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
 };
 
 TEST_F(Recovery, YesPutsTheSnapshotInPlaceAndKeepsTheDamagedFile) {
@@ -428,7 +428,7 @@ TEST_P(UntakenSnapshot, SaysWhyInStatusPartTwo) {
     ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), "A"));
     const std::string backups = store::snapshotDirectory(dir.file("Tavrine.edb"));
     GetParam().prepare(backups);
-    Shell shell(platform::toUtf8(dir.path()), desktop.ports());
+    app::Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     shell.OnMainWindowShown();
     testing::RecordingLog log;
@@ -467,7 +467,7 @@ TEST(UntakenSnapshot, AGoodOneLeavesStatusPartTwoToTheSelection) {
     testing::TempDir dir;
     FakeDesktop desktop;
     ASSERT_TRUE(TreeNotation::writeStore(dir.file("Tavrine.edb"), "A"));
-    Shell shell(platform::toUtf8(dir.path()), desktop.ports());
+    app::Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     const std::string before = shell.state().status.parts[2].text;
     shell.OnMainWindowShown();

@@ -65,7 +65,7 @@ public:
     int width = 552, height = 387, toolbar = 28, statusBar = 22;
     bool toolbarVisible = true, statusBarVisible = true, onTop = false;
     state::ControlLayout layout;
-    platform::Rect rect = LayoutState::kDesignRect;
+    platform::Rect rect = app::LayoutState::kDesignRect;
     state::WindowState state = state::WindowState::Normal;
     bool menuChecked[4] = {true, true, false, true};
     bool keepOnTopPressed = false;

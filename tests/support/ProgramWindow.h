@@ -16,7 +16,7 @@ struct ProgramWindow {
         : shell(directory.string(), desktop.ports()), window(shell, desktop) {}
 
     ui::QtDesktop desktop;
-    Shell shell;
+    app::Shell shell;
     MainWindow window;
 };
 

@@ -400,7 +400,7 @@ std::vector<std::string> keyLines() {
 std::vector<std::string> settingsLines() {
     TempDir dir;
     FakeDesktop desktop;
-    Shell shell(platform::toUtf8(dir.path()), desktop.ports());
+    app::Shell shell(platform::toUtf8(dir.path()), desktop.ports());
     shell.OnMainWindowCreated();
     state::AppState& state = shell.state();
     commands::OnSelectionChanged(state.storeSession, state.status);

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         state::Ports ports = m_desktop.ports();
         m_shell =
-            std::make_unique<Shell>(m_dir.path().string(), state::Ports{.messages = ports.messages,
+            std::make_unique<app::Shell>(m_dir.path().string(), state::Ports{.messages = ports.messages,
                                                                  .clipboard = m_clipboard,
                                                                  .keys = ports.keys,
                                                                  .window = ports.window,
@@ -83,7 +83,7 @@ protected:
     FakeDesktop m_desktop;
     SystemClipboard m_clipboard;
     QtClipListPort m_clipListPort;
-    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<app::Shell> m_shell;
     QListWidget m_list;
     std::unique_ptr<ClipListAdapter> m_adapter;
 };

@@ -38,7 +38,7 @@ public:
 class FindWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_shell = std::make_unique<tavrine::Shell>(m_dir.path().string(), m_desktop.ports());
+        m_shell = std::make_unique<tavrine::app::Shell>(m_dir.path().string(), m_desktop.ports());
         m_shell->OnMainWindowCreated();
         m_desktop.state = &state();
     }
@@ -60,7 +60,7 @@ protected:
 
     tavrine::testing::TempDir m_dir;
     DesktopWithFindWindow m_desktop;
-    std::unique_ptr<tavrine::Shell> m_shell;
+    std::unique_ptr<tavrine::app::Shell> m_shell;
 };
 
 struct ControlCase {

@@ -329,7 +329,7 @@ TEST_F(MainWindowTest, AltZeroPastesTheSystemClipboardAsANewNode) {
 TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     tavrine::testing::TempDir dir;
     tavrine::ui::QtDesktop desktop;
-    tavrine::Shell shell(dir.path().string(), desktop.ports());
+    tavrine::app::Shell shell(dir.path().string(), desktop.ports());
     auto window = std::make_unique<MainWindow>(shell, desktop);
     window->show();
     ASSERT_TRUE(desktop.clipList().isAttached());
@@ -338,7 +338,7 @@ TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     EXPECT_FALSE(desktop.clipList().isAttached());
     desktop.clipList().showClipEntries({"text"});
     tavrine::state::MainWindowPort& port = desktop.window();
-    tavrine::ApplyLayout(shell.layout(), port);
+    tavrine::app::ApplyLayout(shell.layout(), port);
     port.showCodeText("text");
     port.showStatusPart(1, 8, "text");
     port.setCurrentTab(2);

@@ -73,7 +73,7 @@ TEST_F(OrderlyEndTest, ASignalWaitsForTheCommandWhoseBoxItCloses) {
     QTimer::singleShot(kPatienceMs, [] {
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
-    tavrine::AboutCommand(state().ports.messages);  // returns once the box has been closed
+    tavrine::app::AboutCommand(state().ports.messages);  // returns once the box has been closed
     EXPECT_TRUE(state().library.store.isOpen());
     ASSERT_TRUE(waitForTheEnd());
     EXPECT_FALSE(window.isVisible());
