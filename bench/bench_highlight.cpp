@@ -52,7 +52,7 @@ struct Figures {
 };
 
 // Selects the snippet, then types keys in the middle of the text.
-Figures measure(MainWindow& window, QPlainTextEdit& box) {
+Figures measure(tavrine::ui::MainWindow& window, QPlainTextEdit& box) {
     tavrine::state::AppState& state = window.shell().state();
     state.library.tree.setSelected(0);
     const auto shown = Clock::now();
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     const std::string snippet = firstLines(tavrine::bench::realisticSnippet(400'000), 3000);
     writeStore(dir.file("Tavrine.edb"), snippet);
     tavrine::testing::ProgramWindow program(dir.path());
-    MainWindow& window = program.window;
+    tavrine::ui::MainWindow& window = program.window;
     window.show();
     auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
 

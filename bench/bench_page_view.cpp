@@ -42,9 +42,9 @@ struct Figures {
     double longestStallMs = 0;
 };
 
-Figures measure(PageView& view, const QString& path) {
+Figures measure(tavrine::ui::PageView& view, const QString& path) {
     QEventLoop loop;
-    QObject::connect(&view, &PageView::pageLoaded, &loop, &QEventLoop::quit);
+    QObject::connect(&view, &tavrine::ui::PageView::pageLoaded, &loop, &QEventLoop::quit);
     QTimer ticker;
     ticker.setInterval(1);
     QElapsedTimer clock;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     tavrine::testing::TempDir dir;
     QWidget window;
     window.resize(900, 700);
-    auto* view = new PageView(&window);
+    auto* view = new tavrine::ui::PageView(&window);
     view->setGeometry(0, 0, 900, 700);
     window.show();
     view->createEngine();

@@ -9,6 +9,8 @@
 
 class QTextDocument;
 
+namespace tavrine::ui {
+
 // Colours the code in the text page as the page colours it, one line (block) at a time with the
 // core's line classifier; typing recolours the lines it changes and no others. Only the look of
 // the text changes: its characters, the undo history and the text written back stay as they are.
@@ -26,7 +28,9 @@ class CodeHighlighter : public QSyntaxHighlighter {
     void highlightBlock(const QString& text) override;
 
   private:
-    tavrine::render::LineClassifier m_classifier;
-    std::array<QTextCharFormat, tavrine::render::kColourCount> m_formats;
+    render::LineClassifier m_classifier;
+    std::array<QTextCharFormat, render::kColourCount> m_formats;
     bool m_on = true;
 };
+
+}  // namespace tavrine::ui

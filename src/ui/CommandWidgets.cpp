@@ -10,11 +10,13 @@
 #include "app/Layout.h"
 #include "ui/QtText.h"
 
-using tavrine::state::CommandDispatcher;
-using tavrine::state::CommandId;
-using tavrine::state::MenuId;
-using tavrine::commands::MenuItem;
-using Item = tavrine::state::MainWindowPort::LayoutItem;
+namespace tavrine::ui {
+
+using state::CommandDispatcher;
+using state::CommandId;
+using state::MenuId;
+using commands::MenuItem;
+using Item = state::MainWindowPort::LayoutItem;
 
 void DropDownToolButton::mousePressEvent(QMouseEvent* event) {
     QStyleOptionToolButton option;
@@ -52,9 +54,9 @@ struct MenuBuilder {
     std::map<MenuId, QMenu*> menus;
 
     QMenu* build(MenuId id) {
-        const tavrine::commands::Menu* table = tavrine::commands::findMenu(id);
-        auto* menu = new QMenu(tavrine::toQString(table->title), parent);
-        menu->setObjectName(tavrine::toQString(table->title));
+        const commands::Menu* table = commands::findMenu(id);
+        auto* menu = new QMenu(toQString(table->title), parent);
+        menu->setObjectName(toQString(table->title));
         menus[id] = menu;
         for (const MenuItem& item : table->items) addItem(menu, item);
         return menu;
@@ -66,8 +68,8 @@ struct MenuBuilder {
             case MenuItem::Kind::Submenu: menu->addMenu(build(item.submenu)); return;
             case MenuItem::Kind::Command: break;
         }
-        QAction* action = menu->addAction(tavrine::toQString(item.text));
-        action->setObjectName(tavrine::toQString(item.text));
+        QAction* action = menu->addAction(toQString(item.text));
+        action->setObjectName(toQString(item.text));
         action->setIcon(pictureOf(pictures, item.picture));
         if (const auto layoutItem = layoutItemOf(item.command)) {
             action->setCheckable(true);
@@ -79,7 +81,7 @@ struct MenuBuilder {
         QObject::connect(action, &QAction::triggered, parent, [&target, command, action] {
             // The check mark is the core's state; undo Qt's own toggle before the core sets it.
             if (action->isCheckable()) action->setChecked(!action->isChecked());
-            tavrine::commands::dispatchCommand(target, command);
+            commands::dispatchCommand(target, command);
         });
     }
 };
@@ -95,27 +97,27 @@ std::map<MenuId, QMenu*> buildFileMenus(QWidget* parent, CommandDispatcher& comm
 }
 
 std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& commands,
-                                     tavrine::state::MainWindowPort& window,
+                                     state::MainWindowPort& window,
                                      const std::vector<QIcon>& pictures,
                                      const std::function<void()>& beforeCommand) {
     std::map<int, QAction*> actions;
-    for (const auto& entry : tavrine::commands::toolbarEntries()) {
-        if (entry.style == tavrine::commands::ToolbarStyle::Separator) {
+    for (const auto& entry : commands::toolbarEntries()) {
+        if (entry.style == commands::ToolbarStyle::Separator) {
             toolbar->addSeparator();
             continue;
         }
         const int index = entry.index;
-        auto* action = new QAction(pictureOf(pictures, entry.picture), tavrine::toQString(entry.text), toolbar);
+        auto* action = new QAction(pictureOf(pictures, entry.picture), toQString(entry.text), toolbar);
         action->setObjectName(QStringLiteral("工具条按钮%1").arg(index));
-        action->setToolTip(tavrine::toQString(entry.text));
-        if (index == tavrine::app::LayoutState::kKeepOnTopButton) action->setCheckable(true);
+        action->setToolTip(toQString(entry.text));
+        if (index == app::LayoutState::kKeepOnTopButton) action->setCheckable(true);
         QObject::connect(action, &QAction::triggered, toolbar,
                          [&commands, &window, index, action, beforeCommand] {
                              if (action->isCheckable()) action->setChecked(!action->isChecked());
                              beforeCommand();
-                             tavrine::commands::OnToolbarClick(commands, window, index);
+                             commands::OnToolbarClick(commands, window, index);
                          });
-        if (entry.style == tavrine::commands::ToolbarStyle::DropDown) {
+        if (entry.style == commands::ToolbarStyle::DropDown) {
             auto* button = new DropDownToolButton(toolbar);
             button->setDefaultAction(action);
             button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -123,7 +125,7 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& comma
             QObject::connect(button, &DropDownToolButton::dropDownPressed, toolbar,
                              [&commands, &window, index, beforeCommand, button] {
                                  beforeCommand();
-                                 tavrine::commands::OnToolbarDropDown(commands, window, index);
+                                 commands::OnToolbarDropDown(commands, window, index);
                                  // The pop-up took the pointer away; no leave event came.
                                  button->setAttribute(Qt::WA_UnderMouse, false);
                                  button->update();
@@ -137,8 +139,8 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& comma
     return actions;
 }
 
-tavrine::platform::Key coreKey(const QKeyEvent* event) {
-    using tavrine::platform::Key;
+platform::Key coreKey(const QKeyEvent* event) {
+    using platform::Key;
     const int key = event->key();
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {
@@ -163,8 +165,8 @@ tavrine::platform::Key coreKey(const QKeyEvent* event) {
     }
 }
 
-tavrine::commands::Modifiers coreModifiers(const QKeyEvent* event) {
-    using tavrine::commands::Modifiers;
+commands::Modifiers coreModifiers(const QKeyEvent* event) {
+    using commands::Modifiers;
     Modifiers held = Modifiers::None;
     const Qt::KeyboardModifiers m = event->modifiers();
     if (m.testFlag(Qt::ControlModifier)) held = held | Modifiers::Ctrl;
@@ -172,3 +174,5 @@ tavrine::commands::Modifiers coreModifiers(const QKeyEvent* event) {
     if (m.testFlag(Qt::AltModifier)) held = held | Modifiers::Alt;
     return held;
 }
+
+}  // namespace tavrine::ui

@@ -14,6 +14,8 @@
 #include "exchange/SafeFileNames.h"
 #include "ui/QtText.h"
 
+namespace tavrine::ui {
+
 namespace {
 
 enum class Browse { Directory, SaveFile };
@@ -60,9 +62,9 @@ class PathDialog : public QDialog {
         if (exec() != QDialog::Accepted || m_path->text().trimmed().isEmpty()) return std::nullopt;
         return QDir::cleanPath(QDir::fromNativeSeparators(m_path->text().trimmed()));
     }
-    tavrine::exchange::CodeEncoding encoding() const {
-        return m_encoding && m_encoding->currentIndex() == 1 ? tavrine::exchange::CodeEncoding::Gbk
-                                                             : tavrine::exchange::CodeEncoding::Utf8;
+    exchange::CodeEncoding encoding() const {
+        return m_encoding && m_encoding->currentIndex() == 1 ? exchange::CodeEncoding::Gbk
+                                                             : exchange::CodeEncoding::Utf8;
     }
 
   private:
@@ -91,14 +93,14 @@ QString orHome(const QString& dir) {
 
 // `folder`/the safe file name of node `gbkName` with `extension`, as the dialog shows paths.
 QString suggestedPath(const QString& folder, const std::string& gbkName, const QString& extension) {
-    const std::string base = tavrine::exchange::safeBaseName(gbkName);
+    const std::string base = exchange::safeBaseName(gbkName);
     return QDir::toNativeSeparators(folder + QLatin1Char('/') + QString::fromStdString(base) +
                                     extension);
 }
 
 }  // namespace
 
-std::optional<tavrine::exchange::ExchangePort::ExportChoice> QtExchangePort::chooseExportDirectory(
+std::optional<exchange::ExchangePort::ExportChoice> QtExchangePort::chooseExportDirectory(
     const std::string& branchName) {
     // Beside the directory last used: the exports of one library usually live side by side.
     const QString folder = m_lastBranchDirectory.isEmpty()
@@ -135,7 +137,7 @@ std::optional<std::string> QtExchangePort::choosePageFile(const std::string& nod
 void QtExchangePort::beginProgress(const std::string& text, int total) {
     endProgress();
     m_progress =
-        new QProgressDialog(tavrine::toQString(text), QStringLiteral("取消"), 0, total, m_owner);
+        new QProgressDialog(toQString(text), QStringLiteral("取消"), 0, total, m_owner);
     m_progress->setObjectName(QStringLiteral("进度"));
     m_progress->setWindowTitle(QStringLiteral("请稍候"));
     m_progress->setWindowModality(Qt::WindowModal);
@@ -156,3 +158,5 @@ bool QtExchangePort::showProgress(int done) {
 void QtExchangePort::endProgress() {
     delete m_progress.data();
 }
+
+}  // namespace tavrine::ui

@@ -11,11 +11,10 @@
 #include "commands/FindWindowEvents.h"
 #include "ui/QtText.h"
 
-using tavrine::toGbk;
-using tavrine::toQString;
+namespace tavrine::ui {
 
-FindWindow::FindWindow(tavrine::state::StoreSession& session, tavrine::state::StatusLine& status,
-                       tavrine::state::FindState& find, QWidget* owner)
+FindWindow::FindWindow(state::StoreSession& session, state::StatusLine& status,
+                       state::FindState& find, QWidget* owner)
     : QDialog(owner), m_session(session), m_status(status), m_find(find) {
     setObjectName(QStringLiteral("FindWindow"));
     setWindowTitle(QStringLiteral("查找"));
@@ -26,11 +25,11 @@ FindWindow::FindWindow(tavrine::state::StoreSession& session, tavrine::state::St
 }
 
 FindWindow::~FindWindow() {
-    tavrine::commands::OnFindWindowDestroyed(m_session, m_find);
+    commands::OnFindWindowDestroyed(m_session, m_find);
 }
 
-void FindWindow::open(tavrine::state::StoreSession& session, tavrine::state::StatusLine& status,
-                      tavrine::state::FindState& find, QWidget* owner, bool modal) {
+void FindWindow::open(state::StoreSession& session, state::StatusLine& status,
+                      state::FindState& find, QWidget* owner, bool modal) {
     FindWindow* window = owner ? owner->findChild<FindWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (window) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -94,7 +93,7 @@ void FindWindow::createControls() {
     find->setGeometry(280, 58, 64, 24);
     find->setDefault(true);  // Enter in the search text finds, as in any find box
     connect(find, &QPushButton::clicked, this,
-            [this] { tavrine::commands::findNext(m_session, m_status, m_find); });
+            [this] { commands::findNext(m_session, m_status, m_find); });
     addLabel("标签4", "查找选项：", {8, 88, 60, 20});
     m_caseSensitive = addCheckBox("选择框区分大小写", "区分大小写(&Q)", {80, 88, 104, 20});
     m_exactMatch = addCheckBox("选择框精确匹配", "精确匹配(&P)", {184, 88, 93, 20});
@@ -108,7 +107,7 @@ void FindWindow::createControls() {
 }
 
 void FindWindow::showSettings() {
-    const tavrine::commands::FindControls c = tavrine::commands::findControlsFor(m_find.settings);
+    const commands::FindControls c = commands::findControlsFor(m_find.settings);
     m_names->setChecked(c.namesChecked);
     m_code->setChecked(c.codeChecked);
     QRadioButton* modes[] = {m_plain, m_wildcard, m_regex};
@@ -123,11 +122,11 @@ void FindWindow::showSettings() {
 }
 
 void FindWindow::connectEvents() {
-    tavrine::search::FindSettings& f = m_find.settings;
-    auto targetClicked = [this, &f] { tavrine::commands::OnFindTargetClicked(f, m_names->isChecked(), m_code->isChecked()); };
+    search::FindSettings& f = m_find.settings;
+    auto targetClicked = [this, &f] { commands::OnFindTargetClicked(f, m_names->isChecked(), m_code->isChecked()); };
     connect(m_names, &QCheckBox::clicked, this, targetClicked);
     connect(m_code, &QCheckBox::clicked, this, targetClicked);
-    auto modeClicked = [this, &f] { tavrine::commands::OnFindModeClicked(f, m_plain->isChecked(), m_wildcard->isChecked()); };
+    auto modeClicked = [this, &f] { commands::OnFindModeClicked(f, m_plain->isChecked(), m_wildcard->isChecked()); };
     for (QRadioButton* button : {m_plain, m_wildcard, m_regex}) connect(button, &QRadioButton::clicked, this, modeClicked);
     connect(m_content, &QLineEdit::textChanged, this, [&f](const QString& text) { f.content = toGbk(text); });
     connect(m_caseSensitive, &QCheckBox::clicked, this, [&f](bool checked) { f.caseSensitive = checked; });
@@ -139,8 +138,10 @@ void FindWindow::connectEvents() {
 bool FindWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_placeLink && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        tavrine::commands::OnFindPlaceLinkPressed(m_session);
+        commands::OnFindPlaceLinkPressed(m_session);
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
+
+}  // namespace tavrine::ui

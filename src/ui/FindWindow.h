@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
+namespace tavrine::ui {
+
 // The find window "查找": its controls show FindSettings when it is created and edit them live;
 // the settings reach the settings file when it is destroyed. Owned by the main window.
 class FindWindow : public QDialog {
@@ -18,15 +20,15 @@ class FindWindow : public QDialog {
 public:
     // A window over the find settings, whose searches show their hit through `session` and
     // `status`; owned by `owner`. The groups must outlive it.
-    FindWindow(tavrine::state::StoreSession& session, tavrine::state::StatusLine& status,
-               tavrine::state::FindState& find, QWidget* owner);
+    FindWindow(state::StoreSession& session, state::StatusLine& status,
+               state::FindState& find, QWidget* owner);
     ~FindWindow() override;
 
     // Opens the find window of `owner`: non-modal (deleted when closed), or brought to the front
     // (restored when minimised) when it is already open. With `modal` and none open, runs a modal
     // one and returns when it has closed.
-    static void open(tavrine::state::StoreSession& session, tavrine::state::StatusLine& status,
-                     tavrine::state::FindState& find, QWidget* owner, bool modal);
+    static void open(state::StoreSession& session, state::StatusLine& status,
+                     state::FindState& find, QWidget* owner, bool modal);
     // Destroys the open find window of `owner`, if any, so its settings are written while the
     // state still exists.
     static void closeFor(QWidget* owner);
@@ -42,9 +44,9 @@ private:
     QRadioButton* addRadioButton(const char* name, const char* caption, const QRect& place);
     QLabel* addLabel(const char* name, const char* caption, const QRect& place);
 
-    tavrine::state::StoreSession& m_session;
-    tavrine::state::StatusLine& m_status;
-    tavrine::state::FindState& m_find;
+    state::StoreSession& m_session;
+    state::StatusLine& m_status;
+    state::FindState& m_find;
     QCheckBox* m_names = nullptr;
     QCheckBox* m_code = nullptr;
     QRadioButton* m_plain = nullptr;
@@ -57,3 +59,5 @@ private:
     QCheckBox* m_global = nullptr;
     QLabel* m_placeLink = nullptr;
 };
+
+}  // namespace tavrine::ui

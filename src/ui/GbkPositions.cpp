@@ -5,7 +5,7 @@
 
 #include "text/Gbk.h"
 
-namespace tavrine {
+namespace tavrine::ui {
 
 qsizetype GbkPositions::positionOf(std::size_t offset) {
     while (m_position < m_shown.size() && m_byte < m_gbk.size()) {
@@ -40,4 +40,4 @@ void selectGbkRange(QPlainTextEdit& edit, std::string_view gbk, std::size_t star
     edit.ensureCursorVisible();
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -7,7 +7,7 @@
 
 class QPlainTextEdit;
 
-namespace tavrine {
+namespace tavrine::ui {
 
 // Turns byte offsets of a GBK text into positions in the QString that shows it, walking both side
 // by side: a character of the text is one code point of the string, and a paragraph separator of
@@ -34,4 +34,4 @@ class GbkPositions {
 void selectGbkRange(QPlainTextEdit& edit, std::string_view gbk, std::size_t start,
                     std::size_t length);
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

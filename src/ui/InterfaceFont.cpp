@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFont>
 
+namespace tavrine::ui {
+
 void useChineseInterfaceFont() {
 #ifdef _WIN32
     QFont font = QApplication::font();
@@ -12,3 +14,5 @@ void useChineseInterfaceFont() {
     QApplication::setFont(font);
 #endif
 }
+
+}  // namespace tavrine::ui

@@ -31,8 +31,9 @@
 #include "ui/SplitterBar.h"
 #include "ui/StatusBarWidget.h"
 
-using tavrine::state::AppState;
-using tavrine::toGbk;
+namespace tavrine::ui {
+
+using state::AppState;
 
 namespace {
 // The edit box separates lines with LF; the code format uses CR LF.
@@ -52,17 +53,17 @@ void keepSelectionVisible(QWidget& edit) {
 }
 }  // namespace
 
-MainWindow::MainWindow(tavrine::app::Shell& shell, tavrine::ui::QtDesktop& desktop, QWidget* parent)
+MainWindow::MainWindow(app::Shell& shell, QtDesktop& desktop, QWidget* parent)
     : QWidget(parent), m_shell(shell), m_desktop(desktop) {
     setWindowTitle(QStringLiteral("Tavrine 1.3"));
-    const tavrine::platform::Rect design = tavrine::app::LayoutState::kDesignRect;
+    const platform::Rect design = app::LayoutState::kDesignRect;
     setGeometry(design.left, design.top, design.width, design.height);
     createControls();
     createCommands();
     connectTree();
     m_desktop.attachWindow(*this, m_controls, m_shell.state());
     m_shell.OnMainWindowCreated();
-    tavrine::app::ApplyLayout(m_shell.layout(), m_desktop.window());
+    app::ApplyLayout(m_shell.layout(), m_desktop.window());
     // When the session ends (logging off on Windows), the toolkit quits the application without
     // closing its windows and the process is ended soon after: the window closes first, so the
     // close routine runs as for the close box.
@@ -90,7 +91,7 @@ void MainWindow::createControls() {
     m_controls.splitter = new SplitterBar(this);
     connect(m_controls.splitter, &SplitterBar::dragged, this,
             [&layout = m_shell.layout(), &port = m_desktop.window()](int left) {
-                tavrine::app::OnSplitterDragged(layout, port, left);
+                app::OnSplitterDragged(layout, port, left);
             });
 
     m_controls.tabs = new QTabWidget(this);
@@ -123,9 +124,9 @@ void MainWindow::createControls() {
     // state. With the engine in place the window is made once, of the right kind.
     m_controls.page->createEngine();
     connect(m_controls.page, &PageView::renderDue, this,
-            [&s] { tavrine::state::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
+            [&s] { state::OnPageRenderDue(s.textPage, s.library, s.ports.window); });
     connect(m_controls.tabs, &QTabWidget::currentChanged, this,
-            [&s](int index) { tavrine::commands::OnTabShown(s.storeSession, index); });
+            [&s](int index) { commands::OnTabShown(s.storeSession, index); });
 
     m_controls.clipList = new QListWidget(pages[2]);
     m_controls.clipList->setObjectName(QStringLiteral("列表框"));
@@ -138,9 +139,9 @@ void MainWindow::createCommands() {
     m_controls.toolbarActions =
         buildToolbar(m_controls.toolbar, s.commands, s.ports.window, pictures(), finishEdit);
     m_controls.menus = buildFileMenus(this, s.commands, pictures(), m_controls.layoutActions);
-    new tavrine::ui::ClipListAdapter(m_controls.clipList, s.storeSession, s.status,
+    new ClipListAdapter(m_controls.clipList, s.storeSession, s.status,
                                      s.ports.clipboard);
-    m_controls.menus[tavrine::state::MenuId::Clip] = tavrine::ui::buildClipMenu(
+    m_controls.menus[state::MenuId::Clip] = buildClipMenu(
         this, s.storeSession, s.status, s.ports.clipboard, s.ports.clipList);
     // A name being typed in place is stored before any menu command can act on the tree.
     for (auto& [id, menu] : m_controls.menus) connect(menu, &QMenu::aboutToShow, this, finishEdit);
@@ -151,19 +152,19 @@ void MainWindow::connectTree() {
     connect(m_controls.tree, &NodeTreeView::selectionChangedByUser, this,
             [&s](int index) { s.library.tree.setSelected(index); });
     connect(m_controls.tree, &NodeTreeView::expandedByUser, this,
-            [&s](int index) { tavrine::commands::OnItemExpanding(s.storeSession, index); });
+            [&s](int index) { commands::OnItemExpanding(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::collapsedByUser, this,
-            [&s](int index) { tavrine::commands::OnItemCollapsing(s.storeSession, index); });
+            [&s](int index) { commands::OnItemCollapsing(s.storeSession, index); });
     connect(m_controls.tree, &NodeTreeView::labelEditEnded, this,
             [&s](int index, const QString& text, bool cancelled) {
-                tavrine::commands::OnLabelEditEnd(s.storeSession, s.status, index,
+                commands::OnLabelEditEnd(s.storeSession, s.status, index,
                                         cancelled ? std::nullopt : std::optional(toGbk(text)));
             });
     connect(m_controls.tree, &NodeTreeView::keyPressed, this, &MainWindow::onTreeKey);
     connect(m_controls.tree, &NodeTreeView::rightButtonReleased, this,
-            [&s] { tavrine::commands::OnTreeRightButtonUp(s.ports.window); });
+            [&s] { commands::OnTreeRightButtonUp(s.ports.window); });
     connect(m_controls.tree, &NodeTreeView::itemDoubleClickedAt, this,
-            [&s](int) { tavrine::commands::OnItemDoubleClick(s.storeSession, s.ports.clipList); });
+            [&s](int) { commands::OnItemDoubleClick(s.storeSession, s.ports.clipList); });
     connectDrops();
 }
 
@@ -176,40 +177,40 @@ void MainWindow::connectDrops() {
         QMetaObject::invokeMethod(this, action, Qt::QueuedConnection);
     };
     connect(&m_controls.tree->nodeModel(), &NodeTreeModel::branchDropped, this,
-            [&s, later](int index, tavrine::commands::BranchPlace place) {
+            [&s, later](int index, commands::BranchPlace place) {
                 later([&s, moved = s.library.tree.idOf(index),
                        parent = s.library.tree.idOf(place.parent), row = place.row] {
-                    tavrine::commands::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved),
+                    commands::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved),
                                           {s.library.tree.indexOfId(parent), row});
                 });
             });
     connect(&m_controls.tree->nodeModel(), &NodeTreeModel::textDropped, this,
             [&s, later](const QString& text, int target) {
-                later([&s, code = tavrine::codeFromDesktop(text),
+                later([&s, code = codeFromDesktop(text),
                        target = s.library.tree.idOf(target)] {
-                    tavrine::commands::dropTextAsNewNode(s.storeSession, s.status, code,
+                    commands::dropTextAsNewNode(s.storeSession, s.status, code,
                                                s.library.tree.indexOfId(target));
                 });
             });
 }
 
 void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
-    const tavrine::platform::Key key = coreKey(event);
-    const tavrine::commands::Modifiers modifiers = coreModifiers(event);
-    *handled = tavrine::commands::commandForKey(key, modifiers).has_value() ||
-               tavrine::commands::opensTreeMenu(key, modifiers);
-    tavrine::commands::OnTreeKey(m_shell.state().commands, m_shell.state().ports.window, key, modifiers);
+    const platform::Key key = coreKey(event);
+    const commands::Modifiers modifiers = coreModifiers(event);
+    *handled = commands::commandForKey(key, modifiers).has_value() ||
+               commands::opensTreeMenu(key, modifiers);
+    commands::OnTreeKey(m_shell.state().commands, m_shell.state().ports.window, key, modifiers);
 }
 
 void MainWindow::onUserEditedText() {
     if (m_desktop.window().isShowingText()) return;
-    tavrine::commands::OnUserEditedText(m_shell.state().storeSession,
+    commands::OnUserEditedText(m_shell.state().storeSession,
                               fromEditBox(m_controls.editBox->toPlainText()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    tavrine::app::ApplyLayout(m_shell.layout(), m_desktop.window());
+    app::ApplyLayout(m_shell.layout(), m_desktop.window());
 }
 
 void MainWindow::onTabBarPressed(const QMouseEvent* event) {
@@ -217,7 +218,7 @@ void MainWindow::onTabBarPressed(const QMouseEvent* event) {
     const int index = m_controls.tabs->tabBar()->tabAt(event->position().toPoint());
     if (index < 0) return;
     m_controls.tree->finishLabelEdit();
-    tavrine::commands::OnTabClicked(m_shell.state().storeSession, index);
+    commands::OnTabClicked(m_shell.state().storeSession, index);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -256,3 +257,5 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
 }
+
+}  // namespace tavrine::ui

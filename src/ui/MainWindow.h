@@ -12,6 +12,8 @@ class QKeyEvent;
 class QMouseEvent;
 class QTabBar;
 
+namespace tavrine::ui {
+
 // The main window: the controls, laid out by the core's ApplyLayout and reached by the core
 // through the desktop's window port. It shows core state and forwards what the user does;
 // nothing more.
@@ -19,10 +21,10 @@ class MainWindow : public QWidget {
     Q_OBJECT
   public:
     // The window over `shell`'s state, served by `desktop`; both outlive it.
-    MainWindow(tavrine::app::Shell& shell, tavrine::ui::QtDesktop& desktop, QWidget* parent = nullptr);
+    MainWindow(app::Shell& shell, QtDesktop& desktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    tavrine::app::Shell& shell() { return m_shell; }
+    app::Shell& shell() { return m_shell; }
     const std::vector<QIcon>& pictures() const { return m_desktop.window().pictures(); }
 
   protected:
@@ -40,9 +42,11 @@ class MainWindow : public QWidget {
     void onTabBarPressed(const QMouseEvent* event);
     void onUserEditedText();
 
-    tavrine::app::Shell& m_shell;
-    tavrine::ui::QtDesktop& m_desktop;
-    tavrine::ui::MainWindowControls m_controls;
+    app::Shell& m_shell;
+    QtDesktop& m_desktop;
+    MainWindowControls m_controls;
     bool m_destroyed = false;
     bool m_shown = false;
 };
+
+}  // namespace tavrine::ui

@@ -5,7 +5,9 @@
 
 #include "ui/QtText.h"
 
-using tavrine::tree::TreeRows;
+namespace tavrine::ui {
+
+using tree::TreeRows;
 
 namespace {
 // The internal id of a top-level item's index; stable ids start at 1.
@@ -19,7 +21,7 @@ QByteArray branchMimeData(std::uint32_t id) {
 }
 }  // namespace
 
-NodeTreeModel::NodeTreeModel(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures,
+NodeTreeModel::NodeTreeModel(tree::NodeTree& tree, const std::vector<QIcon>& pictures,
                              QObject* parent)
     : QAbstractItemModel(parent), m_tree(tree), m_pictures(pictures) {
     m_tree.setObserver(this);
@@ -90,7 +92,7 @@ QVariant NodeTreeModel::data(const QModelIndex& index, int role) const {
     const int i = treeIndexOf(index);
     if (i < 0) return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return tavrine::toQString(std::string(m_tree.textView(i)));
+        return toQString(std::string(m_tree.textView(i)));
     if (role == Qt::DecorationRole) {
         const int picture = m_tree.picture(i);
         if (picture >= 0 && picture < static_cast<int>(m_pictures.size()))
@@ -140,7 +142,7 @@ int NodeTreeModel::draggedItem(const QMimeData* data) const {
 
 // The toolkit's drop row, −1 for onto the item itself, as a place in the core: onto an item is
 // after its last child.
-tavrine::commands::BranchPlace NodeTreeModel::dropPlace(int row, const QModelIndex& parent) const {
+commands::BranchPlace NodeTreeModel::dropPlace(int row, const QModelIndex& parent) const {
     const int p = parentOf(parent);
     return {p, row < 0 ? m_tree.childCount(p) : row};
 }
@@ -157,7 +159,7 @@ bool NodeTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action
                                     const QModelIndex& parent) const {
     if (carriesBranch(data)) {
         return action == Qt::MoveAction &&
-               tavrine::commands::CanMoveBranchTo(m_tree, draggedItem(data), dropPlace(row, parent));
+               commands::CanMoveBranchTo(m_tree, draggedItem(data), dropPlace(row, parent));
     }
     return carriesText(data) && parentOf(parent) != -2;
 }
@@ -254,3 +256,5 @@ void NodeTreeModel::treeItemExpandChanged(int index) {
 void NodeTreeModel::treeSelectionChanged(int index) {
     emit selectionChanged(index);
 }
+
+}  // namespace tavrine::ui

@@ -9,6 +9,8 @@
 #include "commands/NodeMoves.h"
 #include "tree/NodeTree.h"
 
+namespace tavrine::ui {
+
 // The core's NodeTree as a Qt item model: one column, each core item a row under its parent, the
 // text and the picture of the item; no object per item. A model index names its row and its
 // parent's stable id, so indexes the view keeps (the expanded items, the current item, an open
@@ -18,7 +20,7 @@
 //
 // The toolkit lays out each open level on the stack, so items deeper than kDeepestOpenLevel have
 // no rows: they show without a button to open them, and what lies below them is not in the model.
-class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeObserver {
+class NodeTreeModel : public QAbstractItemModel, public tree::NodeTreeObserver {
     Q_OBJECT
   public:
     static constexpr int kDeepestOpenLevel = 999;
@@ -26,7 +28,7 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeO
     // Whether a drag carries a branch of the tree rather than text.
     static bool carriesBranch(const QMimeData* data);
 
-    NodeTreeModel(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures, QObject* parent);
+    NodeTreeModel(tree::NodeTree& tree, const std::vector<QIcon>& pictures, QObject* parent);
     ~NodeTreeModel() override;
 
     // The model index of tree item `index`; invalid for −1, an index that names no item and an
@@ -67,11 +69,11 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeO
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
-    void treeRowsAboutToBeInserted(const tavrine::tree::TreeRows& rows) override;
-    void treeRowsInserted(const tavrine::tree::TreeRows& rows) override;
-    void treeRowsAboutToBeRemoved(const tavrine::tree::TreeRows& rows) override;
+    void treeRowsAboutToBeInserted(const tree::TreeRows& rows) override;
+    void treeRowsInserted(const tree::TreeRows& rows) override;
+    void treeRowsAboutToBeRemoved(const tree::TreeRows& rows) override;
     void treeRowsRemoved() override;
-    void treeRowsAboutToBeMoved(const tavrine::tree::TreeRows& from, int toParent, int toRow) override;
+    void treeRowsAboutToBeMoved(const tree::TreeRows& from, int toParent, int toRow) override;
     void treeRowsMoved(int movedTo) override;
     void treeAboutToBeReset() override;
     void treeReset() override;
@@ -88,7 +90,7 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeO
     void selectionChanged(int index);
     // Item `index` with its branch was dropped at `place`; `text` was dropped at item `target`
     // (−1: below every item).
-    void branchDropped(int index, tavrine::commands::BranchPlace place);
+    void branchDropped(int index, commands::BranchPlace place);
     void textDropped(const QString& text, int target);
 
   private:
@@ -97,9 +99,9 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeO
 
     int parentOf(const QModelIndex& parent) const;
     bool isHiddenParent(int index) const { return index >= 0 && !opensOnScreen(index); }
-    bool movedBranchCrossesDeepestLevel(const tavrine::tree::TreeRows& from, int toParent) const;
+    bool movedBranchCrossesDeepestLevel(const tree::TreeRows& from, int toParent) const;
     int draggedItem(const QMimeData* data) const;
-    tavrine::commands::BranchPlace dropPlace(int row, const QModelIndex& parent) const;
+    commands::BranchPlace dropPlace(int row, const QModelIndex& parent) const;
     static bool carriesText(const QMimeData* data);
 
     void begin(Pending pending) {
@@ -111,9 +113,11 @@ class NodeTreeModel : public QAbstractItemModel, public tavrine::tree::NodeTreeO
         m_following = false;
     }
 
-    tavrine::tree::NodeTree& m_tree;
+    tree::NodeTree& m_tree;
     const std::vector<QIcon>& m_pictures;
     Pending m_pending = Pending::None;
     bool m_following = false;
     std::optional<QString> m_editedText;
 };
+
+}  // namespace tavrine::ui

@@ -15,7 +15,7 @@
 #include "ui/NodeTreeModel.h"
 #include "ui/QtText.h"
 
-using tavrine::toQString;
+namespace tavrine::ui {
 
 namespace {
 // Runs a change of the view from the core without echoing it back as a user action.
@@ -42,7 +42,7 @@ bool isTextEditingKey(const QKeyEvent* event) {
 
 static_assert(NodeTreeView::kDeepestOpenLevel == NodeTreeModel::kDeepestOpenLevel);
 
-NodeTreeView::NodeTreeView(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures,
+NodeTreeView::NodeTreeView(tree::NodeTree& tree, const std::vector<QIcon>& pictures,
                            QWidget* parent)
     : QTreeView(parent), m_tree(tree), m_model(new NodeTreeModel(tree, pictures, this)) {
     setObjectName(QStringLiteral("树型框"));
@@ -121,7 +121,7 @@ bool NodeTreeView::eventFilter(QObject* watched, QEvent* event) {
 // is stored as Enter stores it, and the key then reaches the tree as if no editor had been open.
 bool NodeTreeView::takeCommandKeyFromEditor(QKeyEvent* event) {
     if (isTextEditingKey(event)) return false;
-    if (!tavrine::commands::commandForEditorKey(coreKey(event), coreModifiers(event))) return false;
+    if (!commands::commandForEditorKey(coreKey(event), coreModifiers(event))) return false;
     finishLabelEdit();
     keyPressEvent(event);
     return true;
@@ -300,3 +300,5 @@ void NodeTreeView::dropEvent(QDropEvent* event) {
     QTreeView::dropEvent(event);
     takeTextAsCopy(event);
 }
+
+}  // namespace tavrine::ui

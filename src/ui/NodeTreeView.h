@@ -9,6 +9,9 @@
 #include "tree/NodeTree.h"
 
 class QIcon;
+
+namespace tavrine::ui {
+
 class NodeTreeModel;
 
 // The tree view "树型框" over the core's NodeTree, through NodeTreeModel. It shows the core's
@@ -21,7 +24,7 @@ class NodeTreeView : public QTreeView {
   public:
     static constexpr int kDeepestOpenLevel = 999;
 
-    NodeTreeView(tavrine::tree::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
+    NodeTreeView(tree::NodeTree& tree, const std::vector<QIcon>& pictures, QWidget* parent);
     ~NodeTreeView() override;
 
     using QTreeView::edit;
@@ -72,7 +75,7 @@ class NodeTreeView : public QTreeView {
     void showWholeTree();
     void revealSelected();
 
-    tavrine::tree::NodeTree& m_tree;
+    tree::NodeTree& m_tree;
     NodeTreeModel* m_model;
     QPersistentModelIndex m_editing;  // the item of the open in-place editor
     bool m_mirroring = false;         // true while the view follows the core
@@ -80,3 +83,5 @@ class NodeTreeView : public QTreeView {
     QPersistentModelIndex m_restingOn;  // the item a drag rests on
     QBasicTimer m_restTimer;
 };
+
+}  // namespace tavrine::ui

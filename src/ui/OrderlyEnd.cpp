@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace tavrine::ui {
+
 namespace {
 // How often a close that waits for an open dialog or menu looks again.
 constexpr int kRetryMs = 50;
@@ -12,7 +14,7 @@ constexpr int kRetryMs = 50;
 
 OrderlyEnd::OrderlyEnd(QWidget& mainWindow) : m_window(&mainWindow) {
     // The listener calls from a thread of its own; the close runs on the window's.
-    m_listener = std::make_unique<tavrine::platform::EndRequestListener>([this] {
+    m_listener = std::make_unique<platform::EndRequestListener>([this] {
         QMetaObject::invokeMethod(this, &OrderlyEnd::closeWhenNothingRuns, Qt::QueuedConnection);
     });
 }
@@ -48,3 +50,5 @@ void OrderlyEnd::closeWhenNothingRuns() {
         closeWhenNothingRuns();
     });
 }
+
+}  // namespace tavrine::ui

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace tavrine::ui {
+
 // Ends the program through the main window's close path, as its close box does (the text page
 // written back, an open name edit finished, the settings written, the page file removed), when
 // the program is asked to end from outside by a signal or console event. (The end of the desktop
@@ -27,7 +29,9 @@ class OrderlyEnd : public QObject {
     void closeWhenNothingRuns();
 
     QPointer<QWidget> m_window;
-    std::unique_ptr<tavrine::platform::EndRequestListener> m_listener;
+    std::unique_ptr<platform::EndRequestListener> m_listener;
     bool m_closeWaiting = false;
     QList<QPointer<QWidget>> m_closedOnce;
 };
+
+}  // namespace tavrine::ui

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace tavrine::ui {
+
 QMenu* popUpPageMenu(QWidget* owner, const QPoint& globalPos, const PageMenuActions& actions) {
     auto* menu = new QMenu(owner);
     menu->setObjectName(QStringLiteral("网页框菜单"));
@@ -13,3 +15,5 @@ QMenu* popUpPageMenu(QWidget* owner, const QPoint& globalPos, const PageMenuActi
     menu->popup(globalPos);
     return menu;
 }
+
+}  // namespace tavrine::ui

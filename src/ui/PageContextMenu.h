@@ -6,6 +6,8 @@ class QMenu;
 class QPoint;
 class QWidget;
 
+namespace tavrine::ui {
+
 // The page view's context menu: "复制" (only with a selection) and "全选", nothing of a
 // browser's (no back, reload or page source: the page is the program's own, made anew at every
 // change). Opens at `globalPos` and deletes itself once closed.
@@ -15,3 +17,5 @@ struct PageMenuActions {
     std::function<void()> selectAll;
 };
 QMenu* popUpPageMenu(QWidget* owner, const QPoint& globalPos, const PageMenuActions& actions);
+
+}  // namespace tavrine::ui

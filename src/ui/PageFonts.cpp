@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+namespace tavrine::ui {
+
 QString pageFontFamily() {
 #ifdef _WIN32
     // Windows' own Chinese faces: YaHei since Vista, SimSun on every version.
@@ -20,3 +22,5 @@ QString pageFontFamily() {
     return chinese.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
                              : chinese.first();
 }
+
+}  // namespace tavrine::ui

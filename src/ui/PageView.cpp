@@ -10,6 +10,8 @@
 #include "ui/PageContextMenu.h"
 #include "ui/PageFonts.h"
 
+namespace tavrine::ui {
+
 namespace {
 
 // The page is our own local file; nothing it names is fetched from elsewhere.
@@ -87,3 +89,5 @@ void PageView::showFile(const QString& path, bool fromTop) {
 void PageView::resizeEvent(QResizeEvent*) {
     if (m_view) m_view->setGeometry(rect());
 }
+
+}  // namespace tavrine::ui

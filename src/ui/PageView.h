@@ -6,6 +6,8 @@
 class QTimer;
 class QWebEngineView;
 
+namespace tavrine::ui {
+
 // The HTML view "网页框". The browser engine is created after the window is first shown, so it
 // does not slow the start; a page asked for before then is loaded as soon as it exists.
 class PageView : public QWidget {
@@ -42,3 +44,5 @@ private:
     // scroll position of a page loaded again under the same address.
     quint64 m_visit = 0;
 };
+
+}  // namespace tavrine::ui

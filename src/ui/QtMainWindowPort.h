@@ -10,8 +10,6 @@
 #include "state/Ports.h"
 #include "ui/ShellPageView.h"
 
-class CodeHighlighter;
-class NodeTreeView;
 class QAction;
 class QListWidget;
 class QMenu;
@@ -19,10 +17,13 @@ class QPlainTextEdit;
 class QTabWidget;
 class QToolBar;
 class QWidget;
-class SplitterBar;
-class StatusBarWidget;
 
 namespace tavrine::ui {
+
+class CodeHighlighter;
+class NodeTreeView;
+class SplitterBar;
+class StatusBarWidget;
 
 // The controls of the main window that the core reaches through its port.
 struct MainWindowControls {

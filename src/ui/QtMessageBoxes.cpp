@@ -1,6 +1,6 @@
 #include "ui/QtMessageBoxes.h"
 
-namespace tavrine {
+namespace tavrine::ui {
 
 QMessageBox::Icon toQtIcon(platform::MessageIcon icon) {
     switch (icon) {
@@ -35,4 +35,4 @@ platform::MessageAnswer toMessageAnswer(int chosen, platform::MessageButtons but
     }
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -5,7 +5,7 @@
 #include "state/Ports.h"
 
 // The core's message box kinds in the toolkit's terms, and the button chosen back.
-namespace tavrine {
+namespace tavrine::ui {
 
 // The toolkit's icon for `icon`.
 QMessageBox::Icon toQtIcon(platform::MessageIcon icon);
@@ -15,4 +15,4 @@ QMessageBox::StandardButtons toQtButtons(platform::MessageButtons buttons);
 // answers Cancel, or No when it has no Cancel button.
 platform::MessageAnswer toMessageAnswer(int chosen, platform::MessageButtons buttons);
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

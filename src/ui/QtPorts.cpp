@@ -11,12 +11,11 @@
 #include "ui/QtMessageBoxes.h"
 #include "ui/QtText.h"
 
-using tavrine::codeFromDesktop;
-using tavrine::toQString;
+namespace tavrine::ui {
 
-using tavrine::platform::MessageAnswer;
-using tavrine::platform::MessageButtons;
-using tavrine::platform::MessageIcon;
+using platform::MessageAnswer;
+using platform::MessageButtons;
+using platform::MessageIcon;
 
 MessageAnswer QtMessagePort::showMessage(const std::string& text, MessageButtons buttons,
                                          MessageIcon icon) {
@@ -27,9 +26,9 @@ MessageAnswer QtMessagePort::showMessage(const std::string& text, MessageButtons
     box.setWindowTitle(QStringLiteral("信息："));
     box.setText(toQString(text));
     box.setTextFormat(Qt::PlainText);
-    box.setIcon(tavrine::toQtIcon(icon));
-    box.setStandardButtons(tavrine::toQtButtons(buttons));
-    return tavrine::toMessageAnswer(box.exec(), buttons);
+    box.setIcon(toQtIcon(icon));
+    box.setStandardButtons(toQtButtons(buttons));
+    return toMessageAnswer(box.exec(), buttons);
 }
 
 std::string QtClipboardPort::readText() {
@@ -42,9 +41,9 @@ void QtClipboardPort::writeText(const std::string& text) {
     if (!text.empty()) clipboard->setText(toQString(text));
 }
 
-bool QtKeyStatePort::asyncKeyState(tavrine::state::VirtualKey key) {
+bool QtKeyStatePort::asyncKeyState(state::VirtualKey key) {
     switch (key) {
-        case tavrine::state::VirtualKey::Control:
+        case state::VirtualKey::Control:
             return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     }
     return false;
@@ -72,7 +71,7 @@ void QtBusyPort::showWaitCursor(bool on) {
 // Not modal: a modal dialog would let every event through at each step, the user's too.
 void QtBusyPort::beginProgress(const std::string& text) {
     endProgress();
-    m_progress = new QProgressDialog(tavrine::toQString(text), QString(), 0, 0, m_owner);
+    m_progress = new QProgressDialog(toQString(text), QString(), 0, 0, m_owner);
     m_progress->setObjectName(QStringLiteral("命令进度"));
     m_progress->setWindowTitle(QStringLiteral("请稍候"));
     m_progress->setMinimumDuration(0);
@@ -97,3 +96,5 @@ void QtBusyPort::endProgress() {
     delete m_progress.data();
     QGuiApplication::sync();
 }
+
+}  // namespace tavrine::ui

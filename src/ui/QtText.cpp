@@ -7,7 +7,7 @@
 
 // Through the core's converter, so that the widgets, the clipboard and the core agree on every
 // byte, on every platform, whatever codecs the toolkit was built with.
-namespace tavrine {
+namespace tavrine::ui {
 
 QString toQString(const std::string& gbk) {
     const std::string utf8 = text::gbkToUtf8(gbk);
@@ -25,4 +25,4 @@ std::string codeFromDesktop(QString text) {
     return toGbk(text);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace tavrine {
+namespace tavrine::ui {
 
 // GBK (GB18030) bytes to a QString.
 QString toQString(const std::string& gbk);
@@ -16,4 +16,4 @@ std::string toGbk(const QString& text);
 // breaks, whatever breaks it came with.
 std::string codeFromDesktop(QString text);
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-namespace tavrine {
+namespace tavrine::ui {
 namespace {
 
 QStringList runFileDialog(QWidget* parent, const FileDialogRequest& request,
@@ -43,4 +43,4 @@ QMessageBox::StandardButton QtTextEntryDialogs::message(QWidget* parent, const Q
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -2,7 +2,7 @@
 
 #include "ui/TextEntryDialogs.h"
 
-namespace tavrine {
+namespace tavrine::ui {
 
 // The desktop's own file dialogs and message boxes, run modally over their parent.
 class QtTextEntryDialogs : public TextEntryDialogs {
@@ -16,4 +16,4 @@ public:
                                         QMessageBox::StandardButtons buttons) override;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -2,7 +2,7 @@
 
 #include "ui/TextEntryWindow.h"
 
-namespace tavrine {
+namespace tavrine::ui {
 
 QtTextEntryPort::QtTextEntryPort(QWidget* owner)
     : m_owner(owner), m_dialogs(m_desktopDialogs) {}
@@ -17,4 +17,4 @@ bool QtTextEntryPort::runTextEntry(const textentry::TextEntryRequest& request, s
     return window.wasAccepted();
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

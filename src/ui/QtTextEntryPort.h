@@ -6,7 +6,7 @@
 #include "state/Ports.h"
 #include "ui/QtTextEntryDialogs.h"
 
-namespace tavrine {
+namespace tavrine::ui {
 
 // The text entry port on the desktop: runs a TextEntryWindow modally, owned by the owner window
 // while that exists and without owner otherwise.
@@ -27,4 +27,4 @@ private:
     TextEntryDialogs& m_dialogs;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -5,7 +5,9 @@
 // members: showFile, createEngine, address, renderLater, and the signals pageLoaded and renderDue.
 #ifdef TAVRINE_LITEHTML_PAGE_VIEW
 #include "ui/litepage/LitePageView.h"
+namespace tavrine::ui {
 using PageView = litepage::LitePageView;
+}
 #else
 #include "ui/PageView.h"
 #endif

@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 
+namespace tavrine::ui {
+
 SplitterBar::SplitterBar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("分隔条"));
     setCursor(Qt::SplitHCursor);
@@ -26,3 +28,5 @@ void SplitterBar::mouseReleaseEvent(QMouseEvent* event) {
     m_grabOffset = -1;
     emit dragged(left);
 }
+
+}  // namespace tavrine::ui

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+namespace tavrine::ui {
+
 // The vertical splitter bar "分隔条": reports where it was dropped; the window places it.
 class SplitterBar : public QFrame {
     Q_OBJECT
@@ -20,3 +22,5 @@ protected:
 private:
     int m_grabOffset = -1;
 };
+
+}  // namespace tavrine::ui

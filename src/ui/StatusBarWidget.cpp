@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QIcon>
 
+namespace tavrine::ui {
+
 StatusBarWidget::StatusBarWidget(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("状态条"));
     // Each part is as wide as its text's bytes × 6 + 30 pixels: a 12-pixel font fits that.
@@ -44,3 +46,5 @@ void StatusBarWidget::setPartWidth(int part, int width) {
 QString StatusBarWidget::partText(int part) const {
     return m_parts.at(static_cast<size_t>(part)).text->text();
 }
+
+}  // namespace tavrine::ui

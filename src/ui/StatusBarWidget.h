@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace tavrine::ui {
+
 // The three-part status bar "状态条": each part a picture and a text with a width set by the core.
 class StatusBarWidget : public QWidget {
     Q_OBJECT
@@ -23,3 +25,5 @@ private:
     };
     std::array<Part, 3> m_parts;
 };
+
+}  // namespace tavrine::ui

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace tavrine {
+namespace tavrine::ui {
 
 // What a file dialog of the text entry window shows: its title, its name filters (for example
 // "Win文本(*.txt)") and the suffix added to a name typed without one (empty: none).
@@ -33,4 +33,4 @@ public:
                                                 QMessageBox::StandardButtons buttons) = 0;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -13,7 +13,7 @@
 #include "ui/QtText.h"
 #include "ui/TextEntryDialogs.h"
 
-namespace tavrine {
+namespace tavrine::ui {
 namespace {
 
 QRect toQRect(const platform::Rect& rect) {
@@ -193,4 +193,4 @@ void TextEntryWindow::closeWindow() {
     done(m_session.accepted() ? QDialog::Accepted : QDialog::Rejected);
 }
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

@@ -12,7 +12,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace tavrine {
+namespace tavrine::ui {
 
 class TextEntryDialogs;
 
@@ -71,4 +71,4 @@ private:
     QPushButton* m_cancelButton = nullptr;
 };
 
-}  // namespace tavrine
+}  // namespace tavrine::ui

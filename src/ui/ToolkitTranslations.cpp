@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace tavrine::ui {
+
 namespace {
 
 // The program is Chinese whatever the desktop's language is, so its toolkit is too.
@@ -25,3 +27,5 @@ bool installToolkitTranslations(QCoreApplication& app) {
     installCatalogue(app, QStringLiteral("qtwebengine"));
     return base;
 }
+
+}  // namespace tavrine::ui

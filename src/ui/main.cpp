@@ -53,16 +53,16 @@ int main(int argc, char** argv) {
     const tavrine::platform::LogScope logging(failureLog);
     int toolkitArgumentCount = 1;
     QApplication app(toolkitArgumentCount, argv);
-    installToolkitTranslations(app);
+    tavrine::ui::installToolkitTranslations(app);
     nameAfterTheDesktopEntry(app);
-    useChineseInterfaceFont();
+    tavrine::ui::useChineseInterfaceFont();
     // Each lives as long as what is made after it needs, and they go in the reverse order: the
     // window and its controls, which observe the state, before the shell that owns the state, and
     // that before the desktop's ports, which it calls.
     tavrine::ui::QtDesktop desktop;
     tavrine::app::Shell shell(chosenLibrary(command), desktop.ports());
-    MainWindow window(shell, desktop);
-    OrderlyEnd orderlyEnd(window);
+    tavrine::ui::MainWindow window(shell, desktop);
+    tavrine::ui::OrderlyEnd orderlyEnd(window);
     window.show();
     const int exitCode = app.exec();
     orderlyEnd.finished();

@@ -17,7 +17,7 @@ struct ProgramWindow {
 
     ui::QtDesktop desktop;
     app::Shell shell;
-    MainWindow window;
+    ui::MainWindow window;
 };
 
 }  // namespace tavrine::testing

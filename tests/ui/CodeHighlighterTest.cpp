@@ -54,12 +54,12 @@ bool hasColours(const QPlainTextEdit& edit) {
 
 class CodeHighlighterTest : public ::testing::Test {
   protected:
-    CodeHighlighterTest() : m_highlighter(new CodeHighlighter(m_edit.document())) {
+    CodeHighlighterTest() : m_highlighter(new tavrine::ui::CodeHighlighter(m_edit.document())) {
         QObject::connect(&m_edit, &QPlainTextEdit::textChanged, [this] { ++m_textChanges; });
     }
 
     QPlainTextEdit m_edit;
-    CodeHighlighter* m_highlighter;
+    tavrine::ui::CodeHighlighter* m_highlighter;
     int m_textChanges = 0;
 };
 

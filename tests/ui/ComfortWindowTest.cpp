@@ -33,7 +33,7 @@ namespace {
 
 using tavrine::state::AppState;
 using tavrine::testing::gbk;
-using tavrine::toGbk;
+using tavrine::ui::toGbk;
 
 bool hasColours(const QPlainTextEdit& edit) {
     for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
@@ -55,7 +55,7 @@ class ComfortWindowTest : public ::testing::Test {
     }
 
     // The store holds `notation` and the settings file `utf8Ini`; the root is selected.
-    MainWindow& open(const std::string& notation, const std::string& utf8Ini = {}) {
+    tavrine::ui::MainWindow& open(const std::string& notation, const std::string& utf8Ini = {}) {
         if (!notation.empty()) {
             EXPECT_TRUE(
                 tavrine::testing::TreeNotation::writeStore(m_dir.file("Tavrine.edb"), notation));
@@ -80,7 +80,7 @@ class ComfortWindowTest : public ::testing::Test {
     QAction* colouringItem() {
         return m_program->window.findChild<QAction*>(QStringLiteral("&H.代码着色       Ctrl + H"));
     }
-    NodeTreeModel& model() { return m_program->window.findChild<NodeTreeView*>()->nodeModel(); }
+    tavrine::ui::NodeTreeModel& model() { return m_program->window.findChild<tavrine::ui::NodeTreeView*>()->nodeModel(); }
     // Where a drag over item `index` is: its middle is onto it, its top edge before it.
     QPoint onItem(int index) { return tree()->visualRect(model().indexOf(index)).center(); }
     QPoint beforeItem(int index) {

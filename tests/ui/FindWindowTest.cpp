@@ -31,7 +31,7 @@ public:
     tavrine::state::AppState* state = nullptr;
     void openFindWindow(bool modal) override {
         FakeDesktop::openFindWindow(modal);
-        FindWindow::open(state->storeSession, state->status, state->find, &owner, modal);
+        tavrine::ui::FindWindow::open(state->storeSession, state->status, state->find, &owner, modal);
     }
 };
 
@@ -42,13 +42,13 @@ protected:
         m_shell->OnMainWindowCreated();
         m_desktop.state = &state();
     }
-    void TearDown() override { FindWindow::closeFor(&m_desktop.owner); }
+    void TearDown() override { tavrine::ui::FindWindow::closeFor(&m_desktop.owner); }
 
     tavrine::state::AppState& state() { return m_shell->state(); }
-    FindWindow* openWindow() {
-        FindWindow::open(state().storeSession, state().status, state().find, &m_desktop.owner,
+    tavrine::ui::FindWindow* openWindow() {
+        tavrine::ui::FindWindow::open(state().storeSession, state().status, state().find, &m_desktop.owner,
                          false);
-        return m_desktop.owner.findChild<FindWindow*>();
+        return m_desktop.owner.findChild<tavrine::ui::FindWindow*>();
     }
     template <typename T>
     static T* control(QWidget* window, const char* name) {
@@ -70,7 +70,7 @@ struct ControlCase {
 };
 
 TEST_F(FindWindowTest, HasTheControlsOfItsDesign) {
-    FindWindow* window = openWindow();
+    tavrine::ui::FindWindow* window = openWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("查找"));
     EXPECT_EQ(window->size(), QSize(376, 166));
@@ -101,7 +101,7 @@ TEST_F(FindWindowTest, HasTheControlsOfItsDesign) {
 
 TEST_F(FindWindowTest, ControlsShowTheSettings) {
     state().find.settings = {1, 1, gbk("取*和"), true, false, true, false};
-    FindWindow* window = openWindow();
+    tavrine::ui::FindWindow* window = openWindow();
     EXPECT_FALSE(control<QCheckBox>(window, "选择框项目")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(window, "选择框代码")->isChecked());
     EXPECT_TRUE(control<QRadioButton>(window, "单选框通配符")->isChecked());
@@ -113,7 +113,7 @@ TEST_F(FindWindowTest, ControlsShowTheSettings) {
 }
 
 TEST_F(FindWindowTest, ControlsEditTheSettingsLive) {
-    FindWindow* window = openWindow();
+    tavrine::ui::FindWindow* window = openWindow();
     const tavrine::search::FindSettings& f = state().find.settings;
     control<QCheckBox>(window, "选择框代码")->click();
     EXPECT_EQ(f.target, 2);
@@ -135,23 +135,23 @@ TEST_F(FindWindowTest, ControlsEditTheSettingsLive) {
 }
 
 TEST_F(FindWindowTest, BothTargetBoxesClearedReopenWithBothChecked) {
-    FindWindow* window = openWindow();
+    tavrine::ui::FindWindow* window = openWindow();
     control<QCheckBox>(window, "选择框项目")->click();  // names was checked: now neither
     ASSERT_FALSE(control<QCheckBox>(window, "选择框代码")->isChecked());
-    FindWindow::closeFor(&m_desktop.owner);
+    tavrine::ui::FindWindow::closeFor(&m_desktop.owner);
     window = openWindow();
     EXPECT_TRUE(control<QCheckBox>(window, "选择框项目")->isChecked());
     EXPECT_TRUE(control<QCheckBox>(window, "选择框代码")->isChecked());
 }
 
 TEST_F(FindWindowTest, ClosingWritesTheSettings) {
-    FindWindow* window = openWindow();
+    tavrine::ui::FindWindow* window = openWindow();
     control<QRadioButton>(window, "单选框正则")->click();
     QTest::keyClicks(control<QLineEdit>(window, "编辑框内容"), QStringLiteral("a+"));
     control<QCheckBox>(window, "选择框精确匹配")->click();
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(m_desktop.owner.findChild<FindWindow*>(), nullptr);
+    EXPECT_EQ(m_desktop.owner.findChild<tavrine::ui::FindWindow*>(), nullptr);
     EXPECT_EQ(setting("查找对象"), "0");
     EXPECT_EQ(setting("查找模式"), "2");
     EXPECT_EQ(setting("查找内容"), "a+");
@@ -160,10 +160,10 @@ TEST_F(FindWindowTest, ClosingWritesTheSettings) {
 }
 
 TEST_F(FindWindowTest, OpeningAgainBringsTheOpenWindowToTheFront) {
-    FindWindow* first = openWindow();
+    tavrine::ui::FindWindow* first = openWindow();
     first->showMinimized();
     tavrine::commands::OpenFindWindow(state().ports.window);
-    EXPECT_EQ(m_desktop.owner.findChildren<FindWindow*>().size(), 1);
+    EXPECT_EQ(m_desktop.owner.findChildren<tavrine::ui::FindWindow*>().size(), 1);
     EXPECT_FALSE(first->isMinimized());
     EXPECT_TRUE(first->isVisible());
 }
@@ -172,7 +172,7 @@ TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
     state().find.settings.content.clear();
     bool sawModal = false;
     QTimer::singleShot(0, [&] {
-        auto* window = qobject_cast<FindWindow*>(QApplication::activeModalWidget());
+        auto* window = qobject_cast<tavrine::ui::FindWindow*>(QApplication::activeModalWidget());
         sawModal = window && window->isModal() && window->parentWidget() == &m_desktop.owner;
         if (window) window->reject();
     });
@@ -180,7 +180,7 @@ TEST_F(FindWindowTest, FindNextWithoutContentOpensTheWindowModally) {
     EXPECT_TRUE(sawModal);
     EXPECT_EQ(m_desktop.findWindowOpens, std::vector<bool>{true});
     // The modal window has gone and written the settings.
-    EXPECT_EQ(m_desktop.owner.findChild<FindWindow*>(), nullptr);
+    EXPECT_EQ(m_desktop.owner.findChild<tavrine::ui::FindWindow*>(), nullptr);
     EXPECT_EQ(setting("查找内容"), "");
 }
 
@@ -188,7 +188,7 @@ TEST_F(FindWindowTest, FindButtonRunsFindNextAndTheWindowStaysOpen) {
     ASSERT_TRUE(tavrine::testing::TreeNotation::fillStore(state().library.store,
                                                           state().library.tree, "F(甲,乙),丙"));
     state().library.tree.setSelected(0);
-    FindWindow* window = openWindow();
+    tavrine::ui::FindWindow* window = openWindow();
     control<QLineEdit>(window, "编辑框内容")->insert(QStringLiteral("乙"));
     control<QPushButton>(window, "按钮查找")->click();
     EXPECT_EQ(state().library.tree.selected(), 3);
@@ -197,7 +197,7 @@ TEST_F(FindWindowTest, FindButtonRunsFindNextAndTheWindowStaysOpen) {
 }
 
 TEST_F(FindWindowTest, PressingTheHyperlinkTellsWhereTheSearchStarts) {
-    FindWindow* window = openWindow();
+    tavrine::ui::FindWindow* window = openWindow();
     QTest::mousePress(control<QLabel>(window, "超级链接框1"), Qt::LeftButton);
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(utf8(m_desktop.messages[0].text),

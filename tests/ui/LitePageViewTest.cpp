@@ -25,7 +25,7 @@
 
 namespace {
 
-using litepage::LitePageView;
+using tavrine::ui::litepage::LitePageView;
 using tavrine::text::utf8ToGbk;
 
 // The page the renderer makes of `utf8Code`, as the program writes it: GBK bytes.
@@ -180,7 +180,7 @@ TEST_F(LitePage, AFileThatCannotBeReadIsReported) {
 }
 
 // `page` drawn as the view paints it when `shown` (in page coordinates) is on screen.
-QImage drawnPart(const litepage::LaidOutPage& page, const QRect& shown) {
+QImage drawnPart(const tavrine::ui::litepage::LaidOutPage& page, const QRect& shown) {
     QImage image(shown.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -206,7 +206,7 @@ TEST(PageLayout, APartOfThePageLooksAsInTheWholePage) {
         words + "</div></td></tr>" + rows +
         "<tr><td><table border=1 bgcolor=#FFCCCC><tr><td>inner</td></tr></table></td></tr>"
         "</table>";
-    const auto page = litepage::layOutPage(html, 400, 100);
+    const auto page = tavrine::ui::litepage::layOutPage(html, 400, 100);
     const QRect whole(0, 0, page->document->width(), page->document->height());
     const QImage reference = drawnPart(*page, whole);
     for (const int top : {0, 60, 400, whole.height() - 100}) {
@@ -218,7 +218,7 @@ TEST(PageLayout, APartOfThePageLooksAsInTheWholePage) {
 // What litehtml does not take from the attributes, the cells take: the table's cellpadding and
 // their own height.
 TEST(PageLayout, CellsTakeCellpaddingAndHeight) {
-    const auto page = litepage::layOutPage(
+    const auto page = tavrine::ui::litepage::layOutPage(
         "<table cellpadding=4 cellspacing=0><tr><td height=22>x</td><td>y</td></tr></table>", 800,
         400);
     const auto cells = page->document->root()->select_all("td");
@@ -248,11 +248,11 @@ TEST(PageLayout, AWrappedLineMakesItsRowTaller) {
         const std::string html = std::string(c.style) +
                                  "<table width=300 cellpadding=0 cellspacing=0><tr>" + c.cell +
                                  words + "</td></tr><tr>" + c.cell + "next</td></tr></table>";
-        const auto page = litepage::layOutPage(html, 400, 300);
+        const auto page = tavrine::ui::litepage::layOutPage(html, 400, 300);
         const auto cells = page->document->root()->select_all("td");
         ASSERT_EQ(cells.size(), 2u) << c.cell;
-        const QRect wrapped = litepage::qtRect(cells[0]->get_placement());
-        const QRect next = litepage::qtRect(cells[1]->get_placement());
+        const QRect wrapped = tavrine::ui::litepage::qtRect(cells[0]->get_placement());
+        const QRect next = tavrine::ui::litepage::qtRect(cells[1]->get_placement());
         EXPECT_GT(wrapped.height(), 3 * 22) << c.style << c.cell;
         EXPECT_GT(next.top(), wrapped.bottom()) << c.style << c.cell;
         EXPECT_EQ(next.height(), 22) << c.style << c.cell;  // a short line keeps the least height
@@ -262,17 +262,17 @@ TEST(PageLayout, AWrappedLineMakesItsRowTaller) {
 // Lines are as tall as a browser makes them: a line of text takes the font's line spacing, its
 // leading included, and a line break between two tables leaves a line free between them.
 TEST(PageLayout, LinesAndLineBreaksAreAsTallAsInABrowser) {
-    QFont font(pageFontFamily());
-    font.setPixelSize(kPageFontPixels);
+    QFont font(tavrine::ui::pageFontFamily());
+    font.setPixelSize(tavrine::ui::kPageFontPixels);
     const int line = QFontMetrics(font).lineSpacing();
-    const auto page = litepage::layOutPage(
+    const auto page = tavrine::ui::litepage::layOutPage(
         "<table cellpadding=0 cellspacing=0><tr><td>x</td></tr></table><br />"
         "<table cellpadding=0 cellspacing=0><tr><td>y</td></tr></table>",
         800, 400);
     const auto cells = page->document->root()->select_all("td");
     ASSERT_EQ(cells.size(), 2u);
-    const QRect first = litepage::qtRect(cells[0]->get_placement());
-    const QRect second = litepage::qtRect(cells[1]->get_placement());
+    const QRect first = tavrine::ui::litepage::qtRect(cells[0]->get_placement());
+    const QRect second = tavrine::ui::litepage::qtRect(cells[1]->get_placement());
     EXPECT_EQ(first.height(), line);
     EXPECT_EQ(second.top() - first.bottom() - 1, line);  // the break's own line
 }
@@ -281,7 +281,7 @@ TEST(PageLayout, LinesAndLineBreaksAreAsTallAsInABrowser) {
 // the whole line.
 TEST(PageLayout, AHugeLineWrapsInsteadOfWidening) {
     const std::string line(1 << 20, 'x');
-    const auto page = litepage::layOutPage("<table><tr><td>" + line + "</td></tr></table>", 800, 400);
+    const auto page = tavrine::ui::litepage::layOutPage("<table><tr><td>" + line + "</td></tr></table>", 800, 400);
     EXPECT_LE(page->document->width(), 800 + 100);
     EXPECT_GT(page->document->height(), 1000);
 }
@@ -305,7 +305,7 @@ TEST(PageLayout, APageBeyondTheBudgetKeepsItsStartANoteAndTheCopyBackBox) {
         {rows + "</table>", 40, true, "<td>1</td></tr>", "<td>3</td>"},
     };
     for (const Case& c : cases) {
-        const litepage::PageToLayOut laidOut = litepage::pageWithinBudget(c.page, c.budget);
+        const tavrine::ui::litepage::PageToLayOut laidOut = tavrine::ui::litepage::pageWithinBudget(c.page, c.budget);
         EXPECT_EQ(laidOut.shortened, c.shortened) << c.page;
         EXPECT_NE(laidOut.gbk.find(c.kept), std::string::npos) << laidOut.gbk;
         if (!c.dropped.empty()) {

@@ -35,7 +35,7 @@ protected:
         if (m_program) m_program->window.close();
     }
 
-    MainWindow& open() {
+    tavrine::ui::MainWindow& open() {
         m_program = std::make_unique<tavrine::testing::ProgramWindow>(m_dir.path());
         m_program->window.show();
         m_program->window.activateWindow();
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(MainWindowTest, ShowsEveryControlWithItsName) {
-    MainWindow& w = open();
+    tavrine::ui::MainWindow& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tavrine 1.3"));
     for (const char* name : {"工具条", "状态条", "树型框", "分隔条", "选择夹", "编辑框", "网页框", "列表框"})
         EXPECT_NE(child<QWidget>(name), nullptr) << name;
@@ -93,7 +93,7 @@ TEST_F(MainWindowTest, RestoresAPreparedSettingsFile) {
     writeSettings(
         "[选择夹]\r\n现行选中项=1\r\n[布局]\r\n工具栏=假\r\n分隔条左边=250\r\n保持前端=真\r\n"
         "左边=60\r\n顶边=70\r\n宽度=640\r\n高度=420\r\n");
-    MainWindow& w = open();
+    tavrine::ui::MainWindow& w = open();
     EXPECT_FALSE(child<QToolBar>("工具条")->isVisible());
     EXPECT_EQ(child<QTabWidget>("选择夹")->currentIndex(), 1);
     EXPECT_EQ(child<QWidget>("树型框")->width(), 250);
@@ -109,7 +109,7 @@ TEST_F(MainWindowTest, RestoresAPreparedSettingsFile) {
 // their page, or the lower scroll bar of the text page is cut off.
 TEST_F(MainWindowTest, PageControlsEndInsideTheirPages) {
     writeSettings("[选择夹]\r\n现行选中项=2\r\n");
-    MainWindow& w = open();
+    tavrine::ui::MainWindow& w = open();
     auto* tabs = child<QTabWidget>("选择夹");
     const auto expectInside = [&](const char* name) {
         QWidget* control = child<QWidget>(name);
@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, OnlyALeftClickOnATabWritesTheCurrentPage) {
 }
 
 TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
-    MainWindow& w = open();
+    tavrine::ui::MainWindow& w = open();
     std::vector<CommandId> ran;
     for (int c = 0; c < tavrine::state::kCommandCount; ++c) {
         state().commands.registerCommand(static_cast<CommandId>(c),
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
         for (const auto& item : menus[m]->items) {
             if (item.kind == tavrine::commands::MenuItem::Kind::Submenu) menus.push_back(tavrine::commands::findMenu(item.submenu));
             if (item.kind != tavrine::commands::MenuItem::Kind::Command) continue;
-            auto* action = w.findChild<QAction*>(tavrine::toQString(item.text));
+            auto* action = w.findChild<QAction*>(tavrine::ui::toQString(item.text));
             ASSERT_NE(action, nullptr) << tavrine::text::gbkToUtf8(item.text);
             ran.clear();
             action->trigger();
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, InPlaceEditEndsWithEnterOrEscapeAndStoresTheName) {
 }
 
 TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
-    MainWindow& w = open();
+    tavrine::ui::MainWindow& w = open();
     startNamingNewNode(QStringLiteral("typed"));
     w.findChild<QAction*>(QStringLiteral("工具条按钮1"))->trigger();  // "新建代码" while editing
     QCoreApplication::processEvents();
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, ACommandDuringAnInPlaceEditKeepsTheTypedName) {
 
 // The close box ends the program as the exit command does, with the name being typed kept.
 TEST_F(MainWindowTest, ClosingDuringAnInPlaceEditKeepsTheTypedName) {
-    MainWindow& w = open();
+    tavrine::ui::MainWindow& w = open();
     startNamingNewNode(QStringLiteral("typed"));
     w.close();
     m_program.reset();
@@ -330,7 +330,7 @@ TEST(MainWindowLifetime, TheShellOutlivesItsWindow) {
     tavrine::testing::TempDir dir;
     tavrine::ui::QtDesktop desktop;
     tavrine::app::Shell shell(dir.path().string(), desktop.ports());
-    auto window = std::make_unique<MainWindow>(shell, desktop);
+    auto window = std::make_unique<tavrine::ui::MainWindow>(shell, desktop);
     window->show();
     ASSERT_TRUE(desktop.clipList().isAttached());
     window->close();

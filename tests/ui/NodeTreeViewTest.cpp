@@ -22,14 +22,14 @@ using tavrine::testing::TreeNotation;
 // A chain far deeper than the toolkit can lay out with every level open: each item the only
 // child of the one before, item i at level i + 1.
 constexpr int kChainLength = 100'000;
-constexpr int kDeepestOpen = NodeTreeView::kDeepestOpenLevel - 1;  // the index of that level
+constexpr int kDeepestOpen = tavrine::ui::NodeTreeView::kDeepestOpenLevel - 1;  // the index of that level
 
 class DeepChain : public ::testing::Test {
 protected:
     void SetUp() override {
         m_tree.addItem(-1, "root", 0, 0, 0);
         for (int i = 1; i < kChainLength; ++i) m_tree.addItem(i - 1, "n" + std::to_string(i), 0, 0, i);
-        m_view = std::make_unique<NodeTreeView>(m_tree, m_pictures, nullptr);
+        m_view = std::make_unique<tavrine::ui::NodeTreeView>(m_tree, m_pictures, nullptr);
         m_view->resize(300, 400);
         m_view->show();
     }
@@ -41,7 +41,7 @@ protected:
 
     NodeTree m_tree;
     std::vector<QIcon> m_pictures;
-    std::unique_ptr<NodeTreeView> m_view;
+    std::unique_ptr<tavrine::ui::NodeTreeView> m_view;
 };
 
 TEST_F(DeepChain, SelectingTheEndOpensNoMoreLevelsThanTheViewLaysOut) {
@@ -63,7 +63,7 @@ TEST_F(DeepChain, SelectingTheEndOpensNoMoreLevelsThanTheViewLaysOut) {
 
 TEST_F(DeepChain, TheToolkitCannotOpenAnItemBelowTheDeepestOpenLevel) {
     m_tree.setSelected(kDeepestOpen + 1);
-    QSignalSpy expanded(m_view.get(), &NodeTreeView::expandedByUser);
+    QSignalSpy expanded(m_view.get(), &tavrine::ui::NodeTreeView::expandedByUser);
     m_view->expand(item(kDeepestOpen + 1));  // as a double click or the open-all key would
     EXPECT_FALSE(m_view->isExpanded(item(kDeepestOpen + 1)));
     EXPECT_EQ(expanded.count(), 0);
@@ -98,7 +98,7 @@ protected:
             notation += ")";
         }
         ASSERT_TRUE(TreeNotation::buildTree(m_tree, notation + ")"));
-        m_view = std::make_unique<NodeTreeView>(m_tree, m_pictures, nullptr);
+        m_view = std::make_unique<tavrine::ui::NodeTreeView>(m_tree, m_pictures, nullptr);
         m_view->resize(300, 400);
         m_view->show();
         QCoreApplication::processEvents();
@@ -112,7 +112,7 @@ protected:
 
     NodeTree m_tree;
     std::vector<QIcon> m_pictures;
-    std::unique_ptr<NodeTreeView> m_view;
+    std::unique_ptr<tavrine::ui::NodeTreeView> m_view;
 };
 
 // Items come, go and move below and above what is on screen: the view keeps its scroll position,
@@ -149,7 +149,7 @@ TEST_F(Following, ChangesElsewhereKeepTheScrollPositionTheOpenBranchesAndTheEdit
     EXPECT_TRUE(m_view->isExpanded(item("F38")));
     EXPECT_EQ(m_view->indexWidget(item("s21_3")), editor);
     EXPECT_EQ(editor->text(), QStringLiteral("typed"));
-    QSignalSpy ended(m_view.get(), &NodeTreeView::labelEditEnded);
+    QSignalSpy ended(m_view.get(), &tavrine::ui::NodeTreeView::labelEditEnded);
     m_view->finishLabelEdit();
     ASSERT_EQ(ended.count(), 1);
     EXPECT_EQ(ended[0][0].toInt(), indexNamed("s21_3"));
@@ -160,9 +160,9 @@ TEST_F(Following, ChangesElsewhereKeepTheScrollPositionTheOpenBranchesAndTheEdit
 // A change of the core that moves or removes the current row is no click of the user.
 TEST_F(Following, TheCoresChangesAreNotReportedAsTheUsers) {
     m_tree.setSelected(indexNamed("s4_2"));
-    QSignalSpy selected(m_view.get(), &NodeTreeView::selectionChangedByUser);
-    QSignalSpy opened(m_view.get(), &NodeTreeView::expandedByUser);
-    QSignalSpy closed(m_view.get(), &NodeTreeView::collapsedByUser);
+    QSignalSpy selected(m_view.get(), &tavrine::ui::NodeTreeView::selectionChangedByUser);
+    QSignalSpy opened(m_view.get(), &tavrine::ui::NodeTreeView::expandedByUser);
+    QSignalSpy closed(m_view.get(), &tavrine::ui::NodeTreeView::collapsedByUser);
     m_tree.moveBranch(indexNamed("F4"), 0, 0);
     m_tree.setExpanded(indexNamed("F7"), false);
     m_tree.setExpanded(indexNamed("F7"), true);
@@ -181,7 +181,7 @@ TEST(NodeTreeModel, PassesTheToolkitsModelChecksThroughRandomChanges) {
     NodeTree tree;
     ASSERT_TRUE(TreeNotation::buildTree(tree, "@+(F+(a,b(b1,b2)),G(c),H)"));
     std::vector<QIcon> pictures;
-    NodeTreeModel model(tree, pictures, nullptr);
+    tavrine::ui::NodeTreeModel model(tree, pictures, nullptr);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::mt19937 rng(5);
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };

@@ -45,9 +45,9 @@ class OrderlyEndTest : public ::testing::Test {
         GTEST_SKIP() << "end requests are signals only on POSIX systems";
 #endif
     }
-    MainWindow& open() {
+    tavrine::ui::MainWindow& open() {
         m_program = std::make_unique<tavrine::testing::ProgramWindow>(m_dir.path());
-        m_end = std::make_unique<OrderlyEnd>(m_program->window);
+        m_end = std::make_unique<tavrine::ui::OrderlyEnd>(m_program->window);
         m_program->window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_program->window));
         return m_program->window;
@@ -60,13 +60,13 @@ class OrderlyEndTest : public ::testing::Test {
 
     tavrine::testing::TempDir m_dir;
     std::unique_ptr<tavrine::testing::ProgramWindow> m_program;
-    std::unique_ptr<OrderlyEnd> m_end;
+    std::unique_ptr<tavrine::ui::OrderlyEnd> m_end;
 };
 
 // A signal while the about box is open: the box goes first, the command that opened it ends with
 // the store still open, and only then does the window close through its close path.
 TEST_F(OrderlyEndTest, ASignalWaitsForTheCommandWhoseBoxItCloses) {
-    MainWindow& window = open();
+    tavrine::ui::MainWindow& window = open();
     ASSERT_TRUE(pageFileExists());
     QTimer::singleShot(100, [] { std::raise(SIGTERM); });
     // Should the box stay, the test goes on to fail rather than wait for ever.
@@ -83,7 +83,7 @@ TEST_F(OrderlyEndTest, ASignalWaitsForTheCommandWhoseBoxItCloses) {
 // A dialog that refuses to close is asked once and then left to the user; the window closes when
 // the user has closed it.
 TEST_F(OrderlyEndTest, ADialogThatStaysIsLeftToTheUser) {
-    MainWindow& window = open();
+    tavrine::ui::MainWindow& window = open();
     StayingDialog dialog(&window);
     QTimer::singleShot(0, [] { std::raise(SIGINT); });
     QTimer::singleShot(0, [&] {

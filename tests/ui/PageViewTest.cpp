@@ -39,7 +39,7 @@ protected:
         m_program->window.show();
         m_program->shell.state().library.tree.setSelected(1);
         m_editBox = m_program->window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框"));
-        m_page = m_program->window.findChild<PageView*>(QStringLiteral("网页框"));
+        m_page = m_program->window.findChild<tavrine::ui::PageView*>(QStringLiteral("网页框"));
         m_tabs = m_program->window.findChild<QTabWidget*>(QStringLiteral("选择夹"));
         ASSERT_TRUE(m_editBox && m_page && m_tabs);
     }
@@ -58,12 +58,12 @@ protected:
     tavrine::testing::TempDir m_dir;
     std::unique_ptr<tavrine::testing::ProgramWindow> m_program;
     QPlainTextEdit* m_editBox = nullptr;
-    PageView* m_page = nullptr;
+    tavrine::ui::PageView* m_page = nullptr;
     QTabWidget* m_tabs = nullptr;
 };
 
 TEST_F(LargeTextPage, IsRenderedWhenTypingPauses) {
-    QSignalSpy due(m_page, &PageView::renderDue);
+    QSignalSpy due(m_page, &tavrine::ui::PageView::renderDue);
     typeLargeCode(QStringLiteral("firstMark"));
     typeLargeCode(QStringLiteral("pausedMark"));
     EXPECT_FALSE(pageNames(QStringLiteral("pausedMark")));
@@ -84,15 +84,15 @@ TEST_F(LargeTextPage, IsRenderedAsSoonAsItsPageIsShown) {
 // system lacks (宋体 on Linux) or none shows Latin and Chinese alike, all at the tables' size.
 TEST_F(LargeTextPage, TheEngineDrawsEveryScriptInOneChineseFaceAtThePagesSize) {
     QWebEngineSettings* settings = m_page->engine()->settings();
-    const QString family = pageFontFamily();
+    const QString family = tavrine::ui::pageFontFamily();
     EXPECT_TRUE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).contains(family))
         << family.toStdString();
     for (const auto face : {QWebEngineSettings::StandardFont, QWebEngineSettings::FixedFont,
                             QWebEngineSettings::SerifFont, QWebEngineSettings::SansSerifFont,
                             QWebEngineSettings::CursiveFont, QWebEngineSettings::FantasyFont})
         EXPECT_EQ(settings->fontFamily(face), family) << face;
-    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFontSize), kPageFontPixels);
-    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFixedFontSize), kPageFontPixels);
+    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFontSize), tavrine::ui::kPageFontPixels);
+    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFixedFontSize), tavrine::ui::kPageFontPixels);
 }
 
 // The page's context menu is the program's: copy (with a selection only) and select all.
@@ -111,7 +111,7 @@ TEST_F(LargeTextPage, ItsContextMenuOffersOnlyCopyAndSelectAll) {
 // The toolkit's own texts are Chinese: the standard buttons of the message boxes and the file
 // dialogs.
 TEST(ToolkitTranslations, StandardButtonsAndFileDialogsSpeakChinese) {
-    ASSERT_TRUE(installToolkitTranslations(*QApplication::instance()));
+    ASSERT_TRUE(tavrine::ui::installToolkitTranslations(*QApplication::instance()));
     QMessageBox box(QMessageBox::Question, QStringLiteral("信息："), QStringLiteral("?"),
                     QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
     const std::pair<QMessageBox::StandardButton, QString> buttons[] = {

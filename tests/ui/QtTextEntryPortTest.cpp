@@ -31,7 +31,7 @@ void whenModal(const QString& typed, const char* button, QWidget** seenParent) {
 TEST(QtTextEntryPort, AcceptedWindowGivesItsTextOwnedByTheOwner) {
     QWidget owner;
     testing::ScriptedDialogs dialogs;
-    QtTextEntryPort port(&owner, dialogs);
+    ui::QtTextEntryPort port(&owner, dialogs);
     QWidget* parent = nullptr;
     whenModal(QStringLiteral(" edited"), "按钮确认", &parent);
     std::string result = "stale";
@@ -42,7 +42,7 @@ TEST(QtTextEntryPort, AcceptedWindowGivesItsTextOwnedByTheOwner) {
 
 TEST(QtTextEntryPort, CancelledWindowGivesEmptyTextAndNeedsNoOwner) {
     testing::ScriptedDialogs dialogs;
-    QtTextEntryPort port(nullptr, dialogs);
+    ui::QtTextEntryPort port(nullptr, dialogs);
     QWidget dummy;
     QWidget* parent = &dummy;
     whenModal(QStringLiteral("x"), "按钮取消", &parent);

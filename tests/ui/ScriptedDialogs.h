@@ -10,7 +10,7 @@
 namespace tavrine::testing {
 
 // Answers the text entry window's dialogs from scripts and records what they were asked.
-class ScriptedDialogs : public TextEntryDialogs {
+class ScriptedDialogs : public ui::TextEntryDialogs {
 public:
     struct Message {
         QString text;
@@ -23,18 +23,18 @@ public:
     QString saveAnswer;
     std::deque<QMessageBox::StandardButton> answers;
 
-    std::vector<FileDialogRequest> fileDialogs;
+    std::vector<ui::FileDialogRequest> fileDialogs;
     std::vector<Message> messages;
 
-    QString openFile(QWidget*, const FileDialogRequest& request) override {
+    QString openFile(QWidget*, const ui::FileDialogRequest& request) override {
         fileDialogs.push_back(request);
         return openAnswer;
     }
-    QStringList openFiles(QWidget*, const FileDialogRequest& request) override {
+    QStringList openFiles(QWidget*, const ui::FileDialogRequest& request) override {
         fileDialogs.push_back(request);
         return openManyAnswer;
     }
-    QString saveFile(QWidget*, const FileDialogRequest& request) override {
+    QString saveFile(QWidget*, const ui::FileDialogRequest& request) override {
         fileDialogs.push_back(request);
         return saveAnswer;
     }

@@ -26,7 +26,7 @@ textentry::TextEntryRequest request(const std::string& initialText, const std::s
 class TextEntryWindowTest : public ::testing::Test {
 protected:
     void open(const textentry::TextEntryRequest& r) {
-        window = std::make_unique<TextEntryWindow>(r, dialogs);
+        window = std::make_unique<ui::TextEntryWindow>(r, dialogs);
         window->show();
     }
     template <typename T>
@@ -45,7 +45,7 @@ protected:
 
     testing::ScriptedDialogs dialogs;
     testing::TempDir dir;
-    std::unique_ptr<TextEntryWindow> window;
+    std::unique_ptr<ui::TextEntryWindow> window;
 };
 
 TEST_F(TextEntryWindowTest, ControlsCarryTheirNamesCaptionsAndDesignSize) {
@@ -79,7 +79,7 @@ TEST_F(TextEntryWindowTest, ResizeLaysOutFromTheClientSize) {
 }
 
 TEST_F(TextEntryWindowTest, LayoutIsInPlaceBeforeTheFirstShow) {
-    TextEntryWindow hidden(request("", ""), dialogs);
+    ui::TextEntryWindow hidden(request("", ""), dialogs);
     EXPECT_FALSE(hidden.findChild<QLabel*>(QStringLiteral("编辑框提示"))->isVisibleTo(&hidden));
     EXPECT_EQ(hidden.findChild<QPlainTextEdit*>(QStringLiteral("编辑框输入区"))->geometry().top(),
               7);
@@ -218,7 +218,7 @@ TEST_F(TextEntryWindowTest, RightClickOnOpenAddsThePickedFileNames) {
     dialogs.openManyAnswer = {a, b, c};
     open(request(""));
     click("按钮打开文件", Qt::RightButton);
-    EXPECT_EQ(window->inputText(), toGbk(a + "\r\n" + b + "\r\n" + c));
+    EXPECT_EQ(window->inputText(), ui::toGbk(a + "\r\n" + b + "\r\n" + c));
     ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
     EXPECT_EQ(dialogs.fileDialogs[0].title, QStringLiteral("请选择文件名（允许多个连选）："));
     EXPECT_EQ(dialogs.fileDialogs[0].filters,

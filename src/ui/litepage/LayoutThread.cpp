@@ -1,6 +1,6 @@
 #include "ui/litepage/LayoutThread.h"
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 
 LayoutThread::LayoutThread(Finished finished)
     : m_finished(std::move(finished)), m_thread([this] { run(); }) {}
@@ -56,4 +56,4 @@ void LayoutThread::run() {
     }
 }
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

@@ -12,7 +12,7 @@
 
 #include "ui/litepage/PageLayout.h"
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 
 // Lays out pages on a thread of its own, the newest asked for first: a request made while
 // another layout runs replaces any that still waits, and a layout that finishes after a newer
@@ -55,4 +55,4 @@ private:
     std::thread m_thread;  // last, so it starts once everything it uses exists
 };
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

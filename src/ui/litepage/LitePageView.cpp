@@ -17,7 +17,7 @@
 #include "ui/litepage/LayoutThread.h"
 #include "ui/litepage/PageElements.h"
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 namespace {
 
 // A row ends a line of the copied text and a cell is set off by a tab, as a browser copies a
@@ -65,7 +65,7 @@ void LitePageView::renderLater(int delayMs) { m_renderTimer->start(delayMs); }
 void LitePageView::showFile(const QString& path, bool fromTop) {
     m_path = path;
     m_toTop = m_toTop || fromTop;
-    std::optional<std::string> bytes = tavrine::platform::readFile(path.toStdString());
+    std::optional<std::string> bytes = platform::readFile(path.toStdString());
     m_readFailed = !bytes;
     m_pageBytes = bytes ? std::move(*bytes) : std::string();
     layOut();
@@ -214,4 +214,4 @@ QString LitePageView::pageText() const {
     return QString::fromUtf8(text);
 }
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

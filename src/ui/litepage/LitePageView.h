@@ -11,7 +11,7 @@
 class QPlainTextEdit;
 class QTimer;
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 
 struct LaidOutPage;
 class LayoutThread;
@@ -74,4 +74,4 @@ private:
     std::unique_ptr<LayoutThread> m_layout;  // last: stopped first, before what it reports to
 };
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

@@ -8,7 +8,7 @@
 #include "ui/PageFonts.h"
 #include "ui/litepage/PageElements.h"
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 namespace {
 
 // The page's pixels are CSS pixels: 96 per inch, whatever the screen.
@@ -239,4 +239,4 @@ void PageContainer::split_text(const char* text,
     litehtml::document_container::split_text(text, inPieces, on_space);
 }
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 
 class CopyBackBox;
 
@@ -113,4 +113,4 @@ private:
     std::vector<QRect> m_ink;  // innermost last, while the ink is measured
 };
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

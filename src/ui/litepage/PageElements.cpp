@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 namespace {
 
 // An HTML length attribute ("22", "4", "50%") as a CSS length.
@@ -47,4 +47,4 @@ bool CopyBackBox::appendChild(const litehtml::element::ptr& el) {
 
 void CopyBackBox::draw(litehtml::uint_ptr, int, int, const litehtml::position*) {}
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 
 // litehtml visits every element of the page on each paint, which on a long page takes longer
 // than a keystroke may wait. An element of this kind whose ink (learnt once after layout, by
@@ -69,4 +69,4 @@ private:
     std::string m_text;
 };
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

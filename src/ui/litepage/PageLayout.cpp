@@ -2,7 +2,7 @@
 
 #include "text/Gbk.h"
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 namespace {
 
 // What a browser assumes of these elements, as far as the program's pages use them; litehtml
@@ -37,7 +37,7 @@ litehtml::context& sharedContext() {
 }
 
 std::string shortenedNote() {
-    return tavrine::text::utf8ToGbk(
+    return text::utf8ToGbk(
         "</td></tr></table></td></tr></table></table><p style='color:#C00000'>"
         "页面太大，这里只显示了开头部分；全部代码见下面的文本框。</p>");
 }
@@ -65,7 +65,7 @@ std::unique_ptr<LaidOutPage> layOutPage(std::string_view gbkPage, int width, int
     laidOut->container = std::make_unique<PageContainer>(width, height);
     laidOut->layoutWidth = width;
     laidOut->shortened = page.shortened;
-    const std::string utf8 = tavrine::text::gbkToUtf8(page.gbk);
+    const std::string utf8 = text::gbkToUtf8(page.gbk);
     laidOut->document = litehtml::document::createFromUTF8(utf8.c_str(), laidOut->container.get(),
                                                            &sharedContext());
     laidOut->document->render(width);
@@ -73,4 +73,4 @@ std::unique_ptr<LaidOutPage> layOutPage(std::string_view gbkPage, int width, int
     return laidOut;
 }
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage

@@ -6,7 +6,7 @@
 
 #include "ui/litepage/PageContainer.h"
 
-namespace litepage {
+namespace tavrine::ui::litepage {
 
 // A page laid out for one width, ready to be drawn. The container outlives its document.
 struct LaidOutPage {
@@ -33,4 +33,4 @@ PageToLayOut pageWithinBudget(std::string_view gbkPage, std::size_t budget = kLa
 // `height` pixels. Runs on any thread; uses no widget.
 std::unique_ptr<LaidOutPage> layOutPage(std::string_view gbkPage, int width, int height);
 
-}  // namespace litepage
+}  // namespace tavrine::ui::litepage
