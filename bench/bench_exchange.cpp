@@ -156,7 +156,7 @@ void runScale(const fs::path& root, int scale) {
                shell.OnMainWindowCreated();
                return measure([&] {
                    commands::ImportDirectory(shell.state().storeSession, shell.state().status,
-                                   shell.state().ports.exchange);
+                                             shell.state().ports.exchange);
                });
            }));
 }

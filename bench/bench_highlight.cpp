@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
     const Figures coloured = measure(window, *box);
     tavrine::commands::dispatchCommand(window.shell().state().commands,
-                             tavrine::state::CommandId::ToggleCodeColouring);
+                                       tavrine::state::CommandId::ToggleCodeColouring);
     const Figures plain = measure(window, *box);
     std::printf("text page with a 3,000-line snippet (%zu KB), to the page file written:\n",
                 snippet.size() / 1024);

@@ -28,10 +28,11 @@ void run(size_t codeBytes) {
         state.library.tree.setSelected(x);
         std::printf("code %zu bytes per node, %d nodes, branch of %d\n", codeBytes,
                     state.library.tree.count() - 1, state.library.tree.branchEnd(x) - x);
-        const std::pair<const char*, state::CommandId> moves[] = {{"down", state::CommandId::MoveNodeDown},
-                                                           {"up", state::CommandId::MoveNodeUp},
-                                                           {"right", state::CommandId::MoveNodeRight},
-                                                           {"left", state::CommandId::MoveNodeLeft}};
+        const std::pair<const char*, state::CommandId> moves[] = {
+            {"down", state::CommandId::MoveNodeDown},
+            {"up", state::CommandId::MoveNodeUp},
+            {"right", state::CommandId::MoveNodeRight},
+            {"left", state::CommandId::MoveNodeLeft}};
         for (const auto& [name, command] : moves) {
             const double ms = bench::millisecondsOf(state, command);
             std::printf("  %-5s %8.2f ms  (selected %d)\n", name, ms,

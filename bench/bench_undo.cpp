@@ -12,7 +12,8 @@ namespace {
 
 using namespace tavrine;
 
-void time(state::AppState& state, const char* what, state::CommandId command, state::CommandId undo = state::CommandId::Undo,
+void time(state::AppState& state, const char* what, state::CommandId command,
+          state::CommandId undo = state::CommandId::Undo,
           state::CommandId redo = state::CommandId::Redo) {
     const double done = bench::millisecondsOf(state, command);
     const double undone = bench::millisecondsOf(state, undo);

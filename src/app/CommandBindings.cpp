@@ -34,7 +34,8 @@ void bindStoreCommands(state::AppState& s) {
     bind(commands, state::CommandId::MoveNodeRight, commands::MoveNodeRight, session);
     bind(commands, state::CommandId::MoveNodeLeft, commands::MoveNodeLeft, session);
     bind(commands, state::CommandId::DeleteNode, commands::DeleteNode, session, status);
-    bind(commands, state::CommandId::EditRemark, commands::EditRemark, session, status, s.ports.textEntry);
+    bind(commands, state::CommandId::EditRemark, commands::EditRemark, session, status,
+         s.ports.textEntry);
     bind(commands, state::CommandId::Undo, commands::UndoCommand, session, status);
     bind(commands, state::CommandId::Redo, commands::RedoCommand, session, status);
     for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
@@ -55,7 +56,8 @@ void bindClipCommands(state::AppState& s) {
         commands::addToClipArea(session, clipList);
     };
     commands.registerCommand(state::CommandId::AddToClipArea, addToClip);
-    bind(commands, state::CommandId::CopyClipAreaCode, commands::copyClipAreaCode, session, status, clipboard);
+    bind(commands, state::CommandId::CopyClipAreaCode, commands::copyClipAreaCode, session, status,
+         clipboard);
     bind(commands, state::CommandId::CopyCode, commands::copyCode, session, clipboard);
     bind(commands, state::CommandId::PasteCode, commands::pasteCode, session, clipboard);
     commands.registerCommand(state::CommandId::PasteAsNewNodeAuto, [&session, &status, &clipboard] {
@@ -77,7 +79,8 @@ void bindFindAndExchange(state::AppState& s) {
     bind(commands, state::CommandId::FindNext, commands::FindNextCommand, session, status, s.find);
     exchange::ExchangePort* exchange = s.ports.exchange;
     const auto bindExchange = [&](state::CommandId id,
-                                  void (*command)(state::StoreSession&, state::StatusLine&, exchange::ExchangePort*)) {
+                                  void (*command)(state::StoreSession&, state::StatusLine&,
+                                                  exchange::ExchangePort*)) {
         commands.registerCommand(
             id, [&session, &status, exchange, command] { command(session, status, exchange); });
     };

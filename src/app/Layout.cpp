@@ -65,7 +65,7 @@ int treeWidthWithin(int left, int clientWidth) {
 }  // namespace
 
 state::ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
-                            int toolbarHeight, int statusBarHeight) {
+                                   int toolbarHeight, int statusBarHeight) {
     const std::int64_t t = state.toolbarChecked ? toolbarHeight : 0;
     const std::int64_t h = std::int64_t{clientHeight} - (state.statusBarChecked ? statusBarHeight : 0) - t;
     const int treeWidth = treeWidthWithin(state.splitterLeft, clientWidth);
@@ -119,7 +119,8 @@ void RestoreLayout(LayoutState& state, state::MainWindowPort& window, state::Key
     ApplyLayout(state, window);
 }
 
-void SaveLayout(const LayoutState& state, state::MainWindowPort& window, const platform::SettingsFile& settings) {
+void SaveLayout(const LayoutState& state, state::MainWindowPort& window,
+                const platform::SettingsFile& settings) {
     const auto& k = keys();
     settings.write(k.section, k.toolbar, platform::logicalText(state.toolbarChecked));
     settings.write(k.section, k.statusBar, platform::logicalText(state.statusBarChecked));

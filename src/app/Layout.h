@@ -30,7 +30,7 @@ struct LayoutState {
 // between 0 and what leaves the bar and kMinimumPagesWidth inside the window; the state keeps the
 // edge as set, for a window that grows back. Sums that would overflow saturate.
 state::ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
-                            int toolbarHeight, int statusBarHeight);
+                                   int toolbarHeight, int statusBarHeight);
 // Places the controls from the window's current client size; the toolbar and status bar stay.
 void ApplyLayout(LayoutState& state, state::MainWindowPort& window);
 
@@ -42,7 +42,8 @@ void RestoreLayout(LayoutState& state, state::MainWindowPort& window, state::Key
                    const platform::SettingsFile& settings);
 // Writes the check marks, the splitter where it is in use and the window state; the rectangle only while
 // the window is in the normal state. A settings file that cannot be written is left alone.
-void SaveLayout(const LayoutState& state, state::MainWindowPort& window, const platform::SettingsFile& settings);
+void SaveLayout(const LayoutState& state, state::MainWindowPort& window,
+                const platform::SettingsFile& settings);
 
 // The splitter bar was dropped at `position`: the tree takes that width, as far as the pages
 // keep theirs.

@@ -68,8 +68,9 @@ Shell::Shell(const platform::LibraryFiles& files, const state::Ports& ports)
     : m_state(files, ports), m_storeLeftBehind(files.storeLeftBehind) {
     m_state.library.tree.setSelectionHandler(
         [this] { commands::OnSelectionChanged(m_state.storeSession, m_state.status); });
-    m_state.library.tree.setExpandHandler(
-        [this](std::span<const int> items) { commands::OnAncestorsExpanding(m_state.storeSession, items); });
+    m_state.library.tree.setExpandHandler([this](std::span<const int> items) {
+        commands::OnAncestorsExpanding(m_state.storeSession, items);
+    });
     // The window design gives the tree its one item before any store is opened.
     m_state.library.tree.addItem(-1, store::rootItemText(), 0, 0, 0);
     bindCommands(m_state, m_layout);
@@ -159,7 +160,8 @@ void Shell::OnMainWindowCreated() {
     m_state.status.parts[1].picture = 8;
     m_state.status.parts[2].picture = 9;
     // Before the first node is shown, which it would colour.
-    commands::RestoreCodeColouring(m_state.textPage, m_state.library.settings, m_state.ports.window);
+    commands::RestoreCodeColouring(m_state.textPage, m_state.library.settings,
+                                   m_state.ports.window);
     restoreSelection();
     commands::loadFindSettings(m_state.find, m_state.library.settings);
     RestoreLayout(m_layout, m_state.ports.window, m_state.ports.keys, m_state.library.settings);
@@ -201,7 +203,8 @@ void Shell::OnMainWindowDestroying() {
 }
 
 void AboutCommand(platform::MessagePort& messages) {
-    messages.showMessage(state::AboutText(), platform::MessageButtons::Ok, platform::MessageIcon::None);
+    messages.showMessage(state::AboutText(), platform::MessageButtons::Ok,
+                         platform::MessageIcon::None);
 }
 
 void ExitCommand(state::MainWindowPort& window) {

@@ -15,27 +15,27 @@ namespace tavrine::app {
 class Shell {
 public:
     // `programDirectory` holds the store, the settings and the page file (no trailing slash).
-    Shell(const std::string& programDirectory, const state::Ports& ports);
-    Shell(const platform::LibraryFiles& files, const state::Ports& ports);
+  Shell(const std::string& programDirectory, const state::Ports& ports);
+  Shell(const platform::LibraryFiles& files, const state::Ports& ports);
 
-    // The global state, owned by the shell for its whole life.
-    state::AppState& state() { return m_state; }
-    // Where the window and its controls are, restored at creation and saved at destruction.
-    LayoutState& layout() { return m_layout; }
+  // The global state, owned by the shell for its whole life.
+  state::AppState& state() { return m_state; }
+  // Where the window and its controls are, restored at creation and saved at destruction.
+  LayoutState& layout() { return m_layout; }
 
-    // Opens or creates the store (telling the user when that fails, and where a store left beside
-    // the program is when the library names one), restores the code colouring,
-    // the tab page, the selection and the find settings, then the layout unless Ctrl is held.
-    void OnMainWindowCreated();
-    // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
-    void OnMainWindowShown();
-    // Does a bounded piece of the work that waits for the window to be idle; false when none
-    // is left. A snapshot that could not be taken says why in status part 2.
-    bool OnIdle();
-    // Writes the text page back, saves the tree structure, purges deleted records, compacts a
-    // store that is mostly free pages, closes it, deletes the page file and saves the layout. An
-    // unfinished snapshot is abandoned.
-    void OnMainWindowDestroying();
+  // Opens or creates the store (telling the user when that fails, and where a store left beside
+  // the program is when the library names one), restores the code colouring,
+  // the tab page, the selection and the find settings, then the layout unless Ctrl is held.
+  void OnMainWindowCreated();
+  // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
+  void OnMainWindowShown();
+  // Does a bounded piece of the work that waits for the window to be idle; false when none
+  // is left. A snapshot that could not be taken says why in status part 2.
+  bool OnIdle();
+  // Writes the text page back, saves the tree structure, purges deleted records, compacts a
+  // store that is mostly free pages, closes it, deletes the page file and saves the layout. An
+  // unfinished snapshot is abandoned.
+  void OnMainWindowDestroying();
 
 private:
     void openOrCreateStore();

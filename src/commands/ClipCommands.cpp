@@ -103,7 +103,8 @@ void addBranchToClipArea(state::StoreSession& session, state::ClipListPort* clip
     showClipPage(session);
 }
 
-void copyClipAreaCode(state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard) {
+void copyClipAreaCode(state::StoreSession& session, state::StatusLine& status,
+                      state::ClipboardPort& clipboard) {
     const std::vector<bool> selection = session.clipArea.selection();
     const bool anySelected = std::ranges::find(selection, true) != selection.end();
     const std::string code = anySelected ? selectedCode(session) : std::string();

@@ -23,7 +23,8 @@ void addBranchToClipArea(state::StoreSession& session, state::ClipListPort* clip
 // line, and "已复制。" into status part 2. An entry whose record no longer exists, or the root's,
 // contributes the empty text. When that leaves nothing to copy (no entry selected, or only empty
 // codes) the clipboard keeps what it holds and status part 2 says that nothing was copied.
-void copyClipAreaCode(state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard);
+void copyClipAreaCode(state::StoreSession& session, state::StatusLine& status,
+                      state::ClipboardPort& clipboard);
 // Removes the selected entries.
 void removeClipAreaEntries(state::StoreSession& session, state::ClipListPort* clipList);
 // Removes every entry once the user confirms; the nodes are untouched.

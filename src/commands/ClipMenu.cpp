@@ -20,30 +20,26 @@ const std::string& clipMenuTitle() {
 const std::vector<ClipMenuItem>& clipMenuItems() {
     static const std::vector<ClipMenuItem> items = {
         command("clipCopyCode", "复制代码",
-                [](state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard,
+                [](state::StoreSession& session, state::StatusLine& status,
+                   state::ClipboardPort& clipboard,
                    state::ClipListPort*) { copyClipAreaCode(session, status, clipboard); }),
         ClipMenuItem{},
         command("clipRemoveEntries", "移除列表",
-                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
-                    removeClipAreaEntries(session, clipList);
-                }),
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&,
+                   state::ClipListPort* clipList) { removeClipAreaEntries(session, clipList); }),
         command("clipClearList", "清空列表",
-                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
-                    clearClipArea(session, clipList);
-                }),
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&,
+                   state::ClipListPort* clipList) { clearClipArea(session, clipList); }),
         ClipMenuItem{},
         command("clipSelectAll", "选定全部",
-                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
-                    setEntrySelection(session, clipList, 0);
-                }),
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&,
+                   state::ClipListPort* clipList) { setEntrySelection(session, clipList, 0); }),
         command("clipDeselectAll", "去选全部",
-                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
-                    setEntrySelection(session, clipList, 1);
-                }),
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&,
+                   state::ClipListPort* clipList) { setEntrySelection(session, clipList, 1); }),
         command("clipInvertSelection", "反选全部",
-                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&, state::ClipListPort* clipList) {
-                    setEntrySelection(session, clipList, 2);
-                }),
+                [](state::StoreSession& session, state::StatusLine&, state::ClipboardPort&,
+                   state::ClipListPort* clipList) { setEntrySelection(session, clipList, 2); }),
     };
     return items;
 }

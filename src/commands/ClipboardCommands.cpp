@@ -18,8 +18,8 @@ bool isNodeKind(int kind) {
 
 // Adds `code` under `parent` as a new node named after its first declaration, of kind `kind`
 // (−1: detected), and selects it; a code without a declaration is refused with `refusalUtf8`.
-void addNodeFromCode(state::StoreSession& session, state::StatusLine& status, const std::string& code, int kind,
-                     int parent, const char* refusalUtf8) {
+void addNodeFromCode(state::StoreSession& session, state::StatusLine& status,
+                     const std::string& code, int kind, int parent, const char* refusalUtf8) {
     // A kind that names no picture would give a node nothing can show; such a request detects.
     int nodeKind = isNodeKind(kind) ? kind : -1;
     const std::string parsedName = clip::parsePasteText(code, nodeKind == -1, nodeKind);
@@ -35,7 +35,7 @@ void addNodeFromCode(state::StoreSession& session, state::StatusLine& status, co
     record.icon = nodeKind;
     record.code = code;
     state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
-                         text::utf8ToGbk("粘贴并新建") + state::quotedName(name));
+                                text::utf8ToGbk("粘贴并新建") + state::quotedName(name));
     const int recno = session.library.store.addNode(record);
     if (recno == 0) {
         // Given up here, the command reports nothing at its end: this is the one report.
@@ -63,7 +63,8 @@ void pasteCode(state::StoreSession& session, state::ClipboardPort& clipboard) {
         state::quotedName(session.library.tree.text(session.library.tree.selected()));
 }
 
-void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard, int kind) {
+void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status,
+                    state::ClipboardPort& clipboard, int kind) {
     const std::string code = clipboard.readText();
     if (code.empty()) {
         status.tell(2, text::utf8ToGbk("剪辑板为空，不能粘贴为新建项目！"));
@@ -74,8 +75,8 @@ void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status, sta
                     "剪辑板格式不正确，粘贴不成立！");
 }
 
-void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status, const std::string& code,
-                       int target) {
+void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status,
+                       const std::string& code, int target) {
     if (code.empty()) return;
     addNodeFromCode(session, status, code, -1, nodes::parentForNewNodeAt(session.library.tree, target),
                     "拖入的文本格式不正确，不能新建节点！");

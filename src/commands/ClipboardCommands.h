@@ -18,12 +18,13 @@ void pasteCode(state::StoreSession& session, state::ClipboardPort& clipboard);
 // declaration, of kind `kind` (0 to 7) or, for −1 or any other value, the kind detected from the
 // declaration. The node goes into the selected folder or beside the selected snippet, is
 // selected and shown, and the store is left in the tree's order. A refusal goes to status part 2.
-void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status, state::ClipboardPort& clipboard, int kind);
+void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status,
+                    state::ClipboardPort& clipboard, int kind);
 
 // Text dropped on the tree from another program: it becomes a new node as a paste as a new node
 // does, of the kind its declaration gives, in the folder dropped on or beside the snippet dropped
 // on (under the root for −1). Empty text adds nothing.
-void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status, const std::string& code,
-                       int target);
+void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status,
+                       const std::string& code, int target);
 
 }  // namespace tavrine::commands

@@ -22,13 +22,15 @@ void showCodeColouring(bool on, state::MainWindowPort& window) {
 
 }  // namespace
 
-void RestoreCodeColouring(state::TextPage& page, const platform::SettingsFile& settings, state::MainWindowPort& window) {
+void RestoreCodeColouring(state::TextPage& page, const platform::SettingsFile& settings,
+                          state::MainWindowPort& window) {
     const ColouringKey& k = colouringKey();
     page.codeColouring = settings.read(k.section, k.key, platform::trueText()) != platform::falseText();
     showCodeColouring(page.codeColouring, window);
 }
 
-void ToggleCodeColouring(state::TextPage& page, const platform::SettingsFile& settings, state::MainWindowPort& window) {
+void ToggleCodeColouring(state::TextPage& page, const platform::SettingsFile& settings,
+                         state::MainWindowPort& window) {
     page.codeColouring = !page.codeColouring;
     showCodeColouring(page.codeColouring, window);
     const ColouringKey& k = colouringKey();

@@ -14,7 +14,8 @@ namespace {
 constexpr int kPopupOffset = 3;
 
 bool isLayoutToggle(state::CommandId command) {
-    return command == state::CommandId::ToggleToolbar || command == state::CommandId::ToggleStatusBar ||
+    return command == state::CommandId::ToggleToolbar ||
+           command == state::CommandId::ToggleStatusBar ||
            command == state::CommandId::ToggleKeepOnTop;
 }
 
@@ -23,7 +24,8 @@ bool isLayoutToggle(state::CommandId command) {
 int pictureOfCommand(state::CommandId command) {
     if (isLayoutToggle(command)) return kNoPicture;
     for (const ToolbarEntry& entry : toolbarEntries()) {
-        if (const auto* click = std::get_if<state::CommandId>(&entry.click); click && *click == command)
+        if (const auto* click = std::get_if<state::CommandId>(&entry.click);
+            click && *click == command)
             return entry.picture;
     }
     return kNoPicture;
@@ -66,7 +68,8 @@ void addNewNodeItems(std::vector<MenuItem>& items) {
 }
 
 // "&1.父夹   Ctrl + 1" … for the eight kinds 0 to 7, with the given modifier name.
-void addKindItems(std::vector<MenuItem>& items, const char* modifier, state::CommandId (*command)(int)) {
+void addKindItems(std::vector<MenuItem>& items, const char* modifier,
+                  state::CommandId (*command)(int)) {
     for (int kind = 0; kind < store::kNodeKindCount; ++kind) {
         items.push_back(commandItem(joined({"&", digit(kind + 1), ".", store::kindTerm(kind), "   ",
                                             modifier, " + ", digit(kind + 1)}),
@@ -106,7 +109,8 @@ Menu fileMenu() {
     items.push_back(separatorItem());
     items.push_back(submenuItem("&E.导出导入", state::MenuId::Exchange));
     items.push_back(separatorItem());
-    items.push_back(commandItem("&H.代码着色       Ctrl + H", state::CommandId::ToggleCodeColouring));
+    items.push_back(
+        commandItem("&H.代码着色       Ctrl + H", state::CommandId::ToggleCodeColouring));
     return m;
 }
 
@@ -125,15 +129,16 @@ Menu pasteAsMenu() {
 }
 
 Menu goToMenu() {
-    return Menu{state::MenuId::GoTo,
-                text::utf8ToGbk("&Z.转到节点"),
-                {commandItem("&0.上级节点   Ctrl + Enter", state::CommandId::GoToParent), separatorItem(),
-                 commandItem("&1.本层上节点   Ctrl + ↑", state::CommandId::GoToPreviousSibling),
-                 commandItem("&2.本层下节点   Ctrl + ↓", state::CommandId::GoToNextSibling),
-                 separatorItem(), commandItem("&3.首节点       Alt + ↑", state::CommandId::GoToFirst),
-                 commandItem("&4.尾节点       Alt + ↓", state::CommandId::GoToLast), separatorItem(),
-                 commandItem("&5.上节点       ↑", state::CommandId::GoToPrevious),
-                 commandItem("&6.下节点       ↓", state::CommandId::GoToNext)}};
+    return Menu{
+        state::MenuId::GoTo,
+        text::utf8ToGbk("&Z.转到节点"),
+        {commandItem("&0.上级节点   Ctrl + Enter", state::CommandId::GoToParent), separatorItem(),
+         commandItem("&1.本层上节点   Ctrl + ↑", state::CommandId::GoToPreviousSibling),
+         commandItem("&2.本层下节点   Ctrl + ↓", state::CommandId::GoToNextSibling),
+         separatorItem(), commandItem("&3.首节点       Alt + ↑", state::CommandId::GoToFirst),
+         commandItem("&4.尾节点       Alt + ↓", state::CommandId::GoToLast), separatorItem(),
+         commandItem("&5.上节点       ↑", state::CommandId::GoToPrevious),
+         commandItem("&6.下节点       ↓", state::CommandId::GoToNext)}};
 }
 
 Menu moveNodeMenu() {
@@ -170,7 +175,8 @@ const std::vector<Menu>& menus() {
 ToolbarEntry button(int index, const char* utf8, int picture, ToolbarAction click) {
     return ToolbarEntry{index, text::utf8ToGbk(utf8), picture, ToolbarStyle::Button, click, {}};
 }
-ToolbarEntry dropDown(int index, const char* utf8, int picture, ToolbarAction click, state::MenuId menu) {
+ToolbarEntry dropDown(int index, const char* utf8, int picture, ToolbarAction click,
+                      state::MenuId menu) {
     return ToolbarEntry{index, text::utf8ToGbk(utf8), picture, ToolbarStyle::DropDown, click, menu};
 }
 ToolbarEntry separator(int index) {
@@ -194,7 +200,8 @@ std::vector<ToolbarEntry> buildToolbar() {
                          state::MenuId::PasteAs));
     t.push_back(separator(14));
     t.push_back(button(15, "删除节点", 14, state::CommandId::DeleteNode));
-    t.push_back(dropDown(16, "转到节点", 16, state::CommandId::GoToNextSibling, state::MenuId::GoTo));
+    t.push_back(
+        dropDown(16, "转到节点", 16, state::CommandId::GoToNextSibling, state::MenuId::GoTo));
     t.push_back(separator(17));
     t.push_back(button(18, "左移节点", 18, state::CommandId::MoveNodeLeft));
     t.push_back(button(19, "右移节点", 19, state::CommandId::MoveNodeRight));
@@ -255,8 +262,10 @@ void popupAtPointer(state::MainWindowPort& window, state::MenuId menu) {
     window.popupMenu(menu, window.cursorX() + kPopupOffset, window.cursorY() + kPopupOffset);
 }
 
-void runAction(state::CommandDispatcher& commands, state::MainWindowPort& window, const ToolbarAction& action) {
-    if (const auto* command = std::get_if<state::CommandId>(&action)) dispatchCommand(commands, *command);
+void runAction(state::CommandDispatcher& commands, state::MainWindowPort& window,
+               const ToolbarAction& action) {
+    if (const auto* command = std::get_if<state::CommandId>(&action))
+        dispatchCommand(commands, *command);
     if (const auto* menu = std::get_if<state::MenuId>(&action)) popupAtPointer(window, *menu);
 }
 
@@ -308,7 +317,8 @@ bool opensTreeMenu(platform::Key key, Modifiers modifiers) {
            (key == platform::Key::Menu && modifiers == Modifiers::None);
 }
 
-void OnTreeKey(state::CommandDispatcher& commands, state::MainWindowPort& window, platform::Key key, Modifiers modifiers) {
+void OnTreeKey(state::CommandDispatcher& commands, state::MainWindowPort& window, platform::Key key,
+               Modifiers modifiers) {
     if (const auto command = commandForKey(key, modifiers)) dispatchCommand(commands, *command);
     if (opensTreeMenu(key, modifiers)) {
         const platform::Rect item = window.selectedItemRect();
@@ -320,12 +330,14 @@ void OnTreeRightButtonUp(state::MainWindowPort& window) {
     popupAtPointer(window, state::MenuId::File);
 }
 
-void OnToolbarClick(state::CommandDispatcher& commands, state::MainWindowPort& window, int buttonIndex) {
+void OnToolbarClick(state::CommandDispatcher& commands, state::MainWindowPort& window,
+                    int buttonIndex) {
     if (const ToolbarEntry* entry = toolbarEntry(buttonIndex))
         runAction(commands, window, entry->click);
 }
 
-void OnToolbarDropDown(state::CommandDispatcher& commands, state::MainWindowPort& window, int buttonIndex) {
+void OnToolbarDropDown(state::CommandDispatcher& commands, state::MainWindowPort& window,
+                       int buttonIndex) {
     const ToolbarEntry* entry = toolbarEntry(buttonIndex);
     if (entry && entry->style == ToolbarStyle::DropDown)
         runAction(commands, window, entry->dropDown);

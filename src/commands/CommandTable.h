@@ -84,12 +84,15 @@ bool dispatchCommand(state::CommandDispatcher& commands, state::CommandId comman
 
 // The tree's key-pressed handler. The key is not consumed: the tree's own handling follows. A key
 // that opens the pop-up menu pops up "&W.文件" just below the selected item.
-void OnTreeKey(state::CommandDispatcher& commands, state::MainWindowPort& window, platform::Key key, Modifiers modifiers);
+void OnTreeKey(state::CommandDispatcher& commands, state::MainWindowPort& window, platform::Key key,
+               Modifiers modifiers);
 // The tree's right-button-released handler: pops up "&W.文件" just below right of the pointer.
 void OnTreeRightButtonUp(state::MainWindowPort& window);
 // The toolbar's button event: runs the click part of button `buttonIndex`.
-void OnToolbarClick(state::CommandDispatcher& commands, state::MainWindowPort& window, int buttonIndex);
+void OnToolbarClick(state::CommandDispatcher& commands, state::MainWindowPort& window,
+                    int buttonIndex);
 // The toolbar's drop-down event: the menu of button `buttonIndex` opens at the pointer.
-void OnToolbarDropDown(state::CommandDispatcher& commands, state::MainWindowPort& window, int buttonIndex);
+void OnToolbarDropDown(state::CommandDispatcher& commands, state::MainWindowPort& window,
+                       int buttonIndex);
 
 }  // namespace tavrine::commands

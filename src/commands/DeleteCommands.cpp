@@ -31,7 +31,8 @@ void clearAll(state::StoreSession& session) {
              platform::MessageButtons::OkCancel)) {
         return;
     }
-    state::StoreCommand command(session, state::StoreCommand::Scope::Structure, text::utf8ToGbk("清空全部节点"));
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
+                                text::utf8ToGbk("清空全部节点"));
     session.library.store.records().clear();
     session.library.store.LoadTree(session.library.tree);
     // The shown node's record is gone: nothing may be written back for it.
@@ -47,9 +48,9 @@ void clearAll(state::StoreSession& session) {
 void deleteWithBranch(state::StoreSession& session, state::StatusLine& status, int s) {
     if (!ask(session, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo)) return;
     state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
-                         deletionLabel(session, s) + text::utf8ToGbk("及其 ") +
-                             std::to_string(CountDescendants(session.library.tree, s)) +
-                             text::utf8ToGbk(" 个子节点"));
+                                deletionLabel(session, s) + text::utf8ToGbk("及其 ") +
+                                    std::to_string(CountDescendants(session.library.tree, s)) +
+                                    text::utf8ToGbk(" 个子节点"));
     // The shown node's record goes with the branch: nothing may be written back for it.
     session.textPage.ShownRecord = 0;
     DeleteBranch(session, s);
@@ -58,7 +59,8 @@ void deleteWithBranch(state::StoreSession& session, state::StatusLine& status, i
 }
 
 void deleteLeaf(state::StoreSession& session, int s) {
-    state::StoreCommand command(session, state::StoreCommand::Scope::Structure, deletionLabel(session, s));
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
+                                deletionLabel(session, s));
     // The shown node's record goes: nothing may be written back for it.
     session.textPage.ShownRecord = 0;
     markRecordDeleted(session, s);

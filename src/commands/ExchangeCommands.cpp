@@ -98,8 +98,8 @@ bool mayExportInto(state::StoreSession& session, const fs::path& dir) {
     return false;
 }
 
-void reportExport(state::StoreSession& session, state::StatusLine& status, const ExportResult& result,
-                  const fs::path& dir) {
+void reportExport(state::StoreSession& session, state::StatusLine& status,
+                  const ExportResult& result, const fs::path& dir) {
     const std::string shown = quotedPath(platform::toUtf8(dir));
     const std::string count = std::to_string(result.nodes);
     switch (result.outcome) {
@@ -117,9 +117,9 @@ void reportExport(state::StoreSession& session, state::StatusLine& status, const
             return;
         case ExportResult::Outcome::Unreadable:
             platform::logFailure("导出", session.library.store.records().lastError());
-            warn(session.messages, gbk("导出失败：无法从数据库读取节点") +
-                                       state::quotedName(result.failedNode) + gbk("。已写出的部分留在") +
-                                       shown + gbk("中，没有导出清单。"));
+            warn(session.messages,
+                 gbk("导出失败：无法从数据库读取节点") + state::quotedName(result.failedNode) +
+                     gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
     }
 }
@@ -147,7 +147,8 @@ std::string importLabel(const std::string& dirName, int nodes) {
 bool runImport(state::StoreSession& session, state::StatusLine& status, ExchangePort& port,
                const ImportPlan& plan, const std::string& dirName, ImportResult& result) {
     const int parent = nodes::parentForNewNode(session.library.tree);
-    state::StoreCommand command(session, state::StoreCommand::Scope::Structure, importLabel(dirName, 0));
+    state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
+                                importLabel(dirName, 0));
     {
         ProgressRun run(port, gbk("正在导入") + quotedPath(dirName) + gbk("……"),
                         static_cast<int>(plan.nodes.size()));
@@ -158,7 +159,8 @@ bool runImport(state::StoreSession& session, state::StatusLine& status, Exchange
         command.cancel();
         if (result.outcome == ImportResult::Outcome::Cancelled)
             status.tell(2, gbk("导入已取消，未作任何改动。"));
-        if (result.outcome == ImportResult::Outcome::StoreRefused) state::reportStoreNotWritten(session);
+        if (result.outcome == ImportResult::Outcome::StoreRefused)
+            state::reportStoreNotWritten(session);
         return false;
     }
     command.relabel(importLabel(dirName, result.nodes));
@@ -193,7 +195,8 @@ void ExportBranch(state::StoreSession& session, state::StatusLine& status, Excha
     reportExport(session, status, result, dir);
 }
 
-void ImportDirectory(state::StoreSession& session, state::StatusLine& status, ExchangePort* exchange) {
+void ImportDirectory(state::StoreSession& session, state::StatusLine& status,
+                     ExchangePort* exchange) {
     if (!exchange || !session.library.store.isOpen()) return;
     writeBackShownText(session);
     const auto chosen = exchange->chooseImportDirectory();

@@ -12,15 +12,18 @@ namespace tavrine::commands {
 // refused; an earlier export is replaced only when the user says so; either way the dialog comes
 // back until a directory is taken or the user cancels. A cancelled or failed export leaves what
 // it wrote, and says so.
-void ExportBranch(state::StoreSession& session, state::StatusLine& status, exchange::ExchangePort* exchange);
+void ExportBranch(state::StoreSession& session, state::StatusLine& status,
+                  exchange::ExchangePort* exchange);
 
 // Imports the directory the user picks into the selected folder, or beside the selected snippet,
 // as a new node would go: one command and one undo step, after which the first imported node is
 // selected and status part 2 counts the nodes imported and the files skipped. Cancelling it, or a
 // store that refuses it, changes nothing.
-void ImportDirectory(state::StoreSession& session, state::StatusLine& status, exchange::ExchangePort* exchange);
+void ImportDirectory(state::StoreSession& session, state::StatusLine& status,
+                     exchange::ExchangePort* exchange);
 
 // Saves the page of the selected node (the text page as shown) as a standalone HTML file.
-void SavePage(state::StoreSession& session, state::StatusLine& status, exchange::ExchangePort* exchange);
+void SavePage(state::StoreSession& session, state::StatusLine& status,
+              exchange::ExchangePort* exchange);
 
 }  // namespace tavrine::commands

@@ -53,8 +53,8 @@ std::string codeOf(state::StoreSession& session, int index) {
 using TextTest = std::function<bool(std::string_view searched)>;
 
 // Whether the searched text of item `index`, by target, is not empty and passes `test`.
-bool isHit(const state::StoreSession& session, const state::FindState& find, int index, const std::string& code,
-           const TextTest& test) {
+bool isHit(const state::StoreSession& session, const state::FindState& find, int index,
+           const std::string& code, const TextTest& test) {
     const std::string& name = session.library.tree.text(index);
     std::string_view searched;
     std::string joined;
@@ -80,7 +80,8 @@ void beatWalk(const tree::NodeTree& tree, int first, int index) {
 
 // The first item from `first` on whose searched text passes `test`, going to each record in turn;
 // −1 when there is none.
-int firstHitByRecord(state::StoreSession& session, state::FindState& find, int first, const TextTest& test) {
+int firstHitByRecord(state::StoreSession& session, state::FindState& find, int first,
+                     const TextTest& test) {
     const bool needsCode = find.settings.target != Names;
     for (int i = first; i < session.library.tree.count(); ++i) {
         if (isHit(session, find, i, needsCode ? codeOf(session, i) : std::string(), test)) return i;
@@ -100,7 +101,8 @@ bool recordsFollowTree(const tree::NodeTree& tree, int first) {
 
 // As firstHitByRecord, reading the codes in one pass over the store: each item then costs one
 // step of a single statement instead of a query of its own.
-int firstHitByScan(state::StoreSession& session, state::FindState& find, int first, const TextTest& test) {
+int firstHitByScan(state::StoreSession& session, state::FindState& find, int first,
+                   const TextTest& test) {
     const int offset = session.library.tree.value(first) - first;
     int hit = -1;
     const bool scanned = session.library.store.records().scanMemo(
@@ -114,7 +116,8 @@ int firstHitByScan(state::StoreSession& session, state::FindState& find, int fir
     return scanned ? hit : firstHitByRecord(session, find, first, test);
 }
 
-int firstHit(state::StoreSession& session, state::FindState& find, int first, const TextTest& test) {
+int firstHit(state::StoreSession& session, state::FindState& find, int first,
+             const TextTest& test) {
     if (first >= session.library.tree.count()) return -1;
     // The root has no record: its searched text is its name alone.
     if (first == 0) {
@@ -274,7 +277,8 @@ void OpenFindWindow(state::MainWindowPort& window) {
     window.openFindWindow(false);
 }
 
-void FindNextCommand(state::StoreSession& session, state::StatusLine& status, state::FindState& find) {
+void FindNextCommand(state::StoreSession& session, state::StatusLine& status,
+                     state::FindState& find) {
     if (find.settings.content.empty()) {
         session.window.openFindWindow(true);
         return;

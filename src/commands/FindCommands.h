@@ -31,6 +31,7 @@ inline constexpr std::chrono::milliseconds kPatternSearchTime{2000};
 // Opens the find window (non-modal), or brings it to the front.
 void OpenFindWindow(state::MainWindowPort& window);
 // Runs findNext when there is something to search for; otherwise opens the find window modally.
-void FindNextCommand(state::StoreSession& session, state::StatusLine& status, state::FindState& find);
+void FindNextCommand(state::StoreSession& session, state::StatusLine& status,
+                     state::FindState& find);
 
 }  // namespace tavrine::commands

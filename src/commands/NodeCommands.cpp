@@ -30,7 +30,7 @@ void CreateNode(state::StoreSession& session, int kindNumber) {
     const int p = nodes::parentForNewNode(session.library.tree);
     store::RecordFile& records = session.library.store.records();
     state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
-                         creationLabel(store::defaultNodeName(kind)));
+                                creationLabel(store::defaultNodeName(kind)));
     // Without a record the item would stand for nothing in the store.
     const std::optional<int> recno =
         records.addRecord({store::defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
@@ -57,8 +57,9 @@ void ConvertNode(state::StoreSession& session, state::StatusLine& status, store:
         return;
     }
     state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
-                         text::utf8ToGbk("将") + state::quotedName(session.library.tree.text(s)) +
-                             text::utf8ToGbk("转为") + store::kindTerm(k));
+                                text::utf8ToGbk("将") +
+                                    state::quotedName(session.library.tree.text(s)) +
+                                    text::utf8ToGbk("转为") + store::kindTerm(k));
     session.library.tree.setPicture(s, k, k);
     store::RecordFile& records = session.library.store.records();
     const int recno = session.library.tree.value(s);

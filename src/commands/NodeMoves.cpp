@@ -19,8 +19,9 @@ void releaseSelection(tree::NodeTree& tree) {
 
 // A move of item `index` as one step named `verbUtf8` and the node.
 state::StoreCommand moveCommand(state::StoreSession& session, const char* verbUtf8, int index) {
-    return state::StoreCommand(session, state::StoreCommand::Scope::Structure,
-                        text::utf8ToGbk(verbUtf8) + state::quotedName(session.library.tree.text(index)));
+    return state::StoreCommand(
+        session, state::StoreCommand::Scope::Structure,
+        text::utf8ToGbk(verbUtf8) + state::quotedName(session.library.tree.text(index)));
 }
 
 // A move of the selected node.

@@ -32,7 +32,8 @@ void storeExpanded(state::StoreSession& session, int index, bool expanded) {
 
 }  // namespace
 
-void EditRemark(state::StoreSession& session, state::StatusLine& status, textentry::TextEntryPort& textEntry) {
+void EditRemark(state::StoreSession& session, state::StatusLine& status,
+                textentry::TextEntryPort& textEntry) {
     const int s = session.library.tree.selected();
     if (s <= 0) return;
     // A remark that cannot be read is not offered as empty, to be stored over the real one.
@@ -46,8 +47,9 @@ void EditRemark(state::StoreSession& session, state::StatusLine& status, textent
     const int recno = recordOf(session, s);
     if (recno == 0) return;
     state::StoreCommand command(session, state::StoreCommand::Scope::Record,
-                         text::utf8ToGbk("修改") + state::quotedName(session.library.tree.text(s)) +
-                             text::utf8ToGbk("的备注"));
+                                text::utf8ToGbk("修改") +
+                                    state::quotedName(session.library.tree.text(s)) +
+                                    text::utf8ToGbk("的备注"));
     session.library.store.records().write(recno, store::field::Remark, *edited);
     if (!command.finish()) return;
     status.tell(1, *edited);
@@ -60,10 +62,11 @@ void OnLabelEditEnd(state::StoreSession& session, state::StatusLine& status, int
     store::RecordFile& records = session.library.store.records();
     const std::string name = editedText.value_or(session.library.tree.text(index));
     {
-        state::StoreCommand command(session, state::StoreCommand::Scope::Record,
-                             text::utf8ToGbk("将") +
-                                 state::quotedName(records.textAt(recno, store::field::Name).value_or("")) +
-                                 text::utf8ToGbk("改名为") + state::quotedName(name));
+        state::StoreCommand command(
+            session, state::StoreCommand::Scope::Record,
+            text::utf8ToGbk("将") +
+                state::quotedName(records.textAt(recno, store::field::Name).value_or("")) +
+                text::utf8ToGbk("改名为") + state::quotedName(name));
         command.namesNode(recno, creationLabel(name));
         records.write(recno, store::field::Name, name);
     }

@@ -10,7 +10,8 @@ namespace tavrine::commands {
 
 // The remark command: edits the selected node's "备注" in the text entry window; accepting stores
 // the text and shows it in status part 1. Nothing for the root or no selection.
-void EditRemark(state::StoreSession& session, state::StatusLine& status, textentry::TextEntryPort& textEntry);
+void EditRemark(state::StoreSession& session, state::StatusLine& status,
+                textentry::TextEntryPort& textEntry);
 
 // The in-place edit of item `index` ended with `editedText`, or nullopt when the user cancelled.
 // The item shows the name as stored (at most 100 bytes); a cancelled edit writes the old name.

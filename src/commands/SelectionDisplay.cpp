@@ -23,7 +23,8 @@ void showNode(state::StoreSession& session, state::StatusLine& status, int index
     // An index that names no item has value 0, which no record has: the page shows nothing. A
     // code that cannot be read is not shown as empty, which a write-back would store over it.
     const std::optional<std::string> code = records.textAt(recno, store::field::Code);
-    state::setCodeText(session.textPage, session.library, session.window, code.value_or(std::string()));
+    state::setCodeText(session.textPage, session.library, session.window,
+                       code.value_or(std::string()));
     session.textPage.ShownRecord = code ? recno : 0;
     status.show(1, -1, records.textAt(recno, store::field::Remark).value_or(std::string()));
 }
@@ -98,7 +99,8 @@ void OnTabClicked(state::StoreSession& session, int index) {
 
 void OnTabShown(state::StoreSession& session, int index) {
     session.textPage.currentTab = index;
-    if (index == state::kPageTab) state::OnPageRenderDue(session.textPage, session.library, session.window);
+    if (index == state::kPageTab)
+        state::OnPageRenderDue(session.textPage, session.library, session.window);
 }
 
 int CountDescendants(const tree::NodeTree& tree, int index) {

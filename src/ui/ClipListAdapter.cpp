@@ -30,8 +30,8 @@ bool isCopyKey(const QEvent* event) {
 
 }  // namespace
 
-ClipListAdapter::ClipListAdapter(QListWidget* list, state::StoreSession& session, state::StatusLine& status,
-                                 state::ClipboardPort& clipboard)
+ClipListAdapter::ClipListAdapter(QListWidget* list, state::StoreSession& session,
+                                 state::StatusLine& status, state::ClipboardPort& clipboard)
     : QObject(list),
       m_list(list),
       m_viewport(list->viewport()),
@@ -57,7 +57,8 @@ bool ClipListAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_viewport && isRightButtonEvent(event)) {
         // The right button only opens the clip menu; it must not replace the selection that the
         // menu's commands are about to act on.
-        if (event->type() == QEvent::MouseButtonRelease) commands::OnClipListRightButtonUp(m_session);
+        if (event->type() == QEvent::MouseButtonRelease)
+            commands::OnClipListRightButtonUp(m_session);
         return true;
     }
     if (watched == m_list && isCopyKey(event)) {

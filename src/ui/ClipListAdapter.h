@@ -20,8 +20,8 @@ class ClipListAdapter : public QObject {
     Q_OBJECT
 
 public:
-    ClipListAdapter(QListWidget* list, state::StoreSession& session, state::StatusLine& status,
-                    state::ClipboardPort& clipboard);
+  ClipListAdapter(QListWidget* list, state::StoreSession& session, state::StatusLine& status,
+                  state::ClipboardPort& clipboard);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,10 +12,10 @@
 
 namespace tavrine::ui {
 
+using commands::MenuItem;
 using state::CommandDispatcher;
 using state::CommandId;
 using state::MenuId;
-using commands::MenuItem;
 using Item = state::MainWindowPort::LayoutItem;
 
 void DropDownToolButton::mousePressEvent(QMouseEvent* event) {
@@ -107,7 +107,8 @@ std::map<int, QAction*> buildToolbar(QToolBar* toolbar, CommandDispatcher& comma
             continue;
         }
         const int index = entry.index;
-        auto* action = new QAction(pictureOf(pictures, entry.picture), toQString(entry.text), toolbar);
+        auto* action =
+            new QAction(pictureOf(pictures, entry.picture), toQString(entry.text), toolbar);
         action->setObjectName(QStringLiteral("工具条按钮%1").arg(index));
         action->setToolTip(toQString(entry.text));
         if (index == app::LayoutState::kKeepOnTopButton) action->setCheckable(true);

@@ -136,8 +136,7 @@ std::optional<std::string> QtExchangePort::choosePageFile(const std::string& nod
 
 void QtExchangePort::beginProgress(const std::string& text, int total) {
     endProgress();
-    m_progress =
-        new QProgressDialog(toQString(text), QStringLiteral("取消"), 0, total, m_owner);
+    m_progress = new QProgressDialog(toQString(text), QStringLiteral("取消"), 0, total, m_owner);
     m_progress->setObjectName(QStringLiteral("进度"));
     m_progress->setWindowTitle(QStringLiteral("请稍候"));
     m_progress->setWindowModality(Qt::WindowModal);

@@ -123,10 +123,14 @@ void FindWindow::showSettings() {
 
 void FindWindow::connectEvents() {
     search::FindSettings& f = m_find.settings;
-    auto targetClicked = [this, &f] { commands::OnFindTargetClicked(f, m_names->isChecked(), m_code->isChecked()); };
+    auto targetClicked = [this, &f] {
+        commands::OnFindTargetClicked(f, m_names->isChecked(), m_code->isChecked());
+    };
     connect(m_names, &QCheckBox::clicked, this, targetClicked);
     connect(m_code, &QCheckBox::clicked, this, targetClicked);
-    auto modeClicked = [this, &f] { commands::OnFindModeClicked(f, m_plain->isChecked(), m_wildcard->isChecked()); };
+    auto modeClicked = [this, &f] {
+        commands::OnFindModeClicked(f, m_plain->isChecked(), m_wildcard->isChecked());
+    };
     for (QRadioButton* button : {m_plain, m_wildcard, m_regex}) connect(button, &QRadioButton::clicked, this, modeClicked);
     connect(m_content, &QLineEdit::textChanged, this, [&f](const QString& text) { f.content = toGbk(text); });
     connect(m_caseSensitive, &QCheckBox::clicked, this, [&f](bool checked) { f.caseSensitive = checked; });

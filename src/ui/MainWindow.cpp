@@ -139,10 +139,9 @@ void MainWindow::createCommands() {
     m_controls.toolbarActions =
         buildToolbar(m_controls.toolbar, s.commands, s.ports.window, pictures(), finishEdit);
     m_controls.menus = buildFileMenus(this, s.commands, pictures(), m_controls.layoutActions);
-    new ClipListAdapter(m_controls.clipList, s.storeSession, s.status,
-                                     s.ports.clipboard);
-    m_controls.menus[state::MenuId::Clip] = buildClipMenu(
-        this, s.storeSession, s.status, s.ports.clipboard, s.ports.clipList);
+    new ClipListAdapter(m_controls.clipList, s.storeSession, s.status, s.ports.clipboard);
+    m_controls.menus[state::MenuId::Clip] =
+        buildClipMenu(this, s.storeSession, s.status, s.ports.clipboard, s.ports.clipList);
     // A name being typed in place is stored before any menu command can act on the tree.
     for (auto& [id, menu] : m_controls.menus) connect(menu, &QMenu::aboutToShow, this, finishEdit);
 }
@@ -158,7 +157,7 @@ void MainWindow::connectTree() {
     connect(m_controls.tree, &NodeTreeView::labelEditEnded, this,
             [&s](int index, const QString& text, bool cancelled) {
                 commands::OnLabelEditEnd(s.storeSession, s.status, index,
-                                        cancelled ? std::nullopt : std::optional(toGbk(text)));
+                                         cancelled ? std::nullopt : std::optional(toGbk(text)));
             });
     connect(m_controls.tree, &NodeTreeView::keyPressed, this, &MainWindow::onTreeKey);
     connect(m_controls.tree, &NodeTreeView::rightButtonReleased, this,
@@ -181,15 +180,14 @@ void MainWindow::connectDrops() {
                 later([&s, moved = s.library.tree.idOf(index),
                        parent = s.library.tree.idOf(place.parent), row = place.row] {
                     commands::MoveBranchTo(s.storeSession, s.library.tree.indexOfId(moved),
-                                          {s.library.tree.indexOfId(parent), row});
+                                           {s.library.tree.indexOfId(parent), row});
                 });
             });
     connect(&m_controls.tree->nodeModel(), &NodeTreeModel::textDropped, this,
             [&s, later](const QString& text, int target) {
-                later([&s, code = codeFromDesktop(text),
-                       target = s.library.tree.idOf(target)] {
+                later([&s, code = codeFromDesktop(text), target = s.library.tree.idOf(target)] {
                     commands::dropTextAsNewNode(s.storeSession, s.status, code,
-                                               s.library.tree.indexOfId(target));
+                                                s.library.tree.indexOfId(target));
                 });
             });
 }
@@ -205,7 +203,7 @@ void MainWindow::onTreeKey(QKeyEvent* event, bool* handled) {
 void MainWindow::onUserEditedText() {
     if (m_desktop.window().isShowingText()) return;
     commands::OnUserEditedText(m_shell.state().storeSession,
-                              fromEditBox(m_controls.editBox->toPlainText()));
+                               fromEditBox(m_controls.editBox->toPlainText()));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -10,7 +10,7 @@ namespace tavrine::ui {
 // The list box "列表框" as the view of the clip area. It is made with the other ports, before the
 // shell; while the main window exists it reaches the window's list, and nothing before or after.
 class QtClipListPort : public state::ClipListPort {
-public:
+  public:
     // From now on the entries show in `list`, which must stay until detach; it shows `shown` now.
     void attach(QListWidget& list, const clip::ClipArea& shown);
     // The list is about to go; what the core shows from now on reaches no control.

@@ -6,16 +6,17 @@ QtDesktop::QtDesktop() : m_textEntry(nullptr), m_exchange(nullptr) {}
 
 state::Ports QtDesktop::ports() {
     return state::Ports{.messages = m_messages,
-                 .clipboard = m_clipboard,
-                 .keys = m_keys,
-                 .window = m_window,
-                 .textEntry = m_textEntry,
-                 .exchange = &m_exchange,
-                 .busy = &m_busy,
-                 .clipList = &m_clipList};
+                        .clipboard = m_clipboard,
+                        .keys = m_keys,
+                        .window = m_window,
+                        .textEntry = m_textEntry,
+                        .exchange = &m_exchange,
+                        .busy = &m_busy,
+                        .clipList = &m_clipList};
 }
 
-void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls, state::AppState& state) {
+void QtDesktop::attachWindow(QWidget& window, const MainWindowControls& controls,
+                             state::AppState& state) {
     m_messages.setOwner(&window);
     m_textEntry.setOwner(&window);
     m_exchange.setOwner(&window);

@@ -11,25 +11,25 @@ namespace tavrine::ui {
 
 // Message boxes under "信息：", owned by the main window while it exists.
 class QtMessagePort : public platform::MessagePort {
-public:
+  public:
     void setOwner(QWidget* owner) { m_owner = owner; }
     platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
-                                       platform::MessageIcon icon) override;
+                                        platform::MessageIcon icon) override;
 
-private:
+  private:
     QPointer<QWidget> m_owner;
 };
 
 // The system clipboard. Incoming line breaks become CR LF, the line break of the code format.
 class QtClipboardPort : public state::ClipboardPort {
-public:
+  public:
     std::string readText() override;
     void writeText(const std::string& text) override;
 };
 
 // The keyboard's modifier state, as asked of the window system.
 class QtKeyStatePort : public state::KeyStatePort {
-public:
+  public:
     bool asyncKeyState(state::VirtualKey key) override;
 };
 
@@ -37,7 +37,7 @@ public:
 // exists. The window system hears of each change at once: the command holds the thread, so no
 // event loop would pass it on.
 class QtBusyPort : public state::BusyPort {
-public:
+  public:
     ~QtBusyPort() override;
     void setOwner(QWidget* owner) { m_owner = owner; }
     void showWaitCursor(bool on) override;

@@ -46,7 +46,8 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         const char* saved;
     };
     const std::string everything = std::string("工具栏=假\r\n状态栏=假\r\n保持前端=真\r\n分隔条左边=300\r\n位置=3\r\n") + kSavedRect;
-    const state::WindowState N = state::WindowState::Normal, Max = state::WindowState::Maximized, Min = state::WindowState::Minimized;
+    const state::WindowState N = state::WindowState::Normal, Max = state::WindowState::Maximized,
+                             Min = state::WindowState::Minimized;
     const Case cases[] = {
         {"no settings file", "", false, true, true, false, 192, N, kDesign, N, "真|真|假|192|0|50|50|552|387"},
         {"Ctrl held: the layout keys are ignored, and written at exit", everything, true,
@@ -106,7 +107,8 @@ TEST(Layout, IsRestoredAtStartAndSavedAtExit) {
         EXPECT_EQ(std::count(desktop.calls.begin(), desktop.calls.end(), "setWindowRect"), rectRead ? 1 : 0);
 
         desktop.state = c.closing;
-        if (c.closing != state::WindowState::Normal) desktop.rect = {1, 2, 3, 4};  // not a normal rectangle
+        if (c.closing != state::WindowState::Normal)
+            desktop.rect = {1, 2, 3, 4};  // not a normal rectangle
         shell.OnMainWindowDestroying();
         EXPECT_EQ(savedLayout(s.library.settings), gbk(c.saved));
     }

@@ -40,7 +40,8 @@ TEST(Library, AStoreOfAnyNameKeepsItsOwnSettingsAndPageFileBesideIt) {
     ASSERT_TRUE(TreeNotation::writeStore(toUtf8(second / "second.edb"), "@+(B)"));
     FakeDesktop desktop;
     {
-        app::Shell shell(platform::libraryOfStore(toUtf8(first / toPath("工作.edb"))), desktop.ports());
+        app::Shell shell(platform::libraryOfStore(toUtf8(first / toPath("工作.edb"))),
+                         desktop.ports());
         shell.OnMainWindowCreated();
         EXPECT_TRUE(desktop.messages.empty());
         EXPECT_TRUE(shell.state().library.store.isOpen());

@@ -145,7 +145,8 @@ TEST_F(ClipboardCommandsTest, TextWithoutDeclarationAddsNothingEvenWithAChosenKi
     for (const char* text : {"返回 (1)", ".子程序 -1, 整数型", ".版本 2"}) {
         for (int kind : {-1, 0, 3}) {
             m_desktop.clipboard = gbk(text);
-            commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard, kind);
+            commands::pasteAsNewNode(state().storeSession, state().status, state().ports.clipboard,
+                                     kind);
             EXPECT_EQ(state().library.tree.count(), 1) << text;
             EXPECT_EQ(statusLine(), kBadFormat) << text;
             EXPECT_EQ(state().library.store.records().recordCount(), 0);
@@ -192,7 +193,8 @@ TEST_P(DropTextTest, LandsInTheFolderDroppedOnOrBesideTheSnippetDroppedOn) {
     const ParentCase& c = GetParam();
     build(c.tree);
     state().library.tree.setSelected(4);
-    commands::dropTextAsNewNode(state().storeSession, state().status, gbk(".子程序 新, 整数型"), c.selected);
+    commands::dropTextAsNewNode(state().storeSession, state().status, gbk(".子程序 新, 整数型"),
+                                c.selected);
     EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), c.expected);
     EXPECT_EQ(state().library.tree.selected(), c.expectedIndex);
     EXPECT_EQ(codeOf(c.expectedIndex), gbk(".子程序 新, 整数型"));

@@ -60,7 +60,8 @@ TEST(CodeColouring, TheMenuItemTurnsItOverAndTheSettingsFileKeepsIt) {
     ASSERT_EQ(file->items.back().text, gbk("&H.代码着色       Ctrl + H"));
     ASSERT_EQ(file->items.back().command, state::CommandId::ToggleCodeColouring);
     for (const bool on : {false, true, false}) {
-        ASSERT_TRUE(commands::dispatchCommand(shell.state().commands, state::CommandId::ToggleCodeColouring));
+        ASSERT_TRUE(commands::dispatchCommand(shell.state().commands,
+                                              state::CommandId::ToggleCodeColouring));
         EXPECT_EQ(desktop.codeColouring, on);
         EXPECT_EQ(desktop.menuChecked[kColouringItem], on);
         EXPECT_EQ(storedColouring(shell.state().library.settings), on ? "真" : "假");

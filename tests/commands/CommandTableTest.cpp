@@ -65,45 +65,46 @@ std::vector<KeyCase> keyCases() {
         cases.push_back({keypad[k], M::Ctrl, std::nullopt});
         cases.push_back({keypad[k], M::Alt, std::nullopt});
     }
-    cases.insert(cases.end(), {
-                                  {platform::Key::Digit0, M::Alt, state::CommandId::PasteAsNewNodeAuto},
-                                  {platform::Key::Digit0, M::None, std::nullopt},
-                                  {platform::Key::Digit0, M::Ctrl, std::nullopt},
-                                  {platform::Key::Digit9, M::None, std::nullopt},
-                                  {platform::Key::Digit9, M::Ctrl, std::nullopt},
-                                  {platform::Key::Digit9, M::Alt, std::nullopt},
-                                  {platform::Key::Keypad0, M::Alt, std::nullopt},
-                                  {platform::Key::Delete, M::None, state::CommandId::DeleteNode},
-                                  {platform::Key::Delete, M::Shift, std::nullopt},
-                                  {platform::Key::F3, M::None, state::CommandId::FindNext},
-                                  {platform::Key::F1, M::None, state::CommandId::About},
-                                  {platform::Key::F1, M::Alt, std::nullopt},
-                                  {platform::Key::C, M::Ctrl, state::CommandId::CopyClipAreaCode},
-                                  {platform::Key::C, M::None, std::nullopt},
-                                  {platform::Key::V, M::Ctrl, state::CommandId::PasteCode},
-                                  {platform::Key::Enter, M::Ctrl, state::CommandId::GoToParent},
-                                  {platform::Key::Enter, M::None, std::nullopt},
-                                  {platform::Key::Up, M::Ctrl, state::CommandId::GoToPreviousSibling},
-                                  {platform::Key::Down, M::Ctrl, state::CommandId::GoToNextSibling},
-                                  {platform::Key::B, M::Ctrl, state::CommandId::EditRemark},
-                                  {platform::Key::T, M::Ctrl, state::CommandId::AddToClipArea},
-                                  {platform::Key::F, M::Ctrl, state::CommandId::OpenFind},
-                                  {platform::Key::F, M::Ctrl | M::Alt, std::nullopt},
-                                  {platform::Key::H, M::Ctrl, state::CommandId::ToggleCodeColouring},
-                                  {platform::Key::H, M::None, std::nullopt},
-                                  {platform::Key::Up, M::Shift, state::CommandId::MoveNodeUp},
-                                  {platform::Key::Down, M::Shift, state::CommandId::MoveNodeDown},
-                                  {platform::Key::Left, M::Shift, state::CommandId::MoveNodeLeft},
-                                  {platform::Key::Right, M::Shift, state::CommandId::MoveNodeRight},
-                                  {platform::Key::Up, M::Shift | M::Ctrl, std::nullopt},
-                                  {platform::Key::Up, M::Alt, state::CommandId::GoToFirst},
-                                  {platform::Key::Down, M::Alt, state::CommandId::GoToLast},
-                                  {platform::Key::Up, M::None, std::nullopt},
-                                  {platform::Key::Down, M::None, std::nullopt},
-                                  {platform::Key::Left, M::None, std::nullopt},
-                                  {platform::Key::Left, M::Ctrl, std::nullopt},
-                                  {platform::Key::Other, M::None, std::nullopt},
-                              });
+    cases.insert(cases.end(),
+                 {
+                     {platform::Key::Digit0, M::Alt, state::CommandId::PasteAsNewNodeAuto},
+                     {platform::Key::Digit0, M::None, std::nullopt},
+                     {platform::Key::Digit0, M::Ctrl, std::nullopt},
+                     {platform::Key::Digit9, M::None, std::nullopt},
+                     {platform::Key::Digit9, M::Ctrl, std::nullopt},
+                     {platform::Key::Digit9, M::Alt, std::nullopt},
+                     {platform::Key::Keypad0, M::Alt, std::nullopt},
+                     {platform::Key::Delete, M::None, state::CommandId::DeleteNode},
+                     {platform::Key::Delete, M::Shift, std::nullopt},
+                     {platform::Key::F3, M::None, state::CommandId::FindNext},
+                     {platform::Key::F1, M::None, state::CommandId::About},
+                     {platform::Key::F1, M::Alt, std::nullopt},
+                     {platform::Key::C, M::Ctrl, state::CommandId::CopyClipAreaCode},
+                     {platform::Key::C, M::None, std::nullopt},
+                     {platform::Key::V, M::Ctrl, state::CommandId::PasteCode},
+                     {platform::Key::Enter, M::Ctrl, state::CommandId::GoToParent},
+                     {platform::Key::Enter, M::None, std::nullopt},
+                     {platform::Key::Up, M::Ctrl, state::CommandId::GoToPreviousSibling},
+                     {platform::Key::Down, M::Ctrl, state::CommandId::GoToNextSibling},
+                     {platform::Key::B, M::Ctrl, state::CommandId::EditRemark},
+                     {platform::Key::T, M::Ctrl, state::CommandId::AddToClipArea},
+                     {platform::Key::F, M::Ctrl, state::CommandId::OpenFind},
+                     {platform::Key::F, M::Ctrl | M::Alt, std::nullopt},
+                     {platform::Key::H, M::Ctrl, state::CommandId::ToggleCodeColouring},
+                     {platform::Key::H, M::None, std::nullopt},
+                     {platform::Key::Up, M::Shift, state::CommandId::MoveNodeUp},
+                     {platform::Key::Down, M::Shift, state::CommandId::MoveNodeDown},
+                     {platform::Key::Left, M::Shift, state::CommandId::MoveNodeLeft},
+                     {platform::Key::Right, M::Shift, state::CommandId::MoveNodeRight},
+                     {platform::Key::Up, M::Shift | M::Ctrl, std::nullopt},
+                     {platform::Key::Up, M::Alt, state::CommandId::GoToFirst},
+                     {platform::Key::Down, M::Alt, state::CommandId::GoToLast},
+                     {platform::Key::Up, M::None, std::nullopt},
+                     {platform::Key::Down, M::None, std::nullopt},
+                     {platform::Key::Left, M::None, std::nullopt},
+                     {platform::Key::Left, M::Ctrl, std::nullopt},
+                     {platform::Key::Other, M::None, std::nullopt},
+                 });
     return cases;
 }
 
@@ -159,17 +160,20 @@ TEST_F(RecordingCommands, ShiftF10AndTheMenuKeyOpenTheFileMenuBelowTheSelectedIt
 
 TEST(KeyTable, NoTwoRowsShareAKeyPress) {
     std::set<std::pair<platform::Key, commands::Modifiers>> seen;
-    for (const commands::KeyBinding& b : commands::keyBindings()) EXPECT_TRUE(seen.insert({b.key, b.modifiers}).second);
+    for (const commands::KeyBinding& b : commands::keyBindings())
+        EXPECT_TRUE(seen.insert({b.key, b.modifiers}).second);
 }
 
 // Every command of the menu's submenus, by walking from "&W.文件".
-void collectMenuCommands(state::MenuId id, std::set<state::CommandId>& out, std::set<state::MenuId>& seen) {
+void collectMenuCommands(state::MenuId id, std::set<state::CommandId>& out,
+                         std::set<state::MenuId>& seen) {
     const commands::Menu* menu = commands::findMenu(id);
     ASSERT_NE(menu, nullptr);
     seen.insert(id);
     for (const commands::MenuItem& item : menu->items) {
         if (item.kind == commands::MenuItem::Kind::Command) out.insert(item.command);
-        if (item.kind == commands::MenuItem::Kind::Submenu) collectMenuCommands(item.submenu, out, seen);
+        if (item.kind == commands::MenuItem::Kind::Submenu)
+            collectMenuCommands(item.submenu, out, seen);
     }
 }
 
@@ -207,7 +211,8 @@ TEST(CommandTable, ToolbarHas32EntriesNumberedInOrder) {
     std::vector<int> separators;
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].index, static_cast<int>(i));
-        if (entries[i].style == commands::ToolbarStyle::Separator) separators.push_back(entries[i].index);
+        if (entries[i].style == commands::ToolbarStyle::Separator)
+            separators.push_back(entries[i].index);
     }
     EXPECT_EQ(separators, (std::vector<int>{8, 10, 14, 17, 22, 26, 29}));
     EXPECT_EQ(entries[25].text, gbk("保持前端"));  // the button whose pressed state the layout sets
@@ -215,23 +220,27 @@ TEST(CommandTable, ToolbarHas32EntriesNumberedInOrder) {
 }
 
 TEST(CommandTable, ToolbarCopiesTheClipAreaWhileTheMenuCopiesTheTextPage) {
-    EXPECT_EQ(std::get<state::CommandId>(commands::toolbarEntries()[11].click), state::CommandId::CopyClipAreaCode);
+    EXPECT_EQ(std::get<state::CommandId>(commands::toolbarEntries()[11].click),
+              state::CommandId::CopyClipAreaCode);
     const commands::Menu* file = commands::findMenu(state::MenuId::File);
-    const auto copy = std::find_if(file->items.begin(), file->items.end(), [](const commands::MenuItem& i) {
-        return i.text == gbk("&C.复制代码       Ctrl + C");
-    });
+    const auto copy = std::find_if(
+        file->items.begin(), file->items.end(),
+        [](const commands::MenuItem& i) { return i.text == gbk("&C.复制代码       Ctrl + C"); });
     ASSERT_NE(copy, file->items.end());
     EXPECT_EQ(copy->command, state::CommandId::CopyCode);
-    EXPECT_EQ(commands::commandForKey(platform::Key::C, M::Ctrl), state::CommandId::CopyClipAreaCode);
+    EXPECT_EQ(commands::commandForKey(platform::Key::C, M::Ctrl),
+              state::CommandId::CopyClipAreaCode);
 }
 
 // A menu item shows its command's toolbar picture; the layout toggles show check marks instead,
 // and "&C.复制代码" has none, since the toolbar's copy button copies the clip area.
 TEST(CommandTable, MenuItemsTakeTheirCommandsToolbarPicture) {
     std::map<state::CommandId, int> pictures;
-    for (const commands::Menu* menu : {commands::findMenu(state::MenuId::File), commands::findMenu(state::MenuId::ComponentDisplay)})
+    for (const commands::Menu* menu : {commands::findMenu(state::MenuId::File),
+                                       commands::findMenu(state::MenuId::ComponentDisplay)})
         for (const commands::MenuItem& item : menu->items)
-            if (item.kind == commands::MenuItem::Kind::Command) pictures[item.command] = item.picture;
+            if (item.kind == commands::MenuItem::Kind::Command)
+                pictures[item.command] = item.picture;
     EXPECT_EQ(pictures[state::CommandId::CreateNode1], 0);
     EXPECT_EQ(pictures[state::CommandId::DeleteNode], 14);
     EXPECT_EQ(pictures[state::CommandId::EditRemark], 8);
@@ -244,7 +253,8 @@ TEST(CommandTable, GeneratedKindItemsReadAsWritten) {
     const commands::Menu* file = commands::findMenu(state::MenuId::File);
     EXPECT_EQ(file->items.front().text, gbk("&1.新建父夹       1 键"));
     EXPECT_EQ(file->items[7].text, gbk("&8.新建类型       8 键"));
-    EXPECT_EQ(commands::findMenu(state::MenuId::ConvertTo)->items[5].text, gbk("&6.方法   Ctrl + 6"));
+    EXPECT_EQ(commands::findMenu(state::MenuId::ConvertTo)->items[5].text,
+              gbk("&6.方法   Ctrl + 6"));
     const commands::Menu* pasteAs = commands::findMenu(state::MenuId::PasteAs);
     ASSERT_EQ(pasteAs->items.size(), 10u);
     EXPECT_EQ(pasteAs->items[9].text, gbk("&8.类型   Alt + 8"));
@@ -257,13 +267,14 @@ TEST_F(RecordingCommands, ToolbarButtonsRunTheirClickCommand) {
     commands::OnToolbarClick(f.state().commands, f.state().ports.window, 13);
     commands::OnToolbarClick(f.state().commands, f.state().ports.window, 0);
     commands::OnToolbarClick(f.state().commands, f.state().ports.window, 31);
-    EXPECT_EQ(ran,
-              (std::vector<state::CommandId>{state::CommandId::GoToNextSibling, state::CommandId::PasteAsNewNodeAuto,
-                                      state::CommandId::CreateNode1, state::CommandId::Exit}));
+    EXPECT_EQ(ran, (std::vector<state::CommandId>{
+                       state::CommandId::GoToNextSibling, state::CommandId::PasteAsNewNodeAuto,
+                       state::CommandId::CreateNode1, state::CommandId::Exit}));
 }
 
 TEST_F(RecordingCommands, SeparatorsButtonsWithoutDropDownAndUnknownIndicesDoNothing) {
-    for (int index : {-1, 8, 32}) commands::OnToolbarClick(f.state().commands, f.state().ports.window, index);
+    for (int index : {-1, 8, 32})
+        commands::OnToolbarClick(f.state().commands, f.state().ports.window, index);
     for (int index : {-1, 0, 8, 11, 32})
         commands::OnToolbarDropDown(f.state().commands, f.state().ports.window, index);
     EXPECT_TRUE(ran.empty());
@@ -296,26 +307,32 @@ TEST_P(Popups, OpenJustBelowRightOfThePointer) {
 INSTANTIATE_TEST_SUITE_P(
     CommandTable, Popups,
     ::testing::Values(
-        PopupCase{"TreeRightButton", [](state::AppState& s) { commands::OnTreeRightButtonUp(s.ports.window); },
+        PopupCase{"TreeRightButton",
+                  [](state::AppState& s) { commands::OnTreeRightButtonUp(s.ports.window); },
                   state::MenuId::File},
-        PopupCase{"ConvertButtonClick",
-                  [](state::AppState& s) { commands::OnToolbarClick(s.commands, s.ports.window, 9); },
-                  state::MenuId::ConvertTo},
-        PopupCase{"ConvertButtonDropDown",
-                  [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 9); },
-                  state::MenuId::ConvertTo},
-        PopupCase{"PasteAsDropDown",
-                  [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 13); },
-                  state::MenuId::PasteAs},
-        PopupCase{"GoToDropDown",
-                  [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 16); },
-                  state::MenuId::GoTo}),
+        PopupCase{
+            "ConvertButtonClick",
+            [](state::AppState& s) { commands::OnToolbarClick(s.commands, s.ports.window, 9); },
+            state::MenuId::ConvertTo},
+        PopupCase{
+            "ConvertButtonDropDown",
+            [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 9); },
+            state::MenuId::ConvertTo},
+        PopupCase{
+            "PasteAsDropDown",
+            [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 13); },
+            state::MenuId::PasteAs},
+        PopupCase{
+            "GoToDropDown",
+            [](state::AppState& s) { commands::OnToolbarDropDown(s.commands, s.ports.window, 16); },
+            state::MenuId::GoTo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dispatch, CommandsAreRegisteredAtStartAndAnUnregisteredOneDoesNothing) {
     testing::MoveFixture f;
     f.start("A(F:B,F:C)", 2);
-    commands::OnToolbarClick(f.state().commands, f.state().ports.window, 16);  // "转到节点": next sibling
+    commands::OnToolbarClick(f.state().commands, f.state().ports.window,
+                             16);  // "转到节点": next sibling
     EXPECT_EQ(f.tree().selected(), 3);
     commands::OnTreeKey(f.state().commands, f.state().ports.window, platform::Key::Up, M::Shift);
     EXPECT_EQ(testing::TreeNotation::printItems(f.tree()), "A(F:C,F:B)");

@@ -166,7 +166,8 @@ TEST_F(DeleteCommands, NodesCreatedAfterClearingAllAreKept) {
     tree().setSelected(0);
     commands::DeleteNode(state().storeSession, state().status);
     commands::CreateNode(state().storeSession, 2);
-    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("新的"));
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex,
+                             gbk("新的"));
     restart();
     EXPECT_EQ(printed(), "新的");
 }

@@ -32,7 +32,7 @@ void dispatched(state::AppState& state) {
 void dropSelectedFirstInGrandparent(state::AppState& state) {
     const int selected = state.library.tree.selected();
     commands::MoveBranchTo(state.storeSession, selected,
-                 {state.library.tree.parent(state.library.tree.parent(selected)), 0});
+                           {state.library.tree.parent(state.library.tree.parent(selected)), 0});
 }
 
 void PrintTo(const FailedCommand& c, std::ostream* os) {

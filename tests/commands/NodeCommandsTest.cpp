@@ -91,10 +91,12 @@ TEST_F(NodeCommands, SeveralNewNodesLoadWhereTheyWereMadeEvenWithoutShutDown) {
     start("F(A),G(C),H");
     select("F");
     commands::CreateNode(state().storeSession, 2);
-    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("in F"));
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex,
+                             gbk("in F"));
     select("G");
     commands::CreateNode(state().storeSession, 3);
-    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("in G"));
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex,
+                             gbk("in G"));
     select("A");
     commands::CreateNode(state().storeSession, 1);
     const std::string expected = "F(A,in F,F:新父夹),G(C,M:in G),H";
@@ -127,9 +129,11 @@ TEST_F(NodeCommands, NameTypedInPlaceIsStoredAndCancellingKeepsTheDefault) {
     start("F(A)");
     select("F");
     commands::CreateNode(state().storeSession, 2);
-    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, gbk("取名"));
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex,
+                             gbk("取名"));
     commands::CreateNode(state().storeSession, 7);
-    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex, std::nullopt);
+    commands::OnLabelEditEnd(state().storeSession, state().status, m_desktop.labelEditIndex,
+                             std::nullopt);
     EXPECT_EQ(printed(), "F(A,取名,N:新常量)");
     restart();
     EXPECT_EQ(printed(), "F(A,取名,N:新常量)");
@@ -195,7 +199,8 @@ TEST_P(FolderWithChildren, RefusesEveryKind) {
     setStored("F", store::field::Code, gbk("folder code"));
     select("F");
     type("edited");
-    commands::ConvertNode(state().storeSession, state().status, static_cast<store::NodeKind>(GetParam()));
+    commands::ConvertNode(state().storeSession, state().status,
+                          static_cast<store::NodeKind>(GetParam()));
     EXPECT_EQ(status(2), "父夹类型的节点在有子项的情况下不能转换为其他类型。");
     EXPECT_EQ(m_desktop.statusWidth[2], 50 * 6 + 30);
     EXPECT_EQ(printed(), "F(A)");

@@ -192,11 +192,11 @@ TEST_F(SelectionDisplay, AStalePageIsRenderedOnceWhenTypingPausesOrThePageIsShow
     EXPECT_NE(pageFile(state()).find("secondMark"), std::string::npos);
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
     state::OnPageRenderDue(state().textPage, state().library,
-                    state().ports.window);  // nothing changed since
+                           state().ports.window);  // nothing changed since
     EXPECT_EQ(m_desktop.pageLoads, loads + 1);
 
     state::setCodeText(state().textPage, state().library, state().ports.window,
-                textOfSize("thirdMark", 2 * kOneMegabyte));
+                       textOfSize("thirdMark", 2 * kOneMegabyte));
     commands::OnTabShown(state().storeSession, 2);
     EXPECT_EQ(pageFile(state()).find("thirdMark"), std::string::npos);
     commands::OnTabShown(state().storeSession, kPageTab);
@@ -221,7 +221,7 @@ TEST_F(SelectionDisplay, AnotherNodesPageStartsAtItsTopAndAChangedPageKeepsItsPl
     EXPECT_EQ(placeAfter([&] { type("typed"); }), std::vector{Place::Kept});
     EXPECT_EQ(placeAfter([&] {
                   state::setCodeText(state().textPage, state().library, state().ports.window,
-                              gbk("pasted"));
+                                     gbk("pasted"));
               }),
               std::vector{Place::Kept});
     EXPECT_EQ(placeAfter([&] { select("B"); }), std::vector{Place::Top});
@@ -241,7 +241,7 @@ TEST_F(SelectionDisplay, NoPageIsLeftOrWrittenAfterShutDownWithARenderPending) {
     m_shell->OnMainWindowDestroying();
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     state::OnPageRenderDue(state().textPage, state().library,
-                    state().ports.window);  // a timer that fires while the window goes away
+                           state().ports.window);  // a timer that fires while the window goes away
     EXPECT_FALSE(std::filesystem::exists(platform::toPath(state().library.PagePath)));
     restartWithoutShutdown();
     EXPECT_TRUE(stored("A", store::field::Code) == utf8(textOfSize("pendingMark", kOneMegabyte + 1)));

@@ -80,15 +80,17 @@ const UndoCase kCases[] = {
      [](Undo& t) {
          dispatch(t, state::CommandId::CreateNode2);
          commands::OnLabelEditEnd(t.state().storeSession, t.state().status, t.tree().selected(),
-                        gbk("Named"));
+                                  gbk("Named"));
      },
      "新建“Named”"},
     {"Rename", "a1",
      [](Undo& t) {
-         commands::OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"), gbk("Renamed"));
+         commands::OnLabelEditEnd(t.state().storeSession, t.state().status, t.indexOf("a1"),
+                                  gbk("Renamed"));
      },
      "将“a1”改名为“Renamed”"},
-    {"Convert", "a1", [](Undo& t) { dispatch(t, state::CommandId::ConvertNode6); }, "将“a1”转为常量"},
+    {"Convert", "a1", [](Undo& t) { dispatch(t, state::CommandId::ConvertNode6); },
+     "将“a1”转为常量"},
     {"Remark", "a1",
      [](Undo& t) {
          t.m_desktop.textEntryAnswer = gbk("a remark");

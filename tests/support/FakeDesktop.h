@@ -21,7 +21,7 @@ class FakeDesktop : public platform::MessagePort,
                     public state::MainWindowPort,
                     public textentry::TextEntryPort,
                     public state::ClipListPort {
-public:
+  public:
     struct Message {
         std::string text;
         platform::MessageButtons buttons;

@@ -265,8 +265,9 @@ void addTreePopups(std::vector<std::string>& lines) {
     for (commands::Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
             if (!commands::opensTreeMenu(key, modifiers)) continue;
-            probe.outcomeOf(
-                [&](state::AppState& s) { commands::OnTreeKey(s.commands, s.ports.window, key, modifiers); });
+            probe.outcomeOf([&](state::AppState& s) {
+                commands::OnTreeKey(s.commands, s.ports.window, key, modifiers);
+            });
             lines.push_back("tree, " + keyName(key, modifiers) + ": " +
                             popupBySelectedItem(probe.desktop()));
         }
@@ -316,9 +317,10 @@ void addTextEntryKeys(std::vector<std::string>& lines) {
             KeyProbeWindow window;
             textentry::TextEntrySession session(textentry::TextEntryRequest{}, window);
             session.OnCreated();
-            const bool consumed = session.OnInputKey(key, holds(modifiers, commands::Modifiers::Ctrl),
-                                                     holds(modifiers, commands::Modifiers::Shift),
-                                                     holds(modifiers, commands::Modifiers::Alt));
+            const bool consumed =
+                session.OnInputKey(key, holds(modifiers, commands::Modifiers::Ctrl),
+                                   holds(modifiers, commands::Modifiers::Shift),
+                                   holds(modifiers, commands::Modifiers::Alt));
             if (!consumed) continue;
             if (window.reached.ends_with(' ')) window.reached.pop_back();
             lines.push_back("text entry, " + keyName(key, modifiers) + ": " + window.reached);
@@ -385,8 +387,9 @@ std::vector<std::string> keyLines() {
     for (commands::Modifiers modifiers : kModifierSets) {
         for (platform::Key key : everyKey()) {
             if (commands::opensTreeMenu(key, modifiers)) continue;  // with the menus
-            const std::string outcome = probe.outcomeOf(
-                [&](state::AppState& s) { commands::OnTreeKey(s.commands, s.ports.window, key, modifiers); });
+            const std::string outcome = probe.outcomeOf([&](state::AppState& s) {
+                commands::OnTreeKey(s.commands, s.ports.window, key, modifiers);
+            });
             if (outcome == "nothing") continue;
             const bool inEditor = commands::commandForEditorKey(key, modifiers).has_value();
             lines.push_back("tree, " + keyName(key, modifiers) + ": " + outcome +

@@ -25,7 +25,7 @@ using testing::gbk;
 
 // The system clipboard, as the shell's clipboard port gives it to the core.
 class SystemClipboard : public state::ClipboardPort {
-public:
+  public:
     std::string readText() override { return toGbk(QGuiApplication::clipboard()->text()); }
     void writeText(const std::string& text) override {
         QGuiApplication::clipboard()->setText(toQString(text));
@@ -37,13 +37,13 @@ class ClipListAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         state::Ports ports = m_desktop.ports();
-        m_shell =
-            std::make_unique<app::Shell>(m_dir.path().string(), state::Ports{.messages = ports.messages,
-                                                                 .clipboard = m_clipboard,
-                                                                 .keys = ports.keys,
-                                                                 .window = ports.window,
-                                                                 .textEntry = ports.textEntry,
-                                                                 .clipList = &m_clipListPort});
+        m_shell = std::make_unique<app::Shell>(m_dir.path().string(),
+                                               state::Ports{.messages = ports.messages,
+                                                            .clipboard = m_clipboard,
+                                                            .keys = ports.keys,
+                                                            .window = ports.window,
+                                                            .textEntry = ports.textEntry,
+                                                            .clipList = &m_clipListPort});
         m_shell->OnMainWindowCreated();
         m_adapter = std::make_unique<ClipListAdapter>(&m_list, state().storeSession, state().status,
                                                       state().ports.clipboard);

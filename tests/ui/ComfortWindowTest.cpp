@@ -80,7 +80,9 @@ class ComfortWindowTest : public ::testing::Test {
     QAction* colouringItem() {
         return m_program->window.findChild<QAction*>(QStringLiteral("&H.代码着色       Ctrl + H"));
     }
-    tavrine::ui::NodeTreeModel& model() { return m_program->window.findChild<tavrine::ui::NodeTreeView*>()->nodeModel(); }
+    tavrine::ui::NodeTreeModel& model() {
+        return m_program->window.findChild<tavrine::ui::NodeTreeView*>()->nodeModel();
+    }
     // Where a drag over item `index` is: its middle is onto it, its top edge before it.
     QPoint onItem(int index) { return tree()->visualRect(model().indexOf(index)).center(); }
     QPoint beforeItem(int index) {

@@ -31,7 +31,8 @@ public:
     tavrine::state::AppState* state = nullptr;
     void openFindWindow(bool modal) override {
         FakeDesktop::openFindWindow(modal);
-        tavrine::ui::FindWindow::open(state->storeSession, state->status, state->find, &owner, modal);
+        tavrine::ui::FindWindow::open(state->storeSession, state->status, state->find, &owner,
+                                      modal);
     }
 };
 
@@ -46,8 +47,8 @@ protected:
 
     tavrine::state::AppState& state() { return m_shell->state(); }
     tavrine::ui::FindWindow* openWindow() {
-        tavrine::ui::FindWindow::open(state().storeSession, state().status, state().find, &m_desktop.owner,
-                         false);
+        tavrine::ui::FindWindow::open(state().storeSession, state().status, state().find,
+                                      &m_desktop.owner, false);
         return m_desktop.owner.findChild<tavrine::ui::FindWindow*>();
     }
     template <typename T>

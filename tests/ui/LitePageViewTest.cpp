@@ -25,8 +25,8 @@
 
 namespace {
 
-using tavrine::ui::litepage::LitePageView;
 using tavrine::text::utf8ToGbk;
+using tavrine::ui::litepage::LitePageView;
 
 // The page the renderer makes of `utf8Code`, as the program writes it: GBK bytes.
 std::string pageOf(const std::string& utf8Code) {
@@ -281,7 +281,8 @@ TEST(PageLayout, LinesAndLineBreaksAreAsTallAsInABrowser) {
 // the whole line.
 TEST(PageLayout, AHugeLineWrapsInsteadOfWidening) {
     const std::string line(1 << 20, 'x');
-    const auto page = tavrine::ui::litepage::layOutPage("<table><tr><td>" + line + "</td></tr></table>", 800, 400);
+    const auto page = tavrine::ui::litepage::layOutPage(
+        "<table><tr><td>" + line + "</td></tr></table>", 800, 400);
     EXPECT_LE(page->document->width(), 800 + 100);
     EXPECT_GT(page->document->height(), 1000);
 }
@@ -305,7 +306,8 @@ TEST(PageLayout, APageBeyondTheBudgetKeepsItsStartANoteAndTheCopyBackBox) {
         {rows + "</table>", 40, true, "<td>1</td></tr>", "<td>3</td>"},
     };
     for (const Case& c : cases) {
-        const tavrine::ui::litepage::PageToLayOut laidOut = tavrine::ui::litepage::pageWithinBudget(c.page, c.budget);
+        const tavrine::ui::litepage::PageToLayOut laidOut =
+            tavrine::ui::litepage::pageWithinBudget(c.page, c.budget);
         EXPECT_EQ(laidOut.shortened, c.shortened) << c.page;
         EXPECT_NE(laidOut.gbk.find(c.kept), std::string::npos) << laidOut.gbk;
         if (!c.dropped.empty()) {

@@ -164,7 +164,8 @@ TEST_F(MainWindowTest, EveryMenuItemAndToolbarButtonReachesItsCommand) {
     std::vector<const tavrine::commands::Menu*> menus{file};
     for (size_t m = 0; m < menus.size(); ++m) {
         for (const auto& item : menus[m]->items) {
-            if (item.kind == tavrine::commands::MenuItem::Kind::Submenu) menus.push_back(tavrine::commands::findMenu(item.submenu));
+            if (item.kind == tavrine::commands::MenuItem::Kind::Submenu)
+                menus.push_back(tavrine::commands::findMenu(item.submenu));
             if (item.kind != tavrine::commands::MenuItem::Kind::Command) continue;
             auto* action = w.findChild<QAction*>(tavrine::ui::toQString(item.text));
             ASSERT_NE(action, nullptr) << tavrine::text::gbkToUtf8(item.text);
@@ -301,7 +302,7 @@ TEST_F(MainWindowTest, SelectingAnItemInACollapsedFolderOpensAndStoresIt) {
     tree->collapse(folder);
     state().library.tree.setSelected(0);
     tavrine::commands::dispatchCommand(state().commands,
-                             CommandId::GoToLast);  // the snippet inside the folder
+                                       CommandId::GoToLast);  // the snippet inside the folder
     EXPECT_EQ(state().library.tree.selected(), 2);
     EXPECT_TRUE(tree->isExpanded(folder));
     EXPECT_TRUE(state().library.tree.isExpanded(1));

@@ -22,7 +22,8 @@ using tavrine::testing::TreeNotation;
 // A chain far deeper than the toolkit can lay out with every level open: each item the only
 // child of the one before, item i at level i + 1.
 constexpr int kChainLength = 100'000;
-constexpr int kDeepestOpen = tavrine::ui::NodeTreeView::kDeepestOpenLevel - 1;  // the index of that level
+constexpr int kDeepestOpen =
+    tavrine::ui::NodeTreeView::kDeepestOpenLevel - 1;  // the index of that level
 
 class DeepChain : public ::testing::Test {
 protected:

@@ -91,8 +91,10 @@ TEST_F(LargeTextPage, TheEngineDrawsEveryScriptInOneChineseFaceAtThePagesSize) {
                             QWebEngineSettings::SerifFont, QWebEngineSettings::SansSerifFont,
                             QWebEngineSettings::CursiveFont, QWebEngineSettings::FantasyFont})
         EXPECT_EQ(settings->fontFamily(face), family) << face;
-    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFontSize), tavrine::ui::kPageFontPixels);
-    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFixedFontSize), tavrine::ui::kPageFontPixels);
+    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFontSize),
+              tavrine::ui::kPageFontPixels);
+    EXPECT_EQ(settings->fontSize(QWebEngineSettings::DefaultFixedFontSize),
+              tavrine::ui::kPageFontPixels);
 }
 
 // The page's context menu is the program's: copy (with a selection only) and select all.

@@ -11,7 +11,7 @@ namespace tavrine::testing {
 
 // Answers the text entry window's dialogs from scripts and records what they were asked.
 class ScriptedDialogs : public ui::TextEntryDialogs {
-public:
+  public:
     struct Message {
         QString text;
         QMessageBox::Icon icon;
