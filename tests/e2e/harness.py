@@ -19,6 +19,9 @@ import time
 WINDOW_TITLE = "Tavrine 1.3"
 SCREENSHOT_DIR = os.environ.get("TAVRINE_E2E_SHOTS", os.path.join(tempfile.gettempdir(), "tavrine-e2e-shots"))
 UNDER_WINE = os.environ.get("TAVRINE_BINARY", "").endswith(".exe")
+# How long a window may take to appear or go. Wine is slower at it, most of all just after a
+# program of the prefix was killed, while its server still tidies up.
+WINDOW_TIMEOUT = 30 if UNDER_WINE else 10
 WINE = os.environ.get("TAVRINE_WINE", "/usr/lib/wine/wine64")
 # What the Chinese Windows fonts the program asks for are drawn with under Wine: a face whose small
 # sizes Wine draws with every stroke (it draws WenQuanYi Zen Hei's at 9 pt without some, so
@@ -315,14 +318,14 @@ class App:
         out = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title, check=False)
         return out.split()
 
-    def wait_window(self, title, timeout=10, shot="no-window"):
+    def wait_window(self, title, timeout=WINDOW_TIMEOUT, shot="no-window"):
         """The first visible window whose title matches the pattern, once it has appeared."""
         if not wait_until(lambda: self.windows_named(title), timeout, 0.1):
             raise E2EFailure(self.fail_text(f"no window titled {title!r} within {timeout} s", shot))
         time.sleep(0.3)  # mapped is not yet painted and focused
         return self.windows_named(title)[0]
 
-    def wait_window_gone(self, window, timeout=10, shot="window-stays"):
+    def wait_window_gone(self, window, timeout=WINDOW_TIMEOUT, shot="window-stays"):
         ids = lambda: window in self.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
         if not wait_until(lambda: not ids(), timeout, 0.1):
             raise E2EFailure(self.fail_text(f"window {window} did not close", shot))
