@@ -9,6 +9,7 @@
 
 #include "exchange/ExchangeSupport.h"
 #include "platform/Files.h"
+#include "platform/Version.h"
 #include "store/SnippetStore.h"
 #include "support/ChildProcess.h"
 #include "support/FakeDesktop.h"
