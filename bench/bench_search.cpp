@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace tavrine;
 using tavrine::state::AppState;
 using tavrine::testing::gbk;
 

@@ -256,7 +256,8 @@ class RecordFile::MirrorUpdate {
     bool m_reload = false;
 };
 
-bool RecordFile::applyChanges(const std::vector<ChangeSet>& sequence, bool backwards) {
+bool RecordFile::applyChanges(const std::vector<ChangeSet>& sequence, bool backwards,
+                              std::vector<int>* /*touched*/) {
     if (!m_db) return refused("撤销或重做", "没有打开的数据库");
     if (m_recording) return refused("撤销或重做", "记录更改时不能应用");
     if (sequence.empty()) return refused("撤销或重做", "没有更改集");

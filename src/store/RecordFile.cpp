@@ -342,6 +342,15 @@ bool RecordFile::compact() {
     return exec("VACUUM") || sqliteFailed("压缩数据库");
 }
 
+std::optional<RecordFile::Place> RecordFile::placeOf(int recno) const {
+    if (!hasRecord(recno)) return std::nullopt;
+    return Place{};
+}
+
+bool RecordFile::setPlaces(std::span<const std::pair<int, Place>> /*places*/) { return true; }
+
+bool RecordFile::markUnsettled() { return true; }
+
 std::int64_t RecordFile::idOf(int recno) const {
     return hasRecord(recno) ? m_rows[recno - 1].id : 0;
 }

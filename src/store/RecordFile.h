@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -174,6 +175,27 @@ public:
     std::vector<int> renumberFrom(int first, const std::vector<int>& order, int fieldNo,
                                   const std::vector<FieldValue>& valuesByNewNumber);
 
+    // Where a record's node stands in the tree while the program runs: the stable id of its
+    // parent's record (kRootParent under the root item, which has no record; kTopLevelParent
+    // beside it) and its order among its siblings (by key, then by id). Record numbers do not
+    // change while the places do.
+    struct Place {
+        std::int64_t parentId = 0;
+        std::int64_t key = 0;
+        bool operator==(const Place&) const = default;
+    };
+    static constexpr std::int64_t kRootParent = 0;
+    static constexpr std::int64_t kTopLevelParent = -1;
+    // The place of record `recno`; nothing when there is no such record.
+    std::optional<Place> placeOf(int recno) const;
+    // Stores the places of the listed records (record number, place) in one commit, or as part
+    // of the open transaction; false, nothing changed, when a record does not exist or the file
+    // refuses them.
+    bool setPlaces(std::span<const std::pair<int, Place>> places);
+    // Notes in the file, with the open transaction or in a commit of its own, that the record
+    // order and "上级" no longer describe the tree, its places do; once per open file.
+    bool markUnsettled();
+
     // The changes of a group of writes, in a form that can take them back and do them again
     // (SQLite's session changeset); empty when nothing changed.
     using ChangeSet = std::string;
@@ -185,7 +207,9 @@ public:
     // Takes back (`backwards`, the last first) or does again the change sets of `sequence`, made
     // one after the other, in one commit, and brings the mirror up to date from the changes
     // themselves; false, nothing changed, when the file refuses them or one of them is empty.
-    bool applyChanges(const std::vector<ChangeSet>& sequence, bool backwards);
+    // `touched`, when given, gets the numbers of the records the sets changed.
+    bool applyChanges(const std::vector<ChangeSet>& sequence, bool backwards,
+                      std::vector<int>* touched = nullptr);
     // The stable id of record `recno` (0 when there is none), and the number of the record with
     // that id (0 when there is none; costs a pass over the records).
     std::int64_t idOf(int recno) const;

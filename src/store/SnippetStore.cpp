@@ -151,6 +151,11 @@ std::vector<int> SnippetStore::SaveTreeStructure(tree::NodeTree& tree) {
     return oldToNew;
 }
 
+bool SnippetStore::SavePlaces(tree::NodeTree& tree) {
+    tree.takePlaceChanges();
+    return m_records.isOpen();
+}
+
 int SnippetStore::addNode(const NodeRecord& r) {
     return m_records
         .addRecord(

@@ -43,6 +43,10 @@ public:
     // item values and returns the old → new record numbers (index 0 maps 0 to 0); empty when no
     // store is open or the commit failed (then nothing changed).
     std::vector<int> SaveTreeStructure(tree::NodeTree& tree);
+    // Stores the places (RecordFile::Place) of the items that the tree reports as inserted or
+    // moved since the last call, and marks the store unsettled; record numbers do not change.
+    // False when no store is open or the file refused them (then nothing changed).
+    bool SavePlaces(tree::NodeTree& tree);
     // Appends a record and returns its number, 0 on failure.
     int addNode(const NodeRecord& record);
     // Compacts the open store when its free pages are worth it (isMostlyFree); false when that

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace tavrine::tree {
 namespace {
@@ -152,6 +153,14 @@ int NodeTree::addItem(int parentIndex, const std::string& text, int picture, int
     return at;
 }
 
+void NodeTree::appendItem(int level, std::string_view text, int picture, int selectedPicture,
+                          int value, bool expanded) {
+    if (level < 1 || level > (count() > 0 ? m_items.back().level + 1 : 1)) return;
+    std::vector<Item> added;
+    added.push_back(makeItem(text, level, picture, selectedPicture, value, expanded));
+    insertAt(count(), std::move(added));
+}
+
 void NodeTree::insertItem(int index, int level, const std::string& text, int picture,
                           int selectedPicture, int value) {
     if (index < 0 || index > count() || level < 1) return;
@@ -203,6 +212,7 @@ void NodeTree::insertAt(int index, std::vector<Item>&& items) {
     const bool asRows = announcing() && rowsOfInsertion(index, items, rows);
     if (announcing()) asRows ? m_observer->treeRowsAboutToBeInserted(rows) : m_observer->treeAboutToBeReset();
     const int added = static_cast<int>(items.size());
+    for (const Item& item : items) m_placeChanges.push_back(item.id);
     if (index == count() && m_parentsValid) {
         // Appending keeps every existing parent index and id; only the new ones are added.
         for (const Item& item : items) {
@@ -311,12 +321,21 @@ int NodeTree::moveBranch(int index, int newParent, int row) {
         m_selected += to > index ? -size : size;
     }
     for (int k = movedTo; k < movedTo + size; ++k) m_items[k].level += levelShift;
+    m_placeChanges.push_back(m_items[movedTo].id);
     m_changedFrom = std::min({m_changedFrom, index, to});
     m_parentsValid = false;
     m_idIndexValid = false;
     m_shapeValid = false;
     if (announcing()) m_observer->treeRowsMoved(movedTo);
     return movedTo;
+}
+
+std::vector<std::uint32_t> NodeTree::takePlaceChanges() { return std::exchange(m_placeChanges, {}); }
+
+int NodeTree::indexOfValue(int value) const {
+    for (int i = 0; i < count(); ++i)
+        if (m_items[i].value == value) return i;
+    return -1;
 }
 
 void NodeTree::clear() {
@@ -332,6 +351,7 @@ void NodeTree::clear() {
     m_idIndexValid = true;
     m_shapeValid = false;
     m_changedFrom = 0;
+    m_placeChanges.clear();
     m_selected = -1;
     if (announcing()) m_observer->treeReset();
 }

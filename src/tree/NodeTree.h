@@ -100,6 +100,10 @@ public:
     // The caller keeps the pre-order consistent; a copy that would get a level below 1 inserts
     // nothing. Costs one shift of the items after `index`.
     void insertItems(int index, int level, std::span<const ItemSnapshot> items);
+    // Appends an item at the end in pre-order with the given level (at most one deeper than the
+    // last item's), without looking for its parent: for loads that walk a tree in pre-order.
+    void appendItem(int level, std::string_view text, int picture, int selectedPicture, int value,
+                    bool expanded);
     // Removes the item and its whole branch. When the selection lay in it, the next sibling, else
     // the previous sibling, else the parent becomes selected (and the event is raised).
     void removeItem(int index);
@@ -112,6 +116,11 @@ public:
     // event. Refused (−1, nothing changes) for an index that names no item, a parent inside the
     // moved branch and a row past the last; returns the moved item's new index.
     int moveBranch(int index, int newParent, int row);
+    // The ids of the items inserted (each item of an insertion) or moved (a moved branch's top)
+    // since the last call, which then forgets them; a clear forgets them too.
+    std::vector<std::uint32_t> takePlaceChanges();
+    // The index of the item whose value is `value` (−1 when none has it; the first when several).
+    int indexOfValue(int value) const;
     // Removes every item; the selection becomes −1 without an event.
     void clear();
     // Room for `items` items, so a load does not grow the tree step by step.
@@ -194,6 +203,7 @@ private:
     mutable Shape m_shape;  // valid while m_shapeValid
     mutable bool m_shapeValid = false;
     int m_changedFrom = 0;
+    std::vector<std::uint32_t> m_placeChanges;
     int m_selected = -1;
     std::function<void()> m_onSelectionChanged;
     std::function<void(std::span<const int>)> m_onExpand;
