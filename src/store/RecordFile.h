@@ -263,10 +263,11 @@ public:
     };
 
 private:
-    // 40 bytes a record for a short name and a few numbers.
+    // 56 bytes a record for a short name and a few numbers.
     struct Row {
         std::int64_t id = 0;
         SmallValues small;  // one per non-memo field, in field order
+        Place place;
         bool deleted = false;
     };
     // One record's new number and, when a field is rewritten with it, the field's new value.
