@@ -18,6 +18,13 @@ namespace tavrine::store {
 // A first look at the file alone, without its log and without a lock: whatever it is, neither
 // it nor anything beside it can change.
 bool RecordFile::looksLikeStore(const std::string& path, const FieldCheck& acceptFields) {
+    std::string why;
+    return lookAt(path, acceptFields, why);
+}
+
+// The same, `why` getting the reason a file of ours is refused (a version this program does not
+// know), where there is one.
+bool RecordFile::lookAt(const std::string& path, const FieldCheck& acceptFields, std::string& why) {
     const std::string uri = unchangeableUri(path);
     Deadline deadline;
     sqlite3* db = nullptr;
@@ -26,7 +33,6 @@ bool RecordFile::looksLikeStore(const std::string& path, const FieldCheck& accep
                                         nullptr) == SQLITE_OK) {
         guardConnection(db, &deadline);
         std::vector<FieldSpec> fields;
-        std::string why;
         store = inspect(db, acceptFields, fields, why) == OpenResult::Opened;
     }
     sqlite3_close(db);
@@ -76,8 +82,9 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
     // Without a log the file alone is the whole truth, and a look that cannot change it decides
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.
-    if (!withLog && !looksLikeStore(path, acceptFields))
-        return refusedFile(path, "不是本程序的数据库");
+    std::string why;
+    if (!withLog && !lookAt(path, acceptFields, why))
+        return refusedFile(path, why.empty() ? "不是本程序的数据库" : why);
     // A connection that may not write cannot open a file in WAL mode with the exclusive lock
     // that keeps a running program out, so reading goes through a guarded connection that could
     // write, which must not meet a journal it would play back.

@@ -306,6 +306,7 @@ bool RecordFile::begin() {
     if (m_transactionDepth++ > 0) return true;
     m_transactionFailed = false;
     m_unsettledAtBegin = m_unsettled;
+    m_versionAtBegin = m_version;
     if (!exec("BEGIN IMMEDIATE")) {
         m_transactionDepth = 0;
         return sqliteFailed("开始事务");
@@ -321,6 +322,7 @@ bool RecordFile::end() {
     if (!m_transactionFailed) sqliteFailed("提交更改");
     exec("ROLLBACK");
     m_unsettled = m_unsettledAtBegin;
+    m_version = m_versionAtBegin;
     reloadAfterFailure();
     return false;
 }
@@ -376,6 +378,25 @@ bool RecordFile::markUnsettled() {
 bool RecordFile::clearUnsettled() {
     if (!m_db) return refused("标记结构已整理", "没有打开的数据库");
     return !m_unsettled || commitChange([&] { return storeFormat(false); });
+}
+
+bool RecordFile::addPlaces() {
+    if (!m_db) return refused("升级数据库", "没有打开的数据库");
+    if (hasPlaces()) return true;
+    return commitChange([&] {
+        // Adding a column with a constant default rewrites no row.
+        const std::string add = "ALTER TABLE rows ADD COLUMN ";
+        if (!exec((add + "parent_id INTEGER NOT NULL DEFAULT 0").c_str()) ||
+            !exec((add + "sibling_key INTEGER NOT NULL DEFAULT 0").c_str()) ||
+            !exec(("UPDATE meta SET value = '" + std::to_string(kPlacesVersion) +
+                   "' WHERE key = 'version'").c_str()))
+            return sqliteFailed("升级数据库");
+        if (!changedRows(1, "升级数据库")) return false;
+        // The statements prepared before know no place columns.
+        m_stmts->updatePlaces = SqlStatement();
+        m_version = kPlacesVersion;
+        return true;
+    });
 }
 
 // Writes the mark inside the open transaction; its end keeps it or takes it back.

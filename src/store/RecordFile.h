@@ -43,7 +43,9 @@ class RecordFile {
 public:
     // NeedsRecovery (ReadOnly only): a writer that was stopped left a rollback journal beside
     // the file, which only opening it to write plays back; the file is left alone.
-    enum class OpenResult { Opened, Missing, NotAStore, Locked, NeedsRecovery };
+    // NotWritable (SnippetStore): a store that had to be brought to the current schema could not
+    // be written; it is left as it was.
+    enum class OpenResult { Opened, Missing, NotAStore, Locked, NeedsRecovery, NotWritable };
     // Whether a file with this field list is one the caller can use.
     using FieldCheck = std::function<bool(const std::vector<FieldSpec>&)>;
     // Whether the records of a file make sense to the caller; they can be read (valueAt,
@@ -205,6 +207,10 @@ public:
     bool isUnsettled() const { return m_unsettled; }
     // Whether the open file has places: its schema is of version 2 or later.
     bool hasPlaces() const { return m_version >= 2; }
+    // Brings a file of version 1 to version 2, with the open transaction or in a commit of its
+    // own: the place columns come into `rows` (every place {kRootParent, 0} until the caller sets
+    // them) and the version is raised. True, nothing done, for a file that has places already.
+    bool addPlaces();
 
     // The changes of a group of writes, in a form that can take them back and do them again
     // (SQLite's session changeset); empty when nothing changed.
@@ -291,6 +297,7 @@ private:
     OpenResult openChecked(const std::string& path, const FieldCheck& acceptFields,
                            const RecordCheck& acceptRecords, Access access);
     OpenResult refusedFile(const std::string& path, std::string_view why);
+    static bool lookAt(const std::string& path, const FieldCheck& acceptFields, std::string& why);
     OpenResult take(const std::string& path, const FieldCheck& acceptFields,
                     const RecordCheck& acceptRecords, Access access);
     std::optional<std::string> readMemo(const Row& row, int fieldNo) const;
@@ -363,6 +370,7 @@ private:
     int m_version = 0;  // the open file's schema version
     bool m_unsettled = false;
     bool m_unsettledAtBegin = false;  // as the outermost transaction found it
+    int m_versionAtBegin = 0;
 };
 
 }  // namespace tavrine::store

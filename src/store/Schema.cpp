@@ -81,8 +81,11 @@ RecordFile::OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields) {
 // Whether the tables have a column for every field, and for the places exactly from version 2
 // on.
 bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields, int version) {
-    const bool places = SqlStatement(db, "SELECT parent_id, sibling_key FROM rows").get() != nullptr;
-    return places == (version >= kPlacesVersion) &&
+    const auto has = [db](const char* column) {
+        return SqlStatement(db, std::string("SELECT ") + column + " FROM rows").get() != nullptr;
+    };
+    const bool places = version >= kPlacesVersion;
+    return has("parent_id") == places && has("sibling_key") == places &&
            SqlStatement(db,
                         "SELECT id, recno, deleted" + columnsOf(fields, false) + " FROM rows") &&
            SqlStatement(db, "SELECT id" + columnsOf(fields, true) + " FROM memos");

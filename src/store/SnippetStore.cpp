@@ -120,6 +120,11 @@ RecordFile::OpenResult SnippetStore::OpenStore(tree::NodeTree& tree, RecordFile:
     const auto result = m_records.open(m_path, hasNodeRecordFields, hasTreeStructure, access);
     if (result != RecordFile::OpenResult::Opened) return result;
     const bool writable = access == RecordFile::Access::ReadWrite;
+    if (writable && !m_records.hasPlaces() && !migrate()) {
+        platform::logFailure("升级数据库", m_records.lastError());
+        m_records.close();
+        return RecordFile::OpenResult::NotWritable;
+    }
     if (writable && !m_records.isUnsettled()) m_records.purge();
     LoadTree(tree);
     // Another program may have changed the tree without knowing of the places.
@@ -198,6 +203,17 @@ void SnippetStore::loadFromPlaces(tree::NodeTree& tree) {
         if ((k + 1) % kBeatEvery == 0) platform::beat(k + 1, order.size());
     }
     tree.markUnchangedBefore(firstUnstored(m_records, tree));
+}
+
+// A store of version 1 gets its places from the tree its record order gives, purged first as
+// every open purges, all in one commit.
+bool SnippetStore::migrate() {
+    RecordFile::Transaction transaction(m_records);
+    tree::NodeTree loaded;
+    if (m_records.purge() && LoadTree(loaded) && m_records.addPlaces() && repairPlaces(loaded))
+        return transaction.commit();
+    transaction.rollback();
+    return false;
 }
 
 bool SnippetStore::repairPlaces(const tree::NodeTree& tree) {

@@ -34,10 +34,12 @@ public:
     bool CreateStore(std::string* reason = nullptr);
     // Opens the store and rebuilds `tree` from it: a store at rest is purged of the records
     // marked deleted and loaded by record order, an unsettled one (its last run did not end)
-    // is loaded from its places and then settled (SaveTreeStructure). A file without the six
-    // NodeRecord fields is NotAStore, and so is one whose tree the records do not make. Anything
-    // but Opened leaves the file untouched, the store closed and `tree` as it was. Opened
-    // ReadOnly, the file is never changed: nothing is purged or settled, and the tree leaves out
+    // is loaded from its places and then settled (SaveTreeStructure). A store of schema version
+    // 1 gets its places from that load, in one commit (NotWritable, the file as it was, when
+    // that fails). A file without the six NodeRecord fields is NotAStore, and so is one whose
+    // tree the records do not make or whose version this program does not know. Anything but
+    // Opened leaves the store closed, `tree` as it was and the file untouched. Opened ReadOnly,
+    // the file is never changed: nothing is purged, migrated or settled, and the tree leaves out
     // the records marked deleted.
     RecordFile::OpenResult OpenStore(tree::NodeTree& tree,
                                      RecordFile::Access access = RecordFile::Access::ReadWrite,
@@ -80,6 +82,7 @@ public:
 private:
     void loadInRecordOrder(tree::NodeTree& tree);
     void loadFromPlaces(tree::NodeTree& tree);
+    bool migrate();
     // Gives the children of every parent whose records' places do not describe the loaded tree
     // (a program that knows no places changed it) fresh places, in one commit.
     bool repairPlaces(const tree::NodeTree& tree);

@@ -124,6 +124,9 @@ class OpenedStore {
             case store::RecordFile::OpenResult::NeedsRecovery:
                 complain(needsRecoveryText(shown));
                 return;
+            case store::RecordFile::OpenResult::NotWritable:
+                complain("数据库" + shown + "须升级，但无法写入，未作任何改动");
+                return;
         }
     }
     bool opened() const { return m_opened; }
