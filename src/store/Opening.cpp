@@ -1,6 +1,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "platform/Files.h"
@@ -57,10 +58,21 @@ std::string_view openFailure(RecordFile::OpenResult result) {
 
 }  // namespace
 
+namespace {
+
+std::atomic<int> g_fullChecks{0};
+
+}  // namespace
+
+int RecordFile::fullChecksForTesting() {
+    return g_fullChecks.load();
+}
+
 RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldCheck& acceptFields,
-                                        const RecordCheck& acceptRecords, Access access) {
+                                        const RecordCheck& acceptRecords, Access access,
+                                        OpenChecks checks) {
     m_lastError.clear();
-    const OpenResult result = openChecked(path, acceptFields, acceptRecords, access);
+    const OpenResult result = openChecked(path, acceptFields, acceptRecords, access, checks);
     if (result != OpenResult::Opened && m_lastError.empty())
         refused("打开数据库", openFailure(result));
     return result;
@@ -68,7 +80,8 @@ RecordFile::OpenResult RecordFile::open(const std::string& path, const FieldChec
 
 RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
                                                const FieldCheck& acceptFields,
-                                               const RecordCheck& acceptRecords, Access access) {
+                                               const RecordCheck& acceptRecords, Access access,
+                                               OpenChecks checks) {
     close();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(platform::toPath(path), ec)) {
@@ -90,7 +103,7 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
     // write, which must not meet a journal it would play back.
     if (access == Access::ReadOnly && hasHotJournal(path)) return OpenResult::NeedsRecovery;
     const bool logBefore = platform::fileExists(path + "-wal");
-    const OpenResult result = take(path, acceptFields, acceptRecords, access);
+    const OpenResult result = take(path, acceptFields, acceptRecords, access, checks);
     // Reading a file in WAL mode makes an empty log beside it; a refused file keeps none, nor
     // one read without a change.
     const bool madeLog = !logBefore && !hasLog(path);
@@ -116,7 +129,8 @@ RecordFile::OpenResult RecordFile::refusedFile(const std::string& path, std::str
 // last, or may not be the file's own. Reading writes nothing, and until the file is claimed a
 // close neither copies the log into the file nor removes it.
 RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldCheck& acceptFields,
-                                        const RecordCheck& acceptRecords, Access access) {
+                                        const RecordCheck& acceptRecords, Access access,
+                                        OpenChecks checks) {
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqliteFailed("打开数据库");
         return OpenResult::NotAStore;
@@ -144,7 +158,8 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
     m_version = facts.version;
     m_unsettled = facts.unsettled;
     // A damaged file is never loaded half-broken.
-    if (!passesQuickCheck(m_db)) {
+    if (checks.fullCheck) ++g_fullChecks;
+    if (checks.fullCheck && !passesQuickCheck(m_db)) {
         refused("打开数据库", "文件已损坏（完整性检查未通过）");
         return OpenResult::NotAStore;
     }
@@ -158,7 +173,7 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
         return OpenResult::NotAStore;
     }
     if (access == Access::ReadWrite)
-        return claim(misnumbered) ? OpenResult::Opened : OpenResult::Locked;
+        return claim(misnumbered, checks) ? OpenResult::Opened : OpenResult::Locked;
     // The mirror holds the records in their order already, and a missing memo row reads as
     // empty; the lock that the reads took stays until close.
     m_numbersOnlyInMemory = !misnumbered.empty();
@@ -169,7 +184,7 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
 // numbers that another tool left with gaps, twins or none would put new records among the old
 // ones, and a record without its memo row would drop what is written to its memos. From here on
 // the file is ours: closing copies the log into it.
-bool RecordFile::claim(const std::vector<RowChange>& misnumbered) {
+bool RecordFile::claim(const std::vector<RowChange>& misnumbered, OpenChecks checks) {
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
         !exec("BEGIN EXCLUSIVE")) {
         return sqliteFailed("锁定数据库");
@@ -177,7 +192,8 @@ bool RecordFile::claim(const std::vector<RowChange>& misnumbered) {
     m_lockedSince = std::filesystem::file_time_type::clock::now();
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     m_log = platform::identityOf(m_path + "-wal");
-    const bool repaired = storeRows(misnumbered, true, 0) && addMissingMemos();
+    const bool repaired =
+        storeRows(misnumbered, true, 0) && (!checks.fullCheck || addMissingMemos());
     if (repaired && exec("COMMIT")) return true;
     if (repaired) sqliteFailed("修复记录编号");
     exec("ROLLBACK");

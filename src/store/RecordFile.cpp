@@ -198,12 +198,17 @@ bool RecordFile::commitChange(const std::function<bool()>& change) {
     return end();
 }
 
+// A memo is written whether or not its record's memo row is there (a file opened without the
+// full check is not searched for records that lack one), but only while the record's row is.
 SqlStatement& RecordFile::updateStatement(int fieldNo) {
     auto& stmt = m_stmts->updateField[fieldNo];
     if (!stmt) {
-        stmt = SqlStatement(m_db, std::string("UPDATE ") + (isMemo(fieldNo) ? "memos" : "rows") +
-                                      " SET " + sqlIdentifier(m_fields[fieldNo - 1].name) +
-                                      " = ? WHERE id = ?");
+        const std::string column = sqlIdentifier(m_fields[fieldNo - 1].name);
+        stmt = SqlStatement(
+            m_db, isMemo(fieldNo) ? "INSERT INTO memos(" + column + ", id) SELECT ?, id FROM rows"
+                                    " WHERE id = ? ON CONFLICT(id) DO UPDATE SET " + column +
+                                    " = excluded." + column
+                                  : "UPDATE rows SET " + column + " = ? WHERE id = ?");
     }
     return stmt;
 }

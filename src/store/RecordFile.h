@@ -80,8 +80,17 @@ public:
     // `acceptRecords` refuses. Record numbers that are not 1..n in the file become 1..n in their
     // order, and a record without its memo row gets an empty one: in the file, or with ReadOnly
     // in memory only. Anything but Opened leaves the reason in lastError().
+    // The checks of an open that walk the whole file: SQLite's quick check and the search for
+    // records without their memo row. Left out (`fullCheck` false) only for a file that nobody has
+    // written to since it was last checked, which the caller vouches for.
+    struct OpenChecks {
+        bool fullCheck;
+    };
     OpenResult open(const std::string& path, const FieldCheck& acceptFields = {},
-                    const RecordCheck& acceptRecords = {}, Access access = Access::ReadWrite);
+                    const RecordCheck& acceptRecords = {}, Access access = Access::ReadWrite,
+                    OpenChecks checks = OpenChecks{true});
+    // Test seam: how many opens of this process have made the full check.
+    static int fullChecksForTesting();
     // Releases the file and its lock, with the log copied into the file and removed; an open
     // transaction's changes are rolled back.
     void close();
@@ -295,13 +304,13 @@ private:
     struct Statements;
     class MirrorUpdate;
     OpenResult openChecked(const std::string& path, const FieldCheck& acceptFields,
-                           const RecordCheck& acceptRecords, Access access);
+                           const RecordCheck& acceptRecords, Access access, OpenChecks checks);
     OpenResult refusedFile(const std::string& path, std::string_view why);
     static bool lookAt(const std::string& path, const FieldCheck& acceptFields, std::string& why);
     OpenResult take(const std::string& path, const FieldCheck& acceptFields,
-                    const RecordCheck& acceptRecords, Access access);
+                    const RecordCheck& acceptRecords, Access access, OpenChecks checks);
     std::optional<std::string> readMemo(const Row& row, int fieldNo) const;
-    bool claim(const std::vector<RowChange>& misnumbered);
+    bool claim(const std::vector<RowChange>& misnumbered, OpenChecks checks);
     void closeLeavingNoLog();
     bool addMissingMemos();
     bool prepareStatements();

@@ -1,6 +1,7 @@
 #include "store/SnippetStore.h"
 
 #include <algorithm>
+#include <ctime>
 #include <unordered_set>
 
 #include "platform/Log.h"
@@ -115,11 +116,22 @@ bool SnippetStore::CreateStore(std::string* reason) {
 
 RecordFile::OpenResult SnippetStore::OpenStore(tree::NodeTree& tree, RecordFile::Access access,
                                                OpenOptions options) {
+    close();
+    const bool writable = access == RecordFile::Access::ReadWrite;
+    // Only a store that this program closed cleanly, and that nobody changed since, is opened
+    // without walking it whole; its seal goes before anything can write, so that a run that is
+    // stopped leaves none.
+    const std::int64_t now = std::time(nullptr);
+    const std::optional<SealFacts> seal = writable ? validSeal(m_path) : std::nullopt;
+    const bool fullCheck = !seal || !mayTrustSeal(*seal, now);
+    if (writable) removeSeal(m_path);
     // A record file of another layout is not a snippet store; it is refused before anything in
     // it could change.
-    const auto result = m_records.open(m_path, hasNodeRecordFields, hasTreeStructure, access);
+    const auto result = m_records.open(m_path, hasNodeRecordFields, hasTreeStructure, access,
+                                       RecordFile::OpenChecks{fullCheck});
     if (result != RecordFile::OpenResult::Opened) return result;
-    const bool writable = access == RecordFile::Access::ReadWrite;
+    m_sealable = writable;
+    m_sealFacts = fullCheck ? SealFacts{now, 0} : SealFacts{seal->checkedAt, seal->opensSince + 1};
     if (writable && !m_records.hasPlaces() && !migrate()) {
         platform::logFailure("升级数据库", m_records.lastError());
         m_records.close();
@@ -135,6 +147,13 @@ RecordFile::OpenResult SnippetStore::OpenStore(tree::NodeTree& tree, RecordFile:
     if (writable && options.settle && m_records.isUnsettled() && SaveTreeStructure(tree).empty())
         platform::logFailure("整理数据库结构", m_records.lastError());
     return result;
+}
+
+void SnippetStore::close() {
+    const bool seal = m_sealable && m_records.isOpen() && !m_records.isUnsettled();
+    m_records.close();
+    m_sealable = false;
+    if (seal) writeSeal(m_path, m_sealFacts);
 }
 
 std::optional<NodeRecord> SnippetStore::readNode(int recno) const {

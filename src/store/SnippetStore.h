@@ -7,6 +7,7 @@
 
 #include "store/NodeRecord.h"
 #include "store/RecordFile.h"
+#include "store/Seal.h"
 #include "tree/NodeTree.h"
 
 namespace tavrine::store {
@@ -72,8 +73,10 @@ public:
     // Compacts the open store when its free pages are worth it (isMostlyFree); false when that
     // was tried and failed, the file then being as it was.
     bool compactIfMostlyFree();
-    // Closes the store file; every later record operation fails until the next OpenStore.
-    void close() { m_records.close(); }
+    // Closes the store file; every later record operation fails until the next OpenStore. A store
+    // opened for writing that is settled and leaves no log behind is sealed (store/Seal.h), so
+    // that the next open need not check the whole file again.
+    void close();
 
     // Whether the file at `path` is a snippet store by its schema and field list, looked at
     // read-only; its records are not read.
@@ -93,6 +96,8 @@ private:
 
     std::string m_path;
     RecordFile m_records;
+    bool m_sealable = false;  // opened for writing
+    SealFacts m_sealFacts;    // what its seal will say
 };
 
 // Whether free pages take more than a quarter of a store and more than 8 MiB, which a store that
