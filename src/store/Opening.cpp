@@ -205,7 +205,7 @@ bool RecordFile::claim(const std::vector<RowChange>& misnumbered, OpenChecks che
 bool RecordFile::addMissingMemos() {
     std::vector<std::int64_t> ids;
     ids.reserve(m_rows.size());
-    for (const Row& row : m_rows) ids.push_back(row.id);
+    for (size_t k = 0; k < m_rows.size(); ++k) ids.push_back(m_rows[k].id);
     std::sort(ids.begin(), ids.end());
     std::vector<std::int64_t> missing;
     {
@@ -244,6 +244,7 @@ void RecordFile::close() {
     m_fields.clear();
     m_slotOfField.clear();
     m_rows.clear();
+    m_recnoOfId.clear();
     m_transactionDepth = 0;
     m_transactionFailed = false;
     m_numbersOnlyInMemory = false;
@@ -297,6 +298,7 @@ bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
         std::sort(places.begin(), places.end(), byNumber);
         putInOrder(places);
     }
+    indexAllRows();
     for (size_t k = 0; misnumbered && k < places.size(); ++k) {
         const auto recno = static_cast<int>(k + 1);
         if (!places[k].integer || places[k].recno != recno)
@@ -321,7 +323,7 @@ bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& plac
     places.clear();
     // One allocation each: growing them step by step would copy the mirror over and over.
     m_rows.reserve(static_cast<size_t>(sqlite3_column_int64(count.get(), 0)));
-    places.reserve(m_rows.capacity());
+    places.reserve(static_cast<size_t>(sqlite3_column_int64(count.get(), 0)));
     integers = true;
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -360,6 +362,7 @@ void RecordFile::putInOrder(std::vector<RowPlace>& places) {
         m_rows[at] = std::move(carried);
         places[at].read = kPlaced;
     }
+    indexAllRows();
 }
 
 }  // namespace tavrine::store

@@ -1,7 +1,6 @@
 #include "store/PlaceOrder.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace tavrine::store {
 namespace {
@@ -17,10 +16,6 @@ int bucketOfRecord(int recno) {
 // Nothing when a parent is no live record.
 std::optional<std::vector<int>> parentBuckets(const RecordFile& records) {
     const int n = records.recordCount();
-    std::unordered_map<std::int64_t, int> liveRecnoOfId;
-    liveRecnoOfId.reserve(static_cast<size_t>(n));
-    for (int k = 1; k <= n; ++k)
-        if (!records.isDeleted(k)) liveRecnoOfId.emplace(records.idOf(k), k);
     std::vector<int> bucket(static_cast<size_t>(n) + 1, -1);
     for (int k = 1; k <= n; ++k) {
         if (records.isDeleted(k)) continue;
@@ -30,9 +25,9 @@ std::optional<std::vector<int>> parentBuckets(const RecordFile& records) {
         } else if (parentId == RecordFile::kTopLevelParent) {
             bucket[k] = kTopLevelBucket;
         } else {
-            const auto parent = liveRecnoOfId.find(parentId);
-            if (parent == liveRecnoOfId.end()) return std::nullopt;
-            bucket[k] = bucketOfRecord(parent->second);
+            const int parent = records.recnoOf(parentId);
+            if (parent == 0 || records.isDeleted(parent)) return std::nullopt;
+            bucket[k] = bucketOfRecord(parent);
         }
     }
     return bucket;

@@ -270,6 +270,7 @@ std::optional<int> RecordFile::addRecord(const std::vector<FieldValue>& values) 
             if (!storeValue(static_cast<int>(i + 1), row.id, full[i])) return false;
         }
         m_rows.push_back(std::move(row));
+        indexRow(recordCount());
         return true;
     });
     return added ? std::optional<int>(recordCount()) : std::nullopt;
@@ -288,12 +289,26 @@ bool RecordFile::markDeleted(int recno) {
     });
 }
 
+bool RecordFile::markDeleted(std::span<const int> recnos) {
+    if (!m_db) return refused("标记删除", "没有打开的数据库");
+    for (int recno : recnos)
+        if (!hasRecord(recno)) return refused("标记删除", "没有这条记录");
+    if (recnos.empty()) return true;
+    return commitChange([&] {
+        if (!storeDeletedMarks(recnos)) return false;
+        for (int recno : recnos) m_rows[recno - 1].deleted = true;
+        return true;
+    });
+}
+
 bool RecordFile::isDeleted(int recno) const {
     return hasRecord(recno) && m_rows[recno - 1].deleted;
 }
 
 bool RecordFile::hasMarkedRecords() const {
-    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.deleted; });
+    for (size_t k = 0; k < m_rows.size(); ++k)
+        if (m_rows[k].deleted) return true;
+    return false;
 }
 
 bool RecordFile::clear() {
@@ -302,6 +317,7 @@ bool RecordFile::clear() {
         if (!exec("DELETE FROM memos") || !exec("DELETE FROM rows"))
             return sqliteFailed("清空记录");
         m_rows.clear();
+        m_recnoOfId.clear();
         return true;
     });
 }
@@ -420,9 +436,14 @@ std::int64_t RecordFile::idOf(int recno) const {
 }
 
 int RecordFile::recnoOf(std::int64_t id) const {
-    for (int k = 1; k <= recordCount(); ++k)
-        if (m_rows[k - 1].id == id) return k;
-    return 0;
+    const int recno = m_recnoOfId.find(id);
+    return hasRecord(recno) && m_rows[recno - 1].id == id ? recno : 0;
+}
+
+void RecordFile::indexAllRows() {
+    m_recnoOfId.clear();
+    m_recnoOfId.reserve(m_rows.size());
+    for (int k = 1; k <= recordCount(); ++k) indexRow(k);
 }
 
 RecordFile::Transaction::Transaction(RecordFile& file) : m_file(file), m_open(file.begin()) {}

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "store/IdIndex.h"
+#include "store/RowTable.h"
 #include "store/SmallValues.h"
 
 struct sqlite3;
@@ -163,6 +165,10 @@ public:
     std::optional<int> addRecord(const std::vector<FieldValue>& values);
     // Marks record `recno` deleted; false when there is no such record or the file refuses it.
     bool markDeleted(int recno);
+    // Marks the listed records deleted in one commit (or as part of the open transaction), a
+    // batch of them per statement; false, nothing marked, when one does not exist or the file
+    // refuses them.
+    bool markDeleted(std::span<const int> recnos);
     bool isDeleted(int recno) const;
     // Whether any record is marked deleted.
     bool hasMarkedRecords() const;
@@ -236,7 +242,7 @@ public:
     bool applyChanges(const std::vector<ChangeSet>& sequence, bool backwards,
                       std::vector<int>* touched = nullptr);
     // The stable id of record `recno` (0 when there is none), and the number of the record with
-    // that id (0 when there is none; costs a pass over the records).
+    // that id (0 when there is none), both in constant time.
     std::int64_t idOf(int recno) const;
     int recnoOf(std::int64_t id) const;
 
@@ -329,6 +335,10 @@ private:
     static bool byNumber(const RowPlace& a, const RowPlace& b);
     bool readRows(const std::string& select, std::vector<RowPlace>& places, bool& integers);
     void putInOrder(std::vector<RowPlace>& places);
+    // Notes in the id index that record `recno` holds its row now (for any code that moves
+    // rows of the mirror).
+    void indexRow(int recno) { m_recnoOfId.set(m_rows[recno - 1].id, recno); }
+    void indexAllRows();
     bool isMemo(int fieldNo) const;
     int smallSlot(int fieldNo) const;
     bool isField(int fieldNo) const;
@@ -348,6 +358,7 @@ private:
     SqlStatement& rowsUpdateStatement(bool setRecno, int fieldNo);
     bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
     bool storePlaces(std::span<const std::pair<int, Place>> places);
+    bool storeDeletedMarks(std::span<const int> recnos);
     bool storeFormat(bool unsettled);
     static std::vector<const RowChange*> byId(const std::vector<RowChange>& changes);
     std::vector<int> numbering(int first, const std::vector<int>& order) const;
@@ -367,7 +378,8 @@ private:
     std::unique_ptr<Statements> m_stmts;
     std::vector<FieldSpec> m_fields;
     std::vector<int> m_slotOfField;  // index into Row::small, −1 for memo fields
-    std::vector<Row> m_rows;         // m_rows[recno - 1]
+    RowTable<Row> m_rows;            // m_rows[recno - 1]
+    IdIndex m_recnoOfId;             // kept with every change of m_rows; checked on every lookup
     mutable std::string m_lastError;
     std::function<void(const std::string&, std::int64_t)> m_rowWatch;
     int m_transactionDepth = 0;

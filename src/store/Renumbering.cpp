@@ -100,6 +100,29 @@ bool RecordFile::storePlaces(std::span<const std::pair<int, Place>> places) {
     return true;
 }
 
+// Marks the rows of `recnos` deleted, a batch per statement.
+bool RecordFile::storeDeletedMarks(std::span<const int> recnos) {
+    SqlStatement& stmt = m_stmts->markDeletedRows;
+    if (!stmt) {
+        std::string list;
+        for (int k = 0; k < kRowsPerUpdate; ++k) list += k ? ", ?" : "?";
+        stmt = SqlStatement(m_db, "UPDATE rows SET deleted = 1 WHERE id IN (" + list + ")");
+    }
+    if (!stmt) return sqliteFailed("标记删除");
+    std::vector<std::int64_t> ids;
+    ids.reserve(recnos.size());
+    for (int recno : recnos) ids.push_back(m_rows[recno - 1].id);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (size_t first = 0; first < ids.size(); first += kRowsPerUpdate) {
+        const size_t end = std::min(ids.size(), first + kRowsPerUpdate);
+        for (size_t k = first; k < end; ++k) stmt.bindInt(static_cast<int>(k - first + 1), ids[k]);
+        if (!stmt.run()) return sqliteFailed("标记删除");
+        if (!changedRows(static_cast<std::int64_t>(end - first), "标记删除")) return false;
+    }
+    return true;
+}
+
 std::vector<const RecordFile::RowChange*> RecordFile::byId(const std::vector<RowChange>& changes) {
     std::vector<const RowChange*> sorted;
     sorted.reserve(changes.size());
@@ -127,9 +150,13 @@ bool RecordFile::purge() {
             if (kept[k] != recno) moved.push_back({m_rows[kept[k] - 1].id, recno, {}});
         }
         if (!storeRows(moved, true, 0)) return false;
-        std::vector<Row> rows;
-        for (int old : kept) rows.push_back(std::move(m_rows[old - 1]));
-        m_rows = std::move(rows);
+        // The kept rows close up in place, so no second mirror is built.
+        for (size_t k = 0; k < kept.size(); ++k) {
+            if (kept[k] == static_cast<int>(k + 1)) continue;
+            m_rows[k] = std::move(m_rows[kept[k] - 1]);
+            indexRow(static_cast<int>(k + 1));
+        }
+        m_rows.resize(kept.size());
         return true;
     });
 }
@@ -213,7 +240,10 @@ std::vector<int> RecordFile::renumberRows(int first, const std::vector<int>& ord
         taken.reserve(moved.size());
         for (int old = first; old <= n; ++old)
             if (oldToNew[old] != old) taken.push_back(std::move(m_rows[old - 1]));
-        for (size_t k = 0; k < moved.size(); ++k) m_rows[moved[k].recno - 1] = std::move(taken[k]);
+        for (size_t k = 0; k < moved.size(); ++k) {
+            m_rows[moved[k].recno - 1] = std::move(taken[k]);
+            indexRow(moved[k].recno);
+        }
         for (auto* list : {&moved, &revalued}) {
             if (slot < 0) break;
             for (RowChange& c : *list) m_rows[c.recno - 1].small[slot] = std::move(c.value);
