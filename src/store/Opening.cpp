@@ -336,7 +336,7 @@ bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& plac
             col = 5;
         }
         for (const auto& f : m_fields)
-            if (f.type != FieldType::Memo) row.small.push_back(columnValue(s.get(), col++, f.type));
+            if (f.type != FieldType::Memo) appendColumn(row.small, s.get(), col++, f.type);
         const bool integer = sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER;
         integers = integers && integer;
         places.push_back({sqlite3_column_int64(s.get(), 2), row.id, recordCount(), integer});

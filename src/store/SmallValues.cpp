@@ -9,12 +9,19 @@ namespace {
 // zigzag varint, a real its 8 bytes, a logical nothing more.
 enum Tag : char { kText = 0, kInteger = 1, kReal = 2, kFalse = 3, kTrue = 4 };
 
-void putVarint(std::string& out, std::uint64_t n) {
+// Writes `n` at `out` and returns the bytes written.
+std::size_t putVarint(char* out, std::uint64_t n) {
+    std::size_t size = 0;
     while (n >= 0x80) {
-        out += static_cast<char>((n & 0x7F) | 0x80);
+        out[size++] = static_cast<char>((n & 0x7F) | 0x80);
         n >>= 7;
     }
-    out += static_cast<char>(n);
+    out[size++] = static_cast<char>(n);
+    return size;
+}
+
+std::uint64_t zigzag(std::int64_t n) {
+    return (static_cast<std::uint64_t>(n) << 1) ^ static_cast<std::uint64_t>(n >> 63);
 }
 
 std::uint64_t takeVarint(const char*& p) {
@@ -32,23 +39,21 @@ constexpr std::size_t kMaxHead = 1 + 10;
 // Writes the head of `value` (its tag and the length of a text, a number, a real's bytes) into
 // `head` and returns its size; a text's bytes follow it.
 std::size_t encodeHead(const FieldValue& value, char* head) {
-    std::string out;
     if (const auto* s = std::get_if<std::string>(&value)) {
-        out += kText;
-        putVarint(out, s->size());
-    } else if (const auto* n = std::get_if<std::int64_t>(&value)) {
-        out += kInteger;
-        putVarint(out, (static_cast<std::uint64_t>(*n) << 1) ^ static_cast<std::uint64_t>(*n >> 63));
-    } else if (const auto* d = std::get_if<double>(&value)) {
-        out += kReal;
-        char raw[sizeof(double)];
-        std::memcpy(raw, d, sizeof raw);
-        out.append(raw, sizeof raw);
-    } else {
-        out += std::get<bool>(value) ? kTrue : kFalse;
+        head[0] = kText;
+        return 1 + putVarint(head + 1, s->size());
     }
-    std::memcpy(head, out.data(), out.size());
-    return out.size();
+    if (const auto* n = std::get_if<std::int64_t>(&value)) {
+        head[0] = kInteger;
+        return 1 + putVarint(head + 1, zigzag(*n));
+    }
+    if (const auto* d = std::get_if<double>(&value)) {
+        head[0] = kReal;
+        std::memcpy(head + 1, d, sizeof *d);
+        return 1 + sizeof *d;
+    }
+    head[0] = std::get<bool>(value) ? kTrue : kFalse;
+    return 1;
 }
 
 std::string_view textOf(const FieldValue& value) {
@@ -168,12 +173,29 @@ void SmallValues::set(int slot, const FieldValue& value) {
     assign(changed);
 }
 
-// Appends without a copy of the bytes so far while they fit inside: what a load does for every
-// record.
 void SmallValues::push_back(const FieldValue& value) {
     char head[kMaxHead];
-    const std::size_t headSize = encodeHead(value, head);
-    const std::string_view text = textOf(value);
+    append(head, encodeHead(value, head), textOf(value));
+}
+
+void SmallValues::appendInteger(std::int64_t value) {
+    char head[kMaxHead] = {kInteger};
+    append(head, 1 + putVarint(head + 1, zigzag(value)), {});
+}
+
+void SmallValues::appendLogical(bool value) {
+    const char head = value ? kTrue : kFalse;
+    append(&head, 1, {});
+}
+
+void SmallValues::appendText(std::string_view text) {
+    char head[kMaxHead] = {kText};
+    append(head, 1 + putVarint(head + 1, text.size()), text);
+}
+
+// Appends without a copy of the bytes so far while they fit inside: what a load does for every
+// record.
+void SmallValues::append(const char* head, std::size_t headSize, std::string_view text) {
     const std::size_t size = bytes().size();
     if (m_inlineSize != kOnHeap && size + headSize + text.size() <= kInline) {
         std::memcpy(m_bytes + size, head, headSize);

@@ -46,12 +46,17 @@ public:
     Ref operator[](int slot) { return Ref(*this, slot); }
     // Appends a value.
     void push_back(const FieldValue& value);
+    // Appends an integer, a logical or a text without building a FieldValue (for loads).
+    void appendInteger(std::int64_t value);
+    void appendLogical(bool value);
+    void appendText(std::string_view text);
 
 private:
     // Values of this many bytes in all stay inside the object, 31 bytes with its counts.
     static constexpr std::size_t kInline = 28;
     static constexpr std::uint8_t kOnHeap = 0xFF;
 
+    void append(const char* head, std::size_t headSize, std::string_view text);
     FieldValue get(int slot) const;
     void set(int slot, const FieldValue& value);
     std::string_view bytes() const;

@@ -66,6 +66,27 @@ FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t) {
     return fieldValue(sqlite3_column_value(s, col), t);
 }
 
+void appendColumn(SmallValues& values, sqlite3_stmt* s, int col, FieldType t) {
+    switch (t) {
+        case FieldType::Integer:
+            values.appendInteger(sqlite3_column_int(s, col));
+            return;
+        case FieldType::Logical:
+            values.appendLogical(sqlite3_column_int(s, col) != 0);
+            return;
+        default:
+            if (sqlite3_column_type(s, col) == SQLITE_BLOB) {
+                const auto* p = static_cast<const char*>(sqlite3_column_blob(s, col));
+                const auto size = static_cast<size_t>(sqlite3_column_bytes(s, col));
+                values.appendText(p ? std::string_view(p, size) : std::string_view());
+                return;
+            }
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+            const auto size = static_cast<size_t>(sqlite3_column_bytes(s, col));
+            values.appendText(p ? text::utf8ToGbk(std::string_view(p, size)) : std::string());
+    }
+}
+
 FieldValue emptyValue(FieldType t) {
     switch (t) {
         case FieldType::Integer:

@@ -58,6 +58,8 @@ std::string columnText(sqlite3_stmt* s, int col);
 // A small field's value as the mirror holds it.
 FieldValue fieldValue(sqlite3_value* v, FieldType t);
 FieldValue columnValue(sqlite3_stmt* s, int col, FieldType t);
+// The same appended to `values` without a FieldValue in between: what a load does per column.
+void appendColumn(SmallValues& values, sqlite3_stmt* s, int col, FieldType t);
 // Empty text, 0 or false.
 FieldValue emptyValue(FieldType t);
 
