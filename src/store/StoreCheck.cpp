@@ -4,10 +4,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 #include "platform/Files.h"
 #include "store/RecordFile.h"
+#include "store/Schema.h"
 
 namespace tavrine::store {
 namespace {
@@ -16,7 +19,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Problem = StoreFinding::Problem;
 
-constexpr const char* kFormatName = "tavrine-store";
 
 // What lies beside a store file and decides how it can be read without a change.
 struct Beside {
@@ -73,10 +75,17 @@ class Checker {
             [this](sqlite3_stmt* s) {
                 add(Problem::KindOutOfRange, sqlite3_column_int(s, 0), columnText(s, 1));
             });
-        forEachRow("SELECT recno, \"上级\" FROM rows WHERE \"上级\" >= recno ORDER BY recno",
-                   [this](sqlite3_stmt* s) {
-                       add(Problem::ParentNotBefore, sqlite3_column_int(s, 0), columnText(s, 1));
-                   });
+        // A run that did not end leaves its tree in the places, and "上级" as each record's parent
+        // index when it was made.
+        if (m_unsettled) {
+            checkPlaces();
+        } else {
+            forEachRow("SELECT recno, \"上级\" FROM rows WHERE \"上级\" >= recno ORDER BY recno",
+                       [this](sqlite3_stmt* s) {
+                           add(Problem::ParentNotBefore, sqlite3_column_int(s, 0),
+                               columnText(s, 1));
+                       });
+        }
         forEachRow("SELECT count(*), count(DISTINCT recno), min(recno), max(recno) FROM rows",
                    [this](sqlite3_stmt* s) { checkNumbering(s); });
         const auto outcome = m_findings.empty() ? StoreCheckResult::Outcome::Sound
@@ -116,8 +125,70 @@ class Checker {
         if (rc == SQLITE_INTERRUPT) stop(Problem::Unfinished, {});
         // A damaged file may not show its mark; the checks below say what is wrong with it.
         if (rc == SQLITE_CORRUPT || m_stopped) return StoreCheckResult::Outcome::Sound;
-        return format == kFormatName ? StoreCheckResult::Outcome::Sound
-                                     : StoreCheckResult::Outcome::NotAStore;
+        const std::optional<bool> unsettled = isUnsettledFormat(format);
+        m_unsettled = unsettled.value_or(false);
+        return unsettled ? StoreCheckResult::Outcome::Sound : StoreCheckResult::Outcome::NotAStore;
+    }
+
+    // Every live record hangs from a live record, the root or the top level, and from these
+    // through its ancestors (no cycle), as the load from the places needs.
+    void checkPlaces() {
+        struct Node {
+            int recno;
+            std::int64_t parent;
+            bool live;
+        };
+        std::unordered_map<std::int64_t, Node> byId;
+        forEachRow("SELECT id, recno, parent_id, deleted FROM rows", [&](sqlite3_stmt* s) {
+            byId[sqlite3_column_int64(s, 0)] = {sqlite3_column_int(s, 1),
+                                                sqlite3_column_int64(s, 2),
+                                                sqlite3_column_int(s, 3) == 0};
+        });
+        enum class State { Unknown, Walking, Sound, Broken };
+        std::unordered_map<std::int64_t, State> state;
+        // In record order, so that a cycle is named by its first record.
+        std::vector<std::pair<int, std::int64_t>> inOrder;
+        for (const auto& [id, node] : byId)
+            if (node.live) inOrder.emplace_back(node.recno, id);
+        std::sort(inOrder.begin(), inOrder.end());
+        std::vector<StoreFinding> found;
+        for (const auto& [recno, id] : inOrder) {
+            if (state[id] != State::Unknown) continue;
+            // Up the ancestors until one whose state is known, then that state down the path.
+            std::vector<std::int64_t> path;
+            std::int64_t at = id;
+            State end = State::Sound;
+            while (true) {
+                const auto it = byId.find(at);
+                const State seen = state[at];
+                if (seen == State::Sound || seen == State::Broken) {
+                    end = seen;
+                    break;
+                }
+                if (seen == State::Walking) {
+                    found.push_back({Problem::PlaceCycle, it->second.recno, {}});
+                    end = State::Broken;
+                    break;
+                }
+                state[at] = State::Walking;
+                path.push_back(at);
+                const std::int64_t parent = it->second.parent;
+                if (parent == RecordFile::kRootParent || parent == RecordFile::kTopLevelParent)
+                    break;
+                const auto up = byId.find(parent);
+                if (up == byId.end() || !up->second.live) {
+                    found.push_back({Problem::PlaceParentMissing, it->second.recno,
+                                     std::to_string(parent)});
+                    end = State::Broken;
+                    break;
+                }
+                at = parent;
+            }
+            for (std::int64_t walked : path) state[walked] = end;
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const StoreFinding& a, const StoreFinding& b) { return a.recno < b.recno; });
+        for (StoreFinding& f : found) add(f.problem, f.recno, std::move(f.detail));
     }
 
     void checkNumbering(sqlite3_stmt* s) {
@@ -158,6 +229,7 @@ class Checker {
     sqlite3* m_db;
     const Clock::time_point m_deadline;
     bool m_stopped = false;
+    bool m_unsettled = false;
     std::vector<StoreFinding> m_findings;
 };
 
@@ -202,6 +274,10 @@ std::string describeFinding(const StoreFinding& f) {
             return "检查超时，未能查完";
         case Problem::ForeignObject:
             return "含有 Tavrine 数据库没有的对象：" + f.detail;
+        case Problem::PlaceParentMissing:
+            return record + " 的上级节点（编号 " + f.detail + "）不存在";
+        case Problem::PlaceCycle:
+            return record + " 与它的上级节点构成环";
     }
     return {};
 }

@@ -17,6 +17,9 @@ struct StoreFinding {
         RecordNumbers,    // the record numbers are not exactly 1 to n
         Unfinished,       // the check took longer than it may and was stopped
         ForeignObject,    // the schema holds `detail` ("trigger t on rows"), which no store has
+        // In a store whose last run did not end (its tree is in the places):
+        PlaceParentMissing,  // record `recno` hangs from the id `detail`, which no live record has
+        PlaceCycle,          // record `recno` hangs from its own branch
     };
     Problem problem;
     int recno = 0;
@@ -34,7 +37,8 @@ struct StoreCheckResult {
 };
 
 // Checks the store file at `path`, which no program may be writing: SQLite's quick check and the
-// schema's invariants. Opens the file read-only and takes nothing away or adds anything beside it
+// schema's invariants (for a store whose last run did not end, those of its places instead of
+// "上级"). Opens the file read-only and takes nothing away or adds anything beside it
 // (a shared-memory file that the read had to create is removed again, one already there is only
 // read). A file held by a running
 // program is Locked; one that is no SQLite database or has no store's format mark is NotAStore.

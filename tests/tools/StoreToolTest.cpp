@@ -159,6 +159,41 @@ TEST_F(StoreTool, ExportsImportsAndChecksFromTheShell) {
     EXPECT_EQ(readFile(out + "/C.txt"), "code of C");
 }
 
+// A store whose last run did not end checks sound by its places, and an import, which settles it
+// with its own commit, leaves it at rest: the format of today and its records in pre-order.
+TEST_F(StoreTool, AnImportLeavesAnUnsettledStoreAtRest) {
+    const std::string target = makeStore("target.edb", "G(D),E");
+    {
+        store::SnippetStore store(target);
+        tree::NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
+        tree.moveBranch(3, 0, 0);  // E before G
+        ASSERT_TRUE(store.SavePlaces(tree));
+    }
+    EXPECT_EQ(run({"check", target}).out, "数据库完好\n");
+    const std::string in = io.file("in");
+    fs::create_directory(platform::toPath(in));
+    writeFile(in + "/N.txt", "code of N");
+    const ToolRun r = run({"import", target, in, "--under", "G"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(run({"ls", "--tree", target}).out,
+              "0\t父夹\t易语言代码\n1\t代码\t  E\n2\t父夹\t  G\n3\t代码\t    D\n4\t代码\t    N\n");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(target.c_str(), &db), SQLITE_OK);
+    std::vector<std::string> rows;
+    sqlite3_exec(
+        db,
+        "SELECT value FROM meta WHERE key = 'format' UNION ALL"
+        " SELECT recno || ' ' || \"名称\" || ' ' || \"上级\" FROM (SELECT * FROM rows ORDER BY recno)",
+        [](void* out, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
+            return 0;
+        },
+        &rows, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, (std::vector<std::string>{"tavrine-store", "1 E 0", "2 G 0", "3 D 2", "4 N 2"}));
+}
+
 TEST_F(StoreTool, ABadFileIsSkippedAndNamedOnStandardError) {
     const std::string store = makeStore("Tavrine.edb", "A");
     const std::string in = io.file("in");
