@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
+#include "support/Version1Store.h"
 
 namespace tavrine {
 namespace {
@@ -177,6 +179,147 @@ TEST_P(KilledWriter, EveryReportedStepSurvivesAKill) {
 
 INSTANTIATE_TEST_SUITE_P(Saves, KilledWriter, ::testing::Values(Save::Places, Save::Settle),
                          [](const auto& info) { return std::string(nameOf(info.param)); });
+
+// The work that brings a whole store to rest, killed at any moment of it: the settle at exit, the
+// settle at an open after a run that did not end, and the migration of a version-1 store. Each
+// leaves either the store as it was or the store at rest, with the same tree.
+enum class RestWork { ExitSettle, OpenSettle, Migration };
+
+const char* roleOf(RestWork work) {
+    switch (work) {
+        case RestWork::ExitSettle:
+            return "settle-until-killed";
+        case RestWork::OpenSettle:
+            return "open-settle-until-killed";
+        case RestWork::Migration:
+            return "migrate-until-killed";
+    }
+    return "";
+}
+
+// A store of `nodes` code nodes in folders of 50 under the root.
+store::NodeRecord wideNode(int index, int folder) {
+    const bool isFolder = folder == 0;
+    const std::string name = (isFolder ? "f" : "n") + std::to_string(index);
+    return {name, isFolder ? 0 : folder, isFolder ? 0 : 1, name + std::string(200, 'x'), false, {}};
+}
+
+void writeVersion1(const std::string& path, int nodes) {
+    testing::Version1Store v1(path);
+    for (int index = 1, folder = 0; index <= nodes; ++index) {
+        const bool isFolder = (index - 1) % 50 == 0;
+        if (isFolder) folder = index;
+        v1.add(wideNode(index, isFolder ? 0 : folder));
+    }
+    ASSERT_TRUE(v1.finish());
+}
+
+// The same store at version 2, left as a run that moved branches near its top and was killed.
+void writeUnsettled(const std::string& path, int nodes) {
+    ASSERT_NO_FATAL_FAILURE(writeVersion1(path, nodes));
+    store::SnippetStore store(path);
+    tree::NodeTree tree;
+    ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
+    store::RecordFile::Transaction transaction(store.records());
+    tree.moveBranch(tree.child(0, tree.childCount(0) - 1), 0, 0);
+    tree.moveBranch(tree.count() - 1, 1, 0);
+    ASSERT_TRUE(store.SavePlaces(tree));
+    ASSERT_TRUE(transaction.commit());
+    store.records().close();
+}
+
+// The child: (store, report file, work) reports 0, does the work, reports 1 and waits to be
+// killed.
+int restUntilKilled(RestWork work, const std::vector<std::string>& arguments) {
+    store::SnippetStore store(arguments.at(0));
+    tree::NodeTree tree;
+    const bool settleAtOpen = work != RestWork::ExitSettle;
+    if (!settleAtOpen &&
+        store.OpenStore(tree, store::RecordFile::Access::ReadWrite, {.settle = false}) !=
+            store::RecordFile::OpenResult::Opened)
+        return 1;
+    std::FILE* report = platform::openFile(arguments.at(1), "ab");
+    if (report == nullptr || std::fprintf(report, "0\n") < 0 || std::fflush(report) != 0) return 2;
+    const bool done = settleAtOpen ? store.OpenStore(tree) == store::RecordFile::OpenResult::Opened
+                                   : !store.SaveTreeStructure(tree).empty();
+    if (!done || std::fprintf(report, "1\n") < 0 || std::fflush(report) != 0) return 3;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+const bool kRestRolesRegistered =
+    testing::addChildRole(roleOf(RestWork::ExitSettle),
+                          [](const auto& a) { return restUntilKilled(RestWork::ExitSettle, a); }) &&
+    testing::addChildRole(roleOf(RestWork::OpenSettle),
+                          [](const auto& a) { return restUntilKilled(RestWork::OpenSettle, a); }) &&
+    testing::addChildRole(roleOf(RestWork::Migration),
+                          [](const auto& a) { return restUntilKilled(RestWork::Migration, a); });
+
+class KilledAtRest : public ::testing::TestWithParam<RestWork> {};
+
+TEST_P(KilledAtRest, LeavesTheStoreAsItWasOrAtRestWithTheSameTree) {
+    ASSERT_TRUE(kRestRolesRegistered);
+    const RestWork work = GetParam();
+    const int nodes = work == RestWork::Migration ? 50000 : 20000;
+    testing::TempDir prepared;
+    const std::string original = prepared.file("Tavrine.edb");
+    if (work == RestWork::Migration) {
+        ASSERT_NO_FATAL_FAILURE(writeVersion1(original, nodes));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(writeUnsettled(original, nodes));
+    }
+    std::string expected;
+    {
+        store::SnippetStore store(original);
+        tree::NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree, store::RecordFile::Access::ReadOnly),
+                  store::RecordFile::OpenResult::Opened);
+        expected = contents(store, tree);
+    }
+    // Delays over about the time the work takes here, so that most kills land inside it.
+    const unsigned spread = work == RestWork::ExitSettle ? 30000 : 100000;
+    std::mt19937 delays(7);
+    int killedMidWork = 0;
+    for (unsigned round = 0; round < 6; ++round) {
+        const auto delay = std::chrono::microseconds(delays() % spread);
+        SCOPED_TRACE("round " + std::to_string(round) + ", killed after " +
+                     std::to_string(delay.count()) + " µs");
+        testing::TempDir dir;
+        const std::string path = dir.file("Tavrine.edb");
+        std::filesystem::copy_file(original, path);
+        const std::string reportPath = dir.file("report.txt");
+        testing::ChildProcess child = testing::ChildProcess::ofRole(roleOf(work), {path, reportPath});
+        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(testing::waitUntil([&] { return lastReportedStep(testing::readFile(reportPath)) >= 0; }))
+            << "the child never started its work";
+        std::this_thread::sleep_for(delay);
+        child.kill();
+        EXPECT_EQ(child.wait(), std::nullopt) << "the child ended before it was killed";
+        if (lastReportedStep(testing::readFile(reportPath)) == 0) ++killedMidWork;
+
+        store::SnippetStore store(path);
+        tree::NodeTree tree;
+        ASSERT_EQ(store.OpenStore(tree, store::RecordFile::Access::ReadOnly),
+                  store::RecordFile::OpenResult::Opened);
+        EXPECT_EQ(contents(store, tree), expected);
+        ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
+        EXPECT_EQ(contents(store, tree), expected);
+        EXPECT_TRUE(store.records().hasPlaces());
+        EXPECT_FALSE(store.records().isUnsettled());
+        for (int i = 1; i < tree.count(); ++i) ASSERT_EQ(tree.value(i), i);
+    }
+    // The delays are meant to fall inside the work; how many did is only printed, as it depends
+    // on the machine.
+    std::printf("%d of 6 rounds killed during the work\n", killedMidWork);
+}
+
+std::string restWorkName(const ::testing::TestParamInfo<RestWork>& info) {
+    static const char* const names[] = {"ExitSettle", "OpenSettle", "Migration"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Works, KilledAtRest,
+                         ::testing::Values(RestWork::ExitSettle, RestWork::OpenSettle,
+                                           RestWork::Migration),
+                         restWorkName);
 
 }  // namespace
 }  // namespace tavrine
