@@ -138,6 +138,20 @@ TEST_F(Places, ACreateWritesOnlyItsOwnPlace) {
     EXPECT_TRUE(written.empty());
 }
 
+// A program that knows no places changes "上级" only: the next open gives the records the places
+// of the tree it loads, so that a load from the places gives that tree too.
+TEST_F(Places, ATreeChangedWithoutThePlacesGetsThemBackAtTheNextOpen) {
+    fill("F(A,B),G(C)");
+    m_store.close();
+    ASSERT_TRUE(execClosed(path(), "UPDATE rows SET \"上级\" = 1 WHERE recno = 4"));  // G into F
+    ASSERT_EQ(m_store.OpenStore(m_tree), RecordFile::OpenResult::Opened);
+    EXPECT_EQ(TreeNotation::printItems(m_tree), "F(A,B,G(C))");
+    ASSERT_TRUE(m_store.records().markUnsettled());
+    tree::NodeTree fromPlaces;
+    m_store.LoadTree(fromPlaces);
+    EXPECT_EQ(TreeNotation::printItems(fromPlaces), "F(A,B,G(C))");
+}
+
 // A random run of creates, deletes and moves, each followed by SavePlaces, and then a kill: the
 // places alone must give the tree back, and the settle at the next open must leave exactly the
 // file a settle of that tree writes (records 1..n in pre-order, "上级" the parent index, nothing
