@@ -386,13 +386,14 @@ bool SnippetStore::placeRun(const tree::NodeTree& tree, int index,
 bool SnippetStore::isInPlace(const tree::NodeTree& tree, int parent, std::int64_t parentId, int begin,
                              int end, std::optional<std::int64_t> lo,
                              std::optional<std::int64_t> hi) const {
-    std::optional<std::int64_t> previous = lo;
+    // Keys are dealt from above 0: a new record's 0 is no place yet.
+    std::int64_t previous = lo.value_or(0);
     for (int row = begin; row < end; ++row) {
         const RecordFile::Place place = *m_records.placeOf(tree.value(tree.child(parent, row)));
-        if (place.parentId != parentId || (previous && place.key <= *previous)) return false;
+        if (place.parentId != parentId || place.key <= previous) return false;
         previous = place.key;
     }
-    return !hi || !previous || *previous < *hi;
+    return !hi || previous < *hi;
 }
 
 int SnippetStore::addNode(const NodeRecord& r) {

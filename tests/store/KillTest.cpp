@@ -200,7 +200,8 @@ const char* roleOf(RestWork work) {
 // A store of `nodes` code nodes in folders of 50 under the root.
 store::NodeRecord wideNode(int index, int folder) {
     const bool isFolder = folder == 0;
-    const std::string name = (isFolder ? "f" : "n") + std::to_string(index);
+    std::string name = isFolder ? "f" : "n";  // appended, as above
+    name += std::to_string(index);
     return {name, isFolder ? 0 : folder, isFolder ? 0 : 1, name + std::string(200, 'x'), false, {}};
 }
 

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(RecordFile::create(m_path, {{"name", FieldType::Text, 20},
                                                {"memo", FieldType::Memo, 0}}));
         ASSERT_EQ(m_file.open(m_path), RecordFile::OpenResult::Opened);
-        for (int k = 0; k < 250; ++k) ASSERT_TRUE(m_file.addRecord({"r" + std::to_string(k)}));
+        for (int k = 0; k < 250; ++k) ASSERT_TRUE(m_file.addRecord({std::to_string(k)}));
     }
     // Every record is found by its id, and an id no record has by none.
     void expectEveryIdFound() {

@@ -125,6 +125,7 @@ TEST_F(Places, ACreateWritesOnlyItsOwnPlace) {
     ASSERT_TRUE(transaction.commit());
     const int recno = m_tree.value(at);
     EXPECT_EQ(written, std::vector<std::int64_t>{records.idOf(recno)});
+    EXPECT_GT(records.placeOf(m_tree.value(1))->key, 0);  // F, the first child of the root
     const RecordFile::Place a = *records.placeOf(m_tree.value(2));
     const RecordFile::Place n = *records.placeOf(recno);
     const RecordFile::Place b = *records.placeOf(m_tree.value(4));
@@ -167,11 +168,14 @@ protected:
             const int parent = pick(6) == 0 ? -1 : pick(m_tree.count());
             const int rows = m_tree.childCount(parent);
             const int row = parent < 0 ? rows : pick(rows + 1);
+            // Appended, not `"T" + std::to_string(k)`, which draws g++ 12's false -Wrestrict.
+            std::string name = parent < 0 ? "T" : "N";
+            name += std::to_string(k);
             if (parent < 0) {
-                const int recno = m_store.addNode({"T" + std::to_string(k), -1, 1, "t", false, {}});
-                m_tree.insertItem(m_tree.count(), 1, "T" + std::to_string(k), 1, 1, recno);
+                const int recno = m_store.addNode({name, -1, 1, "t", false, {}});
+                m_tree.insertItem(m_tree.count(), 1, name, 1, 1, recno);
             } else {
-                create(parent, row, "N" + std::to_string(k));
+                create(parent, row, name);
             }
         } else if (what < 7) {
             const int gone = 1 + pick(m_tree.count() - 1);
