@@ -166,6 +166,12 @@ TEST_P(KilledWriter, EveryReportedStepSurvivesAKill) {
 
         store::SnippetStore store(path);
         tree::NodeTree tree;
+        // A run that saves only places leaves them as the truth, marked as such.
+        ASSERT_EQ(store.OpenStore(tree, store::RecordFile::Access::ReadOnly),
+                  store::RecordFile::OpenResult::Opened);
+        if (last >= 1) {
+            EXPECT_EQ(store.records().isUnsettled(), GetParam() == Save::Places);
+        }
         ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
         const std::vector<std::string> expected = expectedContents(seed, last + 1, GetParam());
         const std::string found = contents(store, tree);
