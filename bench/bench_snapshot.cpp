@@ -30,7 +30,7 @@ int main() {
                         std::time(nullptr));
         for (bool more = true; more; ++steps) {
             const auto before = Clock::now();
-            more = job.step();
+            more = job.step(std::chrono::milliseconds(4));
             longest = std::max(
                 longest, std::chrono::duration<double, std::milli>(Clock::now() - before).count());
         }

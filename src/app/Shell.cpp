@@ -1,5 +1,6 @@
 #include "app/Shell.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "app/CommandBindings.h"
@@ -35,6 +36,10 @@ std::string storeLeftBehindMessage(const std::string& leftBehind, const std::str
                            "”。旧的数据库保持原样，要打开它，请运行：tavrine --store \"" +
                            leftBehind + "\"");
 }
+
+// How long one idle tick may work: a key pressed meanwhile waits at most this long, well under a
+// frame, and the work still gets most of an idle window's time.
+constexpr std::chrono::milliseconds kIdleBudget{4};
 
 // Why no snapshot could be taken this time, for status part 2.
 std::string snapshotFailureText(store::SnapshotJob::Failure failure, const std::string& directory) {
@@ -178,7 +183,7 @@ bool Shell::OnIdle() {
     // A long command's progress lets the window repaint, and with it this timer: the snapshot
     // waits for the command's end rather than copy a store halfway through a change.
     if (m_state.pace.running()) return true;
-    if (m_snapshot && !m_snapshot->step()) {
+    if (m_snapshot && !m_snapshot->step(kIdleBudget)) {
         if (m_snapshot->outcome() == store::SnapshotJob::Outcome::Failed) {
             platform::logFailure("生成快照", m_snapshot->reason());
             m_state.status.tell(2,

@@ -29,9 +29,11 @@ public:
   void OnMainWindowCreated();
   // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
   void OnMainWindowShown();
-  // Does a bounded piece of the work that waits for the window to be idle; false when none
+  // Does a few milliseconds of the work that waits for the window to be idle; false when none
   // is left. A snapshot that could not be taken says why in status part 2.
   bool OnIdle();
+  // Whether the snapshot started when the window was shown is still being taken.
+  bool snapshotRunning() const { return m_snapshot != nullptr; }
   // Writes the text page back, saves the tree structure, purges deleted records, compacts a
   // store that is mostly free pages, closes it, deletes the page file and saves the layout. An
   // unfinished snapshot is abandoned.
