@@ -149,6 +149,19 @@ inline int writeBranchTree(store::SnippetStore& store, size_t codeBytes, int nod
     return writeBranchTree(store, fixedCodeSize(codeBytes), nodes);
 }
 
+// A store at `path` with the branch tree of `nodes` nodes, opened once more after the writing and
+// closed, as the program leaves it at exit; the index (and record number) of X, 0 on failure.
+inline int writeBranchStore(const std::string& path, CodeSizes sizes, int nodes) {
+    store::SnippetStore store(path);
+    tree::NodeTree tree;
+    if (!store.CreateStore() || store.OpenStore(tree) != store::RecordFile::OpenResult::Opened) return 0;
+    const int x = writeBranchTree(store, std::move(sizes), nodes);
+    store.close();
+    const bool reopened = store.OpenStore(tree) == store::RecordFile::OpenResult::Opened;
+    store.close();
+    return reopened ? x : 0;
+}
+
 // The same tree, loaded into the shell's tree.
 inline int buildBranchTree(state::AppState& state, size_t codeBytes, int nodes = 100000) {
     const int x = writeBranchTree(state.library.store, codeBytes, nodes);

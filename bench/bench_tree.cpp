@@ -78,15 +78,8 @@ std::string writeStoreApart(const std::filesystem::path& dir, int nodes) {
     int x = 0;
     std::FILE* answer = std::tmpfile();
     if (const pid_t child = fork(); child == 0) {
-        store::SnippetStore store((dir / "Tavrine.edb").string());
-        tree::NodeTree tree;
-        store.CreateStore();
-        store.OpenStore(tree);
-        x = bench::writeBranchTree(store, bench::randomCodeSizes(), nodes);
-        store.close();
-        const bool reopened = store.OpenStore(tree) == store::RecordFile::OpenResult::Opened;
-        store.close();
-        std::fprintf(answer, "%d\n", reopened ? x : 0);
+        x = bench::writeBranchStore((dir / "Tavrine.edb").string(), bench::randomCodeSizes(), nodes);
+        std::fprintf(answer, "%d\n", x);
         std::fflush(answer);
         _exit(0);
     } else {
