@@ -98,10 +98,14 @@ class MeteredApplication : public QApplication {
         if (--m_depth == 0) m_lastEnd = Clock::now();
         return handled;
     }
-    // The stretches since the window was shown, the one still open included.
-    std::vector<double> stretches() const {
-        std::vector<double> all = m_stretches;
-        if (m_open) all.push_back(msBetween(m_since, m_lastEnd));
+    struct Stretch {
+        Clock::time_point began;
+        double ms;
+    };
+    // Every stretch so far, the one still open included.
+    std::vector<Stretch> stretches() const {
+        std::vector<Stretch> all = m_stretches;
+        if (m_open) all.push_back({m_since, msBetween(m_since, m_lastEnd)});
         return all;
     }
 
@@ -109,7 +113,7 @@ class MeteredApplication : public QApplication {
     void begin() {
         const auto now = Clock::now();
         if (m_open && msBetween(m_lastEnd, now) < 0.2) return;
-        if (m_open) m_stretches.push_back(msBetween(m_since, m_lastEnd));
+        if (m_open) m_stretches.push_back({m_since, msBetween(m_since, m_lastEnd)});
         m_open = true;
         m_since = now;
     }
@@ -117,8 +121,23 @@ class MeteredApplication : public QApplication {
     int m_depth = 0;
     bool m_open = false;
     Clock::time_point m_since, m_lastEnd;
-    std::vector<double> m_stretches;
+    std::vector<Stretch> m_stretches;
 };
+
+// When the `count` longest stretches since `start` began, in ms after it: "120 (38.6 ms), …".
+std::string longestAt(const MeteredApplication& app, Clock::time_point start, std::size_t count) {
+    std::vector<MeteredApplication::Stretch> all = app.stretches();
+    std::erase_if(all, [&](const auto& s) { return s.began < start; });
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+    std::string text;
+    for (std::size_t k = 0; k < std::min(count, all.size()); ++k) {
+        char one[64];
+        std::snprintf(one, sizeof one, "%s%.0f ms (%.1f ms)", k ? ", " : "",
+                      msBetween(start, all[k].began), all[k].ms);
+        text += one;
+    }
+    return text;
+}
 
 // The worst lateness of a 1 ms timer: a second opinion on the stretches.
 class TimerLateness {
@@ -141,7 +160,8 @@ class TimerLateness {
     double m_worst = 0;
 };
 
-// Down keys posted to the tree from a thread of their own, each timed to the tree's next paint.
+// Down and Up keys posted to the tree from a thread of their own, each timed to the tree's next
+// paint.
 class KeyProbe : public QObject {
   public:
     explicit KeyProbe(QTreeView* tree) : m_tree(tree) {
@@ -182,14 +202,17 @@ class KeyProbe : public QObject {
             std::lock_guard lock(m_mutex);
             m_waiting.push_back(Clock::now());
         }
-        QCoreApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
-        QCoreApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+        // Down and Up by turns, so that every key moves the selection and the tree repaints.
+        const Qt::Key key = m_posted++ % 2 == 0 ? Qt::Key_Down : Qt::Key_Up;
+        QCoreApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+        QCoreApplication::postEvent(m_tree, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
     }
 
     QTreeView* m_tree;
     std::mutex m_mutex;
     std::vector<Clock::time_point> m_waiting;
     std::vector<double> m_latencies;
+    int m_posted = 0;  // the poster's own count
     std::atomic<bool> m_stop{false};
     std::thread m_poster;
 };
@@ -201,7 +224,6 @@ void throughTheWindow(MeteredApplication& app, int nodes) {
         tavrine::testing::ProgramWindow program(dir);
         auto* tree = program.window.findChild<QTreeView*>(QStringLiteral("树型框"));
         const auto start = Clock::now();
-        const std::size_t before = app.stretches().size();
         TimerLateness timer;
         program.window.show();
         tree->setFocus();
@@ -215,8 +237,9 @@ void throughTheWindow(MeteredApplication& app, int nodes) {
         watch.start(10);
         QCoreApplication::exec();
         const double total = msBetween(start, Clock::now());
-        std::vector<double> spans = app.stretches();
-        spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(before));
+        std::vector<double> spans;
+        for (const auto& stretch : app.stretches())
+            if (stretch.began >= start) spans.push_back(stretch.ms);
         const auto over = std::count_if(spans.begin(), spans.end(), [](double ms) { return ms > 16; });
         const std::vector<double> latencies = keys.latencies();
         std::printf("%d nodes, store %.0f MB, from the window's show to the first snapshot taken "
@@ -226,8 +249,9 @@ void throughTheWindow(MeteredApplication& app, int nodes) {
                     "p99 %.1f ms, %lld of %zu stretches over 16 ms\n",
                     quantile(spans, 1.0), kGoalMs, quantile(spans, 0.99),
                     static_cast<long long>(over), spans.size());
+        std::printf("  the longest stretches began %s after the show\n", longestAt(app, start, 3).c_str());
         std::printf("  a 1 ms timer's worst lateness %.1f ms\n", timer.worst());
-        std::printf("  Down key to the tree's repaint: median %.1f ms, max %.1f ms (%zu keys)\n",
+        std::printf("  Down or Up key to the tree's repaint: median %.1f ms, max %.1f ms (%zu keys)\n",
                     quantile(latencies, 0.5), quantile(latencies, 1.0), latencies.size());
         program.window.close();
     }

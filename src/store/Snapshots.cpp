@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -39,9 +40,9 @@ constexpr std::size_t kKeepNewest = 10;
 constexpr int kKeepDays = 7;
 // Pages copied per call into SQLite: 64 KiB, a small fraction of a step's budget.
 constexpr int kPagesPerPiece = 16;
-// Pages copied between two writebacks: 32 MiB at the store's 4 KiB pages. Far below the amount of
-// dirty pages at which the kernel starts to hold up the writing thread, and few enough syncs that
-// the copy does not wait for the disk.
+// Pages copied between two writebacks: 32 MiB at the store's 4 KiB pages. With at most two of
+// them unwritten, far below the amount of dirty pages at which the kernel starts to hold up the
+// writing thread.
 constexpr long kPagesPerWriteback = 8192;
 
 std::tm localTime(std::time_t t) {
@@ -176,15 +177,19 @@ class SyncHandle {
     SyncHandle(const SyncHandle&) = delete;
     SyncHandle& operator=(const SyncHandle&) = delete;
 
-    // Writes what is cached of the file to the disk and, where the system allows, drops it from
-    // the cache: a snapshot is read again only when a later one is compared with it.
+    // Writes what was appended to the file since the last call to the disk. On Linux only the
+    // data is written, not the file system's journal, which a full sync would commit while the
+    // copy goes on appending.
     void writeBack() {
 #ifdef _WIN32
         if (m_handle != INVALID_HANDLE_VALUE) FlushFileBuffers(m_handle);
 #else
-        if (m_fd < 0) return;
-        fdatasync(m_fd);
-        posix_fadvise(m_fd, 0, 0, POSIX_FADV_DONTNEED);
+        struct stat status {};
+        if (m_fd < 0 || fstat(m_fd, &status) != 0 || status.st_size <= m_written) return;
+        sync_file_range(m_fd, m_written, status.st_size - m_written,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                            SYNC_FILE_RANGE_WAIT_AFTER);
+        m_written = status.st_size;
 #endif
     }
 
@@ -193,8 +198,23 @@ class SyncHandle {
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 #else
     int m_fd = -1;
+    off_t m_written = 0;
 #endif
 };
+
+// Drops a finished snapshot from the system's cache, where it would push out pages of the store:
+// it is read again only when a later snapshot is compared with it. Not before its checks, which
+// would then read it back from the disk.
+void dropFromCache(const std::string& path) {
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+#else
+    (void)path;
+#endif
+}
 
 }  // namespace
 
@@ -282,13 +302,12 @@ std::string snapshotTimeText(std::time_t taken) {
     return formatted(taken, "%Y-%m-%d %H:%M:%S");
 }
 
-// Writes the copy back to the disk on a thread of its own every kPagesPerWriteback pages. Left to
-// the kernel, a gigabyte of dirty pages would make it block whichever thread writes next, the
-// window's, for hundreds of milliseconds at a time.
+// Writes the copy back to the disk on a thread of its own every kPagesPerWriteback pages, and holds
+// the copy back while the disk is behind. Left to the kernel, a gigabyte of dirty pages would make
+// it block whichever thread writes next, the window's, for hundreds of milliseconds at a time.
 class SnapshotJob::Writeback {
   public:
-    explicit Writeback(const std::string& path)
-        : m_file(path), m_thread([this] { run(); }) {}
+    explicit Writeback(const std::string& path) : m_file(path), m_thread([this] { run(); }) {}
     ~Writeback() {
         {
             std::lock_guard lock(m_mutex);
@@ -300,14 +319,17 @@ class SnapshotJob::Writeback {
     Writeback(const Writeback&) = delete;
     Writeback& operator=(const Writeback&) = delete;
 
+    // False while a writeback runs and another one's worth has been copied since it began: the
+    // copy then waits for the disk, and the window's thread never does.
+    bool keepsUp() const { return m_sinceLast < kPagesPerWriteback || !m_running; }
     // `pages` more were copied into the file.
     void copied(long pages) {
         m_sinceLast += pages;
-        if (m_sinceLast < kPagesPerWriteback) return;
+        if (m_sinceLast < kPagesPerWriteback || m_running) return;
         m_sinceLast = 0;
         {
             std::lock_guard lock(m_mutex);
-            m_due = true;
+            m_running = true;
         }
         m_wake.notify_one();
     }
@@ -316,12 +338,12 @@ class SnapshotJob::Writeback {
     void run() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_due || m_stopping; });
+            m_wake.wait(lock, [this] { return m_running || m_stopping; });
             if (m_stopping) return;
-            m_due = false;
             lock.unlock();
             m_file.writeBack();
             lock.lock();
+            m_running = false;
         }
     }
 
@@ -329,7 +351,7 @@ class SnapshotJob::Writeback {
     long m_sinceLast = 0;  // the window's thread's own count
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    bool m_due = false;
+    std::atomic<bool> m_running{false};  // set by the window's thread, cleared by this one
     bool m_stopping = false;
     std::thread m_thread;  // last, so it starts once everything it uses is made
 };
@@ -393,6 +415,7 @@ bool SnapshotJob::step(std::chrono::microseconds budget) {
 bool SnapshotJob::copyFor(std::chrono::microseconds budget) {
     const auto until = std::chrono::steady_clock::now() + budget;
     for (;;) {
+        if (!m_writeback->keepsUp()) return true;
         switch (m_copy->step(kPagesPerPiece)) {
             case RecordFile::Copy::Progress::More:
                 m_writeback->copied(kPagesPerPiece);
@@ -438,6 +461,7 @@ void SnapshotJob::finishOnWorker() {
     } else {
         outcome = Outcome::Taken;
         m_partIsOurs = false;
+        dropFromCache(m_finalPath);
         // Only a good new snapshot lets an older one go.
         for (const SnapshotFile& old : expiredSnapshots(listSnapshots(m_directory, m_now), m_now))
             removeQuietly(old.path);
