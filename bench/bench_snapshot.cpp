@@ -7,7 +7,9 @@
 //                                        was busy at a stretch (longest, p99, stretches over
 //                                        16 ms), the worst lateness of a 1 ms timer, and the time
 //                                        from a Down key, posted from another thread every 100 ms
-//                                        as the system posts input, to the tree's repaint
+//                                        as the system posts input, to the tree's repaint (none
+//                                        with --no-keys: the stretches are then the snapshot's and
+//                                        the window's own)
 // The store lies in the temporary directory: say which file system that is beside the figures.
 #include <QApplication>
 #include <QInputDevice>
@@ -24,6 +26,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,7 +220,7 @@ class KeyProbe : public QObject {
     std::thread m_poster;
 };
 
-void throughTheWindow(MeteredApplication& app, int nodes) {
+void throughTheWindow(MeteredApplication& app, int nodes, bool withKeys) {
     const auto dir = bench::freshDirectory("tavrine-bench-snapshot-window");
     const std::string path = storeIn(dir, nodes);
     {
@@ -227,7 +230,8 @@ void throughTheWindow(MeteredApplication& app, int nodes) {
         TimerLateness timer;
         program.window.show();
         tree->setFocus();
-        KeyProbe keys(tree);
+        std::optional<KeyProbe> keys;
+        if (withKeys) keys.emplace(tree);
         bool started = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -241,7 +245,7 @@ void throughTheWindow(MeteredApplication& app, int nodes) {
         for (const auto& stretch : app.stretches())
             if (stretch.began >= start) spans.push_back(stretch.ms);
         const auto over = std::count_if(spans.begin(), spans.end(), [](double ms) { return ms > 16; });
-        const std::vector<double> latencies = keys.latencies();
+        const std::vector<double> latencies = keys ? keys->latencies() : std::vector<double>();
         std::printf("%d nodes, store %.0f MB, from the window's show to the first snapshot taken "
                     "%.0f ms:\n",
                     nodes, megabytes(path), total);
@@ -251,8 +255,9 @@ void throughTheWindow(MeteredApplication& app, int nodes) {
                     static_cast<long long>(over), spans.size());
         std::printf("  the longest stretches began %s after the show\n", longestAt(app, start, 3).c_str());
         std::printf("  a 1 ms timer's worst lateness %.1f ms\n", timer.worst());
-        std::printf("  Down or Up key to the tree's repaint: median %.1f ms, max %.1f ms (%zu keys)\n",
-                    quantile(latencies, 0.5), quantile(latencies, 1.0), latencies.size());
+        if (keys)
+            std::printf("  Down or Up key to the tree's repaint: median %.1f ms, max %.1f ms (%zu keys)\n",
+                        quantile(latencies, 0.5), quantile(latencies, 1.0), latencies.size());
         program.window.close();
     }
     std::filesystem::remove_all(dir);
@@ -262,9 +267,12 @@ void throughTheWindow(MeteredApplication& app, int nodes) {
 
 int main(int argc, char** argv) {
     const int nodes = bench::nodeCounts(argc, argv, {100000}).front();
-    const bool window = std::find_if(argv + 1, argv + argc, [](const char* a) {
-                            return std::string(a) == "--window";
-                        }) != argv + argc;
+    const auto given = [&](const char* option) {
+        return std::find_if(argv + 1, argv + argc, [&](const char* a) {
+                   return std::string(a) == option;
+               }) != argv + argc;
+    };
+    const bool window = given("--window");
     if (!window) {
         jobAlone(nodes);
         return 0;
@@ -273,6 +281,6 @@ int main(int argc, char** argv) {
     // The browser engine's sandbox cannot run as root (CI); a user's run keeps it.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     MeteredApplication app(argc, argv);
-    throughTheWindow(app, nodes);
+    throughTheWindow(app, nodes, !given("--no-keys"));
     return 0;
 }
