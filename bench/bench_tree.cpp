@@ -243,11 +243,10 @@ void answerYes(Clock::time_point& answered) {
 // Deletes branch X (from the Yes), undoes and redoes that, and undoes it again untimed.
 void branchCommands(Window& w, const std::string& branch, Samples& s) {
     w.select(indexNamed(w.tree(), branch));
-    Clock::time_point answered;
+    Clock::time_point answered = Clock::now();  // the key, should no question come
     answerYes(answered);
-    const double fromKey = w.timed([&] { w.key(Qt::Key_Delete); });
-    s.add("delete the 10,000-node branch (from the Yes)",
-          std::min(fromKey, msSince(answered)));
+    w.timed([&] { w.key(Qt::Key_Delete); });
+    s.add("delete the 10,000-node branch (from the Yes)", msSince(answered));
     s.add("undo that delete", w.timed([&] { w.key(Qt::Key_Z, Qt::ControlModifier); }));
     s.add("redo it", w.timed([&] { w.key(Qt::Key_Y, Qt::ControlModifier); }));
     w.timed([&] { w.key(Qt::Key_Z, Qt::ControlModifier); });
