@@ -129,6 +129,15 @@ class Window {
         state().library.tree.setSelected(index);
         shown();
     }
+    // Runs the event loop until the snapshot that the show started is taken; milliseconds. The
+    // commands are timed after it, each on its own.
+    double snapshotTaken() {
+        const auto start = Clock::now();
+        do {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        } while (m_program->shell.snapshotRunning());
+        return msSince(start);
+    }
     // Closes the window as its close box does, until it is destroyed; milliseconds.
     double close() {
         const auto start = Clock::now();
@@ -287,6 +296,7 @@ void run(int nodes, const std::filesystem::path& dir, const std::string& branch)
                 w.madeMs, w.shownMs, bare);
     std::printf("  resident after the start %.1f MiB, peak so far %.1f MiB\n", mib(currentRssKib()),
                 mib(peakRssKib()));
+    std::printf("  the first snapshot taken %.0f ms after that\n", w.snapshotTaken());
     std::printf("  commit of one record alone %.2f ms\n", commitFloor(w));
 
     QGuiApplication::clipboard()->setText(
