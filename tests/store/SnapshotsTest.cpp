@@ -91,21 +91,34 @@ TEST_F(Snapshots, TakenOnlyWhenTheStoreChanged) {
     EXPECT_EQ(copy.textAt(1, store::field::Name), "changed");
 }
 
-// About 500 pages: many steps of the smallest piece.
-void addLargeRecords(store::RecordFile& records) {
+void addRecords(store::RecordFile& records, int count, std::size_t codeBytes) {
     store::RecordFile::Transaction bulk(records);
-    for (int k = 0; k < 2000; ++k)
-        records.addRecord({std::string("n"), std::int64_t{0}, std::int64_t{1}, std::string(1000, 'x')});
+    for (int k = 0; k < count; ++k)
+        records.addRecord({std::string("n"), std::int64_t{0}, std::int64_t{1}, std::string(codeBytes, 'x')});
 }
 
+// About 500 pages: many steps of the smallest piece.
+void addLargeRecords(store::RecordFile& records) {
+    addRecords(records, 2000, 1000);
+}
+
+// A small store, then one past a writeback's worth (32 MiB), where the copy now and then waits
+// for the disk.
 TEST_F(Snapshots, AZeroBudgetStillGetsToTheEndInSmallSteps) {
-    addLargeRecords(m_records);
-    store::SnapshotJob job(m_records, m_backups, noon());
-    int steps = 0;
-    while (job.step(kNoTime)) ++steps;
-    EXPECT_EQ(job.outcome(), store::SnapshotJob::Outcome::Taken);
-    EXPECT_GT(steps, 20);
-    EXPECT_TRUE(store::passesQuickCheck(job.takenPath()));
+    for (const auto& [count, codeBytes] : {std::pair{2000, 1000}, std::pair{9000, 4000}}) {
+        SCOPED_TRACE(count);
+        addRecords(m_records, count, codeBytes);
+        store::SnapshotJob job(m_records, m_backups, noon(0, count));
+        int steps = 0;
+        while (job.step(kNoTime)) ++steps;
+        ASSERT_EQ(job.outcome(), store::SnapshotJob::Outcome::Taken);
+        EXPECT_GT(steps, 20);
+        EXPECT_TRUE(store::passesQuickCheck(job.takenPath()));
+        store::RecordFile copy;
+        ASSERT_EQ(copy.open(job.takenPath()), store::RecordFile::OpenResult::Opened);
+        EXPECT_EQ(copy.recordCount(), m_records.recordCount());
+        EXPECT_EQ(copy.textAt(m_records.recordCount(), store::field::Code), std::string(codeBytes, 'x'));
+    }
 }
 
 // The window's own commands write between the steps of the copy.
