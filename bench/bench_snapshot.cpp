@@ -6,8 +6,9 @@
 //                                        until the snapshot is taken: how long the window's thread
 //                                        was busy at a stretch (longest, p99, stretches over
 //                                        16 ms), the worst lateness of a 1 ms timer, and the time
-//                                        from a Down key, posted from another thread every 100 ms
-//                                        as the system posts input, to the tree's repaint (none
+//                                        from a Down or Up key between two snippets, posted from
+//                                        another thread every 100 ms as the system posts input,
+//                                        to the tree's repaint (none
 //                                        with --no-keys: the stretches are then the snapshot's and
 //                                        the window's own)
 // The store lies in the temporary directory: say which file system that is beside the figures.
@@ -41,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kGoalMs = 50;
 // What the window's idle timer gives a step, and how often it fires.
-constexpr auto kBudget = std::chrono::milliseconds(4);
+constexpr auto kBudget = app::Shell::kIdleBudget;
 constexpr auto kTick = std::chrono::milliseconds(5);
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
@@ -79,11 +80,12 @@ void jobAlone(int nodes) {
         longest = std::max(longest, msBetween(before, Clock::now()));
         std::this_thread::sleep_until(before + kTick);
     }
-    std::printf("%d nodes, store %.0f MB: snapshot %s in %.0f ms, %d steps of a 4 ms budget every 5 ms, "
+    std::printf("%d nodes, store %.0f MB: snapshot %s in %.0f ms, %d steps of a %lld ms budget every 5 ms, "
                 "longest step %.2f ms (goal < %.0f ms)\n",
                 nodes, megabytes(path),
                 job.outcome() == store::SnapshotJob::Outcome::Taken ? "taken" : "NOT taken",
-                msBetween(start, Clock::now()), steps, longest, kGoalMs);
+                msBetween(start, Clock::now()), steps, static_cast<long long>(kBudget.count()),
+                longest, kGoalMs);
     records.close();
     std::filesystem::remove_all(dir);
 }
@@ -220,6 +222,12 @@ class KeyProbe : public QObject {
     std::thread m_poster;
 };
 
+int firstSnippet(const tree::NodeTree& tree) {
+    for (int i = 1; i < tree.count(); ++i)
+        if (tree.picture(i) != 0) return i;
+    return 0;
+}
+
 void throughTheWindow(MeteredApplication& app, int nodes, bool withKeys) {
     const auto dir = bench::freshDirectory("tavrine-bench-snapshot-window");
     const std::string path = storeIn(dir, nodes);
@@ -230,6 +238,10 @@ void throughTheWindow(MeteredApplication& app, int nodes, bool withKeys) {
         TimerLateness timer;
         program.window.show();
         tree->setFocus();
+        // The keys move between two snippets of the first group folder: what a key costs there is
+        // the window's, not a walk of a folder of half the tree.
+        tree::NodeTree& items = program.shell.state().library.tree;
+        if (withKeys) items.setSelected(firstSnippet(items));
         std::optional<KeyProbe> keys;
         if (withKeys) keys.emplace(tree);
         bool started = false;

@@ -1,6 +1,5 @@
 #include "app/Shell.h"
 
-#include <chrono>
 #include <ctime>
 
 #include "app/CommandBindings.h"
@@ -36,10 +35,6 @@ std::string storeLeftBehindMessage(const std::string& leftBehind, const std::str
                            "”。旧的数据库保持原样，要打开它，请运行：tavrine --store \"" +
                            leftBehind + "\"");
 }
-
-// How long one idle tick may work: a key pressed meanwhile waits at most this long, well under a
-// frame, and the work still gets most of an idle window's time.
-constexpr std::chrono::milliseconds kIdleBudget{4};
 
 // Why no snapshot could be taken this time, for status part 2.
 std::string snapshotFailureText(store::SnapshotJob::Failure failure, const std::string& directory) {
