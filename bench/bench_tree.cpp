@@ -309,6 +309,7 @@ void run(int nodes, const std::filesystem::path& dir, const std::string& branch)
     std::printf("  %-46s %8s %8s   goal (at 60 %%, %d runs)\n", "command", "median", "max", kRuns);
     for (const auto& [what, ms] : leaf.lists()) printRow(what, ms, big ? 60 : 30);
     for (const auto& [what, ms] : branchSamples.lists()) printRow(what, ms, big ? 120 : 60);
+    std::printf("  resident after the commands %.1f MiB\n", mib(currentRssKib()));
     const double exitMs = w.close();
     std::printf("  exit, close to the window destroyed %.0f ms (goal < 2000 ms)\n", exitMs);
     std::printf("  peak resident memory %.1f MiB (goal < 400 MiB)\n", mib(peakRssKib()));
