@@ -178,7 +178,7 @@ bool Shell::OnIdle() {
     // A long command's progress lets the window repaint, and with it this timer: the snapshot
     // waits for the command's end rather than copy a store halfway through a change.
     if (m_state.pace.running()) return true;
-    if (m_snapshot && !m_snapshot->step()) {
+    if (m_snapshot && !m_snapshot->step(kIdleBudget)) {
         if (m_snapshot->outcome() == store::SnapshotJob::Outcome::Failed) {
             platform::logFailure("生成快照", m_snapshot->reason());
             m_state.status.tell(2,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -29,9 +30,16 @@ public:
   void OnMainWindowCreated();
   // The window is on screen: a snapshot of the store starts, taken in steps by OnIdle.
   void OnMainWindowShown();
-  // Does a bounded piece of the work that waits for the window to be idle; false when none
-  // is left. A snapshot that could not be taken says why in status part 2.
+  // Does kIdleBudget of the work that waits for the window to be idle; false when none is left.
+  // A snapshot that could not be taken says why in status part 2.
   bool OnIdle();
+  // How long one idle tick may work. A key's handling spans several turns of the event loop, and
+  // each may meet a tick: with 2 ms ticks every 5 ms a key waits a few milliseconds at most,
+  // where 4 ms ticks made a key at 1,000,000 nodes wait up to 50; the copy of a 1.4 GB store
+  // still takes only about 5 s.
+  static constexpr std::chrono::milliseconds kIdleBudget{2};
+  // Whether the snapshot started when the window was shown is still being taken.
+  bool snapshotRunning() const { return m_snapshot != nullptr; }
   // Writes the text page back, saves the tree structure, purges deleted records, compacts a
   // store that is mostly free pages, closes it, deletes the page file and saves the layout. An
   // unfinished snapshot is abandoned.

@@ -6,11 +6,21 @@
 
 #include <sqlite3.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 
 namespace tavrine::store {
@@ -28,8 +38,12 @@ constexpr const char* kRestoreSuffix = ".restore";
 constexpr std::time_t kClockTolerance = 24 * 60 * 60;
 constexpr std::size_t kKeepNewest = 10;
 constexpr int kKeepDays = 7;
-// Pages copied per step: about a quarter of a megabyte, well under a frame's time.
-constexpr int kPagesPerStep = 64;
+// Pages copied per call into SQLite: 64 KiB, a small fraction of a step's budget.
+constexpr int kPagesPerPiece = 16;
+// Pages copied between two writebacks: 32 MiB at the store's 4 KiB pages. With at most two of
+// them unwritten, far below the amount of dirty pages at which the kernel starts to hold up the
+// writing thread.
+constexpr long kPagesPerWriteback = 8192;
 
 std::tm localTime(std::time_t t) {
     std::tm tm{};
@@ -141,6 +155,67 @@ void removeQuietly(const std::string& path) {
     platform::removeFile(path);
 }
 
+// A file opened for writing its cached pages back to the disk, without changing what it holds.
+class SyncHandle {
+  public:
+    explicit SyncHandle(const std::string& path) {
+#ifdef _WIN32
+        m_handle = CreateFileW(platform::toPath(path).c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+#else
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
+    }
+    ~SyncHandle() {
+#ifdef _WIN32
+        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+#else
+        if (m_fd >= 0) ::close(m_fd);
+#endif
+    }
+    SyncHandle(const SyncHandle&) = delete;
+    SyncHandle& operator=(const SyncHandle&) = delete;
+
+    // Writes what was appended to the file since the last call to the disk. On Linux only the
+    // data is written, not the file system's journal, which a full sync would commit while the
+    // copy goes on appending.
+    void writeBack() {
+#ifdef _WIN32
+        if (m_handle != INVALID_HANDLE_VALUE) FlushFileBuffers(m_handle);
+#else
+        struct stat status {};
+        if (m_fd < 0 || fstat(m_fd, &status) != 0 || status.st_size <= m_written) return;
+        sync_file_range(m_fd, m_written, status.st_size - m_written,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                            SYNC_FILE_RANGE_WAIT_AFTER);
+        m_written = status.st_size;
+#endif
+    }
+
+  private:
+#ifdef _WIN32
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+#else
+    int m_fd = -1;
+    off_t m_written = 0;
+#endif
+};
+
+// Drops a finished snapshot from the system's cache, where it would push out pages of the store:
+// it is read again only when a later snapshot is compared with it. Not before its checks, which
+// would then read it back from the disk.
+void dropFromCache(const std::string& path) {
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+#else
+    (void)path;
+#endif
+}
+
 }  // namespace
 
 std::string snapshotDirectory(const std::string& storePath) {
@@ -227,6 +302,60 @@ std::string snapshotTimeText(std::time_t taken) {
     return formatted(taken, "%Y-%m-%d %H:%M:%S");
 }
 
+// Writes the copy back to the disk on a thread of its own every kPagesPerWriteback pages, and holds
+// the copy back while the disk is behind. Left to the kernel, a gigabyte of dirty pages would make
+// it block whichever thread writes next, the window's, for hundreds of milliseconds at a time.
+class SnapshotJob::Writeback {
+  public:
+    explicit Writeback(const std::string& path) : m_file(path), m_thread([this] { run(); }) {}
+    ~Writeback() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+
+    // False while a writeback runs and another one's worth has been copied since it began: the
+    // copy then waits for the disk, and the window's thread never does.
+    bool keepsUp() const { return m_sinceLast < kPagesPerWriteback || !m_running; }
+    // `pages` more were copied into the file.
+    void copied(long pages) {
+        m_sinceLast += pages;
+        if (m_sinceLast < kPagesPerWriteback || m_running) return;
+        m_sinceLast = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            m_running = true;
+        }
+        m_wake.notify_one();
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_running || m_stopping; });
+            if (m_stopping) return;
+            lock.unlock();
+            m_file.writeBack();
+            lock.lock();
+            m_running = false;
+        }
+    }
+
+    SyncHandle m_file;
+    long m_sinceLast = 0;  // the window's thread's own count
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_running{false};  // set by the window's thread, cleared by this one
+    bool m_stopping = false;
+    std::thread m_thread;  // last, so it starts once everything it uses is made
+};
+
 SnapshotJob::SnapshotJob(RecordFile& records, std::string directory, std::time_t now)
     : m_directory(std::move(directory)), m_now(now) {
     m_finalPath = platform::joinPath(m_directory, kPrefix + stampText(now) + kSuffix);
@@ -243,6 +372,7 @@ void SnapshotJob::startCopy(RecordFile& records) {
             return end(Outcome::Failed, Failure::NotWritable, "副本旁已有日志文件");
     m_partIsOurs = platform::createNewFile(m_partPath);
     if (m_partIsOurs) m_copy = records.startCopy(m_partPath);
+    if (m_copy) m_writeback = std::make_unique<Writeback>(m_partPath);
     if (!m_copy) {
         removeOwnPart();
         end(Outcome::Failed, Failure::NotWritable,
@@ -254,6 +384,7 @@ SnapshotJob::~SnapshotJob() {
     if (m_worker.joinable()) m_worker.join();
     if (m_copy || m_outcome == Outcome::Running) {
         m_copy.reset();
+        m_writeback.reset();
         removeOwnPart();
     }
 }
@@ -270,29 +401,44 @@ bool SnapshotJob::prepareDirectory() {
     return false;
 }
 
-bool SnapshotJob::step() {
+bool SnapshotJob::step(std::chrono::microseconds budget) {
     if (m_outcome != Outcome::Running) return false;
-    if (m_copy) {
-        switch (m_copy->step(kPagesPerStep)) {
+    if (m_copy) return copyFor(budget);
+    if (!m_workerDone) return true;
+    m_worker.join();
+    end(m_workerOutcome, m_workerFailure, m_workerReason);
+    return false;
+}
+
+// Copies piece after piece until the budget is spent or the copy ends; false when the job ended
+// with it.
+bool SnapshotJob::copyFor(std::chrono::microseconds budget) {
+    const auto until = std::chrono::steady_clock::now() + budget;
+    for (;;) {
+        if (!m_writeback->keepsUp()) return true;
+        switch (m_copy->step(kPagesPerPiece)) {
             case RecordFile::Copy::Progress::More:
-                return true;
+                m_writeback->copied(kPagesPerPiece);
+                if (std::chrono::steady_clock::now() >= until) return true;
+                break;
             case RecordFile::Copy::Progress::Failed: {
                 std::string reason = m_copy->error();
                 m_copy.reset();
+                m_writeback.reset();
                 removeOwnPart();
                 end(Outcome::Failed, Failure::CopyFailed, std::move(reason));
                 return false;
             }
             case RecordFile::Copy::Progress::Done:
                 m_copy.reset();
-                m_worker = std::thread([this] { finishOnWorker(); });
+                // The last writeback may still be running: the worker waits for it, not the window.
+                m_worker = std::thread([this, writeback = std::move(m_writeback)]() mutable {
+                    writeback.reset();
+                    finishOnWorker();
+                });
                 return true;
         }
     }
-    if (!m_workerDone) return true;
-    m_worker.join();
-    end(m_workerOutcome, m_workerFailure, m_workerReason);
-    return false;
 }
 
 // Reads and checks whole files, which would hold up the window.
@@ -315,6 +461,7 @@ void SnapshotJob::finishOnWorker() {
     } else {
         outcome = Outcome::Taken;
         m_partIsOurs = false;
+        dropFromCache(m_finalPath);
         // Only a good new snapshot lets an older one go.
         for (const SnapshotFile& old : expiredSnapshots(listSnapshots(m_directory, m_now), m_now))
             removeQuietly(old.path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -56,7 +57,8 @@ bool putBackDamaged(const std::string& storePath, const std::string& damaged);
 std::string snapshotTimeText(std::time_t taken);
 
 // Takes a snapshot of the open record file in steps, so the window stays responsive: the copy is
-// made a few pages per step; a worker thread then compares it with the newest snapshot (an equal
+// made a few pages at a time for as long as a step's budget allows, while a thread of its own
+// pushes what was copied to the disk as it goes; a worker thread then compares it with the newest snapshot (an equal
 // copy is dropped), checks it and, when it is good, gives it its name and removes the expired
 // snapshots. Destroying the job abandons it cleanly: only finished snapshots stay. Before it
 // copies, it removes what killed runs left half-made ("Tavrine-YYYYMMDD-HHMMSS.edb.part" and its
@@ -78,8 +80,9 @@ class SnapshotJob {
     SnapshotJob(const SnapshotJob&) = delete;
     SnapshotJob& operator=(const SnapshotJob&) = delete;
 
-    // Does a bounded piece of the work; false once the job has ended.
-    bool step();
+    // Works for about `budget` (at least one small piece, so a zero budget still gets to the end);
+    // false once the job has ended.
+    bool step(std::chrono::microseconds budget);
     Outcome outcome() const { return m_outcome; }
     Failure failure() const { return m_failure; }
     // What the lower layer said of a failure (UTF-8), for the log; empty unless Failed.
@@ -88,8 +91,11 @@ class SnapshotJob {
     const std::string& takenPath() const { return m_finalPath; }
 
   private:
+    class Writeback;
+
     bool prepareDirectory();
     void startCopy(RecordFile& records);
+    bool copyFor(std::chrono::microseconds budget);
     void finishOnWorker();
     void end(Outcome outcome, Failure failure = Failure::None, std::string reason = {});
     void removeOwnPart();
@@ -100,6 +106,7 @@ class SnapshotJob {
     std::string m_finalPath;
     bool m_partIsOurs = false;
     std::unique_ptr<RecordFile::Copy> m_copy;
+    std::unique_ptr<Writeback> m_writeback;  // lives as long as m_copy
     std::thread m_worker;
     std::atomic<bool> m_workerDone{false};
     std::atomic<Outcome> m_workerOutcome{Outcome::Running};

@@ -40,6 +40,10 @@ std::time_t noon(int daysBefore = 0, int secondsAfter = 0) {
     return std::mktime(&tm);
 }
 
+// Time enough for any of these small stores in one step.
+constexpr std::chrono::microseconds kBudget = std::chrono::seconds(10);
+constexpr std::chrono::microseconds kNoTime{0};
+
 class Snapshots : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -49,7 +53,7 @@ class Snapshots : public ::testing::Test {
     store::SnapshotJob::Outcome runJob(std::time_t now, int* steps = nullptr) {
         store::SnapshotJob job(m_records, m_backups, now);
         int n = 0;
-        while (job.step()) ++n;
+        while (job.step(kBudget)) ++n;
         if (steps) *steps = n;
         return job.outcome();
     }
@@ -87,30 +91,65 @@ TEST_F(Snapshots, TakenOnlyWhenTheStoreChanged) {
     EXPECT_EQ(copy.textAt(1, store::field::Name), "changed");
 }
 
-TEST_F(Snapshots, ALargeStoreIsCopiedInManySteps) {
-    {
-        store::RecordFile::Transaction bulk(m_records);
-        for (int k = 0; k < 2000; ++k)
-            m_records.addRecord(
-                {std::string("n"), std::int64_t{0}, std::int64_t{1}, std::string(1000, 'x')});
-    }
-    int steps = 0;
-    EXPECT_EQ(runJob(noon(), &steps), store::SnapshotJob::Outcome::Taken);
-    EXPECT_GT(steps, 5);
+void addRecords(store::RecordFile& records, int count, std::size_t codeBytes) {
+    store::RecordFile::Transaction bulk(records);
+    for (int k = 0; k < count; ++k)
+        records.addRecord({std::string("n"), std::int64_t{0}, std::int64_t{1}, std::string(codeBytes, 'x')});
 }
 
-TEST_F(Snapshots, AnAbandonedJobLeavesNothingBehind) {
-    {
-        store::RecordFile::Transaction bulk(m_records);
-        for (int k = 0; k < 2000; ++k)
-            m_records.addRecord(
-                {std::string("n"), std::int64_t{0}, std::int64_t{1}, std::string(1000, 'x')});
+// About 500 pages: many steps of the smallest piece.
+void addLargeRecords(store::RecordFile& records) {
+    addRecords(records, 2000, 1000);
+}
+
+// A small store, then one past a writeback's worth (32 MiB), where the copy now and then waits
+// for the disk.
+TEST_F(Snapshots, AZeroBudgetStillGetsToTheEndInSmallSteps) {
+    for (const auto& [count, codeBytes] : {std::pair{2000, 1000}, std::pair{9000, 4000}}) {
+        SCOPED_TRACE(count);
+        addRecords(m_records, count, codeBytes);
+        store::SnapshotJob job(m_records, m_backups, noon(0, count));
+        int steps = 0;
+        while (job.step(kNoTime)) ++steps;
+        ASSERT_EQ(job.outcome(), store::SnapshotJob::Outcome::Taken);
+        EXPECT_GT(steps, 20);
+        EXPECT_TRUE(store::passesQuickCheck(job.takenPath()));
+        store::RecordFile copy;
+        ASSERT_EQ(copy.open(job.takenPath()), store::RecordFile::OpenResult::Opened);
+        EXPECT_EQ(copy.recordCount(), m_records.recordCount());
+        EXPECT_EQ(copy.textAt(m_records.recordCount(), store::field::Code), std::string(codeBytes, 'x'));
     }
-    {
-        store::SnapshotJob job(m_records, m_backups, noon());
-        ASSERT_TRUE(job.step());
+}
+
+// The window's own commands write between the steps of the copy.
+TEST_F(Snapshots, AChangeCommittedDuringTheCopyIsInTheSnapshot) {
+    addLargeRecords(m_records);
+    store::SnapshotJob job(m_records, m_backups, noon());
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(job.step(kNoTime));
+    ASSERT_TRUE(m_records.write(1, store::field::Name, std::string("changed during the copy")));
+    ASSERT_TRUE(m_records.addRecord({std::string("added during the copy"), std::int64_t{0}, std::int64_t{1}}));
+    while (job.step(kNoTime)) {
     }
-    EXPECT_TRUE(filesInBackups().empty());
+    ASSERT_EQ(job.outcome(), store::SnapshotJob::Outcome::Taken);
+    store::RecordFile copy;
+    ASSERT_EQ(copy.open(job.takenPath()), store::RecordFile::OpenResult::Opened);
+    EXPECT_EQ(copy.textAt(1, store::field::Name), "changed during the copy");
+    EXPECT_EQ(copy.textAt(copy.recordCount(), store::field::Name), "added during the copy");
+}
+
+// Abandoned at any point, during the copy or while the worker checks it, a job leaves no half-made
+// copy: at most the finished snapshot.
+TEST_F(Snapshots, AnAbandonedJobLeavesNothingHalfMade) {
+    addLargeRecords(m_records);
+    for (int steps : {0, 1, 5, 20, 40, 80}) {
+        {
+            store::SnapshotJob job(m_records, m_backups, noon(0, steps));
+            for (int k = 0; k < steps && job.step(kNoTime); ++k) {
+            }
+        }
+        for (const std::string& name : filesInBackups())
+            EXPECT_EQ(name.find(".part"), std::string::npos) << name << " after " << steps << " steps";
+    }
 }
 
 TEST_F(Snapshots, OlderOnesAreThinnedOutOnlyAfterAGoodNewOne) {
@@ -268,7 +307,7 @@ TEST_F(Snapshots, AFileAtTheCopysNameIsNeverRemovedOrWrittenTo) {
     testing::writeFile(part, "the user's");
     fs::last_write_time(platform::toPath(part), m_records.lockedSince() + std::chrono::hours(1));
     store::SnapshotJob job(m_records, m_backups, noon());
-    while (job.step()) {
+    while (job.step(kBudget)) {
     }
     EXPECT_EQ(job.outcome(), store::SnapshotJob::Outcome::Failed);
     EXPECT_EQ(job.failure(), store::SnapshotJob::Failure::NotWritable);
