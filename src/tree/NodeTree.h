@@ -49,10 +49,12 @@ public:
 
 // The tree of nodes, addressed by pre-order index (root 0, −1 none). Each item has a text, a
 // picture, a selected picture, a value (its record number; the root's is 0) and an indent level
-// (a top-level item has level 1). Level, text, picture and value are O(1); parent, child row,
-// n-th child, child count and the item of a stable id are O(1) once the tree has been walked after
-// its last structural change (one pass over the items). Every item also has a stable id, kept
-// from its addition until it is removed or the tree is cleared, whatever moves around it.
+// (a top-level item has level 1). Level, text, picture, value, parent, child row, child count,
+// branch end and the item of a stable id or of a value are O(1); the n-th child is O(1) when the
+// children are read in order, else O(log(branch) · depth). A structural change costs the shift
+// of the items after it, the depth of the tree and the siblings where it happens, never a walk
+// over the tree. Every item also has a stable id, kept from its addition until it is removed or
+// the tree is cleared, whatever moves around it.
 class NodeTree {
 public:
     NodeTree() = default;
@@ -123,7 +125,8 @@ public:
     int indexOfValue(int value) const;
     // Removes every item; the selection becomes −1 without an event.
     void clear();
-    // Room for `items` items, so a load does not grow the tree step by step.
+    // Room for `items` items and some more, so a load does not grow the tree step by step and
+    // the changes after it do not move it in memory.
     void reserve(int items);
 
     // The smallest index from which items may have moved, changed parent or come or gone since
@@ -158,29 +161,31 @@ public:
     void endBatch();
 
 private:
-    // 32 bytes an item; the texts lie back to back in m_text.
+    // 40 bytes an item; the texts lie back to back in m_text.
     struct Item {
         std::uint32_t textAt = 0;
-        std::uint32_t textSize = 0;
+        std::uint32_t textSize : 31 = 0;
+        std::uint32_t expanded : 1 = 0;
         std::int32_t value = 0;
         std::int32_t level = 1;
         std::int32_t picture = 0;
         std::int32_t selectedPicture = 0;
         std::uint32_t id = 0;
-        bool expanded = false;
+        // The items of the branch, the item included; kOpenBranch for a branch that runs to the
+        // end of the tree, which so grows with every item appended there at no cost.
+        std::int32_t branchSize = 1;
+        std::int32_t row = 0;
+        std::int32_t childCount = 0;
     };
-    // What a walk over the items gives: rows and children, grouped by parent.
-    struct Shape {
-        std::vector<int> row;         // by index
-        std::vector<int> firstChild;  // by parent + 1 (the top level at 0), into children; one more at the end
-        std::vector<int> children;    // every index, grouped by parent, in pre-order
+    static constexpr std::int32_t kOpenBranch = 0;
+    // The items that hold a value, for the values 0… that the index covers.
+    struct ValueHolders {
+        std::uint32_t count = 0;
+        std::uint32_t idXor = 0;  // the holder's id while there is one
     };
 
     Item makeItem(std::string_view text, int level, int picture, int selectedPicture, int value,
                   bool expanded);
-    void ensureParents() const;
-    void ensureShape() const;
-    void ensureIdIndex() const;
     void structureChanging();
     void revealAncestors(int index);
     int replacementForRemoved(int first, int end) const;
@@ -188,20 +193,50 @@ private:
     void forgetText(const Item& item);
     void compactText();
     bool rowsOfInsertion(int index, std::span<const Item> items, TreeRows& rows) const;
+    int rowAmongChildren(int parentIndex, int index) const;
     void insertAt(int index, std::vector<Item>&& items);
+    void spliceRun(int index, std::vector<Item>&& items, const TreeRows& rows);
     int insertionPoint(int newParent, int row, int movedFirst) const;
+    void relocate(int index, int end, int to, int newParent, int levelShift);
     bool announcing() const { return m_observer && !m_batchChanged; }
+
+    // The shape kept with the items (parents, branch sizes, rows, child counts, the id index).
+    int& childCountOf(int index) { return index < 0 ? m_topLevelCount : m_items[index].childCount; }
+    bool isOpenBranch(int index) const { return m_items[index].branchSize == kOpenBranch; }
+    void closeOpenBranches(int from, int belowLevel);
+    void growBranches(int from, int delta);
+    void renumberChildren(int parentIndex, int fromChild, int firstRow);
+    void shiftTail(int from, int threshold, int delta);
+    void indexIds(int first, int end);
+    int childOnPath(int parentIndex, int index) const;
+    int childByScan(int parentIndex, int row) const;
+    void rebuildShape();
+
+    // The value index: every item whose value lies in [0, m_valueHolders.size()) is counted in
+    // its slot, the others in m_valuesOutside.
+    void makeRoomForValue(int value);
+    void countValue(int value, std::uint32_t id, bool held);
+    int firstIndexOfValue(int value) const;
 
     std::vector<Item> m_items;
     std::string m_text;
     std::size_t m_deadText = 0;  // bytes of m_text no item holds any more
     std::uint32_t m_lastId = 0;
-    mutable std::vector<int> m_parents;  // valid while m_parentsValid
-    mutable bool m_parentsValid = true;
-    mutable std::vector<int> m_indexOfId;  // by id; valid while m_idIndexValid
-    mutable bool m_idIndexValid = true;
-    mutable Shape m_shape;  // valid while m_shapeValid
-    mutable bool m_shapeValid = false;
+    std::vector<int> m_parents;    // by index
+    std::vector<int> m_indexOfId;  // by id, −1 for an item gone
+    int m_topLevelCount = 0;
+    // Whether every item lies one level below its parent; a level that skips one (which callers
+    // must not give) makes each structural change a rebuild of the shape, until it is gone.
+    bool m_regular = true;
+    std::vector<ValueHolders> m_valueHolders;  // by value
+    int m_valuesOutside = 0;
+    // The child that child() found last, so that reading the children in order costs a step each.
+    struct FoundChild {
+        int parent = -2;
+        int row = 0;
+        int index = -1;
+    };
+    mutable FoundChild m_lastChild;
     int m_changedFrom = 0;
     std::vector<std::uint32_t> m_placeChanges;
     int m_selected = -1;
