@@ -160,6 +160,18 @@ void run(int nodes) {
                                       return viewReads(tree, at);
                                   },
                                   [&] { tree.removeItem(tree.count() - 1); }));
+    const int f1 = tree.child(0, 0);
+    std::printf("  (F1 has %d children)\n", tree.childCount(f1));
+    line("a layout's reads of F1's children", medianMs(
+                                                  [&] {
+                                                      // The parent is looked up before each child, as
+                                                      // the view's model does.
+                                                      long sum = 0;
+                                                      for (int r = 0; r < tree.childCount(f1); ++r)
+                                                          sum += tree.childCount(tree.child(tree.child(0, 0), r));
+                                                      return sum;
+                                                  },
+                                                  [] {}));
     line("indexOfValue at 60 %", medianMs([&] { return static_cast<long>(tree.indexOfValue(target)); }, [] {}));
 }
 

@@ -43,31 +43,36 @@ int NodeTree::childCount(int index) const {
 }
 
 // Children in order are one step apart, the next at the end of the one before; any other is
-// found by halving the parent's branch, as rows rise with the index.
+// found by halving the parent's branch.
 int NodeTree::child(int parentIndex, int row) const {
     if (row < 0 || row >= childCount(parentIndex)) return -1;
     if (!m_regular) return childByScan(parentIndex, row);
-    int found = parentIndex + 1;
-    if (m_lastChild.parent == parentIndex && m_lastChild.row == row) {
-        found = m_lastChild.index;
-    } else if (m_lastChild.parent == parentIndex && m_lastChild.row + 1 == row) {
-        found = branchEnd(m_lastChild.index);
-    } else if (row > 0) {
-        int low = parentIndex + 1;
-        int high = parentIndex < 0 ? count() : branchEnd(parentIndex);
-        for (;;) {
-            found = childOnPath(parentIndex, low + (high - low) / 2);
-            const int foundRow = m_items[found].row;
-            if (foundRow == row) break;
-            if (foundRow < row) {
-                low = branchEnd(found);
-            } else {
-                high = found;
-            }
+    int found = -1;
+    for (const FoundChild& f : m_foundChildren) {
+        if (f.parent != parentIndex || row < f.row || row > f.row + 1) continue;
+        found = row == f.row ? f.index : branchEnd(f.index);
+        break;
+    }
+    if (found < 0) found = row == 0 ? parentIndex + 1 : childBySearch(parentIndex, row);
+    if (m_foundChildren[0].parent != parentIndex) m_foundChildren[1] = m_foundChildren[0];
+    m_foundChildren[0] = {parentIndex, row, found};
+    return found;
+}
+
+// Rows rise with the index: each probe is read through the child whose branch holds it.
+int NodeTree::childBySearch(int parentIndex, int row) const {
+    int low = parentIndex + 1;
+    int high = parentIndex < 0 ? count() : branchEnd(parentIndex);
+    for (;;) {
+        const int probe = childOnPath(parentIndex, low + (high - low) / 2);
+        const int probeRow = m_items[probe].row;
+        if (probeRow == row) return probe;
+        if (probeRow < row) {
+            low = branchEnd(probe);
+        } else {
+            high = probe;
         }
     }
-    m_lastChild = {parentIndex, row, found};
-    return found;
 }
 
 // The child of `parentIndex` whose branch holds `index`, which lies in the parent's branch.
@@ -206,7 +211,7 @@ void NodeTree::insertAt(int index, std::vector<Item>&& items) {
         m_parents.insert(m_parents.begin() + index, items.size(), -1);
         rebuildShape();
     }
-    m_lastChild = {};
+    m_foundChildren = {};
     m_changedFrom = std::min(m_changedFrom, index);
     if (m_selected >= index) m_selected += added;
     if (announcing()) asRows ? m_observer->treeRowsInserted(rows) : m_observer->treeReset();
@@ -291,7 +296,7 @@ void NodeTree::removeRange(int first, int end, const TreeRows& rows) {
     } else {
         rebuildShape();
     }
-    m_lastChild = {};
+    m_foundChildren = {};
     m_changedFrom = std::min(m_changedFrom, first);
     if (selectionRemoved) {
         m_selected = -2;  // forces the event below
@@ -341,7 +346,7 @@ int NodeTree::moveBranch(int index, int newParent, int row) {
     relocate(index, end, to, newParent, levelShift);
     m_placeChanges.push_back(m_items[movedTo].id);
     m_changedFrom = std::min({m_changedFrom, index, to});
-    m_lastChild = {};
+    m_foundChildren = {};
     if (announcing()) m_observer->treeRowsMoved(movedTo);
     return movedTo;
 }
@@ -445,7 +450,7 @@ void NodeTree::clear() {
     m_regular = true;
     m_valueHolders.clear();
     m_valuesOutside = 0;
-    m_lastChild = {};
+    m_foundChildren = {};
     m_changedFrom = 0;
     m_placeChanges.clear();
     m_selected = -1;

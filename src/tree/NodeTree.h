@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -209,6 +210,7 @@ private:
     void shiftTail(int from, int threshold, int delta);
     void indexIds(int first, int end);
     int childOnPath(int parentIndex, int index) const;
+    int childBySearch(int parentIndex, int row) const;
     int childByScan(int parentIndex, int row) const;
     void rebuildShape();
 
@@ -230,13 +232,15 @@ private:
     bool m_regular = true;
     std::vector<ValueHolders> m_valueHolders;  // by value
     int m_valuesOutside = 0;
-    // The child that child() found last, so that reading the children in order costs a step each.
+    // The children child() found last, of the last two parents asked for (the latest first), so
+    // that reading children in order costs a step each, also while their parent is looked up in
+    // between, as a view's layout does.
     struct FoundChild {
         int parent = -2;
         int row = 0;
         int index = -1;
     };
-    mutable FoundChild m_lastChild;
+    mutable std::array<FoundChild, 2> m_foundChildren;
     int m_changedFrom = 0;
     std::vector<std::uint32_t> m_placeChanges;
     int m_selected = -1;

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <random>
+#include <span>
 
 #include "support/TreeNotation.h"
 #include "ui/NodeTreeModel.h"
@@ -205,6 +206,60 @@ TEST(NodeTreeModel, PassesTheToolkitsModelChecksThroughRandomChanges) {
             }
         }
         ASSERT_EQ(model.rowCount(), tree.childCount(-1));
+    }
+}
+
+// The view over the model, through every kind of change the core makes (branches added as an
+// undo adds them, children removed, appends, moves, selections and expand states): the toolkit's
+// checks hold on every signal, and each item's model index leads back to it, its parent and the
+// current row of the view.
+TEST(NodeTreeView, FollowsRandomChangesUnderTheToolkitsModelChecks) {
+    NodeTree tree;
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@+(F+(a,b(b1,b2)),G(c),H)"));
+    std::vector<QIcon> pictures;
+    tavrine::ui::NodeTreeView view(tree, pictures, nullptr);
+    view.resize(300, 400);
+    view.show();
+    tavrine::ui::NodeTreeModel& model = view.nodeModel();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    tree.setExpandHandler([&](std::span<const int> items) {
+        for (int index : items) tree.setExpanded(index, true);
+    });
+    std::mt19937 rng(17);
+    const auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 400; ++step) {
+        const int n = tree.count();
+        switch (pick(8)) {
+            case 0: tree.addItem(pick(n + 1) - 1, "n", 1, 1, 1000 + step); break;
+            case 1: {
+                const int parent = pick(n);
+                const std::vector<tavrine::tree::ItemSnapshot> branch = {
+                    {"x", 0, 0, 2000 + step, 1, pick(2) == 0}, {"y", 1, 1, 3000 + step, 2, false}, {"z", 1, 1, 4000 + step, 1, false}};
+                tree.insertItems(tree.branchEnd(parent), tree.level(parent) + 1, branch);
+                break;
+            }
+            case 2:
+                if (n > 6) tree.removeItem(1 + pick(n - 1));
+                break;
+            case 3:
+                if (n > 12) tree.removeDescendants(pick(n));
+                break;
+            case 4: tree.appendItem(1 + pick(tree.level(n - 1) + 1), "a", 1, 1, 5000 + step, pick(2) == 0); break;
+            case 5: tree.setSelected(pick(n)); break;
+            case 6: tree.setExpanded(pick(n), pick(2) == 0); break;
+            default: {
+                const int parent = pick(n + 1) - 1;
+                tree.moveBranch(pick(n), parent, pick(tree.childCount(parent) + 1));
+            }
+        }
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tree.count(); ++i) {
+            const QModelIndex item = model.indexOf(i);
+            ASSERT_EQ(model.treeIndexOf(item), i) << "step " << step << ": " << TreeNotation::print(tree);
+            ASSERT_EQ(model.parent(item), model.indexOf(tree.parent(i))) << "step " << step;
+            ASSERT_EQ(model.rowCount(item), tree.childCount(i)) << "step " << step;
+        }
+        ASSERT_EQ(view.currentIndex(), model.indexOf(tree.selected())) << "step " << step;
     }
 }
 
