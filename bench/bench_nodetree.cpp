@@ -100,7 +100,10 @@ double medianMs(const std::function<long()>& change, const std::function<void()>
 void run(int nodes) {
     const long before = residentKiB();
     NodeTree tree;
+    const auto buildStart = std::chrono::steady_clock::now();
     const int x = buildBranchTree(tree, nodes);
+    const double buildMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
     // Whatever the tree builds on its first read counts too.
     const long firstRead = viewReads(tree, tree.count() / 2);
     const long after = residentKiB();
@@ -111,6 +114,17 @@ void run(int nodes) {
     std::printf("%d items, item at 60 %%: %d (row %d of %d), %.1f bytes per item resident\n", tree.count(), target,
                 targetRow, tree.childCount(group), 1024.0 * static_cast<double>(after - before) / tree.count());
     const auto line = [](const char* what, double ms) { std::printf("  %-36s %8.3f ms\n", what, ms); };
+    line("build by appends, once", buildMs);
+    line("build by adds under parents, as a load", medianMs(
+                                                       [&] {
+                                                           // Each item under the parent the tree gives.
+                                                           NodeTree loaded;
+                                                           loaded.reserve(tree.count());
+                                                           for (int i = 0; i < tree.count(); ++i)
+                                                               loaded.addItem(tree.parent(i), "n", 1, 1, i);
+                                                           return static_cast<long>(loaded.count());
+                                                       },
+                                                       [] {}));
 
     if (firstRead == 42) std::puts("");
     line("create at 60 %", medianMs(

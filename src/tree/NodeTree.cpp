@@ -222,36 +222,33 @@ void NodeTree::insertAt(int index, std::vector<Item>&& items) {
 // move down by their rows.
 void NodeTree::spliceRun(int index, std::vector<Item>&& items, const TreeRows& rows) {
     const int added = static_cast<int>(items.size());
+    const int end = index + added;
     const bool atEnd = index == count();
     if (atEnd) closeOpenBranches(count() - 1, items.front().level);
-    std::vector<int> parents(items.size());
-    std::vector<int> unended;  // the run's items whose branch goes on, outermost first
+    m_items.insert(m_items.begin() + index, items.begin(), items.end());
+    m_parents.insert(m_parents.begin() + index, items.size(), rows.parent);
     int topRow = rows.row;
-    for (int k = 0; k < added; ++k) {
-        while (!unended.empty() && items[unended.back()].level >= items[k].level) {
-            items[unended.back()].branchSize = k - unended.back();
-            unended.pop_back();
-        }
-        if (unended.empty()) {
-            parents[k] = rows.parent;
-            items[k].row = topRow++;
+    for (int at = index; at < end; ++at) {
+        // The run's branches that end here, from the item before up to the new item's parent.
+        int a = at - 1;
+        for (; a >= index && m_items[a].level >= m_items[at].level; a = m_parents[a])
+            m_items[a].branchSize = at - a;
+        if (a >= index) {
+            m_parents[at] = a;
+            m_items[at].row = m_items[a].childCount++;
         } else {
-            parents[k] = index + unended.back();
-            items[k].row = items[unended.back()].childCount++;
+            m_items[at].row = topRow++;
         }
-        unended.push_back(k);
     }
     // At the end of the tree under a branch that runs to the end, the run's last branches do too.
     const bool openAtEnd = atEnd && (rows.parent < 0 || isOpenBranch(rows.parent));
-    for (int k : unended) items[k].branchSize = openAtEnd ? kOpenBranch : added - k;
-    m_items.insert(m_items.begin() + index, items.begin(), items.end());
-    m_parents.insert(m_parents.begin() + index, parents.begin(), parents.end());
-    shiftTail(index + added, index, added);
+    for (int a = end - 1; a >= index; a = m_parents[a]) m_items[a].branchSize = openAtEnd ? kOpenBranch : end - a;
+    shiftTail(end, index, added);
     m_indexOfId.resize(static_cast<size_t>(m_lastId) + 1, -1);
-    indexIds(index, index + added);
+    indexIds(index, end);
     childCountOf(rows.parent) += rows.count;
     growBranches(rows.parent, added);
-    renumberChildren(rows.parent, index + added, rows.row + rows.count);
+    renumberChildren(rows.parent, end, rows.row + rows.count);
 }
 
 int NodeTree::replacementForRemoved(int first, int end) const {
