@@ -134,17 +134,15 @@ int NodeTree::addItem(int parentIndex, const std::string& text, int picture, int
 void NodeTree::appendItem(int level, std::string_view text, int picture, int selectedPicture,
                           int value, bool expanded) {
     if (level < 1 || level > (count() > 0 ? m_items.back().level + 1 : 1)) return;
-    std::vector<Item> added;
-    added.push_back(makeItem(text, level, picture, selectedPicture, value, expanded));
-    insertAt(count(), std::move(added));
+    Item added = makeItem(text, level, picture, selectedPicture, value, expanded);
+    insertAt(count(), {&added, 1});
 }
 
 void NodeTree::insertItem(int index, int level, const std::string& text, int picture,
                           int selectedPicture, int value) {
     if (index < 0 || index > count() || level < 1) return;
-    std::vector<Item> added;
-    added.push_back(makeItem(text, level, picture, selectedPicture, value, false));
-    insertAt(index, std::move(added));
+    Item added = makeItem(text, level, picture, selectedPicture, value, false);
+    insertAt(index, {&added, 1});
 }
 
 void NodeTree::insertItems(int index, int level, std::span<const ItemSnapshot> items) {
@@ -158,7 +156,7 @@ void NodeTree::insertItems(int index, int level, std::span<const ItemSnapshot> i
         added.push_back(makeItem(s.text, s.level + levelShift, s.picture, s.selectedPicture,
                                  s.value, s.expanded));
     }
-    insertAt(index, std::move(added));
+    insertAt(index, added);
 }
 
 // Whether `items` at `index` are whole branches of one parent, which a view can take as rows; a
@@ -192,7 +190,7 @@ int NodeTree::rowAmongChildren(int parentIndex, int index) const {
     return row;
 }
 
-void NodeTree::insertAt(int index, std::vector<Item>&& items) {
+void NodeTree::insertAt(int index, std::span<const Item> items) {
     TreeRows rows;
     structureChanging();
     const bool asRows = rowsOfInsertion(index, items, rows);
@@ -205,7 +203,7 @@ void NodeTree::insertAt(int index, std::vector<Item>&& items) {
     }
     for (const Item& item : items) countValue(item.value, item.id, true);
     if (m_regular && asRows) {
-        spliceRun(index, std::move(items), rows);
+        spliceRun(index, items, rows);
     } else {
         m_items.insert(m_items.begin() + index, items.begin(), items.end());
         m_parents.insert(m_parents.begin() + index, items.size(), -1);
@@ -220,7 +218,7 @@ void NodeTree::insertAt(int index, std::vector<Item>&& items) {
 // Puts `items`, the branches `rows` in pre-order, at `index`, and brings the shape up to date:
 // the items after them shift, the branches around them grow, and their parent's later children
 // move down by their rows.
-void NodeTree::spliceRun(int index, std::vector<Item>&& items, const TreeRows& rows) {
+void NodeTree::spliceRun(int index, std::span<const Item> items, const TreeRows& rows) {
     const int added = static_cast<int>(items.size());
     const int end = index + added;
     const bool atEnd = index == count();

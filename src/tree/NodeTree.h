@@ -195,8 +195,8 @@ private:
     void compactText();
     bool rowsOfInsertion(int index, std::span<const Item> items, TreeRows& rows) const;
     int rowAmongChildren(int parentIndex, int index) const;
-    void insertAt(int index, std::vector<Item>&& items);
-    void spliceRun(int index, std::vector<Item>&& items, const TreeRows& rows);
+    void insertAt(int index, std::span<const Item> items);
+    void spliceRun(int index, std::span<const Item> items, const TreeRows& rows);
     int insertionPoint(int newParent, int row, int movedFirst) const;
     void relocate(int index, int end, int to, int newParent, int levelShift);
     bool announcing() const { return m_observer && !m_batchChanged; }
