@@ -70,8 +70,8 @@ int buildBranchTree(NodeTree& tree, int nodes) {
 long viewReads(const NodeTree& tree, int index) {
     const int p = tree.parent(index);
     const int r = tree.row(index);
-    return tree.child(p, r) + tree.childCount(p) + tree.branchEnd(index) + tree.indexOfId(tree.idOf(p)) +
-           tree.child(p, std::max(0, r - 1));
+    return tree.child(p, r) + tree.childCount(p) + tree.branchEnd(index) +
+           tree.indexOfId(tree.idOf(p)) + tree.child(p, std::max(0, r - 1));
 }
 
 long residentKiB() {
@@ -89,7 +89,9 @@ double medianMs(const std::function<long()>& change, const std::function<void()>
     for (int run = 0; run < kRuns; ++run) {
         const auto start = std::chrono::steady_clock::now();
         sink += change();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         undo();
     }
     if (sink == 42) std::puts("");
@@ -97,103 +99,117 @@ double medianMs(const std::function<long()>& change, const std::function<void()>
     return ms[ms.size() / 2];
 }
 
+// Each change with the reads after it, timed, then undone untimed.
+void timeChanges(NodeTree& tree, int nodes, int x) {
+    const int target = tree.count() * 60 / 100;  // a leaf in a group of F3
+    const int group = tree.parent(target);
+    const int folder = tree.parent(group);
+    const int targetRow = tree.row(target);
+    const auto line = [](const char* what, double ms) {
+        std::printf("  %-40s %8.3f ms\n", what, ms);
+    };
+    const auto createAt60 = [&] {
+        return viewReads(tree, tree.addItem(group, "new", 1, 1, nodes + 1));
+    };
+    const auto removeCreated = [&] { tree.removeItem(tree.branchEnd(group) - 1); };
+    line("create at 60 %", medianMs(createAt60, removeCreated));
+
+    const auto deleteAt60 = [&] {
+        tree.removeItem(target);
+        return viewReads(tree, target);
+    };
+    const auto putBack = [&] {
+        tree.insertItem(target, tree.level(group) + 1, "back", 1, 1, target);
+    };
+    line("delete a leaf at 60 %", medianMs(deleteAt60, putBack));
+
+    const auto moveUp = [&] {
+        return viewReads(tree, tree.moveBranch(target, group, targetRow - 1));
+    };
+    const auto moveDown = [&] { tree.moveBranch(target - 1, group, targetRow); };
+    line("move up at 60 %", medianMs(moveUp, moveDown));
+
+    const auto moveLeft = [&] {
+        return viewReads(tree, tree.moveBranch(target, folder, tree.row(group) + 1));
+    };
+    const auto moveRight = [&] { tree.moveBranch(tree.branchEnd(group), group, targetRow); };
+    line("move left at 60 %", medianMs(moveLeft, moveRight));
+
+    const auto moveToTop = [&] {
+        return viewReads(tree, tree.moveBranch(target, -1, tree.childCount(-1)));
+    };
+    const auto moveBack = [&] { tree.moveBranch(tree.count() - 1, group, targetRow); };
+    line("move to the top level", medianMs(moveToTop, moveBack));
+
+    std::vector<ItemSnapshot> branch;
+    for (int i = x; i < tree.branchEnd(x); ++i)
+        branch.push_back({tree.text(i), tree.picture(i), tree.selectedPicture(i), tree.value(i),
+                          tree.level(i), tree.isExpanded(i)});
+    const int branchLevel = tree.level(x);
+    const auto deleteBranch = [&] {
+        tree.removeItem(x);
+        return viewReads(tree, x);
+    };
+    const auto insertBranch = [&] { tree.insertItems(x, branchLevel, branch); };
+    line("delete a 10,000-item branch", medianMs(deleteBranch, insertBranch));
+    line("insert it again (its undo)", medianMs(
+                                           [&] {
+                                               insertBranch();
+                                               return viewReads(tree, x);
+                                           },
+                                           [&] { tree.removeItem(x); }));
+
+    const auto createAtEnd = [&] {
+        return viewReads(tree, tree.addItem(tree.parent(tree.count() - 1), "new", 1, 1, nodes + 1));
+    };
+    line("create at the end", medianMs(createAtEnd, [&] { tree.removeItem(tree.count() - 1); }));
+
+    // A layout reads the children of an open folder in order, its parent looked up before each.
+    const int f1 = tree.child(0, 0);
+    const auto readF1 = [&] {
+        long sum = 0;
+        for (int r = 0; r < tree.childCount(f1); ++r)
+            sum += tree.childCount(tree.child(tree.child(0, 0), r));
+        return sum;
+    };
+    line("a layout's reads of F1's children", medianMs(readF1, [] {}));
+    std::printf("    (F1 has %d children)\n", tree.childCount(f1));
+    line("indexOfValue at 60 %", medianMs([&] { return long{tree.indexOfValue(target)}; }, [] {}));
+}
+
 void run(int nodes) {
     const long before = residentKiB();
     NodeTree tree;
     const auto buildStart = std::chrono::steady_clock::now();
     const int x = buildBranchTree(tree, nodes);
-    const double buildMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
+    const std::chrono::duration<double, std::milli> buildTime =
+        std::chrono::steady_clock::now() - buildStart;
     // Whatever the tree builds on its first read counts too.
     const long firstRead = viewReads(tree, tree.count() / 2);
     const long after = residentKiB();
-    const int target = tree.count() * 60 / 100;  // a leaf in a group of F3
-    const int group = tree.parent(target);
-    const int folder = tree.parent(group);
-    const int targetRow = tree.row(target);
-    std::printf("%d items, item at 60 %%: %d (row %d of %d), %.1f bytes per item resident\n", tree.count(), target,
-                targetRow, tree.childCount(group), 1024.0 * static_cast<double>(after - before) / tree.count());
-    const auto line = [](const char* what, double ms) { std::printf("  %-36s %8.3f ms\n", what, ms); };
-    line("build by appends, once", buildMs);
-    line("build by adds under parents, as a load", medianMs(
-                                                       [&] {
-                                                           // Each item under the parent the tree gives.
-                                                           NodeTree loaded;
-                                                           loaded.reserve(tree.count());
-                                                           for (int i = 0; i < tree.count(); ++i)
-                                                               loaded.addItem(tree.parent(i), "n", 1, 1, i);
-                                                           return static_cast<long>(loaded.count());
-                                                       },
-                                                       [] {}));
-
-    if (firstRead == 42) std::puts("");
-    line("create at 60 %", medianMs(
-                               [&] {
-                                   const int at = tree.addItem(group, "new", 1, 1, nodes + 1);
-                                   return viewReads(tree, at);
-                               },
-                               [&] { tree.removeItem(tree.branchEnd(group) - 1); }));
-    line("delete a leaf at 60 %", medianMs(
-                                      [&] {
-                                          tree.removeItem(target);
-                                          return viewReads(tree, target);
-                                      },
-                                      [&] { tree.insertItem(target, tree.level(group) + 1, "back", 1, 1, target); }));
-    line("move up at 60 %", medianMs(
-                                [&] { return viewReads(tree, tree.moveBranch(target, group, targetRow - 1)); },
-                                [&] { tree.moveBranch(target - 1, group, targetRow); }));
-    line("move left at 60 %", medianMs(
-                                  [&] { return viewReads(tree, tree.moveBranch(target, folder, tree.row(group) + 1)); },
-                                  [&] {
-                                      const int moved = tree.branchEnd(group);
-                                      tree.moveBranch(moved, group, targetRow);
-                                  }));
-    line("move to the top level", medianMs(
-                                      [&] { return viewReads(tree, tree.moveBranch(target, -1, tree.childCount(-1))); },
-                                      [&] { tree.moveBranch(tree.count() - 1, group, targetRow); }));
-    std::vector<ItemSnapshot> branch;
-    for (int i = x; i < tree.branchEnd(x); ++i)
-        branch.push_back({tree.text(i), tree.picture(i), tree.selectedPicture(i), tree.value(i), tree.level(i),
-                          tree.isExpanded(i)});
-    const int branchLevel = tree.level(x);
-    line("delete a 10,000-item branch", medianMs(
-                                            [&] {
-                                                tree.removeItem(x);
-                                                return viewReads(tree, x);
-                                            },
-                                            [&] { tree.insertItems(x, branchLevel, branch); }));
-    line("insert it again (its undo)", medianMs(
-                                           [&] {
-                                               tree.insertItems(x, branchLevel, branch);
-                                               return viewReads(tree, x);
-                                           },
-                                           [&] { tree.removeItem(x); }));
-    line("create at the end", medianMs(
-                                  [&] {
-                                      const int at = tree.addItem(tree.parent(tree.count() - 1), "new", 1, 1, nodes + 1);
-                                      return viewReads(tree, at);
-                                  },
-                                  [&] { tree.removeItem(tree.count() - 1); }));
-    const int f1 = tree.child(0, 0);
-    std::printf("  (F1 has %d children)\n", tree.childCount(f1));
-    line("a layout's reads of F1's children", medianMs(
-                                                  [&] {
-                                                      // The parent is looked up before each child, as
-                                                      // the view's model does.
-                                                      long sum = 0;
-                                                      for (int r = 0; r < tree.childCount(f1); ++r)
-                                                          sum += tree.childCount(tree.child(tree.child(0, 0), r));
-                                                      return sum;
-                                                  },
-                                                  [] {}));
-    line("indexOfValue at 60 %", medianMs([&] { return static_cast<long>(tree.indexOfValue(target)); }, [] {}));
+    std::printf("%d items: %.1f bytes per item resident%s\n", tree.count(),
+                1024.0 * static_cast<double>(after - before) / tree.count(),
+                firstRead == 42 ? " " : "");
+    std::printf("  %-40s %8.3f ms\n", "build by appends, once", buildTime.count());
+    // A load adds each item under the parent its record names.
+    const auto load = [&] {
+        NodeTree loaded;
+        loaded.reserve(tree.count());
+        for (int i = 0; i < tree.count(); ++i) loaded.addItem(tree.parent(i), "n", 1, 1, i);
+        return long{loaded.count()};
+    };
+    std::printf("  %-40s %8.3f ms\n", "build by adds under parents, as a load",
+                medianMs(load, [] {}));
+    timeChanges(tree, nodes, x);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int nodes : tavrine::bench::nodeCounts(argc, argv, {100000, 1000000})) run(nodes);
-    std::printf("each figure the median of %d runs; no goal asserted (a command's whole budget is 30 ms at 100k, 60 ms at 1M)\n",
-                kRuns);
+    std::printf(
+        "each figure the median of %d runs; no goal asserted (a command's whole budget is 30 ms at "
+        "100k, 60 ms at 1M)\n",
+        kRuns);
     return 0;
 }

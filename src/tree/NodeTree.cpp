@@ -18,15 +18,25 @@ std::string_view NodeTree::textView(int index) const {
     const Item& item = m_items[index];
     return std::string_view(m_text).substr(item.textAt, item.textSize);
 }
-int NodeTree::picture(int index) const { return isValid(index) ? m_items[index].picture : -1; }
+int NodeTree::picture(int index) const {
+    return isValid(index) ? m_items[index].picture : -1;
+}
 int NodeTree::selectedPicture(int index) const {
     return isValid(index) ? m_items[index].selectedPicture : -1;
 }
-int NodeTree::value(int index) const { return isValid(index) ? m_items[index].value : 0; }
-int NodeTree::level(int index) const { return isValid(index) ? m_items[index].level : 0; }
-bool NodeTree::isExpanded(int index) const { return isValid(index) && m_items[index].expanded; }
+int NodeTree::value(int index) const {
+    return isValid(index) ? m_items[index].value : 0;
+}
+int NodeTree::level(int index) const {
+    return isValid(index) ? m_items[index].level : 0;
+}
+bool NodeTree::isExpanded(int index) const {
+    return isValid(index) && m_items[index].expanded;
+}
 
-int NodeTree::parent(int index) const { return isValid(index) ? m_parents[index] : -1; }
+int NodeTree::parent(int index) const {
+    return isValid(index) ? m_parents[index] : -1;
+}
 
 bool NodeTree::hasChildren(int index) const {
     return isValid(index) && index + 1 < count() && m_items[index + 1].level > m_items[index].level;
@@ -88,9 +98,13 @@ int NodeTree::childByScan(int parentIndex, int row) const {
     return -1;
 }
 
-int NodeTree::row(int index) const { return isValid(index) ? m_items[index].row : -1; }
+int NodeTree::row(int index) const {
+    return isValid(index) ? m_items[index].row : -1;
+}
 
-std::uint32_t NodeTree::idOf(int index) const { return isValid(index) ? m_items[index].id : 0; }
+std::uint32_t NodeTree::idOf(int index) const {
+    return isValid(index) ? m_items[index].id : 0;
+}
 
 int NodeTree::indexOfId(std::uint32_t id) const {
     return id < m_indexOfId.size() ? m_indexOfId[id] : -1;
@@ -194,7 +208,8 @@ void NodeTree::insertAt(int index, std::span<const Item> items) {
     TreeRows rows;
     structureChanging();
     const bool asRows = rowsOfInsertion(index, items, rows);
-    if (announcing()) asRows ? m_observer->treeRowsAboutToBeInserted(rows) : m_observer->treeAboutToBeReset();
+    if (announcing())
+        asRows ? m_observer->treeRowsAboutToBeInserted(rows) : m_observer->treeAboutToBeReset();
     const int added = static_cast<int>(items.size());
     // Room first, as making room may count the items already there again.
     for (const Item& item : items) {
@@ -240,7 +255,8 @@ void NodeTree::spliceRun(int index, std::span<const Item> items, const TreeRows&
     }
     // At the end of the tree under a branch that runs to the end, the run's last branches do too.
     const bool openAtEnd = atEnd && (rows.parent < 0 || isOpenBranch(rows.parent));
-    for (int a = end - 1; a >= index; a = m_parents[a]) m_items[a].branchSize = openAtEnd ? kOpenBranch : end - a;
+    for (int a = end - 1; a >= index; a = m_parents[a])
+        m_items[a].branchSize = openAtEnd ? kOpenBranch : end - a;
     shiftTail(end, index, added);
     m_indexOfId.resize(static_cast<size_t>(m_lastId) + 1, -1);
     indexIds(index, end);
@@ -325,7 +341,8 @@ int NodeTree::moveBranch(int index, int newParent, int row) {
     if (newParent == oldParent && row == oldRow) return index;
     const int to = insertionPoint(newParent, row, index);
     const int size = end - index;
-    const int levelShift = (newParent < 0 ? 1 : m_items[newParent].level + 1) - m_items[index].level;
+    const int levelShift =
+        (newParent < 0 ? 1 : m_items[newParent].level + 1) - m_items[index].level;
     structureChanging();
     if (announcing()) {
         const int toRow = newParent == oldParent && row > oldRow ? row + 1 : row;
@@ -392,7 +409,9 @@ void NodeTree::relocate(int index, int end, int to, int newParent, int levelShif
     if (parentNow != oldParentNow) renumberChildren(parentNow, parentNow + 1, 0);
 }
 
-std::vector<std::uint32_t> NodeTree::takePlaceChanges() { return std::exchange(m_placeChanges, {}); }
+std::vector<std::uint32_t> NodeTree::takePlaceChanges() {
+    return std::exchange(m_placeChanges, {});
+}
 
 int NodeTree::indexOfValue(int value) const {
     if (value < 0 || value >= static_cast<int>(m_valueHolders.size()))
@@ -411,7 +430,8 @@ int NodeTree::firstIndexOfValue(int value) const {
 // Grows the index to cover `value` unless it lies far beyond every record number.
 void NodeTree::makeRoomForValue(int value) {
     if (value < static_cast<int>(m_valueHolders.size()) || value < 0) return;
-    const std::size_t reach = 2 * std::max(m_items.capacity(), m_items.size() + 1) + kValueIndexSlack;
+    const std::size_t reach =
+        2 * std::max(m_items.capacity(), m_items.size() + 1) + kValueIndexSlack;
     if (static_cast<std::size_t>(value) >= reach) return;
     const std::size_t grown = m_valueHolders.size() + m_valueHolders.size() / 2;
     m_valueHolders.resize(std::clamp(grown, static_cast<std::size_t>(value) + 1, reach));
@@ -452,7 +472,9 @@ void NodeTree::clear() {
     if (announcing()) m_observer->treeReset();
 }
 
-void NodeTree::forgetText(const Item& item) { m_deadText += item.textSize; }
+void NodeTree::forgetText(const Item& item) {
+    m_deadText += item.textSize;
+}
 
 void NodeTree::compactText() {
     if (m_deadText < kCompactTextAbove || m_deadText < m_text.size() / 2) return;
@@ -541,7 +563,8 @@ void NodeTree::growBranches(int from, int delta) {
     for (int a = from; a >= 0 && !isOpenBranch(a); a = m_parents[a]) m_items[a].branchSize += delta;
 }
 
-// Counts the rows of the children of `parentIndex` from child `fromChild` on, which gets `firstRow`.
+// Counts the rows of the children of `parentIndex` from child `fromChild` on, which gets
+// `firstRow`.
 void NodeTree::renumberChildren(int parentIndex, int fromChild, int firstRow) {
     const int end = parentIndex < 0 ? count() : branchEnd(parentIndex);
     for (int c = fromChild, r = firstRow; c < end; c = branchEnd(c)) m_items[c].row = r++;

@@ -26,7 +26,7 @@ struct TreeRows {
 // made; an observer reads the tree from these calls but never changes it. A load or a clear is a
 // reset: everything may have changed.
 class NodeTreeObserver {
-public:
+  public:
     virtual ~NodeTreeObserver() = default;
     // `rows` are added; their parent's index is the same before and after.
     virtual void treeRowsAboutToBeInserted(const TreeRows&) {}
@@ -36,7 +36,8 @@ public:
     virtual void treeRowsRemoved() {}
     // Row `from` with its branch becomes a child of `toParent` before its child row `toRow`, both
     // counted before the move; `movedTo` is the moved item's index once moved.
-    virtual void treeRowsAboutToBeMoved(const TreeRows& /*from*/, int /*toParent*/, int /*toRow*/) {}
+    virtual void treeRowsAboutToBeMoved(const TreeRows& /*from*/, int /*toParent*/, int /*toRow*/) {
+    }
     virtual void treeRowsMoved(int /*movedTo*/) {}
     virtual void treeAboutToBeReset() {}
     virtual void treeReset() {}
@@ -57,7 +58,7 @@ public:
 // over the tree. Every item also has a stable id, kept from its addition until it is removed or
 // the tree is cleared, whatever moves around it.
 class NodeTree {
-public:
+  public:
     NodeTree() = default;
 
     // The number of items, and whether `index` names one of them.
@@ -78,7 +79,8 @@ public:
     bool hasChildren(int index) const;
     // One past the last index of the branch of `index` (the item and everything below it).
     int branchEnd(int index) const;
-    // The number of children of `index`, of the top level for −1; 0 for an index that names no item.
+    // The number of children of `index`, of the top level for −1; 0 for an index that names no
+    // item.
     int childCount(int index) const;
     // The index of child `row` of `parentIndex` (−1: of the top level); −1 when there is none.
     int child(int parentIndex, int row) const;
@@ -96,8 +98,8 @@ public:
     // Inserts an item at pre-order position `index` with the given level; the caller keeps the
     // pre-order consistent (level at most one deeper than the item before it). A position past
     // the end or a level below 1 inserts nothing.
-    void insertItem(int index, int level, const std::string& text, int picture,
-                    int selectedPicture, int value);
+    void insertItem(int index, int level, const std::string& text, int picture, int selectedPicture,
+                    int value);
     // Inserts copies of `items` (a branch or a run of branches, in pre-order) at position `index`
     // in one step: the first gets level `level`, the others keep their level differences to it.
     // The caller keeps the pre-order consistent; a copy that would get a level below 1 inserts
@@ -149,10 +151,14 @@ public:
     // through the expand handler as if the user had opened them. When the selection changes, the
     // selection-changed handler runs to its end before this returns.
     void setSelected(int index);
-    void setSelectionHandler(std::function<void()> handler) { m_onSelectionChanged = std::move(handler); }
+    void setSelectionHandler(std::function<void()> handler) {
+        m_onSelectionChanged = std::move(handler);
+    }
     // Called once per selection that opens items, with all of them, outermost first, so that
     // their states can be stored together; without a handler they are just expanded.
-    void setExpandHandler(std::function<void(std::span<const int>)> handler) { m_onExpand = std::move(handler); }
+    void setExpandHandler(std::function<void(std::span<const int>)> handler) {
+        m_onExpand = std::move(handler);
+    }
 
     // The view that follows the tree (null: none); not owned, it must outlive its attachment.
     void setObserver(NodeTreeObserver* observer) { m_observer = observer; }
@@ -161,7 +167,7 @@ public:
     void beginBatch() { ++m_batchDepth; }
     void endBatch();
 
-private:
+  private:
     // 40 bytes an item; the texts lie back to back in m_text.
     struct Item {
         std::uint32_t textAt = 0;
@@ -204,7 +210,7 @@ private:
     // The shape kept with the items (parents, branch sizes, rows, child counts, the id index).
     int& childCountOf(int index) { return index < 0 ? m_topLevelCount : m_items[index].childCount; }
     bool isOpenBranch(int index) const { return m_items[index].branchSize == kOpenBranch; }
-    void closeOpenBranches(int from, int belowLevel);
+    void closeOpenBranches(int from, int lowest);
     void growBranches(int from, int delta);
     void renumberChildren(int parentIndex, int fromChild, int firstRow);
     void shiftTail(int from, int threshold, int delta);
@@ -253,13 +259,13 @@ private:
 
 // Scoped NodeTree::beginBatch/endBatch.
 class NodeTreeBatch {
-public:
+  public:
     explicit NodeTreeBatch(NodeTree& tree) : m_tree(tree) { m_tree.beginBatch(); }
     ~NodeTreeBatch() { m_tree.endBatch(); }
     NodeTreeBatch(const NodeTreeBatch&) = delete;
     NodeTreeBatch& operator=(const NodeTreeBatch&) = delete;
 
-private:
+  private:
     NodeTree& m_tree;
 };
 

@@ -25,9 +25,9 @@ using tree::TreeRows;
 
 // What the walk over the levels gives.
 struct Shape {
-    std::vector<int> parent;      // by index
-    std::vector<int> row;         // by index
-    std::vector<int> branchEnd;   // by index
+    std::vector<int> parent;                 // by index
+    std::vector<int> row;                    // by index
+    std::vector<int> branchEnd;              // by index
     std::vector<std::vector<int>> children;  // by parent + 1 (the top level at 0)
 };
 
@@ -59,7 +59,7 @@ Shape walk(const std::vector<int>& levels) {
 // The tree as a list of items in pre-order, changed by the simplest code that does what the
 // tree's header promises.
 class Reference {
-public:
+  public:
     struct Item {
         int level = 1;
         int value = 0;
@@ -100,7 +100,8 @@ public:
         if (top > 1 && (p < 0 || items[p].level != top - 1)) return std::nullopt;
         rows.parent = top > 1 ? p : -1;
         const auto& siblings = s.children[rows.parent + 1];
-        rows.row = static_cast<int>(std::lower_bound(siblings.begin(), siblings.end(), index) - siblings.begin());
+        rows.row = static_cast<int>(std::lower_bound(siblings.begin(), siblings.end(), index) -
+                                    siblings.begin());
         return rows;
     }
 
@@ -149,10 +150,11 @@ public:
                        : newParent < 0                      ? count()
                                                             : s.branchEnd[newParent];
         const int size = end - index;
-        const int levelShift = (newParent < 0 ? 1 : items[newParent].level + 1) - items[index].level;
+        const int levelShift =
+            (newParent < 0 ? 1 : items[newParent].level + 1) - items[index].level;
         const int toRow = newParent == oldParent && row > oldRow ? row + 1 : row;
-        notices.push_back("move " + text({oldParent, oldRow, 1}) + " to " + std::to_string(newParent) + ":" +
-                          std::to_string(toRow));
+        notices.push_back("move " + text({oldParent, oldRow, 1}) + " to " +
+                          std::to_string(newParent) + ":" + std::to_string(toRow));
         std::vector<Item> branch(items.begin() + index, items.begin() + end);
         for (Item& item : branch) item.level += levelShift;
         items.erase(items.begin() + index, items.begin() + end);
@@ -200,10 +202,11 @@ public:
     }
 
     static std::string text(const TreeRows& rows) {
-        return std::to_string(rows.parent) + "/" + std::to_string(rows.row) + "+" + std::to_string(rows.count);
+        return std::to_string(rows.parent) + "/" + std::to_string(rows.row) + "+" +
+               std::to_string(rows.count);
     }
 
-private:
+  private:
     int replacementForRemoved(int first, int end) const {
         const Shape s = shape();
         const int lvl = items[first].level;
@@ -217,26 +220,37 @@ private:
 
 // Writes every notice as the reference does.
 class RecordingObserver : public tree::NodeTreeObserver {
-public:
+  public:
     std::vector<std::string> notices;
 
-    void treeRowsAboutToBeInserted(const TreeRows& rows) override { notices.push_back("insert " + Reference::text(rows)); }
+    void treeRowsAboutToBeInserted(const TreeRows& rows) override {
+        notices.push_back("insert " + Reference::text(rows));
+    }
     void treeRowsInserted(const TreeRows&) override { notices.push_back("inserted"); }
-    void treeRowsAboutToBeRemoved(const TreeRows& rows) override { notices.push_back("remove " + Reference::text(rows)); }
+    void treeRowsAboutToBeRemoved(const TreeRows& rows) override {
+        notices.push_back("remove " + Reference::text(rows));
+    }
     void treeRowsRemoved() override { notices.push_back("removed"); }
     void treeRowsAboutToBeMoved(const TreeRows& from, int toParent, int toRow) override {
-        notices.push_back("move " + Reference::text(from) + " to " + std::to_string(toParent) + ":" + std::to_string(toRow));
+        notices.push_back("move " + Reference::text(from) + " to " + std::to_string(toParent) +
+                          ":" + std::to_string(toRow));
     }
-    void treeRowsMoved(int movedTo) override { notices.push_back("moved " + std::to_string(movedTo)); }
+    void treeRowsMoved(int movedTo) override {
+        notices.push_back("moved " + std::to_string(movedTo));
+    }
     void treeAboutToBeReset() override { notices.push_back("reset"); }
     void treeReset() override { notices.push_back("reset done"); }
-    void treeItemExpandChanged(int index) override { notices.push_back("expand " + std::to_string(index)); }
-    void treeSelectionChanged(int index) override { notices.push_back("select " + std::to_string(index)); }
+    void treeItemExpandChanged(int index) override {
+        notices.push_back("expand " + std::to_string(index));
+    }
+    void treeSelectionChanged(int index) override {
+        notices.push_back("select " + std::to_string(index));
+    }
 };
 
 // Both trees side by side: each change goes to both, and compare() tells the first difference.
 class Pair {
-public:
+  public:
     Pair() { tree.setObserver(&observer); }
     ~Pair() { tree.setObserver(nullptr); }
     Pair(const Pair&) = delete;
@@ -264,7 +278,8 @@ public:
         std::vector<Reference::Item> items;
         for (int k = 0; k < added; ++k) {
             const ItemSnapshot& s = run[k];
-            items.push_back({s.level + level - run.front().level, s.value, tree.idOf(index + k), s.expanded});
+            items.push_back(
+                {s.level + level - run.front().level, s.value, tree.idOf(index + k), s.expanded});
         }
         ref.insert(index, std::move(items));
     }
@@ -276,7 +291,8 @@ public:
     void appendItem(int level, int value, bool expanded) {
         const int before = tree.count();
         tree.appendItem(level, "a", 1, 1, value, expanded);
-        if (tree.count() > before) ref.insert(before, {{level, value, tree.idOf(before), expanded}});
+        if (tree.count() > before)
+            ref.insert(before, {{level, value, tree.idOf(before), expanded}});
     }
     void addItem(int parent, int value) {
         const int at = tree.addItem(parent, "n", 1, 1, value);
@@ -293,11 +309,13 @@ public:
         if (index < 0 || index >= ref.count()) return;
         const Shape s = ref.shape();
         if (s.branchEnd[index] == index + 1) return;
-        ref.remove(index + 1, s.branchEnd[index], {index, 0, static_cast<int>(s.children[index + 1].size())});
+        ref.remove(index + 1, s.branchEnd[index],
+                   {index, 0, static_cast<int>(s.children[index + 1].size())});
     }
     void moveBranch(int index, int newParent, int row) {
         const int expected = ref.move(index, newParent, row);
-        EXPECT_EQ(tree.moveBranch(index, newParent, row), expected) << "move " << index << " under " << newParent << " at " << row;
+        EXPECT_EQ(tree.moveBranch(index, newParent, row), expected)
+            << "move " << index << " under " << newParent << " at " << row;
     }
     void setSelected(int index) {
         tree.setSelected(index);
@@ -324,37 +342,55 @@ public:
     std::string compare() const {
         std::ostringstream out;
         const int n = ref.count();
-        if (tree.count() != n) return "count " + std::to_string(tree.count()) + " != " + std::to_string(n);
+        if (tree.count() != n)
+            return "count " + std::to_string(tree.count()) + " != " + std::to_string(n);
         const Shape s = ref.shape();
         for (int i = 0; i < n && out.tellp() == 0; ++i) {
             const Reference::Item& item = ref.items[i];
-            if (tree.level(i) != item.level) out << "level of " << i;
-            else if (tree.value(i) != item.value) out << "value of " << i;
-            else if (tree.idOf(i) != item.id) out << "id of " << i;
-            else if (tree.indexOfId(item.id) != i) out << "indexOfId of " << i;
-            else if (tree.isExpanded(i) != item.expanded) out << "expanded of " << i;
-            else if (tree.parent(i) != s.parent[i]) out << "parent of " << i << ": " << tree.parent(i) << " != " << s.parent[i];
-            else if (tree.row(i) != s.row[i]) out << "row of " << i << ": " << tree.row(i) << " != " << s.row[i];
-            else if (tree.branchEnd(i) != s.branchEnd[i]) out << "branchEnd of " << i << ": " << tree.branchEnd(i) << " != " << s.branchEnd[i];
-            else if (tree.hasChildren(i) != (s.branchEnd[i] > i + 1)) out << "hasChildren of " << i;
-            else if (tree.indexOfValue(item.value) != ref.indexOfValue(item.value)) out << "indexOfValue of " << item.value;
+            if (tree.level(i) != item.level)
+                out << "level of " << i;
+            else if (tree.value(i) != item.value)
+                out << "value of " << i;
+            else if (tree.idOf(i) != item.id)
+                out << "id of " << i;
+            else if (tree.indexOfId(item.id) != i)
+                out << "indexOfId of " << i;
+            else if (tree.isExpanded(i) != item.expanded)
+                out << "expanded of " << i;
+            else if (tree.parent(i) != s.parent[i])
+                out << "parent of " << i << ": " << tree.parent(i) << " != " << s.parent[i];
+            else if (tree.row(i) != s.row[i])
+                out << "row of " << i << ": " << tree.row(i) << " != " << s.row[i];
+            else if (tree.branchEnd(i) != s.branchEnd[i])
+                out << "branchEnd of " << i << ": " << tree.branchEnd(i)
+                    << " != " << s.branchEnd[i];
+            else if (tree.hasChildren(i) != (s.branchEnd[i] > i + 1))
+                out << "hasChildren of " << i;
+            else if (tree.indexOfValue(item.value) != ref.indexOfValue(item.value))
+                out << "indexOfValue of " << item.value;
         }
         for (int p = -1; p < n && out.tellp() == 0; ++p) {
             const auto& children = s.children[p + 1];
             if (tree.childCount(p) != static_cast<int>(children.size())) {
-                out << "childCount of " << p << ": " << tree.childCount(p) << " != " << children.size();
+                out << "childCount of " << p << ": " << tree.childCount(p)
+                    << " != " << children.size();
                 break;
             }
             for (int r = 0; r < static_cast<int>(children.size()); ++r)
                 if (tree.child(p, r) != children[r]) {
-                    out << "child " << r << " of " << p << ": " << tree.child(p, r) << " != " << children[r];
+                    out << "child " << r << " of " << p << ": " << tree.child(p, r)
+                        << " != " << children[r];
                     break;
                 }
-            if (tree.child(p, static_cast<int>(children.size())) != -1 || tree.child(p, -1) != -1) out << "child past the rows of " << p;
+            if (tree.child(p, static_cast<int>(children.size())) != -1 || tree.child(p, -1) != -1)
+                out << "child past the rows of " << p;
         }
-        if (out.tellp() == 0 && tree.selected() != ref.selected) out << "selected " << tree.selected() << " != " << ref.selected;
-        if (out.tellp() == 0 && tree.changedFrom() != std::min(ref.changedFrom, n)) out << "changedFrom " << tree.changedFrom();
-        if (out.tellp() == 0 && tree.indexOfValue(-7) != ref.indexOfValue(-7)) out << "indexOfValue of an unused value";
+        if (out.tellp() == 0 && tree.selected() != ref.selected)
+            out << "selected " << tree.selected() << " != " << ref.selected;
+        if (out.tellp() == 0 && tree.changedFrom() != std::min(ref.changedFrom, n))
+            out << "changedFrom " << tree.changedFrom();
+        if (out.tellp() == 0 && tree.indexOfValue(-7) != ref.indexOfValue(-7))
+            out << "indexOfValue of an unused value";
         if (out.tellp() == 0 && observer.notices != ref.notices) {
             out << "notices:";
             for (const std::string& notice : observer.notices) out << " [" << notice << "]";
@@ -371,7 +407,9 @@ std::vector<ItemSnapshot> randomRun(std::mt19937& rng, int& nextValue) {
     const int size = 1 + static_cast<int>(rng() % 5);
     int level = 1;
     for (int k = 0; k < size; ++k) {
-        if (k > 0) level = 1 + static_cast<int>(rng() % static_cast<unsigned>(level + 1));  // at most one deeper
+        if (k > 0)
+            level = 1 + static_cast<int>(rng() %
+                                         static_cast<unsigned>(level + 1));  // at most one deeper
         run.push_back({"r", 1, 1, nextValue++, level, rng() % 2 == 0});
     }
     return run;
@@ -391,7 +429,9 @@ TEST(NodeTreeShape, EqualsTheWalkOverTheLevelsThroughRandomChanges) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Pair pair;
         std::mt19937 rng(seed);
-        const auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const auto pick = [&](int n) {
+            return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n));
+        };
         int nextValue = 1;
         pair.appendItem(1, 0, false);
         for (int step = 0; step < 2000; ++step) {
@@ -410,10 +450,12 @@ TEST(NodeTreeShape, EqualsTheWalkOverTheLevelsThroughRandomChanges) {
                 what = "insertItems";
                 const int at = pick(n + 1);
                 const auto [lowest, highest] = levelsAt(pair.tree, at, false);
-                pair.insertItems(at, lowest + pick(highest - lowest + 1), randomRun(rng, nextValue));
+                pair.insertItems(at, lowest + pick(highest - lowest + 1),
+                                 randomRun(rng, nextValue));
             } else if (op < 40) {
                 what = "appendItem";
-                pair.appendItem(1 + pick(n > 0 ? pair.tree.level(n - 1) + 1 : 1), nextValue++, pick(2) == 0);
+                pair.appendItem(1 + pick(n > 0 ? pair.tree.level(n - 1) + 1 : 1), nextValue++,
+                                pick(2) == 0);
             } else if (op < 50) {
                 what = "removeItem";
                 if (n > 6) pair.removeItem(pick(n));
@@ -423,14 +465,17 @@ TEST(NodeTreeShape, EqualsTheWalkOverTheLevelsThroughRandomChanges) {
             } else if (op < 75) {
                 what = "moveBranch";
                 const int parent = pick(n + 2) - 1;
-                pair.moveBranch(pick(n + 1), parent, pick(pair.tree.childCount(parent) + 2) - (pick(10) == 0 ? 1 : 0));
+                pair.moveBranch(pick(n + 1), parent,
+                                pick(pair.tree.childCount(parent) + 2) - (pick(10) == 0 ? 1 : 0));
             } else if (op < 85) {
                 what = "setSelected";
                 pair.setSelected(pick(n + 1) - 1);
             } else if (op < 90) {
                 what = "setValue";
                 // Now and then a value another item holds too, or one far beyond the others.
-                const int value = pick(3) == 0 ? pick(nextValue) : pick(20) == 0 ? 1'000'000'000 : nextValue++;
+                const int value = pick(3) == 0    ? pick(nextValue)
+                                  : pick(20) == 0 ? 1'000'000'000
+                                                  : nextValue++;
                 pair.setValue(pick(n), value);
             } else if (op < 94) {
                 what = "takePlaceChanges";
@@ -451,7 +496,8 @@ TEST(NodeTreeShape, EqualsTheWalkOverTheLevelsThroughRandomChanges) {
                 pair.clear();
             }
             const std::string difference = pair.compare();
-            ASSERT_EQ(difference, "") << "step " << step << " after " << what << ": " << TreeNotation::print(pair.tree);
+            ASSERT_EQ(difference, "")
+                << "step " << step << " after " << what << ": " << TreeNotation::print(pair.tree);
             pair.observer.notices.clear();
             pair.ref.notices.clear();
         }
@@ -472,7 +518,11 @@ TEST(NodeTreeShape, EqualsTheWalkAtTheEdges) {
         {"insert at the end of a deep branch", [](Pair& p) { p.insertItem(4, 3, 40); }},
         {"insert a branch at the end", [&](Pair& p) { p.insertItems(8, 2, branch); }},
         {"append a child of the last item", [](Pair& p) { p.appendItem(2, 40, false); }},
-        {"append after the last child", [](Pair& p) { p.removeItem(7); p.appendItem(3, 40, false); }},
+        {"append after the last child",
+         [](Pair& p) {
+             p.removeItem(7);
+             p.appendItem(3, 40, false);
+         }},
         {"insert that adopts the items after it", [](Pair& p) { p.insertItem(2, 2, 40); }},
         {"remove the last child", [](Pair& p) { p.removeItem(3); }},
         {"remove the only child", [](Pair& p) { p.removeItem(5); }},
@@ -486,14 +536,49 @@ TEST(NodeTreeShape, EqualsTheWalkAtTheEdges) {
         {"move the last item under the root", [](Pair& p) { p.moveBranch(7, 0, 0); }},
         {"move the first child to the end of its parent", [](Pair& p) { p.moveBranch(2, 1, 1); }},
         {"move to the end of the last item", [](Pair& p) { p.moveBranch(1, 7, 0); }},
-        {"select inside a branch that moves down", [](Pair& p) { p.setSelected(3); p.moveBranch(1, 4, 1); }},
-        {"select inside a branch that moves up", [](Pair& p) { p.setSelected(5); p.moveBranch(4, 0, 0); }},
-        {"select between the places of a move", [](Pair& p) { p.setSelected(5); p.moveBranch(2, 0, 3); }},
-        {"remove the selected last child", [](Pair& p) { p.setSelected(3); p.removeItem(3); }},
-        {"remove a branch holding the selection", [](Pair& p) { p.setSelected(5); p.removeItem(4); }},
-        {"clear and build again", [](Pair& p) { p.clear(); p.appendItem(1, 1, false); p.addItem(0, 2); p.addItem(-1, 3); }},
-        {"a value held twice, then once", [](Pair& p) { p.setValue(2, 6); p.setValue(6, 60); }},
-        {"a value set back and forth", [](Pair& p) { p.setValue(2, 3); p.setValue(3, 2); p.setValue(2, 2); }},
+        {"select inside a branch that moves down",
+         [](Pair& p) {
+             p.setSelected(3);
+             p.moveBranch(1, 4, 1);
+         }},
+        {"select inside a branch that moves up",
+         [](Pair& p) {
+             p.setSelected(5);
+             p.moveBranch(4, 0, 0);
+         }},
+        {"select between the places of a move",
+         [](Pair& p) {
+             p.setSelected(5);
+             p.moveBranch(2, 0, 3);
+         }},
+        {"remove the selected last child",
+         [](Pair& p) {
+             p.setSelected(3);
+             p.removeItem(3);
+         }},
+        {"remove a branch holding the selection",
+         [](Pair& p) {
+             p.setSelected(5);
+             p.removeItem(4);
+         }},
+        {"clear and build again",
+         [](Pair& p) {
+             p.clear();
+             p.appendItem(1, 1, false);
+             p.addItem(0, 2);
+             p.addItem(-1, 3);
+         }},
+        {"a value held twice, then once",
+         [](Pair& p) {
+             p.setValue(2, 6);
+             p.setValue(6, 60);
+         }},
+        {"a value set back and forth",
+         [](Pair& p) {
+             p.setValue(2, 3);
+             p.setValue(3, 2);
+             p.setValue(2, 2);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -30,7 +30,13 @@ class DeepChain : public ::testing::Test {
 protected:
     void SetUp() override {
         m_tree.addItem(-1, "root", 0, 0, 0);
-        for (int i = 1; i < kChainLength; ++i) m_tree.addItem(i - 1, "n" + std::to_string(i), 0, 0, i);
+        for (int i = 1; i < kChainLength; ++i) {
+            // Appended rather than `"n" + std::to_string(…)`, which g++ 12 flags with a false
+            // -Wrestrict at -O3.
+            std::string name = "n";
+            name += std::to_string(i);
+            m_tree.addItem(i - 1, name, 0, 0, i);
+        }
         m_view = std::make_unique<tavrine::ui::NodeTreeView>(m_tree, m_pictures, nullptr);
         m_view->resize(300, 400);
         m_view->show();
@@ -87,6 +93,22 @@ TEST_F(DeepChain, AResetAndTheViewsEndDropTheWholeChain) {
     EXPECT_TRUE(m_view->isExpanded(item(kDeepestOpen)));
     EXPECT_FALSE(m_view->currentIndex().isValid());
     m_view.reset();
+}
+
+// A branch that comes up from below the deepest open level is shown as it lies now: the lower part
+// of the chain, and its last item alone, moved to the top level.
+TEST_F(DeepChain, ABranchMovedUpFromBelowTheDeepestOpenLevelIsShown) {
+    tavrine::ui::NodeTreeModel& model = m_view->nodeModel();
+    const int top = kDeepestOpen - 10;
+    ASSERT_FALSE(item(top + 900).isValid());
+    const int moved = m_tree.moveBranch(top, -1, 1);
+    ASSERT_TRUE(item(moved + 900).isValid());
+    EXPECT_EQ(model.treeIndexOf(item(moved + 900)), moved + 900);
+    EXPECT_EQ(model.rowCount(item(moved + 900)), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    const int last = m_tree.moveBranch(m_tree.count() - 1, -1, 2);
+    EXPECT_EQ(model.treeIndexOf(item(last)), last);
+    EXPECT_EQ(model.rowCount(), 3);
 }
 
 // A tree of 40 folders of 20 snippets each, every folder open: far taller than the view.
