@@ -238,8 +238,13 @@ void NodeTree::spliceRun(int index, std::span<const Item> items, const TreeRows&
     const int end = index + added;
     const bool atEnd = index == count();
     if (atEnd) closeOpenBranches(count() - 1, items.front().level);
-    m_items.insert(m_items.begin() + index, items.begin(), items.end());
-    m_parents.insert(m_parents.begin() + index, items.size(), rows.parent);
+    if (atEnd && added == 1) {  // as a load adds them
+        m_items.push_back(items.front());
+        m_parents.push_back(rows.parent);
+    } else {
+        m_items.insert(m_items.begin() + index, items.begin(), items.end());
+        m_parents.insert(m_parents.begin() + index, items.size(), rows.parent);
+    }
     int topRow = rows.row;
     for (int at = index; at < end; ++at) {
         // The run's branches that end here, from the item before up to the new item's parent.
