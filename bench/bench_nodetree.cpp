@@ -191,14 +191,14 @@ void run(int nodes) {
                 1024.0 * static_cast<double>(after - before) / tree.count(),
                 firstRead == 42 ? " " : "");
     std::printf("  %-40s %8.3f ms\n", "build by appends, once", buildTime.count());
-    // A load adds each item under the parent its record names.
+    // A load adds each item under the parent its record names; the view then reads the rows.
     const auto load = [&] {
         NodeTree loaded;
         loaded.reserve(tree.count());
         for (int i = 0; i < tree.count(); ++i) loaded.addItem(tree.parent(i), "n", 1, 1, i);
-        return long{loaded.count()};
+        return viewReads(loaded, loaded.count() / 2);
     };
-    std::printf("  %-40s %8.3f ms\n", "build by adds under parents, as a load",
+    std::printf("  %-40s %8.3f ms\n", "a load: adds under parents, first read",
                 medianMs(load, [] {}));
     timeChanges(tree, nodes, x);
 }
