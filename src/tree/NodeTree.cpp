@@ -8,6 +8,9 @@ namespace tavrine::tree {
 namespace {
 // Texts no item holds any more are dropped once they are the larger part and worth a pass.
 constexpr std::size_t kCompactTextAbove = 64 * 1024;
+// How far past the room for the items the value index reaches; a value beyond it (which no
+// record number is) is found by a scan, so that no stray value makes the index huge.
+constexpr std::size_t kValueIndexSlack = 64 * 1024;
 }  // namespace
 
 std::string_view NodeTree::textView(int index) const {
@@ -15,18 +18,24 @@ std::string_view NodeTree::textView(int index) const {
     const Item& item = m_items[index];
     return std::string_view(m_text).substr(item.textAt, item.textSize);
 }
-int NodeTree::picture(int index) const { return isValid(index) ? m_items[index].picture : -1; }
+int NodeTree::picture(int index) const {
+    return isValid(index) ? m_items[index].picture : -1;
+}
 int NodeTree::selectedPicture(int index) const {
     return isValid(index) ? m_items[index].selectedPicture : -1;
 }
-int NodeTree::value(int index) const { return isValid(index) ? m_items[index].value : 0; }
-int NodeTree::level(int index) const { return isValid(index) ? m_items[index].level : 0; }
-bool NodeTree::isExpanded(int index) const { return isValid(index) && m_items[index].expanded; }
+int NodeTree::value(int index) const {
+    return isValid(index) ? m_items[index].value : 0;
+}
+int NodeTree::level(int index) const {
+    return isValid(index) ? m_items[index].level : 0;
+}
+bool NodeTree::isExpanded(int index) const {
+    return isValid(index) && m_items[index].expanded;
+}
 
 int NodeTree::parent(int index) const {
-    if (!isValid(index)) return -1;
-    ensureParents();
-    return m_parents[index];
+    return isValid(index) ? m_parents[index] : -1;
 }
 
 bool NodeTree::hasChildren(int index) const {
@@ -35,78 +44,70 @@ bool NodeTree::hasChildren(int index) const {
 
 int NodeTree::branchEnd(int index) const {
     if (!isValid(index)) return -1;
-    const int lvl = m_items[index].level;
-    int end = index + 1;
-    while (end < count() && m_items[end].level > lvl) ++end;
-    return end;
+    return isOpenBranch(index) ? count() : index + m_items[index].branchSize;
 }
 
 int NodeTree::childCount(int index) const {
-    if (index != -1 && !isValid(index)) return 0;
-    ensureShape();
-    return m_shape.firstChild[index + 2] - m_shape.firstChild[index + 1];
+    if (index == -1) return m_topLevelCount;
+    return isValid(index) ? m_items[index].childCount : 0;
 }
 
+// Children in order are one step apart, the next at the end of the one before; any other is
+// found by halving the parent's branch.
 int NodeTree::child(int parentIndex, int row) const {
     if (row < 0 || row >= childCount(parentIndex)) return -1;
-    return m_shape.children[m_shape.firstChild[parentIndex + 1] + row];
+    if (!m_regular) return childByScan(parentIndex, row);
+    int found = -1;
+    for (const FoundChild& f : m_foundChildren) {
+        if (f.parent != parentIndex || row < f.row || row > f.row + 1) continue;
+        found = row == f.row ? f.index : branchEnd(f.index);
+        break;
+    }
+    if (found < 0) found = row == 0 ? parentIndex + 1 : childBySearch(parentIndex, row);
+    if (m_foundChildren[0].parent != parentIndex) m_foundChildren[1] = m_foundChildren[0];
+    m_foundChildren[0] = {parentIndex, row, found};
+    return found;
+}
+
+// Rows rise with the index: each probe is read through the child whose branch holds it.
+int NodeTree::childBySearch(int parentIndex, int row) const {
+    int low = parentIndex + 1;
+    int high = parentIndex < 0 ? count() : branchEnd(parentIndex);
+    for (;;) {
+        const int probe = childOnPath(parentIndex, low + (high - low) / 2);
+        const int probeRow = m_items[probe].row;
+        if (probeRow == row) return probe;
+        if (probeRow < row) {
+            low = branchEnd(probe);
+        } else {
+            high = probe;
+        }
+    }
+}
+
+// The child of `parentIndex` whose branch holds `index`, which lies in the parent's branch.
+int NodeTree::childOnPath(int parentIndex, int index) const {
+    while (m_parents[index] != parentIndex) index = m_parents[index];
+    return index;
+}
+
+// For a tree with a level that skips one, whose children are not branches side by side.
+int NodeTree::childByScan(int parentIndex, int row) const {
+    for (int i = parentIndex + 1; i < count(); ++i)
+        if (m_parents[i] == parentIndex && row-- == 0) return i;
+    return -1;
 }
 
 int NodeTree::row(int index) const {
-    if (!isValid(index)) return -1;
-    ensureShape();
-    return m_shape.row[index];
+    return isValid(index) ? m_items[index].row : -1;
 }
 
-std::uint32_t NodeTree::idOf(int index) const { return isValid(index) ? m_items[index].id : 0; }
+std::uint32_t NodeTree::idOf(int index) const {
+    return isValid(index) ? m_items[index].id : 0;
+}
 
 int NodeTree::indexOfId(std::uint32_t id) const {
-    ensureIdIndex();
     return id < m_indexOfId.size() ? m_indexOfId[id] : -1;
-}
-
-void NodeTree::ensureParents() const {
-    if (m_parentsValid) return;
-    m_parents.assign(m_items.size(), -1);
-    std::vector<int> pathByLevel;  // pathByLevel[l - 1]: the last item seen at level l
-    for (int i = 0; i < count(); ++i) {
-        const int lvl = m_items[i].level;
-        // A level that skips one (which callers must not give) finds no parent rather than a
-        // stale or zeroed path entry, which could make an item its own parent.
-        pathByLevel.resize(lvl, -1);
-        pathByLevel[lvl - 1] = i;
-        m_parents[i] = lvl > 1 ? pathByLevel[lvl - 2] : -1;
-    }
-    m_parentsValid = true;
-}
-
-// Each parent's children are one run of `children`, the top level's first, then those of item 0,
-// 1, …: counted, summed up, then filled in pre-order, which is each run's order.
-void NodeTree::ensureShape() const {
-    if (m_shapeValid) return;
-    ensureParents();
-    const int n = count();
-    Shape& s = m_shape;
-    s.firstChild.assign(static_cast<size_t>(n) + 2, 0);
-    for (int i = 0; i < n; ++i) ++s.firstChild[m_parents[i] + 2];
-    for (int slot = 1; slot < n + 2; ++slot) s.firstChild[slot] += s.firstChild[slot - 1];
-    std::vector<int> filled(static_cast<size_t>(n) + 1, 0);
-    s.children.resize(static_cast<size_t>(n));
-    s.row.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const int slot = m_parents[i] + 1;
-        const int row = filled[slot]++;
-        s.row[i] = row;
-        s.children[s.firstChild[slot] + row] = i;
-    }
-    m_shapeValid = true;
-}
-
-void NodeTree::ensureIdIndex() const {
-    if (m_idIndexValid) return;
-    m_indexOfId.assign(static_cast<size_t>(m_lastId) + 1, -1);
-    for (int i = 0; i < count(); ++i) m_indexOfId[m_items[i].id] = i;
-    m_idIndexValid = true;
 }
 
 NodeTree::Item NodeTree::makeItem(std::string_view text, int level, int picture,
@@ -126,9 +127,11 @@ NodeTree::Item NodeTree::makeItem(std::string_view text, int level, int picture,
 
 void NodeTree::reserve(int items) {
     if (items <= 0) return;
-    m_items.reserve(static_cast<size_t>(items));
-    m_parents.reserve(static_cast<size_t>(items));
-    m_indexOfId.reserve(static_cast<size_t>(m_lastId) + static_cast<size_t>(items) + 1);
+    const auto room = static_cast<size_t>(items) + static_cast<size_t>(items) / 8 + 1024;
+    m_items.reserve(room);
+    m_parents.reserve(room);
+    m_indexOfId.reserve(static_cast<size_t>(m_lastId) + room + 1);
+    m_valueHolders.reserve(room);
 }
 
 int NodeTree::addItem(int parentIndex, const std::string& text, int picture, int selectedPicture,
@@ -137,36 +140,23 @@ int NodeTree::addItem(int parentIndex, const std::string& text, int picture, int
         insertItem(count(), 1, text, picture, selectedPicture, value);
         return count() - 1;
     }
-    // Fast path for building in pre-order: the parent's branch already ends at the last item
-    // when the parent is the last item or one of its ancestors.
-    int at = -1;
-    const int lastIndex = count() - 1;
-    const int parentLevel = m_items[parentIndex].level;
-    for (int a = lastIndex; a >= 0 && level(a) >= parentLevel; a = parent(a)) {
-        if (a == parentIndex) {
-            at = count();
-            break;
-        }
-    }
-    if (at < 0) at = branchEnd(parentIndex);
-    insertItem(at, parentLevel + 1, text, picture, selectedPicture, value);
+    const int at = branchEnd(parentIndex);
+    insertItem(at, m_items[parentIndex].level + 1, text, picture, selectedPicture, value);
     return at;
 }
 
 void NodeTree::appendItem(int level, std::string_view text, int picture, int selectedPicture,
                           int value, bool expanded) {
     if (level < 1 || level > (count() > 0 ? m_items.back().level + 1 : 1)) return;
-    std::vector<Item> added;
-    added.push_back(makeItem(text, level, picture, selectedPicture, value, expanded));
-    insertAt(count(), std::move(added));
+    Item added = makeItem(text, level, picture, selectedPicture, value, expanded);
+    insertAt(count(), {&added, 1});
 }
 
 void NodeTree::insertItem(int index, int level, const std::string& text, int picture,
                           int selectedPicture, int value) {
     if (index < 0 || index > count() || level < 1) return;
-    std::vector<Item> added;
-    added.push_back(makeItem(text, level, picture, selectedPicture, value, false));
-    insertAt(index, std::move(added));
+    Item added = makeItem(text, level, picture, selectedPicture, value, false);
+    insertAt(index, {&added, 1});
 }
 
 void NodeTree::insertItems(int index, int level, std::span<const ItemSnapshot> items) {
@@ -180,7 +170,7 @@ void NodeTree::insertItems(int index, int level, std::span<const ItemSnapshot> i
         added.push_back(makeItem(s.text, s.level + levelShift, s.picture, s.selectedPicture,
                                  s.value, s.expanded));
     }
-    insertAt(index, std::move(added));
+    insertAt(index, added);
 }
 
 // Whether `items` at `index` are whole branches of one parent, which a view can take as rows; a
@@ -199,63 +189,105 @@ bool NodeTree::rowsOfInsertion(int index, std::span<const Item> items, TreeRows&
     while (p >= 0 && m_items[p].level >= top) p = parent(p);
     if (top > 1 && (p < 0 || m_items[p].level != top - 1)) return false;
     rows.parent = top > 1 ? p : -1;
-    ensureShape();
-    const auto first = m_shape.children.begin() + m_shape.firstChild[rows.parent + 1];
-    const auto last = m_shape.children.begin() + m_shape.firstChild[rows.parent + 2];
-    rows.row = static_cast<int>(std::lower_bound(first, last, index) - first);
+    rows.row = rowAmongChildren(rows.parent, index);
     return true;
 }
 
-void NodeTree::insertAt(int index, std::vector<Item>&& items) {
+// The number of children of `parentIndex` before `index`, which lies in the parent's branch or
+// just after it.
+int NodeTree::rowAmongChildren(int parentIndex, int index) const {
+    if (index < count() && m_parents[index] == parentIndex) return m_items[index].row;
+    if (m_regular) return childCount(parentIndex);
+    int row = 0;
+    for (int i = parentIndex + 1; i < index; ++i)
+        if (m_parents[i] == parentIndex) ++row;
+    return row;
+}
+
+void NodeTree::insertAt(int index, std::span<const Item> items) {
     TreeRows rows;
     structureChanging();
-    const bool asRows = announcing() && rowsOfInsertion(index, items, rows);
-    if (announcing()) asRows ? m_observer->treeRowsAboutToBeInserted(rows) : m_observer->treeAboutToBeReset();
+    const bool asRows = rowsOfInsertion(index, items, rows);
+    if (announcing())
+        asRows ? m_observer->treeRowsAboutToBeInserted(rows) : m_observer->treeAboutToBeReset();
     const int added = static_cast<int>(items.size());
-    for (const Item& item : items) m_placeChanges.push_back(item.id);
-    if (index == count() && m_parentsValid) {
-        // Appending keeps every existing parent index and id; only the new ones are added.
-        for (const Item& item : items) {
-            int p = count() - 1;
-            while (p >= 0 && m_items[p].level >= item.level) p = m_parents[p];
-            m_parents.push_back(item.level > 1 ? p : -1);
-            m_items.push_back(item);
-            if (m_idIndexValid) {
-                m_indexOfId.resize(static_cast<size_t>(m_lastId) + 1, -1);
-                m_indexOfId[item.id] = count() - 1;
-            }
-        }
+    // Room first, as making room may count the items already there again.
+    for (const Item& item : items) {
+        m_placeChanges.push_back(item.id);
+        makeRoomForValue(item.value);
+    }
+    for (const Item& item : items) countValue(item.value, item.id, true);
+    if (m_regular && asRows) {
+        spliceRun(index, items, rows);
     } else {
         m_items.insert(m_items.begin() + index, items.begin(), items.end());
-        m_parentsValid = false;
-        m_idIndexValid = false;
+        m_parents.insert(m_parents.begin() + index, items.size(), -1);
+        rebuildShape();
     }
-    m_shapeValid = false;
+    m_foundChildren = {};
     m_changedFrom = std::min(m_changedFrom, index);
     if (m_selected >= index) m_selected += added;
     if (announcing()) asRows ? m_observer->treeRowsInserted(rows) : m_observer->treeReset();
+}
+
+// Puts `items`, the branches `rows` in pre-order, at `index`, and brings the shape up to date:
+// the items after them shift, the branches around them grow, and their parent's later children
+// move down by their rows.
+void NodeTree::spliceRun(int index, std::span<const Item> items, const TreeRows& rows) {
+    const int added = static_cast<int>(items.size());
+    const int end = index + added;
+    const bool atEnd = index == count();
+    if (atEnd) closeOpenBranches(count() - 1, items.front().level);
+    if (atEnd && added == 1) {  // as a load adds them
+        m_items.push_back(items.front());
+        m_parents.push_back(rows.parent);
+    } else {
+        m_items.insert(m_items.begin() + index, items.begin(), items.end());
+        m_parents.insert(m_parents.begin() + index, items.size(), rows.parent);
+    }
+    int topRow = rows.row;
+    for (int at = index; at < end; ++at) {
+        // The run's branches that end here, from the item before up to the new item's parent.
+        int a = at - 1;
+        for (; a >= index && m_items[a].level >= m_items[at].level; a = m_parents[a])
+            m_items[a].branchSize = at - a;
+        if (a >= index) {
+            m_parents[at] = a;
+            m_items[at].row = m_items[a].childCount++;
+        } else {
+            m_items[at].row = topRow++;
+        }
+    }
+    // At the end of the tree under a branch that runs to the end, the run's last branches do too.
+    const bool openAtEnd = atEnd && (rows.parent < 0 || isOpenBranch(rows.parent));
+    for (int a = end - 1; a >= index; a = m_parents[a])
+        m_items[a].branchSize = openAtEnd ? kOpenBranch : end - a;
+    shiftTail(end, index, added);
+    m_indexOfId.resize(static_cast<size_t>(m_lastId) + 1, -1);
+    indexIds(index, end);
+    childCountOf(rows.parent) += rows.count;
+    growBranches(rows.parent, added);
+    renumberChildren(rows.parent, end, rows.row + rows.count);
 }
 
 int NodeTree::replacementForRemoved(int first, int end) const {
     const int lvl = m_items[first].level;
     if (end < count() && m_items[end].level == lvl) return first;  // next sibling slides into place
     const int p = parent(first);
-    for (int i = first - 1; i > p; --i) {
-        if (m_items[i].level == lvl) return i;  // previous sibling
-    }
-    return p;
+    const int r = row(first);
+    return r > 0 ? child(p, r - 1) : p;  // the previous sibling, else the parent
 }
 
 void NodeTree::removeItem(int index) {
     if (!isValid(index)) return;
     structureChanging();
-    removeRange(index, branchEnd(index), announcing() ? TreeRows{parent(index), row(index), 1} : TreeRows{});
+    removeRange(index, branchEnd(index), TreeRows{parent(index), row(index), 1});
 }
 
 void NodeTree::removeDescendants(int index) {
     if (!hasChildren(index)) return;
     structureChanging();
-    removeRange(index + 1, branchEnd(index), announcing() ? TreeRows{index, 0, childCount(index)} : TreeRows{});
+    removeRange(index + 1, branchEnd(index), TreeRows{index, 0, childCount(index)});
 }
 
 // Removes the items [first, end), which are the branches `rows`.
@@ -263,16 +295,29 @@ void NodeTree::removeRange(int first, int end, const TreeRows& rows) {
     const bool selectionRemoved = m_selected >= first && m_selected < end;
     const int replacement = selectionRemoved ? replacementForRemoved(first, end) : -1;
     if (announcing()) m_observer->treeRowsAboutToBeRemoved(rows);
-    for (int i = first; i < end; ++i) forgetText(m_items[i]);
+    for (int i = first; i < end; ++i) {
+        const Item& item = m_items[i];
+        forgetText(item);
+        countValue(item.value, item.id, false);
+        m_indexOfId[item.id] = -1;
+    }
     m_items.erase(m_items.begin() + first, m_items.begin() + end);
+    m_parents.erase(m_parents.begin() + first, m_parents.begin() + end);
+    const int removed = end - first;
+    if (m_regular) {
+        shiftTail(first, end, -removed);
+        childCountOf(rows.parent) -= rows.count;
+        growBranches(rows.parent, -removed);
+        renumberChildren(rows.parent, first, rows.row);
+    } else {
+        rebuildShape();
+    }
+    m_foundChildren = {};
     m_changedFrom = std::min(m_changedFrom, first);
-    m_parentsValid = false;
-    m_idIndexValid = false;
-    m_shapeValid = false;
     if (selectionRemoved) {
         m_selected = -2;  // forces the event below
     } else if (m_selected >= end) {
-        m_selected -= end - first;
+        m_selected -= removed;
     }
     compactText();
     if (announcing()) m_observer->treeRowsRemoved();
@@ -301,41 +346,115 @@ int NodeTree::moveBranch(int index, int newParent, int row) {
     if (newParent == oldParent && row == oldRow) return index;
     const int to = insertionPoint(newParent, row, index);
     const int size = end - index;
-    const int levelShift = (newParent < 0 ? 1 : m_items[newParent].level + 1) - m_items[index].level;
+    const int levelShift =
+        (newParent < 0 ? 1 : m_items[newParent].level + 1) - m_items[index].level;
     structureChanging();
     if (announcing()) {
         const int toRow = newParent == oldParent && row > oldRow ? row + 1 : row;
         m_observer->treeRowsAboutToBeMoved({oldParent, oldRow, 1}, newParent, toRow);
     }
-    const auto items = m_items.begin();
     const int movedTo = to > index ? to - size : to;
-    if (to > index) {
-        std::rotate(items + index, items + end, items + to);
-    } else {
-        std::rotate(items + to, items + index, items + end);
-    }
     if (m_selected >= index && m_selected < end) {
         m_selected += movedTo - index;
     } else if (m_selected >= std::min(to, end) && m_selected < std::max(to, index)) {
         // Between the old and the new place: shifted by the branch, towards where it was.
         m_selected += to > index ? -size : size;
     }
-    for (int k = movedTo; k < movedTo + size; ++k) m_items[k].level += levelShift;
+    relocate(index, end, to, newParent, levelShift);
     m_placeChanges.push_back(m_items[movedTo].id);
     m_changedFrom = std::min({m_changedFrom, index, to});
-    m_parentsValid = false;
-    m_idIndexValid = false;
-    m_shapeValid = false;
+    m_foundChildren = {};
     if (announcing()) m_observer->treeRowsMoved(movedTo);
     return movedTo;
 }
 
-std::vector<std::uint32_t> NodeTree::takePlaceChanges() { return std::exchange(m_placeChanges, {}); }
+// Moves the branch [index, end) to land before position `to` as a child of `newParent`, with its
+// levels shifted by `levelShift`. Only the items between the two places move; the parents after
+// them that lie there follow, and the rows of both parents are counted again.
+void NodeTree::relocate(int index, int end, int to, int newParent, int levelShift) {
+    const int size = end - index;
+    const bool down = to > index;
+    const int first = down ? index : to;
+    const int last = down ? to : end;
+    const auto placeNow = [&](int i) {
+        if (i < first || i >= last) return i;
+        if (down) return i < end ? i + (to - end) : i - size;
+        return i < index ? i + size : i - (index - to);
+    };
+    const int oldParent = m_parents[index];
+    if (m_regular) {
+        // Exact sizes on the way, as the branch may leave or reach the end of the tree.
+        closeOpenBranches(count() - 1, 1);
+        growBranches(oldParent, -size);
+        --childCountOf(oldParent);
+    }
+    const auto rotate = [&](auto& v) {
+        if (down) {
+            std::rotate(v.begin() + index, v.begin() + end, v.begin() + to);
+        } else {
+            std::rotate(v.begin() + to, v.begin() + index, v.begin() + end);
+        }
+    };
+    rotate(m_items);
+    rotate(m_parents);
+    const int movedTo = placeNow(index);
+    for (int k = movedTo; k < movedTo + size; ++k) m_items[k].level += levelShift;
+    if (!m_regular) {
+        rebuildShape();
+        return;
+    }
+    for (int i = first; i < count(); ++i) m_parents[i] = placeNow(m_parents[i]);
+    const int parentNow = placeNow(newParent);
+    m_parents[movedTo] = parentNow;
+    indexIds(first, last);
+    ++childCountOf(parentNow);
+    growBranches(parentNow, size);
+    const int oldParentNow = placeNow(oldParent);
+    renumberChildren(oldParentNow, oldParentNow + 1, 0);
+    if (parentNow != oldParentNow) renumberChildren(parentNow, parentNow + 1, 0);
+}
+
+std::vector<std::uint32_t> NodeTree::takePlaceChanges() {
+    return std::exchange(m_placeChanges, {});
+}
 
 int NodeTree::indexOfValue(int value) const {
+    if (value < 0 || value >= static_cast<int>(m_valueHolders.size()))
+        return m_valuesOutside > 0 ? firstIndexOfValue(value) : -1;
+    const ValueHolders& holders = m_valueHolders[value];
+    if (holders.count == 0) return -1;
+    return holders.count == 1 ? indexOfId(holders.idXor) : firstIndexOfValue(value);
+}
+
+int NodeTree::firstIndexOfValue(int value) const {
     for (int i = 0; i < count(); ++i)
         if (m_items[i].value == value) return i;
     return -1;
+}
+
+// Grows the index to cover `value` unless it lies far beyond every record number.
+void NodeTree::makeRoomForValue(int value) {
+    if (value < static_cast<int>(m_valueHolders.size()) || value < 0) return;
+    const std::size_t reach =
+        2 * std::max(m_items.capacity(), m_items.size() + 1) + kValueIndexSlack;
+    if (static_cast<std::size_t>(value) >= reach) return;
+    const std::size_t grown = m_valueHolders.size() + m_valueHolders.size() / 2;
+    m_valueHolders.resize(std::clamp(grown, static_cast<std::size_t>(value) + 1, reach));
+    if (m_valuesOutside == 0) return;
+    // Values that lay outside may lie inside now.
+    std::fill(m_valueHolders.begin(), m_valueHolders.end(), ValueHolders{});
+    m_valuesOutside = 0;
+    for (const Item& item : m_items) countValue(item.value, item.id, true);
+}
+
+void NodeTree::countValue(int value, std::uint32_t id, bool held) {
+    if (value < 0 || value >= static_cast<int>(m_valueHolders.size())) {
+        m_valuesOutside += held ? 1 : -1;
+        return;
+    }
+    ValueHolders& holders = m_valueHolders[value];
+    held ? ++holders.count : --holders.count;
+    holders.idXor ^= id;
 }
 
 void NodeTree::clear() {
@@ -346,17 +465,21 @@ void NodeTree::clear() {
     m_deadText = 0;
     m_lastId = 0;
     m_parents.clear();
-    m_parentsValid = true;
     m_indexOfId.clear();
-    m_idIndexValid = true;
-    m_shapeValid = false;
+    m_topLevelCount = 0;
+    m_regular = true;
+    m_valueHolders.clear();
+    m_valuesOutside = 0;
+    m_foundChildren = {};
     m_changedFrom = 0;
     m_placeChanges.clear();
     m_selected = -1;
     if (announcing()) m_observer->treeReset();
 }
 
-void NodeTree::forgetText(const Item& item) { m_deadText += item.textSize; }
+void NodeTree::forgetText(const Item& item) {
+    m_deadText += item.textSize;
+}
 
 void NodeTree::compactText() {
     if (m_deadText < kCompactTextAbove || m_deadText < m_text.size() / 2) return;
@@ -396,7 +519,12 @@ void NodeTree::setPicture(int index, int picture, int selectedPicture) {
 }
 
 void NodeTree::setValue(int index, int value) {
-    if (isValid(index)) m_items[index].value = value;
+    if (!isValid(index)) return;
+    makeRoomForValue(value);
+    Item& item = m_items[index];
+    countValue(item.value, item.id, false);
+    item.value = value;
+    countValue(value, item.id, true);
 }
 
 void NodeTree::setExpanded(int index, bool expanded) {
@@ -425,6 +553,68 @@ void NodeTree::setSelected(int index) {
     m_selected = index;
     if (announcing()) m_observer->treeSelectionChanged(index);
     if (m_onSelectionChanged) m_onSelectionChanged();
+}
+
+// Ends the branches from `from` up through its ancestors, as far as level `lowest`, that ran to the
+// end of the tree: they end where the tree ends now.
+void NodeTree::closeOpenBranches(int from, int lowest) {
+    for (int a = from; a >= 0 && m_items[a].level >= lowest; a = m_parents[a])
+        if (isOpenBranch(a)) m_items[a].branchSize = count() - a;
+}
+
+// Grows the branches of `from` and its ancestors by `delta` items; one that runs to the end of the
+// tree grows by itself, and so do all above it.
+void NodeTree::growBranches(int from, int delta) {
+    for (int a = from; a >= 0 && !isOpenBranch(a); a = m_parents[a]) m_items[a].branchSize += delta;
+}
+
+// Counts the rows of the children of `parentIndex` from child `fromChild` on, which gets
+// `firstRow`.
+void NodeTree::renumberChildren(int parentIndex, int fromChild, int firstRow) {
+    const int end = parentIndex < 0 ? count() : branchEnd(parentIndex);
+    for (int c = fromChild, r = firstRow; c < end; c = branchEnd(c)) m_items[c].row = r++;
+}
+
+// The items from `from` on have moved by `delta` places: the parents among them from `threshold`
+// on, which moved too, follow, and so does the id index.
+void NodeTree::shiftTail(int from, int threshold, int delta) {
+    for (int i = from; i < count(); ++i) {
+        if (m_parents[i] >= threshold) m_parents[i] += delta;
+        m_indexOfId[m_items[i].id] = i;
+    }
+}
+
+void NodeTree::indexIds(int first, int end) {
+    for (int i = first; i < end; ++i) m_indexOfId[m_items[i].id] = i;
+}
+
+// Derives the whole shape from the levels, as a walk over them reads it: each item's parent is the
+// last item before it one level up, and a level that skips one finds none.
+void NodeTree::rebuildShape() {
+    const int n = count();
+    m_parents.assign(static_cast<size_t>(n), -1);
+    m_topLevelCount = 0;
+    m_regular = true;
+    std::vector<int> pathByLevel;  // pathByLevel[l - 1]: the last item seen at level l
+    std::vector<int> unended;      // the items whose branch goes on, by rising level
+    for (int i = 0; i < n; ++i) {
+        const int lvl = m_items[i].level;
+        while (!unended.empty() && m_items[unended.back()].level >= lvl) {
+            m_items[unended.back()].branchSize = i - unended.back();
+            unended.pop_back();
+        }
+        unended.push_back(i);
+        pathByLevel.resize(lvl, -1);
+        pathByLevel[lvl - 1] = i;
+        const int p = lvl > 1 ? pathByLevel[lvl - 2] : -1;
+        if (lvl > 1 && p < 0) m_regular = false;
+        m_parents[i] = p;
+        m_items[i].childCount = 0;
+        m_items[i].row = childCountOf(p)++;
+    }
+    for (int i : unended) m_items[i].branchSize = n - i;
+    m_indexOfId.assign(static_cast<size_t>(m_lastId) + 1, -1);
+    indexIds(0, n);
 }
 
 // A change inside a batch makes the whole batch one reset, announced before its first change.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -25,7 +26,7 @@ struct TreeRows {
 // made; an observer reads the tree from these calls but never changes it. A load or a clear is a
 // reset: everything may have changed.
 class NodeTreeObserver {
-public:
+  public:
     virtual ~NodeTreeObserver() = default;
     // `rows` are added; their parent's index is the same before and after.
     virtual void treeRowsAboutToBeInserted(const TreeRows&) {}
@@ -35,7 +36,8 @@ public:
     virtual void treeRowsRemoved() {}
     // Row `from` with its branch becomes a child of `toParent` before its child row `toRow`, both
     // counted before the move; `movedTo` is the moved item's index once moved.
-    virtual void treeRowsAboutToBeMoved(const TreeRows& /*from*/, int /*toParent*/, int /*toRow*/) {}
+    virtual void treeRowsAboutToBeMoved(const TreeRows& /*from*/, int /*toParent*/, int /*toRow*/) {
+    }
     virtual void treeRowsMoved(int /*movedTo*/) {}
     virtual void treeAboutToBeReset() {}
     virtual void treeReset() {}
@@ -49,12 +51,14 @@ public:
 
 // The tree of nodes, addressed by pre-order index (root 0, −1 none). Each item has a text, a
 // picture, a selected picture, a value (its record number; the root's is 0) and an indent level
-// (a top-level item has level 1). Level, text, picture and value are O(1); parent, child row,
-// n-th child, child count and the item of a stable id are O(1) once the tree has been walked after
-// its last structural change (one pass over the items). Every item also has a stable id, kept
-// from its addition until it is removed or the tree is cleared, whatever moves around it.
+// (a top-level item has level 1). Level, text, picture, value, parent, child row, child count,
+// branch end and the item of a stable id or of a value are O(1); the n-th child is O(1) when the
+// children are read in order, else O(log(branch) · depth). A structural change costs the shift
+// of the items after it, the depth of the tree and the siblings where it happens, never a walk
+// over the tree. Every item also has a stable id, kept from its addition until it is removed or
+// the tree is cleared, whatever moves around it.
 class NodeTree {
-public:
+  public:
     NodeTree() = default;
 
     // The number of items, and whether `index` names one of them.
@@ -75,7 +79,8 @@ public:
     bool hasChildren(int index) const;
     // One past the last index of the branch of `index` (the item and everything below it).
     int branchEnd(int index) const;
-    // The number of children of `index`, of the top level for −1; 0 for an index that names no item.
+    // The number of children of `index`, of the top level for −1; 0 for an index that names no
+    // item.
     int childCount(int index) const;
     // The index of child `row` of `parentIndex` (−1: of the top level); −1 when there is none.
     int child(int parentIndex, int row) const;
@@ -93,8 +98,8 @@ public:
     // Inserts an item at pre-order position `index` with the given level; the caller keeps the
     // pre-order consistent (level at most one deeper than the item before it). A position past
     // the end or a level below 1 inserts nothing.
-    void insertItem(int index, int level, const std::string& text, int picture,
-                    int selectedPicture, int value);
+    void insertItem(int index, int level, const std::string& text, int picture, int selectedPicture,
+                    int value);
     // Inserts copies of `items` (a branch or a run of branches, in pre-order) at position `index`
     // in one step: the first gets level `level`, the others keep their level differences to it.
     // The caller keeps the pre-order consistent; a copy that would get a level below 1 inserts
@@ -123,7 +128,8 @@ public:
     int indexOfValue(int value) const;
     // Removes every item; the selection becomes −1 without an event.
     void clear();
-    // Room for `items` items, so a load does not grow the tree step by step.
+    // Room for `items` items and some more, so a load does not grow the tree step by step and
+    // the changes after it do not move it in memory.
     void reserve(int items);
 
     // The smallest index from which items may have moved, changed parent or come or gone since
@@ -145,10 +151,14 @@ public:
     // through the expand handler as if the user had opened them. When the selection changes, the
     // selection-changed handler runs to its end before this returns.
     void setSelected(int index);
-    void setSelectionHandler(std::function<void()> handler) { m_onSelectionChanged = std::move(handler); }
+    void setSelectionHandler(std::function<void()> handler) {
+        m_onSelectionChanged = std::move(handler);
+    }
     // Called once per selection that opens items, with all of them, outermost first, so that
     // their states can be stored together; without a handler they are just expanded.
-    void setExpandHandler(std::function<void(std::span<const int>)> handler) { m_onExpand = std::move(handler); }
+    void setExpandHandler(std::function<void(std::span<const int>)> handler) {
+        m_onExpand = std::move(handler);
+    }
 
     // The view that follows the tree (null: none); not owned, it must outlive its attachment.
     void setObserver(NodeTreeObserver* observer) { m_observer = observer; }
@@ -157,30 +167,32 @@ public:
     void beginBatch() { ++m_batchDepth; }
     void endBatch();
 
-private:
-    // 32 bytes an item; the texts lie back to back in m_text.
+  private:
+    // 40 bytes an item; the texts lie back to back in m_text.
     struct Item {
         std::uint32_t textAt = 0;
-        std::uint32_t textSize = 0;
+        std::uint32_t textSize : 31 = 0;
+        std::uint32_t expanded : 1 = 0;
         std::int32_t value = 0;
         std::int32_t level = 1;
         std::int32_t picture = 0;
         std::int32_t selectedPicture = 0;
         std::uint32_t id = 0;
-        bool expanded = false;
+        // The items of the branch, the item included; kOpenBranch for a branch that runs to the
+        // end of the tree, which so grows with every item appended there at no cost.
+        std::int32_t branchSize = 1;
+        std::int32_t row = 0;
+        std::int32_t childCount = 0;
     };
-    // What a walk over the items gives: rows and children, grouped by parent.
-    struct Shape {
-        std::vector<int> row;         // by index
-        std::vector<int> firstChild;  // by parent + 1 (the top level at 0), into children; one more at the end
-        std::vector<int> children;    // every index, grouped by parent, in pre-order
+    static constexpr std::int32_t kOpenBranch = 0;
+    // The items that hold a value, for the values 0… that the index covers.
+    struct ValueHolders {
+        std::uint32_t count = 0;
+        std::uint32_t idXor = 0;  // the holder's id while there is one
     };
 
     Item makeItem(std::string_view text, int level, int picture, int selectedPicture, int value,
                   bool expanded);
-    void ensureParents() const;
-    void ensureShape() const;
-    void ensureIdIndex() const;
     void structureChanging();
     void revealAncestors(int index);
     int replacementForRemoved(int first, int end) const;
@@ -188,20 +200,53 @@ private:
     void forgetText(const Item& item);
     void compactText();
     bool rowsOfInsertion(int index, std::span<const Item> items, TreeRows& rows) const;
-    void insertAt(int index, std::vector<Item>&& items);
+    int rowAmongChildren(int parentIndex, int index) const;
+    void insertAt(int index, std::span<const Item> items);
+    void spliceRun(int index, std::span<const Item> items, const TreeRows& rows);
     int insertionPoint(int newParent, int row, int movedFirst) const;
+    void relocate(int index, int end, int to, int newParent, int levelShift);
     bool announcing() const { return m_observer && !m_batchChanged; }
+
+    // The shape kept with the items (parents, branch sizes, rows, child counts, the id index).
+    int& childCountOf(int index) { return index < 0 ? m_topLevelCount : m_items[index].childCount; }
+    bool isOpenBranch(int index) const { return m_items[index].branchSize == kOpenBranch; }
+    void closeOpenBranches(int from, int lowest);
+    void growBranches(int from, int delta);
+    void renumberChildren(int parentIndex, int fromChild, int firstRow);
+    void shiftTail(int from, int threshold, int delta);
+    void indexIds(int first, int end);
+    int childOnPath(int parentIndex, int index) const;
+    int childBySearch(int parentIndex, int row) const;
+    int childByScan(int parentIndex, int row) const;
+    void rebuildShape();
+
+    // The value index: every item whose value lies in [0, m_valueHolders.size()) is counted in
+    // its slot, the others in m_valuesOutside.
+    void makeRoomForValue(int value);
+    void countValue(int value, std::uint32_t id, bool held);
+    int firstIndexOfValue(int value) const;
 
     std::vector<Item> m_items;
     std::string m_text;
     std::size_t m_deadText = 0;  // bytes of m_text no item holds any more
     std::uint32_t m_lastId = 0;
-    mutable std::vector<int> m_parents;  // valid while m_parentsValid
-    mutable bool m_parentsValid = true;
-    mutable std::vector<int> m_indexOfId;  // by id; valid while m_idIndexValid
-    mutable bool m_idIndexValid = true;
-    mutable Shape m_shape;  // valid while m_shapeValid
-    mutable bool m_shapeValid = false;
+    std::vector<int> m_parents;    // by index
+    std::vector<int> m_indexOfId;  // by id, −1 for an item gone
+    int m_topLevelCount = 0;
+    // Whether every item lies one level below its parent; a level that skips one (which callers
+    // must not give) makes each structural change a rebuild of the shape, until it is gone.
+    bool m_regular = true;
+    std::vector<ValueHolders> m_valueHolders;  // by value
+    int m_valuesOutside = 0;
+    // The children child() found last, of the last two parents asked for (the latest first), so
+    // that reading children in order costs a step each, also while their parent is looked up in
+    // between, as a view's layout does.
+    struct FoundChild {
+        int parent = -2;
+        int row = 0;
+        int index = -1;
+    };
+    mutable std::array<FoundChild, 2> m_foundChildren;
     int m_changedFrom = 0;
     std::vector<std::uint32_t> m_placeChanges;
     int m_selected = -1;
@@ -214,13 +259,13 @@ private:
 
 // Scoped NodeTree::beginBatch/endBatch.
 class NodeTreeBatch {
-public:
+  public:
     explicit NodeTreeBatch(NodeTree& tree) : m_tree(tree) { m_tree.beginBatch(); }
     ~NodeTreeBatch() { m_tree.endBatch(); }
     NodeTreeBatch(const NodeTreeBatch&) = delete;
     NodeTreeBatch& operator=(const NodeTreeBatch&) = delete;
 
-private:
+  private:
     NodeTree& m_tree;
 };
 

@@ -205,9 +205,12 @@ void NodeTreeModel::treeRowsRemoved() {
 bool NodeTreeModel::movedBranchCrossesDeepestLevel(const TreeRows& from, int toParent) const {
     const int moved = m_tree.child(from.parent, from.row);
     const int end = m_tree.branchEnd(moved);
+    const int shift = (toParent < 0 ? 1 : m_tree.level(toParent) + 1) - m_tree.level(moved);
+    // A branch of n items reaches at most n − 1 levels below its top: most never come near.
+    const int deepestPossible = m_tree.level(moved) + std::max(shift, 0) + (end - moved - 1);
+    if (deepestPossible <= kDeepestOpenLevel) return false;
     int deepest = 0;
     for (int i = moved; i < end; ++i) deepest = std::max(deepest, m_tree.level(i));
-    const int shift = (toParent < 0 ? 1 : m_tree.level(toParent) + 1) - m_tree.level(moved);
     return deepest > kDeepestOpenLevel || deepest + shift > kDeepestOpenLevel;
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <random>
+#include <span>
 
 #include "support/TreeNotation.h"
 #include "ui/NodeTreeModel.h"
@@ -29,7 +30,13 @@ class DeepChain : public ::testing::Test {
 protected:
     void SetUp() override {
         m_tree.addItem(-1, "root", 0, 0, 0);
-        for (int i = 1; i < kChainLength; ++i) m_tree.addItem(i - 1, "n" + std::to_string(i), 0, 0, i);
+        for (int i = 1; i < kChainLength; ++i) {
+            // Appended rather than `"n" + std::to_string(…)`, which g++ 12 flags with a false
+            // -Wrestrict at -O3.
+            std::string name = "n";
+            name += std::to_string(i);
+            m_tree.addItem(i - 1, name, 0, 0, i);
+        }
         m_view = std::make_unique<tavrine::ui::NodeTreeView>(m_tree, m_pictures, nullptr);
         m_view->resize(300, 400);
         m_view->show();
@@ -86,6 +93,22 @@ TEST_F(DeepChain, AResetAndTheViewsEndDropTheWholeChain) {
     EXPECT_TRUE(m_view->isExpanded(item(kDeepestOpen)));
     EXPECT_FALSE(m_view->currentIndex().isValid());
     m_view.reset();
+}
+
+// A branch that comes up from below the deepest open level is shown as it lies now: the lower part
+// of the chain, and its last item alone, moved to the top level.
+TEST_F(DeepChain, ABranchMovedUpFromBelowTheDeepestOpenLevelIsShown) {
+    tavrine::ui::NodeTreeModel& model = m_view->nodeModel();
+    const int top = kDeepestOpen - 10;
+    ASSERT_FALSE(item(top + 900).isValid());
+    const int moved = m_tree.moveBranch(top, -1, 1);
+    ASSERT_TRUE(item(moved + 900).isValid());
+    EXPECT_EQ(model.treeIndexOf(item(moved + 900)), moved + 900);
+    EXPECT_EQ(model.rowCount(item(moved + 900)), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    const int last = m_tree.moveBranch(m_tree.count() - 1, -1, 2);
+    EXPECT_EQ(model.treeIndexOf(item(last)), last);
+    EXPECT_EQ(model.rowCount(), 3);
 }
 
 // A tree of 40 folders of 20 snippets each, every folder open: far taller than the view.
@@ -205,6 +228,60 @@ TEST(NodeTreeModel, PassesTheToolkitsModelChecksThroughRandomChanges) {
             }
         }
         ASSERT_EQ(model.rowCount(), tree.childCount(-1));
+    }
+}
+
+// The view over the model, through every kind of change the core makes (branches added as an
+// undo adds them, children removed, appends, moves, selections and expand states): the toolkit's
+// checks hold on every signal, and each item's model index leads back to it, its parent and the
+// current row of the view.
+TEST(NodeTreeView, FollowsRandomChangesUnderTheToolkitsModelChecks) {
+    NodeTree tree;
+    ASSERT_TRUE(TreeNotation::buildTree(tree, "@+(F+(a,b(b1,b2)),G(c),H)"));
+    std::vector<QIcon> pictures;
+    tavrine::ui::NodeTreeView view(tree, pictures, nullptr);
+    view.resize(300, 400);
+    view.show();
+    tavrine::ui::NodeTreeModel& model = view.nodeModel();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    tree.setExpandHandler([&](std::span<const int> items) {
+        for (int index : items) tree.setExpanded(index, true);
+    });
+    std::mt19937 rng(17);
+    const auto pick = [&](int n) { return n <= 0 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 400; ++step) {
+        const int n = tree.count();
+        switch (pick(8)) {
+            case 0: tree.addItem(pick(n + 1) - 1, "n", 1, 1, 1000 + step); break;
+            case 1: {
+                const int parent = pick(n);
+                const std::vector<tavrine::tree::ItemSnapshot> branch = {
+                    {"x", 0, 0, 2000 + step, 1, pick(2) == 0}, {"y", 1, 1, 3000 + step, 2, false}, {"z", 1, 1, 4000 + step, 1, false}};
+                tree.insertItems(tree.branchEnd(parent), tree.level(parent) + 1, branch);
+                break;
+            }
+            case 2:
+                if (n > 6) tree.removeItem(1 + pick(n - 1));
+                break;
+            case 3:
+                if (n > 12) tree.removeDescendants(pick(n));
+                break;
+            case 4: tree.appendItem(1 + pick(tree.level(n - 1) + 1), "a", 1, 1, 5000 + step, pick(2) == 0); break;
+            case 5: tree.setSelected(pick(n)); break;
+            case 6: tree.setExpanded(pick(n), pick(2) == 0); break;
+            default: {
+                const int parent = pick(n + 1) - 1;
+                tree.moveBranch(pick(n), parent, pick(tree.childCount(parent) + 1));
+            }
+        }
+        QCoreApplication::processEvents();
+        for (int i = 0; i < tree.count(); ++i) {
+            const QModelIndex item = model.indexOf(i);
+            ASSERT_EQ(model.treeIndexOf(item), i) << "step " << step << ": " << TreeNotation::print(tree);
+            ASSERT_EQ(model.parent(item), model.indexOf(tree.parent(i))) << "step " << step;
+            ASSERT_EQ(model.rowCount(item), tree.childCount(i)) << "step " << step;
+        }
+        ASSERT_EQ(view.currentIndex(), model.indexOf(tree.selected())) << "step " << step;
     }
 }
 
