@@ -1,8 +1,10 @@
 // Every change that reaches the store can be taken back and done again: the store, the tree and
 // the selection follow, and a restart finds what was on screen.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
+#include <map>
 
 #include "EditingFixture.h"
 #include "commands/ClipCommands.h"
@@ -266,6 +268,128 @@ TEST_F(Undo, AStepTheStoreRefusesStaysAndIsReported) {
     undo();
     EXPECT_EQ(printed(), "A,B");
 }
+
+// What a step changed, row by row: the changes of each table in its sets.
+std::map<std::string, int> changesPerTable(const std::vector<store::RecordFile::ChangeSet>& sets) {
+    std::map<std::string, int> out;
+    for (const store::RecordFile::ChangeSet& changes : sets) {
+        sqlite3_changeset_iter* it = nullptr;
+        EXPECT_EQ(sqlite3changeset_start(&it, static_cast<int>(changes.size()),
+                                         const_cast<char*>(changes.data())),
+                  SQLITE_OK);
+        while (sqlite3changeset_next(it) == SQLITE_ROW) {
+            const char* table = nullptr;
+            int columns = 0, op = 0, indirect = 0;
+            sqlite3changeset_op(it, &table, &columns, &op, &indirect);
+            ++out[table];
+        }
+        sqlite3changeset_finalize(it);
+    }
+    return out;
+}
+
+// A view of the tree that counts the times it had to start over.
+struct ResetCounter : tree::NodeTreeObserver {
+    int resets = 0;
+    void treeReset() override { ++resets; }
+};
+
+struct ChangeSetCase {
+    const char* name;
+    const char* selected;
+    std::function<void(Undo&)> run;
+    std::map<std::string, int> changes;  // rows per table in the step
+};
+
+void PrintTo(const ChangeSetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ChangeSetCase kChangeSetCases[] = {
+    {"Create", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::CreateNode2); },
+     {{"memos", 1}, {"rows", 1}}},
+    {"PasteAsNewNode", "f30_50",
+     [](Undo& t) {
+         t.m_desktop.clipboard = gbk(".子程序 粘贴的");
+         dispatch(t, state::CommandId::PasteAsNewNodeAuto);
+     },
+     {{"memos", 1}, {"rows", 1}}},
+    {"DeleteLeaf", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::DeleteNode); },
+     {{"rows", 1}}},
+    {"DeleteBranch", "F30",
+     [](Undo& t) {
+         t.m_desktop.answers = {platform::MessageAnswer::Yes};
+         dispatch(t, state::CommandId::DeleteNode);
+     },
+     {{"rows", 100}}},
+    {"MoveUp", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeUp); }, {{"rows", 1}}},
+    {"MoveDown", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeDown); },
+     {{"rows", 1}}},
+    // The previous sibling becomes a folder: its picture is the second row.
+    {"MoveRight", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeRight); },
+     {{"rows", 2}}},
+    {"MoveLeft", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeLeft); },
+     {{"rows", 1}}},
+    {"Drop", "f30_50",
+     [](Undo& t) {
+         commands::MoveBranchTo(t.state().storeSession, t.indexOf("f30_50"), {t.indexOf("F10"), 0});
+     },
+     {{"rows", 1}}},
+};
+
+class ChangeSets : public Undo, public ::testing::WithParamInterface<ChangeSetCase> {
+  protected:
+    // 50 folders of 99 snippets each, and the `selected` node in the clip area.
+    void startBig(const std::string& selected) {
+        std::string notation;
+        for (int f = 0; f < 50; ++f) {
+            notation += (f ? ",F" : "F") + std::to_string(f) + "+(";
+            for (int k = 0; k < 99; ++k)
+                notation += (k ? ",f" : "f") + std::to_string(f) + "_" + std::to_string(k);
+            notation += ")";
+        }
+        start(notation);
+        select(selected);
+        commands::addItemToClipArea(state().storeSession, state().ports.clipList, true);
+    }
+    // Where the tree, the records and the clip area stand, and the tree of a fresh load equals
+    // the tree on screen, values and expand states included.
+    Picture checkedPicture() {
+        tree::NodeTree loaded;
+        state().library.store.LoadTree(loaded);
+        EXPECT_EQ(TreeNotation::print(loaded), TreeNotation::print(tree()));
+        EXPECT_EQ(loaded.count(), tree().count());
+        for (int i = 0; i < std::min(loaded.count(), tree().count()); ++i)
+            EXPECT_EQ(loaded.value(i), tree().value(i)) << i;
+        Picture p{TreeNotation::print(tree()), records(), utf8(tree().text(tree().selected()))};
+        for (int j = 0; j < state().clipArea.count(); ++j)
+            p.records.push_back("clip " + storedAt(state().clipArea.entry(j).value, store::field::Name));
+        return p;
+    }
+};
+
+TEST_P(ChangeSets, HoldOnlyTheChangedRowsAndUndoPatchesTheTree) {
+    const ChangeSetCase& c = GetParam();
+    startBig(c.selected);
+    const Picture before = checkedPicture();
+    c.run(*this);
+    const Picture after = checkedPicture();
+    ASSERT_NE(after, before);
+    ASSERT_TRUE(state().history.undoable());
+    EXPECT_EQ(changesPerTable(state().history.undoable()->changes), c.changes);
+
+    ResetCounter view;
+    tree().setObserver(&view);
+    undo();
+    EXPECT_EQ(checkedPicture(), before);
+    redo();
+    EXPECT_EQ(checkedPicture(), after);
+    tree().setObserver(nullptr);
+    EXPECT_EQ(view.resets, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChangeSets, ::testing::ValuesIn(kChangeSetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavrine::testing
