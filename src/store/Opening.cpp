@@ -121,7 +121,8 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
     // instance cannot open the same store, and WAL runs without shared memory.
     exec("PRAGMA locking_mode=EXCLUSIVE");
     std::string why;
-    const OpenResult found = inspect(m_db, acceptFields, m_fields, why);
+    SchemaFacts facts;
+    const OpenResult found = inspect(m_db, acceptFields, m_fields, why, &facts);
     if (found != OpenResult::Opened) {
         if (!why.empty()) {
             refused("读取数据库结构", why);
@@ -133,6 +134,8 @@ RecordFile::OpenResult RecordFile::take(const std::string& path, const FieldChec
     // The schema is exactly a store's, with no view or trigger that could run without end; what
     // is left takes as long as the store is large, which a time limit must not mistake for harm.
     unlimitQueryTime(m_db);
+    m_version = facts.version;
+    m_unsettled = facts.unsettled;
     // A damaged file is never loaded half-broken.
     if (!passesQuickCheck(m_db)) {
         refused("打开数据库", "文件已损坏（完整性检查未通过）");
@@ -222,6 +225,8 @@ void RecordFile::close() {
     m_transactionFailed = false;
     m_numbersOnlyInMemory = false;
     m_removeMadeLog = false;
+    m_version = 0;
+    m_unsettled = false;
 }
 
 // Copies the log into the file and leaves none behind: nothing of this session may be replayed
@@ -259,8 +264,9 @@ bool RecordFile::prepareStatements() {
 // all integers are left to SQLite's order of mixed types.
 bool RecordFile::loadRows(std::vector<RowChange>* misnumbered) {
     std::vector<RowPlace> places;
-    const std::string select =
-        "SELECT id, deleted, recno" + columnsOf(m_fields, false) + " FROM rows";
+    const std::string select = "SELECT id, deleted, recno" +
+                               std::string(hasPlaces() ? ", parent_id, sibling_key" : "") +
+                               columnsOf(m_fields, false) + " FROM rows";
     bool integers = true;
     if (!readRows(select, places, integers)) return false;
     if (!integers && !readRows(select + " ORDER BY recno, id", places, integers)) return false;
@@ -280,8 +286,9 @@ bool RecordFile::byNumber(const RowPlace& a, const RowPlace& b) {
     return a.recno != b.recno ? a.recno < b.recno : a.id < b.id;
 }
 
-// Fills the mirror with the rows of `select` (id, deleted, recno and the small fields) as read,
-// and `places` with each one's stored number; `integers` tells whether every number is one.
+// Fills the mirror with the rows of `select` (id, deleted, recno, the places when the file has
+// them, and the small fields) as read, and `places` with each one's stored number; `integers`
+// tells whether every number is one.
 bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& places,
                           bool& integers) {
     SqlStatement s(m_db, select);
@@ -299,6 +306,10 @@ bool RecordFile::readRows(const std::string& select, std::vector<RowPlace>& plac
         row.id = sqlite3_column_int64(s.get(), 0);
         row.deleted = sqlite3_column_int(s.get(), 1) != 0;
         int col = 3;
+        if (hasPlaces()) {
+            row.place = {sqlite3_column_int64(s.get(), 3), sqlite3_column_int64(s.get(), 4)};
+            col = 5;
+        }
         for (const auto& f : m_fields)
             if (f.type != FieldType::Memo) row.small.push_back(columnValue(s.get(), col++, f.type));
         const bool integer = sqlite3_column_type(s.get(), 2) == SQLITE_INTEGER;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -286,6 +287,10 @@ bool RecordFile::isDeleted(int recno) const {
     return hasRecord(recno) && m_rows[recno - 1].deleted;
 }
 
+bool RecordFile::hasMarkedRecords() const {
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const Row& row) { return row.deleted; });
+}
+
 bool RecordFile::clear() {
     if (!m_db) return refused("清空记录", "没有打开的数据库");
     return commitChange([&] {
@@ -300,6 +305,7 @@ bool RecordFile::begin() {
     if (!m_db) return refused("开始事务", "没有打开的数据库");
     if (m_transactionDepth++ > 0) return true;
     m_transactionFailed = false;
+    m_unsettledAtBegin = m_unsettled;
     if (!exec("BEGIN IMMEDIATE")) {
         m_transactionDepth = 0;
         return sqliteFailed("开始事务");
@@ -314,6 +320,7 @@ bool RecordFile::end() {
     // A failed change inside has said why already.
     if (!m_transactionFailed) sqliteFailed("提交更改");
     exec("ROLLBACK");
+    m_unsettled = m_unsettledAtBegin;
     reloadAfterFailure();
     return false;
 }
@@ -344,12 +351,43 @@ bool RecordFile::compact() {
 
 std::optional<RecordFile::Place> RecordFile::placeOf(int recno) const {
     if (!hasRecord(recno)) return std::nullopt;
-    return Place{};
+    return m_rows[recno - 1].place;
 }
 
-bool RecordFile::setPlaces(std::span<const std::pair<int, Place>> /*places*/) { return true; }
+bool RecordFile::setPlaces(std::span<const std::pair<int, Place>> places) {
+    if (!m_db) return refused("保存节点位置", "没有打开的数据库");
+    if (!hasPlaces()) return refused("保存节点位置", "数据库版本没有节点位置");
+    for (const auto& [recno, place] : places)
+        if (!hasRecord(recno)) return refused("保存节点位置", "没有这条记录");
+    if (places.empty()) return true;
+    return commitChange([&] {
+        if (!storePlaces(places)) return false;
+        for (const auto& [recno, place] : places) m_rows[recno - 1].place = place;
+        return true;
+    });
+}
 
-bool RecordFile::markUnsettled() { return true; }
+bool RecordFile::markUnsettled() {
+    if (!m_db) return refused("标记结构未整理", "没有打开的数据库");
+    if (!hasPlaces()) return refused("标记结构未整理", "数据库版本没有节点位置");
+    return m_unsettled || commitChange([&] { return storeFormat(true); });
+}
+
+bool RecordFile::clearUnsettled() {
+    if (!m_db) return refused("标记结构已整理", "没有打开的数据库");
+    return !m_unsettled || commitChange([&] { return storeFormat(false); });
+}
+
+// Writes the mark inside the open transaction; its end keeps it or takes it back.
+bool RecordFile::storeFormat(bool unsettled) {
+    SqlStatement s(m_db, "UPDATE meta SET value = ? WHERE key = 'format'");
+    if (!s) return sqliteFailed("写入数据库标记");
+    s.bind(1, std::string(formatValue(unsettled)));
+    if (!s.run()) return sqliteFailed("写入数据库标记");
+    if (!changedRows(1, "写入数据库标记")) return false;
+    m_unsettled = unsettled;
+    return true;
+}
 
 std::int64_t RecordFile::idOf(int recno) const {
     return hasRecord(recno) ? m_rows[recno - 1].id : 0;

@@ -153,6 +153,8 @@ public:
     // Marks record `recno` deleted; false when there is no such record or the file refuses it.
     bool markDeleted(int recno);
     bool isDeleted(int recno) const;
+    // Whether any record is marked deleted.
+    bool hasMarkedRecords() const;
     // Removes the marked records and numbers the rest 1, 2, … in their order.
     bool purge();
     // Removes every record.
@@ -193,8 +195,16 @@ public:
     // refuses them.
     bool setPlaces(std::span<const std::pair<int, Place>> places);
     // Notes in the file, with the open transaction or in a commit of its own, that the record
-    // order and "上级" no longer describe the tree, its places do; once per open file.
+    // order and "上级" no longer describe the tree, its places do; written once, while the file is
+    // not unsettled yet. A rollback takes the mark back with the rest. False, nothing changed,
+    // when the file refuses it or has no places (version 1).
     bool markUnsettled();
+    // Takes the mark back, likewise: the record order and "上级" describe the tree again.
+    bool clearUnsettled();
+    // Whether the file is unsettled, as the open transaction leaves it (false while closed).
+    bool isUnsettled() const { return m_unsettled; }
+    // Whether the open file has places: its schema is of version 2 or later.
+    bool hasPlaces() const { return m_version >= 2; }
 
     // The changes of a group of writes, in a form that can take them back and do them again
     // (SQLite's session changeset); empty when nothing changed.
@@ -321,6 +331,8 @@ private:
     bool storeValue(int fieldNo, std::int64_t id, const FieldValue& value);
     SqlStatement& rowsUpdateStatement(bool setRecno, int fieldNo);
     bool storeRows(const std::vector<RowChange>& changes, bool setRecno, int fieldNo);
+    bool storePlaces(std::span<const std::pair<int, Place>> places);
+    bool storeFormat(bool unsettled);
     static std::vector<const RowChange*> byId(const std::vector<RowChange>& changes);
     std::vector<int> numbering(int first, const std::vector<int>& order) const;
     std::vector<int> renumberRows(int first, const std::vector<int>& order, int fieldNo,
@@ -348,6 +360,9 @@ private:
     // made the empty log beside it that close removes.
     bool m_numbersOnlyInMemory = false;
     bool m_removeMadeLog = false;
+    int m_version = 0;  // the open file's schema version
+    bool m_unsettled = false;
+    bool m_unsettledAtBegin = false;  // as the outermost transaction found it
 };
 
 }  // namespace tavrine::store

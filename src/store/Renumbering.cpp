@@ -67,6 +67,39 @@ bool RecordFile::storeRows(const std::vector<RowChange>& changes, bool setRecno,
     return true;
 }
 
+// Writes the places of `places` (record number, place), a batch of rows per statement in id
+// order, as storeRows does.
+bool RecordFile::storePlaces(std::span<const std::pair<int, Place>> places) {
+    SqlStatement& stmt = m_stmts->updatePlaces;
+    if (!stmt) {
+        std::string list;
+        for (int k = 0; k < kRowsPerUpdate; ++k) list += k ? ", (?, ?, ?)" : "(?, ?, ?)";
+        stmt = SqlStatement(m_db, "WITH v(id, parent, key) AS (VALUES " + list +
+                                      ") UPDATE rows SET parent_id = v.parent, sibling_key = v.key"
+                                      " FROM v WHERE rows.id = v.id");
+    }
+    if (!stmt) return sqliteFailed("保存节点位置");
+    std::vector<std::pair<std::int64_t, Place>> inIdOrder;
+    inIdOrder.reserve(places.size());
+    for (const auto& [recno, place] : places) inIdOrder.emplace_back(m_rows[recno - 1].id, place);
+    std::sort(inIdOrder.begin(), inIdOrder.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t first = 0; first < inIdOrder.size(); first += kRowsPerUpdate) {
+        const size_t end = std::min(inIdOrder.size(), first + kRowsPerUpdate);
+        int param = 1;
+        for (size_t k = first; k < end; ++k) {
+            stmt.bindInt(param++, inIdOrder[k].first);
+            stmt.bindInt(param++, inIdOrder[k].second.parentId);
+            stmt.bindInt(param++, inIdOrder[k].second.key);
+        }
+        if (!stmt.run()) return sqliteFailed("保存节点位置");
+        // Two places for one record would change one row only.
+        if (!changedRows(static_cast<std::int64_t>(end - first), "保存节点位置")) return false;
+        platform::beat(end, inIdOrder.size());
+    }
+    return true;
+}
+
 std::vector<const RecordFile::RowChange*> RecordFile::byId(const std::vector<RowChange>& changes) {
     std::vector<const RowChange*> sorted;
     sorted.reserve(changes.size());

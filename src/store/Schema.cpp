@@ -14,7 +14,9 @@ namespace tavrine::store {
 namespace {
 
 constexpr const char* kFormatName = "tavrine-store";
-constexpr int kSchemaVersion = 1;
+// The format while a run's structure lives in the places only: a program that knows no places
+// refuses the file instead of loading a stale tree from "上级".
+constexpr const char* kUnsettledFormatName = "tavrine-store/unsettled";
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)
@@ -76,11 +78,25 @@ RecordFile::OpenResult readFields(sqlite3* db, std::vector<FieldSpec>& fields) {
     return fields.empty() ? OpenResult::NotAStore : OpenResult::Opened;
 }
 
-// Whether the tables have a column for every field.
-bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields) {
-    return SqlStatement(db,
+// Whether the tables have a column for every field, and for the places exactly from version 2
+// on.
+bool hasFieldColumns(sqlite3* db, const std::vector<FieldSpec>& fields, int version) {
+    const bool places = SqlStatement(db, "SELECT parent_id, sibling_key FROM rows").get() != nullptr;
+    return places == (version >= kPlacesVersion) &&
+           SqlStatement(db,
                         "SELECT id, recno, deleted" + columnsOf(fields, false) + " FROM rows") &&
            SqlStatement(db, "SELECT id" + columnsOf(fields, true) + " FROM memos");
+}
+
+// The schema version from the meta table: nothing when it is missing or no whole number.
+std::optional<int> readVersion(sqlite3* db) {
+    SqlStatement s(db, "SELECT value FROM meta WHERE key = 'version'");
+    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
+    const std::string text = columnText(s.get(), 0);
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(text);
 }
 
 }  // namespace
@@ -111,6 +127,8 @@ bool isValidFieldList(const std::vector<FieldSpec>& fields) {
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldSpec& f = fields[i];
         if (f.name.empty() || f.name.size() > 16) return false;
+        for (const char* own : {"id", "recno", "deleted", "parent_id", "sibling_key"})
+            if (sameColumnName(f.name, own)) return false;
         if (f.type == FieldType::Text && (f.width < 1 || f.width > 1024)) return false;
         for (size_t j = 0; j < i; ++j)
             if (sameColumnName(fields[j].name, f.name)) return false;
@@ -154,7 +172,7 @@ std::string creationSql(const std::vector<FieldSpec>& fields) {
            " width INTEGER NOT NULL);"
            "CREATE TABLE rows(id INTEGER PRIMARY KEY, recno INTEGER NOT NULL,"
            " deleted INTEGER NOT NULL DEFAULT 0" +
-           smallCols +
+           smallCols + ", " + kPlaceColumns +
            ");"
            "CREATE INDEX rows_by_recno ON rows(recno);"
            "CREATE TABLE memos(id INTEGER PRIMARY KEY REFERENCES rows(id) ON DELETE CASCADE" +
@@ -163,7 +181,7 @@ std::string creationSql(const std::vector<FieldSpec>& fields) {
            "CREATE VIEW records AS SELECT " +
            viewCols + " FROM rows r JOIN memos m ON m.id = r.id ORDER BY r.recno;" +
            "INSERT INTO meta VALUES('format', '" + kFormatName + "');" +
-           "INSERT INTO meta VALUES('version', '" + std::to_string(kSchemaVersion) + "');";
+           "INSERT INTO meta VALUES('version', '" + std::to_string(kPlacesVersion) + "');";
 }
 
 std::optional<std::vector<std::string>> foreignObjects(sqlite3* db) {
@@ -177,7 +195,8 @@ std::optional<std::vector<std::string>> foreignObjects(sqlite3* db) {
 }
 
 RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& acceptFields,
-                               std::vector<FieldSpec>& fields, std::string& why) {
+                               std::vector<FieldSpec>& fields, std::string& why,
+                               SchemaFacts* facts) {
     using OpenResult = RecordFile::OpenResult;
     const auto failure = [db, &why](int code) {
         why = sqlite3_errmsg(db);
@@ -191,11 +210,32 @@ RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& accept
     SqlStatement format(db, "SELECT value FROM meta WHERE key = 'format'");
     if (!format) return failure(SQLITE_ERROR);
     rc = sqlite3_step(format.get());
-    if (rc != SQLITE_ROW || columnText(format.get(), 0) != kFormatName) return failure(rc);
+    if (rc != SQLITE_ROW) return failure(rc);
+    const std::optional<bool> unsettled = isUnsettledFormat(columnText(format.get(), 0));
+    if (!unsettled) return OpenResult::NotAStore;
+    const std::optional<int> version = readVersion(db);
+    if (!version || *version < 1 || *version > kPlacesVersion) {
+        if (version > kPlacesVersion) why = "数据库版本较新，本程序无法读取";
+        return OpenResult::NotAStore;
+    }
+    // Only a file with places can say that they hold its tree.
+    if (*unsettled && *version < kPlacesVersion) return OpenResult::NotAStore;
     const OpenResult read = readFields(db, fields);
     if (read != OpenResult::Opened) return read;
     if (acceptFields && !acceptFields(fields)) return OpenResult::NotAStore;
-    return hasFieldColumns(db, fields) ? OpenResult::Opened : OpenResult::NotAStore;
+    if (!hasFieldColumns(db, fields, *version)) return OpenResult::NotAStore;
+    if (facts) *facts = {*version, *unsettled};
+    return OpenResult::Opened;
+}
+
+std::optional<bool> isUnsettledFormat(const std::string& format) {
+    if (format == kFormatName) return false;
+    if (format == kUnsettledFormatName) return true;
+    return std::nullopt;
+}
+
+const char* formatValue(bool unsettled) {
+    return unsettled ? kUnsettledFormatName : kFormatName;
 }
 
 std::optional<std::vector<std::string>> RecordFile::foreignSchemaObjects(sqlite3* db) {

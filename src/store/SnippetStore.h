@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "store/NodeRecord.h"
@@ -9,6 +10,12 @@
 #include "tree/NodeTree.h"
 
 namespace tavrine::store {
+
+// What SnippetStore::OpenStore does beyond loading. `settle` false (a test seam) leaves an
+// unsettled store as the last run left it.
+struct OpenOptions {
+    bool settle = true;
+};
 
 // The snippet store at StorePath and its mirror in the NodeTree.
 class SnippetStore {
@@ -25,27 +32,38 @@ public:
     // Creates an empty store with the six NodeRecord fields; false when it could not be created
     // (also when any file already exists at the path), `reason` then getting why.
     bool CreateStore(std::string* reason = nullptr);
-    // Opens the store, purges the records marked deleted and rebuilds `tree` from it. A file
-    // without the six NodeRecord fields is NotAStore. Anything but Opened leaves the file
-    // untouched, the store closed and `tree` as it was. Opened ReadOnly, the file is never
-    // changed: nothing is purged, and the tree leaves out the records marked deleted.
+    // Opens the store and rebuilds `tree` from it: a store at rest is purged of the records
+    // marked deleted and loaded by record order, an unsettled one (its last run did not end)
+    // is loaded from its places and then settled (SaveTreeStructure). A file without the six
+    // NodeRecord fields is NotAStore, and so is one whose tree the records do not make. Anything
+    // but Opened leaves the file untouched, the store closed and `tree` as it was. Opened
+    // ReadOnly, the file is never changed: nothing is purged or settled, and the tree leaves out
+    // the records marked deleted.
     RecordFile::OpenResult OpenStore(tree::NodeTree& tree,
-                                     RecordFile::Access access = RecordFile::Access::ReadWrite);
+                                     RecordFile::Access access = RecordFile::Access::ReadWrite,
+                                     OpenOptions options = {});
     // Every field of record `recno`; nothing when there is no such record or it cannot be read.
     [[nodiscard]] std::optional<NodeRecord> readNode(int recno) const;
-    // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record in
-    // record order under the item whose tree index is its "上级" (records marked deleted are no
-    // nodes); expands the root and every item whose "展开" is true. Returns true.
+    // Rebuilds the whole tree from the records: the root "易语言代码", then one item per record
+    // (records marked deleted are no nodes); expands the root and every item whose "展开" is
+    // true. A store at rest is read in record order, each record under the item whose tree index
+    // is its "上级"; an unsettled one from its places. The tree then reports no place changes.
+    // Returns true.
     bool LoadTree(tree::NodeTree& tree);
-    // Stores the tree's structure in one commit: records are renumbered into the tree's pre-order
-    // (item i holds record i afterwards, records marked deleted follow) and every "上级" is set to
-    // its item's parent index, so the next LoadTree rebuilds exactly this tree. Updates the tree's
-    // item values and returns the old → new record numbers (index 0 maps 0 to 0); empty when no
-    // store is open or the commit failed (then nothing changed).
+    // Settles the store in one commit (joining the open transaction): the pending places first
+    // (SavePlaces), then, when the store is unsettled, holds records marked deleted or the tree
+    // changed, the records are renumbered into the tree's pre-order (item i holds record i
+    // afterwards), every "上级" is set to its item's parent index, the marked records are purged
+    // and the mark is cleared, so that the file is at rest and the next LoadTree rebuilds
+    // exactly this tree. Updates the tree's item values and returns the old → new record
+    // numbers (index 0 maps 0 to 0, a purged record to 0); empty when no store is open or the
+    // commit failed (then nothing changed).
     std::vector<int> SaveTreeStructure(tree::NodeTree& tree);
     // Stores the places (RecordFile::Place) of the items that the tree reports as inserted or
-    // moved since the last call, and marks the store unsettled; record numbers do not change.
-    // False when no store is open or the file refused them (then nothing changed).
+    // moved since the last call, each keyed between its unchanged neighbours (a few of them
+    // respaced when there is no room), and marks the store unsettled when the structure changed;
+    // record numbers do not change. Joins the open transaction. False when no store is open or
+    // the file refused them (then nothing changed).
     bool SavePlaces(tree::NodeTree& tree);
     // Appends a record and returns its number, 0 on failure.
     int addNode(const NodeRecord& record);
@@ -60,6 +78,16 @@ public:
     static bool isStoreFile(const std::string& path);
 
 private:
+    void loadInRecordOrder(tree::NodeTree& tree);
+    void loadFromPlaces(tree::NodeTree& tree);
+    // Gives the children of every parent whose records' places do not describe the loaded tree
+    // (a program that knows no places changed it) fresh places, in one commit.
+    bool repairPlaces(const tree::NodeTree& tree);
+    bool placeRun(const tree::NodeTree& tree, int index, const std::unordered_set<int>& changed,
+                  std::unordered_set<int>& placed);
+    bool isInPlace(const tree::NodeTree& tree, int parent, std::int64_t parentId, int begin,
+                   int end, std::optional<std::int64_t> lo, std::optional<std::int64_t> hi) const;
+
     std::string m_path;
     RecordFile m_records;
 };

@@ -47,6 +47,7 @@ struct RecordFile::Statements {
     SqlStatement insertRow;
     SqlStatement insertMemo;
     SqlStatement markDeleted;
+    SqlStatement updatePlaces;  // a batch of rows by id
     std::map<std::pair<bool, int>, SqlStatement> updateRows;  // by (sets recno, field number or 0)
 };
 

@@ -17,10 +17,19 @@ namespace {
 
 using testing::TreeNotation;
 
+// How each step stores the tree's structure: its places only, as a command does, or settled into
+// record order, as the exit does.
+enum class Save { Places, Settle };
+
+const char* nameOf(Save save) {
+    return save == Save::Places ? "places" : "settle";
+}
+
 // One committed step of the work a running program does: a new node somewhere, an expand
 // state written, every third step a branch deleted, every fourth a branch moved to the end of the
 // root's branch, and the tree structure saved, all in one commit.
-void runStep(store::SnippetStore& store, tree::NodeTree& tree, std::mt19937& rng, int step) {
+void runStep(store::SnippetStore& store, tree::NodeTree& tree, std::mt19937& rng, int step,
+             Save save) {
     store::RecordFile& records = store.records();
     store::RecordFile::Transaction transaction(records);
     std::string name = "s";  // appended: `"s" + std::to_string(…)` draws g++ 12's false -Wrestrict
@@ -59,7 +68,11 @@ void runStep(store::SnippetStore& store, tree::NodeTree& tree, std::mt19937& rng
             }
         }
     }
-    store.SaveTreeStructure(tree);
+    if (save == Save::Places) {
+        store.SavePlaces(tree);
+    } else {
+        store.SaveTreeStructure(tree);
+    }
 }
 
 // What a reload must show: the tree and, per item, the start of its code.
@@ -76,7 +89,7 @@ std::string contents(store::SnippetStore& store, const tree::NodeTree& tree) {
 }
 
 // The contents after each step of a run with `seed`, replayed in a store of its own.
-std::vector<std::string> expectedContents(unsigned seed, int steps) {
+std::vector<std::string> expectedContents(unsigned seed, int steps, Save save) {
     testing::TempDir dir;
     store::SnippetStore store(dir.file("replay.edb"));
     store.CreateStore();
@@ -85,14 +98,15 @@ std::vector<std::string> expectedContents(unsigned seed, int steps) {
     std::mt19937 rng(seed);
     std::vector<std::string> out = {contents(store, tree)};
     for (int step = 1; step <= steps; ++step) {
-        runStep(store, tree, rng, step);
+        runStep(store, tree, rng, step, save);
         out.push_back(contents(store, tree));
     }
     return out;
 }
 
-// The child: opens the store (arguments: store, report file, seed) and commits steps until it is
-// killed, appending each step's number to the report after its commit (0 once the store is open).
+// The child: opens the store (arguments: store, report file, seed, "places" or "settle") and
+// commits steps until it is killed, appending each step's number to the report after its commit
+// (0 once the store is open).
 int writeUntilKilled(const std::vector<std::string>& arguments) {
     store::SnippetStore store(arguments.at(0));
     tree::NodeTree tree;
@@ -100,8 +114,9 @@ int writeUntilKilled(const std::vector<std::string>& arguments) {
     std::FILE* report = platform::openFile(arguments.at(1), "ab");
     if (report == nullptr) return 2;
     std::mt19937 rng(static_cast<unsigned>(std::stoul(arguments.at(2))));
+    const Save save = arguments.at(3) == nameOf(Save::Places) ? Save::Places : Save::Settle;
     for (int step = 0;; ++step) {
-        if (step > 0) runStep(store, tree, rng, step);
+        if (step > 0) runStep(store, tree, rng, step, save);
         if (std::fprintf(report, "%d\n", step) < 0 || std::fflush(report) != 0) return 3;
     }
 }
@@ -117,8 +132,11 @@ int lastReportedStep(const std::string& report) {
 
 // A child commits steps in a loop and reports each one after its commit; it is killed at a
 // random moment after it has opened the store. The store must open, holding the last reported
-// step (or the one after it, whose commit may have landed just before the kill).
-TEST(KilledWriter, EveryReportedStepSurvivesAKill) {
+// step (or the one after it, whose commit may have landed just before the kill), and be at rest
+// again: a run that saved only places is settled by the open.
+class KilledWriter : public ::testing::TestWithParam<Save> {};
+
+TEST_P(KilledWriter, EveryReportedStepSurvivesAKill) {
     ASSERT_TRUE(kWriterRegistered);
     std::mt19937 delays(2024);
     for (unsigned round = 0; round < 6; ++round) {
@@ -134,7 +152,7 @@ TEST(KilledWriter, EveryReportedStepSurvivesAKill) {
             ASSERT_TRUE(store.CreateStore());
         }
         testing::ChildProcess child = testing::ChildProcess::ofRole(
-            "write-until-killed", {path, reportPath, std::to_string(seed)});
+            "write-until-killed", {path, reportPath, std::to_string(seed), nameOf(GetParam())});
         ASSERT_TRUE(child.started());
         ASSERT_TRUE(testing::waitUntil([&] {
             return lastReportedStep(testing::readFile(reportPath)) >= 0;
@@ -147,12 +165,18 @@ TEST(KilledWriter, EveryReportedStepSurvivesAKill) {
         store::SnippetStore store(path);
         tree::NodeTree tree;
         ASSERT_EQ(store.OpenStore(tree), store::RecordFile::OpenResult::Opened);
-        const std::vector<std::string> expected = expectedContents(seed, last + 1);
+        const std::vector<std::string> expected = expectedContents(seed, last + 1, GetParam());
         const std::string found = contents(store, tree);
         EXPECT_TRUE(found == expected[last] || found == expected[last + 1])
             << "after " << last << " reported steps: " << found.substr(0, 300);
+        EXPECT_FALSE(store.records().isUnsettled());
+        EXPECT_FALSE(store.records().hasMarkedRecords());
+        for (int i = 1; i < tree.count(); ++i) ASSERT_EQ(tree.value(i), i);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, KilledWriter, ::testing::Values(Save::Places, Save::Settle),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 }  // namespace
 }  // namespace tavrine

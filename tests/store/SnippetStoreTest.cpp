@@ -191,11 +191,12 @@ TEST_F(SnippetStoreTest, SaveMakesTheReloadFaithfulWhateverTheRecordOrder) {
     ASSERT_EQ(TreeNotation::print(m_tree), expected);
 
     const std::vector<int> oldToNew = m_store.SaveTreeStructure(m_tree);
-    // Tree order G4 C5 F1 B3 N6, then the deleted A2.
-    EXPECT_EQ(oldToNew, (std::vector<int>{0, 3, 6, 4, 1, 2, 5}));
+    // Tree order G4 C5 F1 B3 N6; the deleted A2 is purged with the same commit.
+    EXPECT_EQ(oldToNew, (std::vector<int>{0, 3, 0, 4, 1, 2, 5}));
     for (int i = 1; i < m_tree.count(); ++i) EXPECT_EQ(m_tree.value(i), i);
     expectItemsMatchRecords(m_tree);
-    EXPECT_TRUE(records.isDeleted(6));  // deleted A behind them until the purge
+    EXPECT_EQ(records.recordCount(), 5);
+    EXPECT_FALSE(records.hasMarkedRecords());
     tree::NodeTree loaded = reopened();
     EXPECT_EQ(TreeNotation::print(loaded), expected);
     EXPECT_EQ(records.recordCount(), loaded.count() - 1);
