@@ -72,7 +72,13 @@ void step(state::StoreSession& session, state::StatusLine& status, Direction dir
         session.library.store.LoadTree(session.library.tree);
         keeper.restore(session);
     }
-    session.library.tree.setSelected(indexOfRecord(session, selected));
+    // A patch may leave the selection where the step wants it; the node is shown again all the same.
+    const int shown = indexOfRecord(session, selected);
+    if (session.library.tree.selected() == shown) {
+        OnSelectionChanged(session, status);
+    } else {
+        session.library.tree.setSelected(shown);
+    }
     status.tell(2, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
 }
 

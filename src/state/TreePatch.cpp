@@ -27,6 +27,8 @@ class Patch {
     Patch(tree::NodeTree& tree, const RecordFile& records) : m_tree(tree), m_records(records) {}
 
     bool run(std::span<const int> touched) {
+        // Without places the records say nothing the patch could follow.
+        if (!m_records.hasPlaces()) return false;
         if (touched.size() * 4 > static_cast<std::size_t>(m_records.recordCount())) return false;
         if (!removeGone(touched)) return false;
         std::vector<int> arrived, stayed;

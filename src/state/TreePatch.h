@@ -14,7 +14,7 @@ namespace tavrine::state {
 // move, and names, pictures and expand states follow their records. The view sees inserts,
 // removals and moves. False when the tree cannot be patched so: more than a quarter of the
 // records touched, or a place that names no item or disagrees with the tree after the patch;
-// the tree may then be half patched and must be loaded again.
+// the tree may then be half patched and must be loaded again. False too for a file without places.
 bool patchTree(tree::NodeTree& tree, const store::RecordFile& records, std::span<const int> touched);
 
 }  // namespace tavrine::state
