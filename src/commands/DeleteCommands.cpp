@@ -1,6 +1,7 @@
 #include "commands/DeleteCommands.h"
 
 #include "commands/SelectionDisplay.h"
+#include "platform/WorkBeat.h"
 #include "state/StoreCommand.h"
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
@@ -84,10 +85,11 @@ void DeleteBranch(state::StoreSession& session, int index) {
     if (!session.library.tree.isValid(index)) return;
     {
         state::StoreCommand command(session, state::StoreCommand::Scope::Structure);
-        for (int i = index + 1;
-             i < session.library.tree.count() && isDescendant(session.library.tree, index, i);
-             ++i) {
+        const int end = session.library.tree.branchEnd(index);
+        for (int i = index + 1; i < end; ++i) {
             markRecordDeleted(session, i);
+            // A branch of thousands takes a while to mark: the command shows it is at work.
+            platform::beat(static_cast<std::size_t>(i - index), static_cast<std::size_t>(end - index));
         }
         markRecordDeleted(session, index);
     }
