@@ -64,10 +64,17 @@ class Patch {
         const std::int64_t parentId = m_records.placeOf(recno).value_or(RecordFile::Place{}).parentId;
         if (parentId == RecordFile::kRootParent) return 0;
         if (parentId == RecordFile::kTopLevelParent) return -1;
-        const int parentRecno = m_records.recnoOf(parentId);
+        const int parentRecno = recnoOf(parentId);
         const int index = parentRecno > 0 ? m_tree.indexOfValue(parentRecno) : -1;
         if (index <= 0) return std::nullopt;
         return index;
+    }
+
+    // Numbers do not change while the patch runs, and the touched rows share few parents.
+    int recnoOf(std::int64_t id) const {
+        const auto [at, added] = m_recnoOfId.try_emplace(id, 0);
+        if (added) at->second = m_records.recnoOf(id);
+        return at->second;
     }
 
     // The root item stands first at the top level, before every record's item.
@@ -211,6 +218,7 @@ class Patch {
 
     tree::NodeTree& m_tree;
     const RecordFile& m_records;
+    mutable std::unordered_map<std::int64_t, int> m_recnoOfId;
 };
 
 }  // namespace

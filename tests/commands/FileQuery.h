@@ -23,7 +23,8 @@ inline std::vector<std::string> query(const std::string& path, const std::string
         std::string row;
         for (int c = 0; c < sqlite3_column_count(s); ++c) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-            row += (c ? "|" : "") + std::string(text ? text : "");
+            if (c) row += '|';
+            row += text ? text : "";
         }
         out.push_back(std::move(row));
     }

@@ -30,7 +30,9 @@ std::string randomTree(std::mt19937& random, int nodes, int maxDepth) {
         const auto& mine = children[static_cast<size_t>(item)];
         for (size_t c = 0; c < mine.size(); ++c) {
             if (c) out += ",";
-            out += "n" + std::to_string(mine[c]);
+            // Appended: `"n" + std::to_string(…)` draws a false -Wrestrict from g++ 12 at -O3.
+            out += 'n';
+            out += std::to_string(mine[c]);
             if (children[static_cast<size_t>(mine[c])].empty()) continue;
             if (random() % 2) out += "+";
             out += "(";
@@ -50,7 +52,7 @@ class RestingFile : public EditingFixture, public ::testing::WithParamInterface<
         const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         if (tree().count() > 1) tree().setSelected(pick(1, tree().count() - 1));
         const int s = tree().selected();
-        const std::string name = "s" + std::to_string(step);
+        const std::string name = std::string("s").append(std::to_string(step));
         switch (tree().count() > 1 ? pick(0, 11) : pick(0, 1) * 9) {
             case 0:
                 log << " create";
@@ -152,8 +154,8 @@ TEST_P(RestingFile, AfterTheExitEqualsTheTreeRenumbered) {
     EXPECT_EQ(query(path, "SELECT * FROM records"), expected.records);
     EXPECT_EQ(query(path, "SELECT id FROM memos ORDER BY id"),
               query(path, "SELECT id FROM rows ORDER BY id"));
-    EXPECT_EQ(query(path, "SELECT value FROM meta WHERE key = 'format'"),
-              std::vector<std::string>{"tavrine-store"});
+    EXPECT_EQ(query(path, "SELECT key, value FROM meta WHERE key IN ('format', 'version') ORDER BY key"),
+              (std::vector<std::string>{"format|tavrine-store", "version|2"}));
 
     store::SnippetStore reloaded(path);
     tree::NodeTree loaded;

@@ -1,11 +1,10 @@
 // Every change that reaches the store can be taken back and done again: the store, the tree and
 // the selection follow, and a restart finds what was on screen.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
-#include <map>
 
+#include "ChangeSetRows.h"
 #include "EditingFixture.h"
 #include "commands/ClipCommands.h"
 #include "commands/ClipboardCommands.h"
@@ -266,25 +265,6 @@ TEST_F(Undo, AStepTheStoreRefusesStaysAndIsReported) {
     state().library.store.records().failCommitsForTesting(false);
     undo();
     EXPECT_EQ(printed(), "A,B");
-}
-
-// What a step changed, row by row: the changes of each table in its sets.
-std::map<std::string, int> changesPerTable(const std::vector<store::RecordFile::ChangeSet>& sets) {
-    std::map<std::string, int> out;
-    for (const store::RecordFile::ChangeSet& changes : sets) {
-        sqlite3_changeset_iter* it = nullptr;
-        EXPECT_EQ(sqlite3changeset_start(&it, static_cast<int>(changes.size()),
-                                         const_cast<char*>(changes.data())),
-                  SQLITE_OK);
-        while (sqlite3changeset_next(it) == SQLITE_ROW) {
-            const char* table = nullptr;
-            int columns = 0, op = 0, indirect = 0;
-            sqlite3changeset_op(it, &table, &columns, &op, &indirect);
-            ++out[table];
-        }
-        sqlite3changeset_finalize(it);
-    }
-    return out;
 }
 
 // A view of the tree that counts the times it had to start over.
