@@ -8,6 +8,7 @@
 
 #include "EditingFixture.h"
 #include "FileQuery.h"
+#include "commands/ExchangeCommands.h"
 #include "commands/NodeMoves.h"
 #include "commands/RemarkCommands.h"
 
@@ -44,8 +45,32 @@ std::string randomTree(std::mt19937& random, int nodes, int maxDepth) {
     return out;
 }
 
+// The import dialog answered with one directory: a folder of one snippet and a snippet beside it.
+class ImportDialog : public exchange::ExchangePort {
+  public:
+    explicit ImportDialog(const TempDir& dir) : m_directory(dir.file("pack")) {
+        std::filesystem::create_directories(dir.path() / "pack" / "G");
+        writeFile(dir.file("pack/G/x.txt"), "x");
+        writeFile(dir.file("pack/y.txt"), ".常量 丙, 1\r\n");
+    }
+    std::optional<ExportChoice> chooseExportDirectory(const std::string&) override { return {}; }
+    std::optional<std::string> chooseImportDirectory() override { return m_directory; }
+    std::optional<std::string> choosePageFile(const std::string&) override { return {}; }
+    void beginProgress(const std::string&, int) override {}
+    bool showProgress(int) override { return true; }
+    void endProgress() override {}
+
+  private:
+    std::string m_directory;
+};
+
 class RestingFile : public EditingFixture, public ::testing::WithParamInterface<unsigned> {
   protected:
+    void start(const std::string& notation) {
+        m_exchange = &m_import;
+        EditingFixture::start(notation);
+    }
+
     // One random command on a random node, through the program's own command paths; its name
     // goes to `log` so that a failure says how the tree came about.
     void randomCommand(std::mt19937& random, int step, std::ostringstream& log) {
@@ -53,7 +78,7 @@ class RestingFile : public EditingFixture, public ::testing::WithParamInterface<
         if (tree().count() > 1) tree().setSelected(pick(1, tree().count() - 1));
         const int s = tree().selected();
         const std::string name = std::string("s").append(std::to_string(step));
-        switch (tree().count() > 1 ? pick(0, 11) : pick(0, 1) * 9) {
+        switch (tree().count() > 1 ? pick(0, 12) : pick(0, 1) * 9) {
             case 0:
                 log << " create";
                 run(static_cast<state::CommandId>(static_cast<int>(state::CommandId::CreateNode1) + pick(0, 7)));
@@ -104,6 +129,10 @@ class RestingFile : public EditingFixture, public ::testing::WithParamInterface<
                 log << " redo";
                 run(state::CommandId::Redo);
                 break;
+            case 11:
+                log << " import into " << utf8(tree().text(s));
+                commands::ImportDirectory(state().storeSession, state().status, state().ports.exchange);
+                break;
             default:
                 log << " rename " << utf8(tree().text(s));
                 commands::OnLabelEditEnd(state().storeSession, state().status, s, gbk(name));
@@ -136,6 +165,9 @@ class RestingFile : public EditingFixture, public ::testing::WithParamInterface<
     }
 
     void run(state::CommandId command) { state().commands.dispatch(command); }
+
+    TempDir m_files;
+    ImportDialog m_import{m_files};
 };
 
 TEST_P(RestingFile, AfterTheExitEqualsTheTreeRenumbered) {
