@@ -39,10 +39,11 @@ class Patch {
         if (!addArrived(arrived)) return false;
         for (int recno : stayed)
             if (!moveIntoPlace(recno)) return false;
-        for (int recno : touched)
-            if (isLive(recno)) followRecord(recno);
-        for (int recno : touched)
-            if (isLive(recno) && !standsInPlace(recno)) return false;
+        for (int recno : stayed) followRecord(recno);
+        // An arrived branch stands as its keys order it; only its top meets other items.
+        for (const std::vector<int>* checked : {&stayed, &m_arrivedTops})
+            for (int recno : *checked)
+                if (!standsInPlace(recno)) return false;
         // The file holds these places already: the next save has nothing of them to store.
         m_tree.takePlaceChanges();
         return true;
@@ -165,6 +166,7 @@ class Patch {
                       [&](int a, int b) { return orderOf(a) < orderOf(b); });
         }
         std::size_t added = 0;
+        m_arrivedTops = tops;
         for (int top : tops) {
             const std::optional<int> parent = parentIndexOf(top);
             if (!parent) return false;
@@ -219,6 +221,7 @@ class Patch {
     tree::NodeTree& m_tree;
     const RecordFile& m_records;
     mutable std::unordered_map<std::int64_t, int> m_recnoOfId;
+    std::vector<int> m_arrivedTops;
 };
 
 }  // namespace
