@@ -194,8 +194,8 @@ void Shell::OnMainWindowDestroying() {
     m_snapshot.reset();
     commands::writeBackShownText(
         m_state.storeSession);  // the last edit is kept even without a later selection
+    // The one settle of the run: pre-order, "上级" and the purge of the marked records together.
     state::saveTreeStructure(m_state.storeSession);
-    m_state.library.store.records().purge();
     m_state.library.store.compactIfMostlyFree();
     m_state.library.store.close();
     state::removeOwnPageFile(m_state.textPage, m_state.library);

@@ -45,7 +45,7 @@ void addNodeFromCode(state::StoreSession& session, state::StatusLine& status,
     }
     const int index = session.library.tree.addItem(parent, name, nodeKind, nodeKind, recno);
     session.library.tree.setSelected(index);
-    state::saveTreeStructure(session);
+    state::savePlaces(session);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "commands/DeleteCommands.h"
 
 #include "commands/SelectionDisplay.h"
+#include "platform/WorkBeat.h"
 #include "state/StoreCommand.h"
 #include "state/StructureSave.h"
 #include "text/Gbk.h"
@@ -37,14 +38,13 @@ void clearAll(state::StoreSession& session) {
     session.library.store.LoadTree(session.library.tree);
     // The shown node's record is gone: nothing may be written back for it.
     session.textPage.ShownRecord = 0;
-    state::saveTreeStructure(session);
+    state::savePlaces(session);
     // The reload leaves nothing selected; show the root rather than the vanished node.
     session.library.tree.setSelected(0);
 }
 
-// The marks and the renumbering that moves the marked records behind the live ones are one
-// commit: on their own, the marks would be purged at the next start under parent indices that
-// still count the purged records.
+// The marks of the whole branch are one commit: a live record left under a marked one would
+// have no parent at the next start.
 void deleteWithBranch(state::StoreSession& session, state::StatusLine& status, int s) {
     if (!ask(session, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo)) return;
     state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
@@ -55,7 +55,7 @@ void deleteWithBranch(state::StoreSession& session, state::StatusLine& status, i
     session.textPage.ShownRecord = 0;
     DeleteBranch(session, s);
     OnSelectionChanged(session, status);
-    state::saveTreeStructure(session);
+    state::savePlaces(session);
 }
 
 void deleteLeaf(state::StoreSession& session, int s) {
@@ -65,7 +65,7 @@ void deleteLeaf(state::StoreSession& session, int s) {
     session.textPage.ShownRecord = 0;
     markRecordDeleted(session, s);
     session.library.tree.removeItem(s);
-    state::saveTreeStructure(session);
+    state::savePlaces(session);
 }
 
 }  // namespace
@@ -85,10 +85,11 @@ void DeleteBranch(state::StoreSession& session, int index) {
     if (!session.library.tree.isValid(index)) return;
     {
         state::StoreCommand command(session, state::StoreCommand::Scope::Structure);
-        for (int i = index + 1;
-             i < session.library.tree.count() && isDescendant(session.library.tree, index, i);
-             ++i) {
+        const int end = session.library.tree.branchEnd(index);
+        for (int i = index + 1; i < end; ++i) {
             markRecordDeleted(session, i);
+            // A branch of thousands takes a while to mark: the command shows it is at work.
+            platform::beat(static_cast<std::size_t>(i - index), static_cast<std::size_t>(end - index));
         }
         markRecordDeleted(session, index);
     }

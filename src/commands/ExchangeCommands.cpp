@@ -164,7 +164,7 @@ bool runImport(state::StoreSession& session, state::StatusLine& status, Exchange
         return false;
     }
     command.relabel(importLabel(dirName, result.nodes));
-    state::saveTreeStructure(session);
+    state::savePlaces(session);
     if (result.nodes > 0) session.library.tree.setSelected(result.firstIndex);
     return command.finish();
 }

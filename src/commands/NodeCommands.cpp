@@ -38,7 +38,7 @@ void CreateNode(state::StoreSession& session, int kindNumber) {
     command.createsNode(*recno);
     const int d = session.library.tree.addItem(p, records.textAt(*recno, store::field::Name).value_or(""),
                                                kind, kind, *recno);
-    state::saveTreeStructure(session);
+    state::savePlaces(session);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(session, p);
     // Opening the editor makes the new item the selected one, which shows it.

@@ -33,7 +33,7 @@ state::StoreCommand moveCommand(state::StoreSession& session, const char* verbUt
 // structure.
 void finishMove(state::StoreSession& session, int result) {
     session.library.tree.setSelected(result);
-    state::saveTreeStructure(session);
+    state::savePlaces(session);
 }
 
 // Moves the branch of `index` to child `row` of `parentIndex`, counted once it has left; returns

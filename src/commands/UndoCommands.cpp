@@ -1,10 +1,13 @@
 #include "commands/UndoCommands.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 #include "commands/SelectionDisplay.h"
 #include "state/CommandDispatcher.h"
 #include "state/StoreCommand.h"
+#include "state/TreePatch.h"
 #include "text/Gbk.h"
 
 namespace tavrine::commands {
@@ -12,8 +15,8 @@ namespace {
 
 enum class Direction { Back, Forward };
 
-// The record numbers held outside the tree name records by number, which the step changes; the
-// stable ids carry them across.
+// A step that renumbered the records (a clear of everything, taken back or done again) leaves the
+// record numbers held outside the tree naming other records; the stable ids carry them across.
 class RecordNumberKeeper {
   public:
     explicit RecordNumberKeeper(const state::StoreSession& session) {
@@ -40,9 +43,8 @@ class RecordNumberKeeper {
 // The tree index of the node of record id `id`; the root for 0 or a record that is no node.
 int indexOfRecord(const state::StoreSession& session, std::int64_t id) {
     const int recno = id != 0 ? session.library.store.records().recnoOf(id) : 0;
-    for (int i = 1; recno != 0 && i < session.library.tree.count(); ++i)
-        if (session.library.tree.value(i) == recno) return i;
-    return 0;
+    const int index = recno != 0 ? session.library.tree.indexOfValue(recno) : -1;
+    return std::max(index, 0);
 }
 
 void step(state::StoreSession& session, state::StatusLine& status, Direction direction) {
@@ -54,7 +56,8 @@ void step(state::StoreSession& session, state::StatusLine& status, Direction dir
         return;
     }
     const RecordNumberKeeper keeper(session);
-    if (!session.library.store.records().applyChanges(step->changes, back)) {
+    std::vector<int> touched;
+    if (!session.library.store.records().applyChanges(step->changes, back, &touched)) {
         state::reportStoreNotWritten(session);
         return;
     }
@@ -62,11 +65,20 @@ void step(state::StoreSession& session, state::StatusLine& status, Direction dir
     const std::string label = step->label;
     const std::int64_t selected = back ? step->selectedBefore : step->selectedAfter;
     back ? session.history.stepBack() : session.history.stepForward();
-    session.library.store.LoadTree(session.library.tree);
-    keeper.restore(session);
-    // The store holds what the step left; the text page shows it rather than writing over it.
+    // The store holds what the step left; the text page shows it rather than writing over it,
+    // also when a patch moves the selection on the way.
     session.textPage.ShownRecord = 0;
-    session.library.tree.setSelected(indexOfRecord(session, selected));
+    if (!state::patchTree(session.library.tree, session.library.store.records(), touched)) {
+        session.library.store.LoadTree(session.library.tree);
+        keeper.restore(session);
+    }
+    // A patch may leave the selection where the step wants it; the node is shown again all the same.
+    const int shown = indexOfRecord(session, selected);
+    if (session.library.tree.selected() == shown) {
+        OnSelectionChanged(session, status);
+    } else {
+        session.library.tree.setSelected(shown);
+    }
     status.tell(2, text::utf8ToGbk(back ? "已撤销：" : "已重做：") + label);
 }
 

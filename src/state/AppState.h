@@ -83,8 +83,8 @@ struct AppState {
     Library library;
     TextPage textPage;
     StatusLine status;
-    // The collected nodes; record numbers in it are remapped by saveTreeStructure. Owned by the
-    // clip commands.
+    // The collected nodes; record numbers in it are remapped by the settle at the end of a run.
+    // Owned by the clip commands.
     clip::ClipArea clipArea;
     FindState find;
 

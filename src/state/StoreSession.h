@@ -17,10 +17,10 @@ struct TextPage;
 struct StoreSession {
     // The store and the tree the command changes.
     Library& library;
-    // A failed structural command puts back the shown record and the user's typing; the structure
-    // save renumbers the shown record.
+    // A failed structural command puts back the shown record and the user's typing; the settle at
+    // the end of a run renumbers the shown record.
     TextPage& textPage;
-    // Its record numbers are remapped by the structure save and put back by a failed command.
+    // Its record numbers are remapped by the settle and put back by a failed command.
     clip::ClipArea& clipArea;
     // Where a command's changes become one step.
     UndoHistory& history;

@@ -2,6 +2,11 @@
 
 namespace tavrine::state {
 
+void savePlaces(StoreSession& session) {
+    // A refusal fails the open command, whose end then puts everything back.
+    session.library.store.SavePlaces(session.library.tree);
+}
+
 void saveTreeStructure(StoreSession& session) {
     const std::vector<int> oldToNew = session.library.store.SaveTreeStructure(session.library.tree);
     if (oldToNew.empty()) return;

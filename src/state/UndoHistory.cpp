@@ -14,8 +14,8 @@ bool UndoHistory::joinName(std::int64_t id, UndoStep& step, std::string creation
     if (id == 0 || m_done != m_steps.size() || m_steps.empty()) return false;
     UndoStep& last = m_steps.back();
     if (last.awaitingName != id) return false;
-    // Kept as a part of its own: joining the sets into one would cost a pass over every change
-    // of the creation, which renumbers all the records after the new one.
+    // Kept as a part of its own: joining the sets into one would cost a pass over the changes of
+    // both, for nothing the undo needs.
     for (store::RecordFile::ChangeSet& changes : step.changes) last.changes.push_back(std::move(changes));
     last.label = std::move(creationLabel);
     last.selectedAfter = step.selectedAfter;

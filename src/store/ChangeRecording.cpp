@@ -31,6 +31,11 @@ FieldValue fieldValue(const ChangeValue& v, FieldType t) {
     }
 }
 
+// A place column's value; the columns are NOT NULL INTEGER, so anything else reads as SQLite would.
+std::int64_t integerOf(const ChangeValue& v) {
+    return v.other ? sqlite3_value_int64(v.other.get()) : v.integer;
+}
+
 }  // namespace
 
 bool RecordFile::startRecording() {
@@ -76,11 +81,13 @@ class RecordFile::MirrorUpdate {
         if (m_reload) return;
         if (!m_following) startFollowing();
         const std::vector<Column>& meaning = meaningOf(columns);
-        const std::int64_t id =
-            values[0].other ? sqlite3_value_int64(values[0].other.get()) : values[0].integer;
+        const std::int64_t id = integerOf(values[0]);
         int index = indexOf(id);
         if (op == SQLITE_DELETE) {
-            if (index >= 0) m_gone[index] = true;
+            if (index >= 0) {
+                m_gone[index] = true;
+                m_taken.push_back(index);
+            }
             return;
         }
         // An update of a record that is gone from the file found no row there either.
@@ -88,31 +95,49 @@ class RecordFile::MirrorUpdate {
         if (index < 0) index = addRow(id);
         // An insert may bring back a record that an earlier set of the sequence deleted.
         m_gone[index] = false;
+        m_taken.push_back(index);
         for (size_t c = 1; c < meaning.size() && !m_reload; ++c) set(index, meaning[c], values[c]);
     }
 
-    // Puts the mirror in record order, as a reload would, the deleted rows gone.
-    void finish() {
+    // Whether a set changed a record's place, which then describes the tree rather than the
+    // record order does.
+    bool movedPlaces() const { return m_movedPlaces; }
+
+    // Puts the mirror in record order, as a reload would, the deleted rows gone. `touched`, when
+    // given, gets the numbers of the records taken, in ascending order: a record gone from the
+    // file its last number, the others their number now; and every number when the sets moved a
+    // record that stays to another number, since no number held before names the same record.
+    void finish(std::vector<int>* touched) {
         if (m_reload) {
             m_file.loadRows();
+            if (touched) everyNumber(*touched);
             return;
         }
         if (!m_following) return;
+        std::vector<int> taken = touched ? takenNumbers() : std::vector<int>();
+        const bool keptNumbers = staysNumbered();
         dropGoneRows();
         std::vector<RowPlace> places;
-        if (!placesByNumber(places)) {
+        const bool numbered = placesByNumber(places);
+        if (!numbered) {
             places.clear();
             for (size_t k = 0; k < m_recnos.size(); ++k)
                 places.push_back({m_recnos[k], m_file.m_rows[k].id, static_cast<int>(k), true});
             std::sort(places.begin(), places.end(), byNumber);
         }
         m_file.putInOrder(places);
+        if (!touched) return;
+        if (keptNumbers && numbered) {
+            *touched = std::move(taken);
+        } else {
+            everyNumber(*touched);
+        }
     }
 
   private:
     // What a column of the rows table is to the mirror.
     struct Column {
-        enum class Kind { Recno, Deleted, Small, Other } kind = Kind::Other;
+        enum class Kind { Recno, Deleted, Small, ParentId, SiblingKey, Other } kind = Kind::Other;
         int slot = -1;
         FieldType type = FieldType::Text;
     };
@@ -128,6 +153,7 @@ class RecordFile::MirrorUpdate {
             largestId = std::max(largestId, rows[k].id);
         }
         m_gone.assign(rows.size(), false);
+        m_rowsBefore = rows.size();
         // Ids are row ids, mostly below twice the number of rows: a table by id, with room for
         // the ids of new records, is built in a fraction of the time of a hash map.
         if (smallestId >= 0 &&
@@ -189,6 +215,9 @@ class RecordFile::MirrorUpdate {
     Column columnNamed(const std::string& name) const {
         if (sameColumnName(name, "recno")) return {Column::Kind::Recno};
         if (sameColumnName(name, "deleted")) return {Column::Kind::Deleted};
+        // Only a file with places has these columns, so only its sets name them.
+        if (sameColumnName(name, "parent_id")) return {Column::Kind::ParentId};
+        if (sameColumnName(name, "sibling_key")) return {Column::Kind::SiblingKey};
         const auto& fields = m_file.m_fields;
         for (size_t i = 0; i < fields.size(); ++i) {
             const int slot = m_file.m_slotOfField[i];
@@ -224,9 +253,54 @@ class RecordFile::MirrorUpdate {
             case Column::Kind::Small:
                 row.small[column.slot] = fieldValue(value, column.type);
                 break;
+            case Column::Kind::ParentId:
+                row.place.parentId = integerOf(value);
+                m_movedPlaces = true;
+                break;
+            case Column::Kind::SiblingKey:
+                row.place.key = integerOf(value);
+                m_movedPlaces = true;
+                break;
             case Column::Kind::Other:
                 break;
         }
+    }
+
+    // The numbers of the records taken: a row that was there before keeps its number unless a
+    // set gives it another, and one that came and went again within the sets had none.
+    std::vector<int> takenNumbers() const {
+        std::vector<int> numbers;
+        numbers.reserve(m_taken.size());
+        for (int index : m_taken) {
+            const auto k = static_cast<size_t>(index);
+            if (!m_gone[k]) {
+                numbers.push_back(static_cast<int>(m_recnos[k]));
+            } else if (k < m_rowsBefore) {
+                numbers.push_back(index + 1);
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        return numbers;
+    }
+
+    // Whether every record that was there before and stays keeps its number: the sets changed
+    // no number and took records away only from the end, as undoing the newest records does.
+    bool staysNumbered() const {
+        bool goneBefore = false;
+        for (size_t k = 0; k < m_rowsBefore; ++k) {
+            if (m_gone[k]) {
+                goneBefore = true;
+            } else if (goneBefore || m_recnos[k] != static_cast<std::int64_t>(k + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void everyNumber(std::vector<int>& numbers) const {
+        numbers.resize(static_cast<size_t>(m_file.recordCount()));
+        for (size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k + 1);
     }
 
     void dropGoneRows() {
@@ -247,6 +321,8 @@ class RecordFile::MirrorUpdate {
     RecordFile& m_file;
     std::vector<std::int64_t> m_recnos;  // each row's number in the file, by place in the mirror
     std::vector<bool> m_gone;
+    std::size_t m_rowsBefore = 0;  // the rows of the mirror before the first set
+    std::vector<int> m_taken;      // the mirror's rows that a set changed, by place, repeats kept
     static constexpr std::int64_t kDenseIdSlack = 1024;
     std::vector<int> m_indexById;  // by id, −1 for none; empty when the ids are too sparse
     std::unordered_map<std::int64_t, int> m_indexOfId;
@@ -254,10 +330,12 @@ class RecordFile::MirrorUpdate {
     std::vector<Column> m_meaning;
     bool m_following = false;
     bool m_reload = false;
+    bool m_movedPlaces = false;
 };
 
 bool RecordFile::applyChanges(const std::vector<ChangeSet>& sequence, bool backwards,
-                              std::vector<int>* /*touched*/) {
+                              std::vector<int>* touched) {
+    if (touched) touched->clear();
     if (!m_db) return refused("撤销或重做", "没有打开的数据库");
     if (m_recording) return refused("撤销或重做", "记录更改时不能应用");
     if (sequence.empty()) return refused("撤销或重做", "没有更改集");
@@ -273,10 +351,11 @@ bool RecordFile::applyChanges(const std::vector<ChangeSet>& sequence, bool backw
             if (!applyChangeSet(m_db, changes, backwards, "rows", follow))
                 return sqliteFailed("撤销或重做");
         }
-        mirror.finish();
-        return true;
+        mirror.finish(touched);
+        return !mirror.movedPlaces() || markUnsettled();
     });
-    // A failure has reloaded the mirror already.
+    // A failure has reloaded the mirror already; it changed no record.
+    if (!ok && touched) touched->clear();
     return ok;
 }
 

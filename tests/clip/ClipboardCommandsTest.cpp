@@ -225,10 +225,14 @@ TEST_F(ClipboardCommandsTest, NewNodeIsShownAndTheStoreFollowsTheTree) {
     EXPECT_EQ(m_desktop.codeText, m_desktop.clipboard);
     EXPECT_EQ(state().textPage.ShownRecord, state().library.tree.value(index));
     EXPECT_EQ(utf8(m_desktop.status[0].text), "新");
-    // Saved into the tree's order: item i holds record i.
+    // While the program runs every record keeps its number, the new one the next.
+    const int numbers[] = {0, 1, 2, 3, 5, 4};
+    for (int i = 1; i < state().library.tree.count(); ++i)
+        EXPECT_EQ(state().library.tree.value(i), numbers[i]) << i;
+    restart();
+    // Settled at the exit into the tree's order: item i holds record i.
     for (int i = 1; i < state().library.tree.count(); ++i)
         EXPECT_EQ(state().library.tree.value(i), i);
-    restart();
     EXPECT_EQ(testing::TreeNotation::printItems(state().library.tree), "F(A,B,M:新),C");
     EXPECT_EQ(state().library.tree.picture(4), 2);
     EXPECT_EQ(codeOf(4), m_desktop.clipboard);

@@ -116,10 +116,10 @@ TEST_F(PacedCommands, TheUndoOfABigDeletionShowsItsProgressAndEndsIt) {
     EXPECT_EQ(utf8(tree().text(tree().selected())), "Big");
 }
 
-// The rows a save renumbers are written in chunks that beat: deleting a branch before many
-// others shows that the command is at work.
-TEST_F(PacedCommands, TheSaveAfterABigDeletionBeats) {
-    start("Gone," + bigBranch("After"));
+// The records of a big branch are marked deleted one after another, with beats: deleting it
+// shows that the command is at work.
+TEST_F(PacedCommands, MarkingABigBranchDeletedBeats) {
+    start("Kept," + bigBranch("Gone"));
     select("Gone");
     m_desktop.answers = {platform::MessageAnswer::Yes};
     paceWithASlowClock();
@@ -127,7 +127,7 @@ TEST_F(PacedCommands, TheSaveAfterABigDeletionBeats) {
     ASSERT_GE(m_busy.calls.size(), 2u);
     EXPECT_EQ(m_busy.calls.front(), "wait");
     EXPECT_EQ(m_busy.calls.back(), "arrow");
-    EXPECT_EQ(tree().count(), 2002);
+    EXPECT_EQ(tree().count(), 2);
 }
 
 // The time the user takes to answer a question is not the command's: a quick command that asks

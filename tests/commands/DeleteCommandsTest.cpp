@@ -31,6 +31,7 @@ TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     start(c.notation);
     setStored(c.selectedAfter, store::field::Code, gbk("neighbour code"));
     select(c.deleted);
+    const int gone = tree().value(tree().selected());
     type("edited, then deleted");
     commands::DeleteNode(state().storeSession, state().status);
     EXPECT_TRUE(m_desktop.messages.empty());
@@ -40,12 +41,13 @@ TEST_P(LeafDeletion, GoesWithoutAQuestionAndShowsANeighbour) {
     EXPECT_EQ(status(0), c.selectedAfter);
     EXPECT_EQ(stored(c.selectedAfter, store::field::Code), "neighbour code");
     EXPECT_EQ(state().textPage.ShownRecord, tree().value(indexOf(c.selectedAfter)));
-    // The marked record went behind the live ones when the structure was saved.
-    EXPECT_TRUE(state().library.store.records().isDeleted(tree().count()));
-    EXPECT_EQ(storedAt(tree().count(), store::field::Code), TreeNotation::codeOf(c.deleted));
+    // The marked record keeps its number, and its code, until the settle purges it.
+    EXPECT_TRUE(state().library.store.records().isDeleted(gone));
+    EXPECT_EQ(storedAt(gone, store::field::Code), TreeNotation::codeOf(c.deleted));
     restartWithoutShutdown();
     EXPECT_EQ(printed(), c.expected);
     EXPECT_EQ(state().library.store.records().recordCount(), tree().count() - 1);
+    EXPECT_EQ(storedRecords(), settledRecords());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LeafDeletion,
@@ -89,11 +91,13 @@ TEST_F(DeleteCommands, BranchIsDeletedOnlyAfterYes) {
     EXPECT_EQ(tree().selected(), indexOf("G"));
     EXPECT_EQ(status(0), "G");
     EXPECT_EQ(stored("G", store::field::Code), TreeNotation::codeOf("G"));
-    const char* const deleted[] = {"F", "B", "C", "D", "E"};  // records 3 to 7
-    for (int r = 3; r <= 7; ++r) {
+    // The records keep their numbers while the program runs: the branch's are 2 to 6.
+    const char* const deleted[] = {"F", "B", "C", "D", "E"};
+    for (int r = 2; r <= 6; ++r) {
         EXPECT_TRUE(state().library.store.records().isDeleted(r)) << r;
-        EXPECT_EQ(storedAt(r, store::field::Code), TreeNotation::codeOf(deleted[r - 3])) << r;
+        EXPECT_EQ(storedAt(r, store::field::Code), TreeNotation::codeOf(deleted[r - 2])) << r;
     }
+    for (int r : {1, 7}) EXPECT_FALSE(state().library.store.records().isDeleted(r)) << r;
     restart();
     EXPECT_EQ(printed(), "A,G");
     EXPECT_EQ(state().library.store.records().recordCount(), 2);

@@ -83,15 +83,18 @@ class EditingFixture : public ::testing::Test {
         std::vector<std::string> out;
         store::RecordFile& r = state().library.store.records();
         for (int k = 1; k <= r.recordCount(); ++k) {
-            const std::optional<store::NodeRecord> node = state().library.store.readNode(k);
-            EXPECT_TRUE(node) << k;
-            if (!node) continue;
-            std::string line = utf8(node->name) + "|" + std::to_string(node->parent) + "|" +
-                               std::to_string(node->icon) + "|" + utf8(node->code) + "|" +
-                               (node->expanded ? "+" : "-") + "|" + utf8(node->remark);
+            std::string line = recordLine(k, std::nullopt);
             if (deletedMark) line += r.isDeleted(k) ? "|x" : "|";
             out.push_back(std::move(line));
         }
+        return out;
+    }
+    // The records of the tree's items as a settle leaves them (at the exit, or at the start after
+    // a kill): in the tree's pre-order, each "上级" its item's parent index, as storedRecords
+    // writes them. While the program runs the file holds them in the order they were made.
+    std::vector<std::string> settledRecords() {
+        std::vector<std::string> out;
+        for (int i = 1; i < tree().count(); ++i) out.push_back(recordLine(tree().value(i), tree().parent(i)));
         return out;
     }
     std::string status(int part) { return utf8(m_desktop.status[static_cast<size_t>(part)].text); }
@@ -103,6 +106,16 @@ class EditingFixture : public ::testing::Test {
     std::unique_ptr<app::Shell> m_shell;
 
   private:
+    // Record `recno` as a line of storedRecords; `parent`, when given, in place of its "上级".
+    std::string recordLine(int recno, std::optional<int> parent) {
+        const std::optional<store::NodeRecord> node = state().library.store.readNode(recno);
+        EXPECT_TRUE(node) << recno;
+        if (!node) return {};
+        return utf8(node->name) + "|" + std::to_string(parent.value_or(node->parent)) + "|" +
+               std::to_string(node->icon) + "|" + utf8(node->code) + "|" +
+               (node->expanded ? "+" : "-") + "|" + utf8(node->remark);
+    }
+
     void launch() {
         m_shell.reset();
         state::Ports ports = m_desktop.ports();

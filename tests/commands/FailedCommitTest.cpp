@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "EditingFixture.h"
+#include "FileQuery.h"
 #include "commands/ClipCommands.h"
 #include "commands/NodeMoves.h"
 #include "commands/RemarkCommands.h"
@@ -132,6 +133,21 @@ TEST_P(FailedCommit, AWriteRefusedWithinItIsReportedOnce) {
                                          return utf8(text).find("无法写入") != std::string::npos;
                                      });
     EXPECT_EQ(boxes + lines, 1);
+}
+
+// The first structural command of a run marks the store unsettled in its own commit; refused, it
+// leaves the mark clear, in memory and in the file, and the tree as it was.
+TEST_P(FailedCommit, TheFirstOneLeavesTheStoreSettled) {
+    store::RecordFile& records = state().library.store.records();
+    ASSERT_FALSE(records.isUnsettled());
+    records.failCommitsForTesting(true);
+    GetParam().run(state());
+    EXPECT_EQ(snapshot(), m_before);
+    EXPECT_FALSE(records.isUnsettled());
+    records.failCommitsForTesting(false);
+    state().library.store.close();
+    EXPECT_EQ(query(m_dir.file("Tavrine.edb"), "SELECT value FROM meta WHERE key = 'format'"),
+              std::vector<std::string>{"tavrine-store"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FailedCommit, ::testing::ValuesIn(kCommands),

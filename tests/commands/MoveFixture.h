@@ -43,6 +43,12 @@ class MoveFixture {
     std::string codeOf(const std::string& name) {
         return records().textAt(recordNamed(name), store::field::Code).value_or("");
     }
+    // The items of the tree a load of the store builds now, as a start after a kill would.
+    std::string loadedItems() {
+        tree::NodeTree loaded;
+        state().library.store.LoadTree(loaded);
+        return TreeNotation::printItems(loaded);
+    }
     // Every record's name and "上级" in record order, "A=0 E=1 B=1".
     std::string storedParents() {
         std::string out;

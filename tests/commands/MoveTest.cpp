@@ -80,7 +80,8 @@ TEST_P(MoveTable, TreeSelectionAndStoreAfterMoveAndRestart) {
     const std::string& shownName = f.tree().text(c.selectedAfter);
     EXPECT_EQ(f.desktop.codeText,
               c.selectedAfter == 0 ? state::AboutText() : TreeNotation::codeOf(shownName));
-    EXPECT_EQ(f.storedParents(), c.stored);
+    // The store holds the move at once, in its places; the records follow at the exit.
+    EXPECT_EQ(f.loadedItems(), c.after);
 
     f.restart();
     EXPECT_EQ(TreeNotation::printItems(f.tree()), c.after);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "ChangeSetRows.h"
 #include "EditingFixture.h"
 #include "commands/ClipCommands.h"
 #include "commands/ClipboardCommands.h"
@@ -37,13 +38,10 @@ class Undo : public EditingFixture {
             for (const auto& r : p.records) *os << "\n  " << r;
         }
     };
-    // The live records only: a restart purges the marked ones.
-    Picture picture() {
-        std::vector<std::string> live;
-        for (const std::string& r : records())
-            if (r.back() != 'x') live.push_back(r);
-        return {printed(), live, utf8(tree().text(tree().selected()))};
-    }
+    // The live records as the settle orders them: the file holds them so once a restart has
+    // settled it (expectAtRest).
+    Picture picture() { return {printed(), settledRecords(), utf8(tree().text(tree().selected()))}; }
+    void expectAtRest() { EXPECT_EQ(storedRecords(), settledRecords()); }
     // The tree of the table's cases, with `name` selected (the root for "").
     void startWithSelected(const std::string& name) {
         start("A+(a1,F+(f1),a2),B+(b1)");
@@ -156,6 +154,7 @@ TEST_P(UndoTable, TakesTheStepBackAndDoesItAgain) {
     EXPECT_EQ(picture(), before);
     restartWithoutShutdown();
     EXPECT_EQ(picture(), before);
+    expectAtRest();
     // The history lives as long as the program: after a restart there is nothing to redo.
     redo();
     EXPECT_EQ(status(2), "没有可重做的操作。");
@@ -174,6 +173,7 @@ TEST_P(UndoTable, RedoAfterUndoRestoresTheChange) {
     EXPECT_EQ(picture(), after);
     restartWithoutShutdown();
     EXPECT_EQ(picture(), after);
+    expectAtRest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, UndoTable, ::testing::ValuesIn(kCases),
@@ -266,6 +266,111 @@ TEST_F(Undo, AStepTheStoreRefusesStaysAndIsReported) {
     undo();
     EXPECT_EQ(printed(), "A,B");
 }
+
+// A view of the tree that counts the times it had to start over.
+struct ResetCounter : tree::NodeTreeObserver {
+    int resets = 0;
+    void treeReset() override { ++resets; }
+};
+
+struct ChangeSetCase {
+    const char* name;
+    const char* selected;
+    std::function<void(Undo&)> run;
+    std::map<std::string, int> changes;  // rows per table in the step
+};
+
+void PrintTo(const ChangeSetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ChangeSetCase kChangeSetCases[] = {
+    {"Create", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::CreateNode2); },
+     {{"memos", 1}, {"rows", 1}}},
+    {"PasteAsNewNode", "f30_50",
+     [](Undo& t) {
+         t.m_desktop.clipboard = gbk(".子程序 粘贴的");
+         dispatch(t, state::CommandId::PasteAsNewNodeAuto);
+     },
+     {{"memos", 1}, {"rows", 1}}},
+    {"DeleteLeaf", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::DeleteNode); },
+     {{"rows", 1}}},
+    {"DeleteBranch", "F30",
+     [](Undo& t) {
+         t.m_desktop.answers = {platform::MessageAnswer::Yes};
+         dispatch(t, state::CommandId::DeleteNode);
+     },
+     {{"rows", 104}}},
+    {"MoveUp", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeUp); }, {{"rows", 1}}},
+    {"MoveDown", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeDown); },
+     {{"rows", 1}}},
+    // The previous sibling becomes a folder: its picture is the second row.
+    {"MoveRight", "f30_50", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeRight); },
+     {{"rows", 2}}},
+    {"MoveLeft", "i1", [](Undo& t) { dispatch(t, state::CommandId::MoveNodeLeft); },
+     {{"rows", 1}}},
+    {"Drop", "f30_50",
+     [](Undo& t) {
+         commands::MoveBranchTo(t.state().storeSession, t.indexOf("f30_50"), {t.indexOf("F10"), 0});
+     },
+     {{"rows", 1}}},
+};
+
+class ChangeSets : public Undo, public ::testing::WithParamInterface<ChangeSetCase> {
+  protected:
+    // 50 folders of 99 snippets each, F30 with a folder of three more at its end, and the
+    // `selected` node in the clip area.
+    void startBig(const std::string& selected) {
+        std::string notation;
+        for (int f = 0; f < 50; ++f) {
+            notation += (f ? ",F" : "F") + std::to_string(f) + "+(";
+            for (int k = 0; k < 99; ++k)
+                notation += (k ? ",f" : "f") + std::to_string(f) + "_" + std::to_string(k);
+            notation += f == 30 ? ",Inner+(i0,i1,i2))" : ")";
+        }
+        start(notation);
+        select(selected);
+        commands::addItemToClipArea(state().storeSession, state().ports.clipList, true);
+    }
+    // Where the tree, the records and the clip area stand, and the tree of a fresh load equals
+    // the tree on screen, values and expand states included.
+    Picture checkedPicture() {
+        tree::NodeTree loaded;
+        state().library.store.LoadTree(loaded);
+        EXPECT_TRUE(TreeNotation::print(loaded) == TreeNotation::print(tree())) << "a fresh load differs";
+        EXPECT_EQ(loaded.count(), tree().count());
+        for (int i = 0; i < std::min(loaded.count(), tree().count()); ++i)
+            EXPECT_EQ(loaded.value(i), tree().value(i)) << i;
+        Picture p{TreeNotation::print(tree()), records(), utf8(tree().text(tree().selected()))};
+        for (int j = 0; j < state().clipArea.count(); ++j)
+            p.records.push_back("clip " + storedAt(state().clipArea.entry(j).value, store::field::Name));
+        return p;
+    }
+};
+
+TEST_P(ChangeSets, HoldOnlyTheChangedRowsAndUndoPatchesTheTree) {
+    const ChangeSetCase& c = GetParam();
+    startBig(c.selected);
+    // Pictures of 5,000 nodes are compared, not printed.
+    const Picture before = checkedPicture();
+    c.run(*this);
+    const Picture after = checkedPicture();
+    ASSERT_FALSE(after == before) << "the command changed nothing";
+    ASSERT_TRUE(state().history.undoable());
+    EXPECT_EQ(changesPerTable(state().history.undoable()->changes), c.changes);
+
+    ResetCounter view;
+    tree().setObserver(&view);
+    undo();
+    EXPECT_TRUE(checkedPicture() == before) << "after the undo";
+    redo();
+    EXPECT_TRUE(checkedPicture() == after) << "after the redo";
+    tree().setObserver(nullptr);
+    EXPECT_EQ(view.resets, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChangeSets, ::testing::ValuesIn(kChangeSetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavrine::testing

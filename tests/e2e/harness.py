@@ -429,6 +429,24 @@ class App:
     def records_as_left(self):
         """The records of a copy of the store and its journal, as a killed program left them; the
         files themselves stay untouched."""
+        return self._query_copy('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records')
+
+    def nodes_as_left(self):
+        """The live nodes of a copy of the store and its journal in the tree's order, as the
+        places of a running or killed program say it: (depth, 名称, 图标, 代码, 展开, 备注), with the
+        items under the root at depth 1 and those beside it after them."""
+        return self._query_copy(
+            "with recursive tree(id, depth, path) as ("
+            " select id, 1, (case parent_id when 0 then '0' else '1' end) ||"
+            "  printf('/%020d.%020d', sibling_key, id)"
+            " from rows where deleted = 0 and parent_id in (0, -1)"
+            " union all"
+            " select r.id, t.depth + 1, t.path || printf('/%020d.%020d', r.sibling_key, r.id)"
+            " from rows r join tree t on r.parent_id = t.id where r.deleted = 0)"
+            ' select t.depth, r."名称", r."图标", m."代码", r."展开", m."备注"'
+            " from tree t join rows r on r.id = t.id join memos m on m.id = t.id order by t.path")
+
+    def _query_copy(self, sql):
         copy = tempfile.mkdtemp(prefix="tavrine-e2e-copy-")
         try:
             for suffix in ("", "-wal"):
@@ -436,7 +454,7 @@ class App:
                     shutil.copy2(self.store_path + suffix, os.path.join(copy, "Tavrine.edb" + suffix))
             db = sqlite3.connect(os.path.join(copy, "Tavrine.edb"))
             try:
-                return db.execute('select recno, "名称", "上级", "图标", "代码", "展开", "备注", deleted from records').fetchall()
+                return db.execute(sql).fetchall()
             finally:
                 db.close()
         finally:

@@ -33,6 +33,12 @@ def live_tree(records):
     return [(r[1], r[2], r[3]) for r in records if not r[7]]
 
 
+def live_nodes(app):
+    """Depth, name and kind of each live node in the tree's order, as the running program's
+    places hold it (its records are in pre-order only once it has ended)."""
+    return [n[:3] for n in app.nodes_as_left()]
+
+
 def pixel_colours(path):
     """How many pixels of a screenshot show each colour of the code, and the selection's."""
     out = subprocess.run(["convert", path, "-depth", "8", "txt:-"], capture_output=True, text=True).stdout
@@ -157,9 +163,8 @@ class Comfort(Scenario):
                   "drag-2-refused")
 
         app.drag(ROW_X, row_y(3), 0, row_y(2) - row_y(3))              # Snip onto Inner, a snippet
-        app.check(wait_until(lambda: live_tree(app.records_as_left()) ==
-                             [("Folder", 0, 0), ("Inner", 1, 0), ("Snip", 2, 1)], 5),
-                  f"the drop left {live_tree(app.records_as_left())}", "drag-3-dropped")
+        app.check(wait_until(lambda: live_nodes(app) == [(1, "Folder", 0), (2, "Inner", 0), (3, "Snip", 1)], 5),
+                  f"the drop left {live_nodes(app)}", "drag-3-dropped")
         app.screenshot_region("drag-3-dropped", *TREE)
         app.key("ctrl+z")
         app.check(wait_until(lambda: app.records_as_left() == before, 5),

@@ -19,15 +19,32 @@ class KilledAtAnyMoment(Scenario):
     """SIGKILL right after a command: what was committed is there, and the tree after a restart is
     the tree that was on screen."""
 
-    def kill_and_restart(self, app, step, expected):
-        app.check(wait_until(lambda: app.records_as_left() == expected, 5),
-                  f"after {step}: store as left by the kill is {app.records_as_left()}", f"faults-kill-{step}")
+    @staticmethod
+    def nodes_of(records):
+        """The nodes that records in pre-order describe, as nodes_as_left() gives them."""
+        depth, nodes = {0: 0, -1: 0}, []
+        for recno, name, parent, icon, code, expanded, remark, deleted in records:
+            depth[recno] = depth[parent] + 1
+            nodes.append((depth[recno], name, icon, code, expanded, remark))
+        return nodes
+
+    def kill_and_restart(self, app, step, expected, out_of_order=False):
+        """`expected`: the records as a renumbering after the command would have left them. The
+        killed file holds that tree in its places (and, `out_of_order`, its records no longer in
+        pre-order); the restart shows it and leaves the records exactly so."""
+        nodes = self.nodes_of(expected)
+        app.check(wait_until(lambda: app.nodes_as_left() == nodes, 5),
+                  f"after {step}: store as left by the kill is {app.nodes_as_left()}", f"faults-kill-{step}")
         tree = app.screenshot_region(f"faults-kill-{step}-before", *TREE)
         app.kill()
-        self.assertEqual(app.records_as_left(), expected, f"committed before the kill ({step})")
+        self.assertEqual(app.nodes_as_left(), nodes, f"committed before the kill ({step})")
+        if out_of_order:
+            self.assertNotEqual(app.records_as_left(), expected, f"the killed file is in pre-order ({step})")
         again = self.app(app.dir).start()
         again.check(again.same_image(tree, again.screenshot_region(f"faults-kill-{step}-after", *TREE)),
                     f"after {step}: the tree differs from the one before the kill", f"faults-kill-{step}-restart")
+        again.check(wait_until(lambda: again.records_as_left() == expected, 5),
+                    f"after {step}: the restart left {again.records_as_left()}", f"faults-kill-{step}-settled")
         return again
 
     def test_kill_after_create_move_edit_and_paste(self):
@@ -40,7 +57,8 @@ class KilledAtAnyMoment(Scenario):
 
         app.key("alt+Down", "shift+Up")  # Second before First
         app = self.kill_and_restart(app, "move", [
-            (1, "Box", 0, 0, "", 1, "", 0), (2, "Second", 1, 1, "", 0, "", 0), (3, "First", 1, 1, "", 0, "", 0)])
+            (1, "Box", 0, 0, "", 1, "", 0), (2, "Second", 1, 1, "", 0, "", 0), (3, "First", 1, 1, "", 0, "", 0)],
+            out_of_order=True)
 
         app.key("alt+Down")
         app.click(400, 200)

@@ -38,16 +38,28 @@ def fill_disk(directory, leave):
     return path
 
 
+KEY_GAP = 1 << 32
+
+
 def write_two_folders(store_path):
-    """Folders A and B, each with CHILDREN code children whose code names them."""
+    """Folders A and B, each with CHILDREN code children whose code names them, with the places
+    the program keeps, so that opening the store writes nothing."""
     db = sqlite3.connect(store_path)
-    rows = [("A", 0, 0, "")] + [(f"a{k}", 1, 1, f"code of a{k}") for k in range(CHILDREN)]
-    b_index = len(rows) + 1
-    rows += [("B", 0, 0, "")] + [(f"b{k}", b_index, 1, f"code of b{k}") for k in range(CHILDREN)]
-    for recno, (name, parent, icon, code) in enumerate(rows, 1):
-        cur = db.execute('insert into rows(recno, deleted, "名称", "上级", "图标", "展开") values (?, 0, ?, ?, ?, 0)',
-                         (recno, name, parent, icon))
+    recno = 0
+
+    def add(name, parent, icon, code, parent_id, row):
+        nonlocal recno
+        recno += 1
+        cur = db.execute('insert into rows(recno, deleted, "名称", "上级", "图标", "展开", parent_id, sibling_key)'
+                         ' values (?, 0, ?, ?, ?, 0, ?, ?)', (recno, name, parent, icon, parent_id, (row + 1) * KEY_GAP))
         db.execute('insert into memos(id, "代码", "备注") values (?, ?, "")', (cur.lastrowid, code))
+        return cur.lastrowid
+
+    for row, folder in enumerate(("A", "B")):
+        index = recno + 1
+        folder_id = add(folder, 0, 0, "", 0, row)
+        for k in range(CHILDREN):
+            add(f"{folder.lower()}{k}", index, 1, f"code of {folder.lower()}{k}", folder_id, k)
     db.commit()
     db.close()
 
@@ -71,8 +83,8 @@ class FullDisk(Scenario):
 
         app.start()
         app.key("Down")  # A
-        filler = fill_disk(app.dir, 8192)
-        app.key("shift+Down")  # A after B: renumbers every record
+        filler = fill_disk(app.dir, 4096)
+        app.key("shift+Down")  # A after B: its place and the store's unsettled mark, more than fits
         box = app.wait_window("^信息：$", shot="fulldisk-no-message")
         text = app.message_text(box)
         app.screenshot("fulldisk-message")

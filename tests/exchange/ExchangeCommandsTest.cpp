@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "ExchangeSupport.h"
+#include "commands/ChangeSetRows.h"
 #include "commands/EditingFixture.h"
 #include "commands/UndoCommands.h"
 #include "exchange/Manifest.h"
@@ -83,6 +84,11 @@ TEST_F(ExchangeCommands, AnImportIsOneStepToUndoAndSelectsItsFirstNode) {
     EXPECT_EQ(status(2), "已导入 3 个节点，跳过 1 个文件。");
     EXPECT_FALSE(exchange.progressOpen);
     EXPECT_EQ(exchange.progressTotal, 3);
+    // Each new node is one record and one memo row, its place written with it; F, opened to
+    // show them, is the one row more.
+    ASSERT_TRUE(state().history.undoable());
+    EXPECT_EQ(changesPerTable(state().history.undoable()->changes),
+              (std::map<std::string, int>{{"memos", 3}, {"rows", 4}}));
 
     dispatch(state::CommandId::Undo);
     EXPECT_EQ(printed(), "F(A),B");

@@ -1,8 +1,10 @@
 #include "support/TreeNotation.h"
 
+#include <map>
 #include <string_view>
 
 #include "store/RecordFile.h"
+#include "store/SiblingKeys.h"
 #include "text/Gbk.h"
 
 namespace tavrine::testing {
@@ -146,6 +148,27 @@ bool TreeNotation::parse(const std::string& notation, std::vector<store::NodeRec
     return true;
 }
 
+namespace {
+
+// The places of records 1, 2, … made from `records` in an empty store, as the program keeps them
+// while it runs: each under its parent's record, the siblings a key gap apart.
+bool storePlaces(store::RecordFile& file, const std::vector<store::NodeRecord>& records) {
+    if (!file.hasPlaces()) return true;
+    std::vector<std::pair<int, store::RecordFile::Place>> places;
+    std::map<int, std::int64_t> lastKey;  // by parent index
+    for (size_t k = 0; k < records.size(); ++k) {
+        const int parent = records[k].parent;
+        const std::int64_t parentId = parent >= 1   ? file.idOf(parent)
+                                      : parent == 0 ? store::RecordFile::kRootParent
+                                                    : store::RecordFile::kTopLevelParent;
+        places.emplace_back(static_cast<int>(k + 1),
+                            store::RecordFile::Place{parentId, lastKey[parent] += store::kKeyGap});
+    }
+    return file.setPlaces(places);
+}
+
+}  // namespace
+
 bool TreeNotation::fillStore(store::SnippetStore& store, tree::NodeTree& tree, const std::string& notation) {
     std::vector<store::NodeRecord> records;
     if (!parse(notation, records)) return false;
@@ -153,6 +176,7 @@ bool TreeNotation::fillStore(store::SnippetStore& store, tree::NodeTree& tree, c
     {
         store::RecordFile::Transaction transaction(store.records());
         for (const store::NodeRecord& r : records) ok = ok && store.addNode(r) != 0;
+        ok = ok && storePlaces(store.records(), records);
     }
     store.LoadTree(tree);
     return ok;
