@@ -162,11 +162,14 @@ inline int writeBranchStore(const std::string& path, CodeSizes sizes, int nodes)
     return reopened ? x : 0;
 }
 
-// The same tree, loaded into the shell's tree.
+// The same tree in the shell's tree, the store opened again after the writing as the program
+// finds it at a start: the records with their places.
 inline int buildBranchTree(state::AppState& state, size_t codeBytes, int nodes = 100000) {
     const int x = writeBranchTree(state.library.store, codeBytes, nodes);
-    state.library.store.LoadTree(state.library.tree);
-    return x;
+    state.library.store.close();
+    const bool reopened =
+        state.library.store.OpenStore(state.library.tree) == store::RecordFile::OpenResult::Opened;
+    return reopened ? x : 0;
 }
 
 // The node counts given as `--nodes N…` (or `--nodes N,M`), else `fallback`.

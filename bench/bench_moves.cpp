@@ -41,7 +41,7 @@ void run(size_t codeBytes) {
         const auto start = std::chrono::steady_clock::now();
         state::saveTreeStructure(state.storeSession);
         std::printf(
-            "  save of an unchanged tree %.2f ms\n",
+            "  the settle at the exit after them %.2f ms\n",
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
         state.library.store.close();

@@ -120,26 +120,39 @@ def median_line(figures, index):
     return statistics.median(values), max(values)
 
 
-def startup(display, binary, stores, nodes, runs):
-    figures = []
-    for _ in range(runs):
-        app, window, page, native = timed_start(display, binary, stores.library(nodes))
-        helpers = children_rss_kb(app.proc.pid)
-        exit_s, peak = timed_close(app)
-        figures.append((window, page, exit_s, peak, helpers, native))
-        shutil.rmtree(app.dir, ignore_errors=True)
+def start_and_close(display, binary, directory):
+    """One start on the library and its exit: window, page, exit, peak RSS, helpers' RSS, native
+    main windows."""
+    app, window, page, native = timed_start(display, binary, directory)
+    helpers = children_rss_kb(app.proc.pid)
+    exit_s, peak = timed_close(app)
+    return window, page, exit_s, peak, helpers, native
+
+
+def print_starts(name, nodes, figures):
     window, window_max = median_line(figures, 0)
     page, _ = median_line(figures, 1)
     exit_s, exit_max = median_line(figures, 2)
     rss = max(f[3] for f in figures) / 1024
     helpers = max(f[4] for f in figures) / 1024
     native = max(f[5] for f in figures)
-    print(f"start-up, {nodes:>9,} nodes: window shown {window * 1000:7.0f} ms (max {window_max * 1000:.0f}, "
+    print(f"{name}, {nodes:>9,} nodes: window shown {window * 1000:7.0f} ms (max {window_max * 1000:.0f}, "
           f"goal < {START_GOAL_S * 1000:.0f}), first page {page * 1000:7.0f} ms, exit {exit_s * 1000:6.0f} ms "
           f"(max {exit_max * 1000:.0f}, goal < {EXIT_GOAL_S * 1000:.0f}), peak RSS {rss:6.1f} MiB "
           f"(goal < {RSS_GOAL_MIB}; browser helpers {helpers:6.1f} MiB), native main windows {native}, "
-          f"median of {runs}", flush=True)
+          f"median of {len(figures)}", flush=True)
     return window
+
+
+def startup(display, binary, stores, nodes, runs):
+    """The first start of a store copied in (checked in full, as after any change from outside),
+    then the everyday start: the last run ended cleanly and sealed the store."""
+    directory = stores.library(nodes)
+    first = [start_and_close(display, binary, directory)]
+    again = [start_and_close(display, binary, directory) for _ in range(runs)]
+    shutil.rmtree(directory, ignore_errors=True)
+    print_starts("first start of a copied store", nodes, first)
+    return print_starts("start-up after a clean exit", nodes, again)
 
 
 def wal_settled(app, quiet=1.0, timeout=600):

@@ -1,5 +1,8 @@
 #include "commands/DeleteCommands.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "commands/SelectionDisplay.h"
 #include "platform/WorkBeat.h"
 #include "state/StoreCommand.h"
@@ -19,6 +22,24 @@ void markRecordDeleted(state::StoreSession& session, int index) {
     store::RecordFile& records = session.library.store.records();
     if (records.hasRecord(session.library.tree.value(index)))
         records.markDeleted(session.library.tree.value(index));
+}
+
+// The records go in batches, few statements each; between them a branch of many thousands shows
+// that the command is at work.
+void markBranchDeleted(state::StoreSession& session, int index) {
+    constexpr int kMarksPerBeat = 1000;
+    const tree::NodeTree& tree = session.library.tree;
+    store::RecordFile& records = session.library.store.records();
+    const int end = tree.branchEnd(index);
+    std::vector<int> recnos;
+    recnos.reserve(static_cast<size_t>(std::min(end - index, kMarksPerBeat)));
+    for (int first = index; first < end; first += kMarksPerBeat) {
+        recnos.clear();
+        for (int i = first; i < std::min(end, first + kMarksPerBeat); ++i)
+            if (records.hasRecord(tree.value(i))) recnos.push_back(tree.value(i));
+        records.markDeleted(recnos);
+        platform::beat(static_cast<std::size_t>(first - index), static_cast<std::size_t>(end - index));
+    }
 }
 
 std::string deletionLabel(const state::StoreSession& session, int index) {
@@ -85,13 +106,7 @@ void DeleteBranch(state::StoreSession& session, int index) {
     if (!session.library.tree.isValid(index)) return;
     {
         state::StoreCommand command(session, state::StoreCommand::Scope::Structure);
-        const int end = session.library.tree.branchEnd(index);
-        for (int i = index + 1; i < end; ++i) {
-            markRecordDeleted(session, i);
-            // A branch of thousands takes a while to mark: the command shows it is at work.
-            platform::beat(static_cast<std::size_t>(i - index), static_cast<std::size_t>(end - index));
-        }
-        markRecordDeleted(session, index);
+        markBranchDeleted(session, index);
     }
     session.library.tree.removeItem(index);
 }
