@@ -155,12 +155,15 @@ def startup(display, binary, stores, nodes, runs):
     return print_starts("start-up after a clean exit", nodes, again)
 
 
-def wal_settled(app, quiet=1.0, timeout=600):
-    """Waits until the store's journal has grown and then stayed the same for `quiet` seconds:
-    the command's commit has reached it."""
+def wal_size(app):
     wal = app.store_path + "-wal"
-    size = lambda: os.path.getsize(wal) if os.path.exists(wal) else 0  # noqa: E731
-    before = size()
+    return os.path.getsize(wal) if os.path.exists(wal) else 0
+
+
+def wal_settled(app, before, quiet=1.0, timeout=600):
+    """Waits until the store's journal has grown past `before`, its size before the command, and
+    then stayed the same for `quiet` seconds: the command's commit has reached it."""
+    size = lambda: wal_size(app)  # noqa: E731
     wait_until(lambda: size() != before, timeout, 0.01)
     last, since = size(), time.monotonic()
     while time.monotonic() - since < quiet:
@@ -178,8 +181,9 @@ def after_kill(display, binary, stores, nodes, runs):
         directory = stores.library(nodes, selected=nodes * 6 // 10)
         app, *_ = timed_start(display, binary, directory)
         app.focus()
+        before = wal_size(app)
         app.key("2", settle=0)
-        wal_settled(app)
+        wal_settled(app, before)
         app.kill()
         app, window, page, _ = timed_start(display, binary, directory)
         unclean.append((window, page))
