@@ -171,11 +171,21 @@ std::optional<NodeRecord> SnippetStore::readNode(int recno) const {
 }
 
 bool SnippetStore::LoadTree(tree::NodeTree& tree) {
+    std::optional<std::vector<PlacedNode>> order;
+    if (m_records.isUnsettled()) {
+        order = preOrderOfPlaces(m_records);
+        // Places that make no tree build none: the tree stays as it was rather than become a
+        // tree that a settle would then write over the records.
+        if (!order) {
+            platform::logFailure("载入节点树", "节点位置不构成树");
+            return false;
+        }
+    }
     tree::NodeTreeBatch batch(tree);
     tree.clear();
     tree.reserve(m_records.recordCount() + 1);
-    if (m_records.isUnsettled()) {
-        loadFromPlaces(tree);
+    if (order) {
+        loadFromPlaces(tree, *order);
     } else {
         loadInRecordOrder(tree);
     }
@@ -210,10 +220,8 @@ void SnippetStore::loadInRecordOrder(tree::NodeTree& tree) {
     tree.markUnchangedBefore(stored);
 }
 
-void SnippetStore::loadFromPlaces(tree::NodeTree& tree) {
+void SnippetStore::loadFromPlaces(tree::NodeTree& tree, const std::vector<PlacedNode>& order) {
     tree.appendItem(1, rootItemText(), 0, 0, 0, true);
-    // The open's record check has walked the places already; a store that fails it is not open.
-    const std::vector<PlacedNode> order = preOrderOfPlaces(m_records).value_or(std::vector<PlacedNode>{});
     for (size_t k = 0; k < order.size(); ++k) {
         const int recno = order[k].recno;
         const int icon = static_cast<int>(m_records.integerAt(recno, field::Icon).value_or(0));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/NodeRecord.h"
+#include "store/PlaceOrder.h"
 #include "store/RecordFile.h"
 #include "store/Seal.h"
 #include "tree/NodeTree.h"
@@ -51,7 +52,7 @@ public:
     // (records marked deleted are no nodes); expands the root and every item whose "展开" is
     // true. A store at rest is read in record order, each record under the item whose tree index
     // is its "上级"; an unsettled one from its places. The tree then reports no place changes.
-    // Returns true.
+    // False, the tree left as it was and the failure logged, when the places make no tree.
     bool LoadTree(tree::NodeTree& tree);
     // Settles the store in one commit (joining the open transaction): the pending places first
     // (SavePlaces), then, when the store is unsettled, holds records marked deleted or the tree
@@ -84,7 +85,7 @@ public:
 
 private:
     void loadInRecordOrder(tree::NodeTree& tree);
-    void loadFromPlaces(tree::NodeTree& tree);
+    void loadFromPlaces(tree::NodeTree& tree, const std::vector<PlacedNode>& order);
     bool migrate();
     // Gives the children of every parent whose records' places do not describe the loaded tree
     // (a program that knows no places changed it) fresh places, in one commit.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 
+#include "store/IdIndex.h"
 #include "store/RecordFile.h"
 #include "store/RowTable.h"
 #include "support/TempDir.h"
@@ -63,6 +65,33 @@ protected:
     std::string m_path = m_dir.file("t.edb");
     RecordFile m_file;
 };
+
+// Ids come in record order, which after a settle is the tree's order: a node made late, with a
+// high id, often comes early. Every id must be found whatever the order it was set in.
+TEST(IdIndex, FindsEveryIdWhateverTheOrderItCameIn) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ids;
+    };
+    std::vector<std::int64_t> highInTheMiddle(10000);
+    std::iota(highInTheMiddle.begin(), highInTheMiddle.end(), 1);
+    highInTheMiddle.insert(highInTheMiddle.begin() + 5000, 10001);
+    std::vector<std::int64_t> highFirst = highInTheMiddle;
+    std::rotate(highFirst.begin(), highFirst.begin() + 5000, highFirst.begin() + 5001);
+    std::vector<std::int64_t> descending(highInTheMiddle.rbegin(), highInTheMiddle.rend());
+    const Case cases[] = {{"a high id in the middle", highInTheMiddle},
+                          {"a high id first", highFirst},
+                          {"descending", descending},
+                          {"far apart", {1, 1'000'000'000, 2, 3, 5'000, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store::IdIndex index;
+        for (size_t k = 0; k < c.ids.size(); ++k) index.set(c.ids[k], static_cast<int>(k) + 1);
+        for (size_t k = 0; k < c.ids.size(); ++k)
+            ASSERT_EQ(index.find(c.ids[k]), static_cast<int>(k) + 1) << "id " << c.ids[k];
+        EXPECT_EQ(index.find(c.ids.size() + 5), 0);
+    }
+}
 
 TEST_F(MirrorIndex, FindsEveryRecordAfterEveryKindOfChange) {
     const std::int64_t goneId = m_file.idOf(3);

@@ -153,6 +153,19 @@ TEST_F(Places, ATreeChangedWithoutThePlacesGetsThemBackAtTheNextOpen) {
     EXPECT_EQ(TreeNotation::printItems(fromPlaces), "F(A,B,G(C))");
 }
 
+// Places that make no tree (here a cycle of two, as no command writes one) build no tree: the
+// one on screen stays, so that nothing empty is settled over the records.
+TEST_F(Places, PlacesThatMakeNoTreeLeaveTheTreeAsItWas) {
+    fill("F(A),G(B)");
+    RecordFile& records = m_store.records();
+    ASSERT_TRUE(records.markUnsettled());
+    const std::int64_t f = records.idOf(1), g = records.idOf(3);
+    const std::pair<int, RecordFile::Place> cycle[] = {{1, {g, 1}}, {3, {f, 1}}};
+    ASSERT_TRUE(records.setPlaces(cycle));
+    EXPECT_FALSE(m_store.LoadTree(m_tree));
+    EXPECT_EQ(TreeNotation::printItems(m_tree), "F(A),G(B)");
+}
+
 // A random run of creates, deletes and moves, each followed by SavePlaces, and then a kill: the
 // places alone must give the tree back, and the settle at the next open must leave exactly the
 // file a settle of that tree writes (records 1..n in pre-order, "上级" the parent index, nothing
