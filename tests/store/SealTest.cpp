@@ -1,7 +1,6 @@
 #include "store/Seal.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <ctime>
 #include <filesystem>
@@ -9,6 +8,7 @@
 
 #include "store/SnippetStore.h"
 #include "store/Snapshots.h"
+#include "support/ClosedFile.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 
@@ -20,14 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using store::RecordFile;
 using testing::TreeNotation;
-
-bool execClosed(const std::string& path, const std::string& sql) {
-    sqlite3* db = nullptr;
-    const bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
+using testing::execClosed;
 
 // What happens to a cleanly closed store before it is opened again, and whether that open may
 // then do without the full check.
