@@ -291,7 +291,7 @@ TEST_P(KilledAtRest, LeavesTheStoreAsItWasOrAtRestWithTheSameTree) {
                      std::to_string(delay.count()) + " µs");
         testing::TempDir dir;
         const std::string path = dir.file("Tavrine.edb");
-        std::filesystem::copy_file(original, path);
+        std::filesystem::copy_file(platform::toPath(original), platform::toPath(path));
         const std::string reportPath = dir.file("report.txt");
         testing::ChildProcess child = testing::ChildProcess::ofRole(roleOf(work), {path, reportPath});
         ASSERT_TRUE(child.started());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/Files.h"
 #include "store/SnippetStore.h"
 #include "store/Snapshots.h"
 #include "support/ClosedFile.h"
@@ -39,7 +40,7 @@ class Sealed : public ::testing::TestWithParam<SealCase> {};
 TEST_P(Sealed, AnOpenSkipsTheFullCheckOnlyWhileTheStoreIsAsItWasLeft) {
     testing::TempDir dir;
     const std::string path = dir.file("Tavrine.edb");
-    fs::create_directory(store::snapshotDirectory(path));
+    fs::create_directory(platform::toPath(store::snapshotDirectory(path)));
     ASSERT_TRUE(TreeNotation::writeStore(path, "F(A,B),C"));
     ASSERT_TRUE(store::validSeal(path));
     GetParam().meanwhile(path);
@@ -51,7 +52,7 @@ TEST_P(Sealed, AnOpenSkipsTheFullCheckOnlyWhileTheStoreIsAsItWasLeft) {
     EXPECT_EQ(TreeNotation::printItems(tree), "F(A,B),C");
     // Open for writing, the store has no seal: a run that is stopped leaves none behind.
     EXPECT_FALSE(store::validSeal(path));
-    EXPECT_FALSE(fs::exists(fs::path(store::snapshotDirectory(path)) / "Tavrine.seal"));
+    EXPECT_FALSE(fs::exists(platform::toPath(store::snapshotDirectory(path)) / "Tavrine.seal"));
 }
 
 const std::int64_t kDay = 24 * 3600;
@@ -71,16 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         SealCase{"only_its_time_changed",
                  [](const std::string& path) {
-                     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(3));
+                     fs::last_write_time(platform::toPath(path),
+                                         fs::last_write_time(platform::toPath(path)) + std::chrono::seconds(3));
                  },
                  false},
         SealCase{"only_its_header_changed",
                  [](const std::string& path) {
-                     const auto time = fs::last_write_time(path);
+                     const auto time = fs::last_write_time(platform::toPath(path));
                      std::string bytes = testing::readFile(path);
                      bytes[68] ^= 1;  // the application id, which SQLite does not read
                      testing::writeFile(path, bytes);
-                     fs::last_write_time(path, time);
+                     fs::last_write_time(platform::toPath(path), time);
                  },
                  false},
         SealCase{"a_log_beside_it",
@@ -111,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         SealCase{"another_file_at_its_path",
                  [](const std::string& path) {
                      const std::string copy = path + ".copy";
-                     fs::copy_file(path, copy);
-                     fs::last_write_time(copy, fs::last_write_time(path));
-                     fs::rename(copy, path);
+                     fs::copy_file(platform::toPath(path), platform::toPath(copy));
+                     fs::last_write_time(platform::toPath(copy), fs::last_write_time(platform::toPath(path)));
+                     fs::rename(platform::toPath(copy), platform::toPath(path));
                  },
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -121,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SealLifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directory(store::snapshotDirectory(m_path));
+        fs::create_directory(platform::toPath(store::snapshotDirectory(m_path)));
         ASSERT_TRUE(TreeNotation::writeStore(m_path, "F(A,B),C"));
     }
     testing::TempDir m_dir;
@@ -134,7 +136,7 @@ TEST_F(SealLifecycle, OnlyASettledCloseAfterWritingSeals) {
     testing::TempDir other;
     const std::string withoutSnapshots = other.file("Tavrine.edb");
     ASSERT_TRUE(TreeNotation::writeStore(withoutSnapshots, "A"));
-    EXPECT_FALSE(fs::exists(store::snapshotDirectory(withoutSnapshots)));
+    EXPECT_FALSE(fs::exists(platform::toPath(store::snapshotDirectory(withoutSnapshots))));
     EXPECT_FALSE(store::validSeal(withoutSnapshots));
 
     store::SnippetStore store(m_path);
@@ -173,12 +175,12 @@ TEST_F(SealLifecycle, AMemoIsWrittenEvenWithoutItsRow) {
     const int recno = tree.value(2);
     const std::string id = std::to_string(store.records().idOf(recno));
     store.close();
-    const auto time = fs::last_write_time(m_path);
+    const auto time = fs::last_write_time(platform::toPath(m_path));
     const std::optional<store::SealFacts> facts = store::validSeal(m_path);
     ASSERT_TRUE(facts);
     ASSERT_TRUE(execClosed(m_path, "PRAGMA journal_mode=DELETE; DELETE FROM memos WHERE id = " + id));
     // As if nobody had written: the seal says the store is as it was.
-    fs::last_write_time(m_path, time);
+    fs::last_write_time(platform::toPath(m_path), time);
     ASSERT_TRUE(store::writeSeal(m_path, *facts));
 
     ASSERT_EQ(store.OpenStore(tree), RecordFile::OpenResult::Opened);
