@@ -21,7 +21,6 @@ using tavrine::tree::ItemSnapshot;
 using tavrine::tree::NodeTree;
 
 constexpr int kRuns = 15;
-constexpr int kBranchSize = 10000;
 
 // The shape of BenchTree.h's branch tree, in pre-order: root → F1 (45 %), G → P → {S1, X
 // (10,000), S2}, F3 (the rest), each folder in groups of 100 leaves. Values are indices.
@@ -59,7 +58,7 @@ int buildBranchTree(NodeTree& tree, int nodes) {
     b.add(2, 0);
     b.add(3, 0);
     b.add(4, 1);
-    const int x = b.addBranch(4, kBranchSize);
+    const int x = b.addBranch(4, tavrine::bench::kBranchNodes);
     b.add(4, 1);
     b.addBranch(2, nodes + 1 - tree.count());
     tree.setExpanded(0, true);

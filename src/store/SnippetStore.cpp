@@ -139,8 +139,9 @@ RecordFile::OpenResult SnippetStore::OpenStore(tree::NodeTree& tree, RecordFile:
     }
     if (writable && !m_records.isUnsettled()) m_records.purge();
     LoadTree(tree);
-    // Another program may have changed the tree without knowing of the places.
-    if (writable && !m_records.isUnsettled() && !repairPlaces(tree))
+    // Another program may have changed the tree without knowing of the places; a store that the
+    // seal vouches for is as this program's settle left it, places right.
+    if (writable && fullCheck && !m_records.isUnsettled() && !repairPlaces(tree))
         platform::logFailure("修复节点位置", m_records.lastError());
     // The last run did not get to its settle: it is made up for now, so that the file is at rest
     // again. A failure leaves the mark, and the next settle tries again.

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "EditingFixture.h"
-#include "FileQuery.h"
+#include "support/ClosedFile.h"
 #include "commands/ClipCommands.h"
 #include "commands/NodeMoves.h"
 #include "commands/RemarkCommands.h"
@@ -146,7 +146,7 @@ TEST_P(FailedCommit, TheFirstOneLeavesTheStoreSettled) {
     EXPECT_FALSE(records.isUnsettled());
     records.failCommitsForTesting(false);
     state().library.store.close();
-    EXPECT_EQ(query(m_dir.file("Tavrine.edb"), "SELECT value FROM meta WHERE key = 'format'"),
+    EXPECT_EQ(queryRowsClosed(m_dir.file("Tavrine.edb"), "SELECT value FROM meta WHERE key = 'format'"),
               std::vector<std::string>{"tavrine-store"});
 }
 

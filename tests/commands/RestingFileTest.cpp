@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "EditingFixture.h"
-#include "FileQuery.h"
+#include "support/ClosedFile.h"
 #include "commands/ExchangeCommands.h"
 #include "commands/NodeMoves.h"
 #include "commands/RemarkCommands.h"
@@ -182,11 +182,11 @@ TEST_P(RestingFile, AfterTheExitEqualsTheTreeRenumbered) {
     const Resting expected = restingFileOfTree();
     m_shell->OnMainWindowDestroying();
     const std::string path = m_dir.file("Tavrine.edb");
-    EXPECT_EQ(query(path, "SELECT id, recno, deleted FROM rows ORDER BY recno"), expected.rows);
-    EXPECT_EQ(query(path, "SELECT * FROM records"), expected.records);
-    EXPECT_EQ(query(path, "SELECT id FROM memos ORDER BY id"),
-              query(path, "SELECT id FROM rows ORDER BY id"));
-    EXPECT_EQ(query(path, "SELECT key, value FROM meta WHERE key IN ('format', 'version') ORDER BY key"),
+    EXPECT_EQ(queryRowsClosed(path, "SELECT id, recno, deleted FROM rows ORDER BY recno"), expected.rows);
+    EXPECT_EQ(queryRowsClosed(path, "SELECT * FROM records"), expected.records);
+    EXPECT_EQ(queryRowsClosed(path, "SELECT id FROM memos ORDER BY id"),
+              queryRowsClosed(path, "SELECT id FROM rows ORDER BY id"));
+    EXPECT_EQ(queryRowsClosed(path, "SELECT key, value FROM meta WHERE key IN ('format', 'version') ORDER BY key"),
               (std::vector<std::string>{"format|tavrine-store", "version|2"}));
 
     store::SnippetStore reloaded(path);

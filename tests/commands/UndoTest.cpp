@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ChangeSetRows.h"
+#include "support/ChangeSetRows.h"
 #include "EditingFixture.h"
 #include "commands/ClipCommands.h"
 #include "commands/ClipboardCommands.h"

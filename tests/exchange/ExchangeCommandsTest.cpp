@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "ExchangeSupport.h"
-#include "commands/ChangeSetRows.h"
+#include "support/ChangeSetRows.h"
 #include "commands/EditingFixture.h"
 #include "commands/UndoCommands.h"
 #include "exchange/Manifest.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "store/SnippetStore.h"
 #include "store/StoreCheck.h"
+#include "support/ClosedFile.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
 
@@ -37,10 +37,7 @@ TEST_P(UnsettledStoreCheck, FindsWhatThePlacesCannotMake) {
         ASSERT_TRUE(store.SavePlaces(tree));
         store.records().close();  // as a kill leaves it
     }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, GetParam().sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    ASSERT_TRUE(testing::execClosed(path, GetParam().sql));
     const store::StoreCheckResult result = store::checkStore(path);
     EXPECT_EQ(result.outcome, GetParam().findings.empty() ? store::StoreCheckResult::Outcome::Sound
                                                           : store::StoreCheckResult::Outcome::Damaged);

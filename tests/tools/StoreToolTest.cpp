@@ -12,6 +12,7 @@
 #include "platform/Version.h"
 #include "store/SnippetStore.h"
 #include "support/ChildProcess.h"
+#include "support/ClosedFile.h"
 #include "support/FakeDesktop.h"
 #include "support/TempDir.h"
 #include "support/TreeNotation.h"
@@ -178,19 +179,9 @@ TEST_F(StoreTool, AnImportLeavesAnUnsettledStoreAtRest) {
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(run({"ls", "--tree", target}).out,
               "0\t父夹\t易语言代码\n1\t代码\t  E\n2\t父夹\t  G\n3\t代码\t    D\n4\t代码\t    N\n");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(target.c_str(), &db), SQLITE_OK);
-    std::vector<std::string> rows;
-    sqlite3_exec(
-        db,
-        "SELECT value FROM meta WHERE key = 'format' UNION ALL"
-        " SELECT recno || ' ' || \"名称\" || ' ' || \"上级\" FROM (SELECT * FROM rows ORDER BY recno)",
-        [](void* out, int, char** values, char**) {
-            static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
+    const std::vector<std::string> rows = queryRowsClosed(
+        target, "SELECT value FROM meta WHERE key = 'format' UNION ALL"
+                " SELECT recno || ' ' || \"名称\" || ' ' || \"上级\" FROM (SELECT * FROM rows ORDER BY recno)");
     EXPECT_EQ(rows, (std::vector<std::string>{"tavrine-store", "1 E 0", "2 G 0", "3 D 2", "4 N 2"}));
 }
 
