@@ -78,12 +78,12 @@ void bindFindAndExchange(state::AppState& s) {
     bind(commands, state::CommandId::OpenFind, commands::OpenFindWindow, s.ports.window);
     bind(commands, state::CommandId::FindNext, commands::FindNextCommand, session, status, s.find);
     exchange::ExchangePort* exchange = s.ports.exchange;
-    const auto bindExchange = [&](state::CommandId id,
-                                  void (*command)(state::StoreSession&, state::StatusLine&,
-                                                  exchange::ExchangePort*)) {
-        commands.registerCommand(
-            id, [&session, &status, exchange, command] { command(session, status, exchange); });
-    };
+    const auto bindExchange =
+        [&](state::CommandId id,
+            void (*command)(state::StoreSession&, state::StatusLine&, exchange::ExchangePort*)) {
+            commands.registerCommand(
+                id, [&session, &status, exchange, command] { command(session, status, exchange); });
+        };
     bindExchange(state::CommandId::ExportBranch, commands::ExportBranch);
     bindExchange(state::CommandId::ImportDirectory, commands::ImportDirectory);
     bindExchange(state::CommandId::SavePage, commands::SavePage);

@@ -57,8 +57,8 @@ int saturated(std::int64_t v) {
 // The tree's width for a splitter at `left`: however far out the settings file or a drag put
 // it, the bar stays where the user can reach it and the pages keep a usable width.
 int treeWidthWithin(int left, int clientWidth) {
-    const std::int64_t widest = std::int64_t{clientWidth} - LayoutState::kSplitterWidth -
-                                LayoutState::kMinimumPagesWidth;
+    const std::int64_t widest =
+        std::int64_t{clientWidth} - LayoutState::kSplitterWidth - LayoutState::kMinimumPagesWidth;
     return std::clamp(left, 0, saturated(std::max<std::int64_t>(0, widest)));
 }
 
@@ -67,7 +67,8 @@ int treeWidthWithin(int left, int clientWidth) {
 state::ControlLayout computeLayout(const LayoutState& state, int clientWidth, int clientHeight,
                                    int toolbarHeight, int statusBarHeight) {
     const std::int64_t t = state.toolbarChecked ? toolbarHeight : 0;
-    const std::int64_t h = std::int64_t{clientHeight} - (state.statusBarChecked ? statusBarHeight : 0) - t;
+    const std::int64_t h =
+        std::int64_t{clientHeight} - (state.statusBarChecked ? statusBarHeight : 0) - t;
     const int treeWidth = treeWidthWithin(state.splitterLeft, clientWidth);
     const std::int64_t tabsLeft = std::int64_t{treeWidth} + LayoutState::kSplitterWidth;
     const std::int64_t tabsWidth = clientWidth - tabsLeft;

@@ -40,8 +40,8 @@ bool IsKeyHeld(state::KeyStatePort& keys, state::VirtualKey key);
 // The layout keys of the settings file, applied at start unless Ctrl is held.
 void RestoreLayout(LayoutState& state, state::MainWindowPort& window, state::KeyStatePort& keys,
                    const platform::SettingsFile& settings);
-// Writes the check marks, the splitter where it is in use and the window state; the rectangle only while
-// the window is in the normal state. A settings file that cannot be written is left alone.
+// Writes the check marks, the splitter where it is in use and the window state; the rectangle only
+// while the window is in the normal state. A settings file that cannot be written is left alone.
 void SaveLayout(const LayoutState& state, state::MainWindowPort& window,
                 const platform::SettingsFile& settings);
 

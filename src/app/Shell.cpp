@@ -93,43 +93,47 @@ void Shell::openOrCreateStore() {
     if (!m_state.library.store.CreateStore(&reason)) {
         platform::logFailure("新建“" + m_state.library.StorePath + "”", reason);
         platform::warn(m_state.ports.messages,
-             text::utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
+                       text::utf8ToGbk("数据库创建失败，请检查磁盘是否可用，或您是否有写出权限！"));
         return;
     }
     if (m_state.library.store.OpenStore(m_state.library.tree) != Result::Opened) {
         platform::logFailure("打开新建的“" + m_state.library.StorePath + "”",
                              m_state.library.store.records().lastError());
-        platform::warn(m_state.ports.messages,
-             text::utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，"
-                             "或您是否有读入权限！"));
+        platform::warn(
+            m_state.ports.messages,
+            text::utf8ToGbk("数据库已创建，但是打开失败，请检查数据库文件是否被占用或锁定，"
+                            "或您是否有读入权限！"));
     }
 }
 
 // Offers the newest good snapshot; true when the user took it and the store opened from it. A
 // user who declines runs without a store, having been told why.
 bool Shell::restoreFromSnapshot() {
-    const auto snapshot =
-        store::newestGoodSnapshot(store::snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
+    const auto snapshot = store::newestGoodSnapshot(
+        store::snapshotDirectory(m_state.library.StorePath), std::time(nullptr));
     if (!snapshot) return false;
-    const platform::MessageAnswer answer =
-        m_state.ports.messages.showMessage(recoveryQuestion(m_state.library.StorePath, *snapshot),
-                                           platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+    const platform::MessageAnswer answer = m_state.ports.messages.showMessage(
+        recoveryQuestion(m_state.library.StorePath, *snapshot), platform::MessageButtons::YesNo,
+        platform::MessageIcon::Question);
     if (answer != platform::MessageAnswer::Yes) return true;
     const std::optional<std::string> damaged =
         store::restoreSnapshot(m_state.library.StorePath, *snapshot, std::time(nullptr));
-    if (damaged &&
-        m_state.library.store.OpenStore(m_state.library.tree) == store::RecordFile::OpenResult::Opened)
+    if (damaged && m_state.library.store.OpenStore(m_state.library.tree) ==
+                       store::RecordFile::OpenResult::Opened)
         return true;
-    platform::logFailure("从快照“" + snapshot->path + "”恢复",
-                         damaged ? m_state.library.store.records().lastError() : "无法换入快照文件");
+    platform::logFailure(
+        "从快照“" + snapshot->path + "”恢复",
+        damaged ? m_state.library.store.records().lastError() : "无法换入快照文件");
     // A snapshot that passed its quick check may still not open as a store; the message then
     // holds only when the damaged file is back in its place.
     if (!damaged || store::putBackDamaged(m_state.library.StorePath, *damaged)) {
-        platform::warn(m_state.ports.messages,
-             text::utf8ToGbk("快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。"));
+        platform::warn(
+            m_state.ports.messages,
+            text::utf8ToGbk("快照恢复失败，原文件保持原样。程序将在没有数据库的情况下运行。"));
     } else {
-        platform::warn(m_state.ports.messages, text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
-                                                     "”。程序将在没有数据库的情况下运行。"));
+        platform::warn(m_state.ports.messages,
+                       text::utf8ToGbk("快照恢复失败，原文件已改名为“" + *damaged +
+                                       "”。程序将在没有数据库的情况下运行。"));
     }
     return true;
 }
@@ -142,8 +146,8 @@ void Shell::restoreSelection() {
         m_state.textPage.currentTab = tab;
         m_state.ports.window.setCurrentTab(tab);
     }
-    const int selected =
-        platform::leadingInteger(m_state.library.settings.read(keys.treeSection, keys.current, "0"));
+    const int selected = platform::leadingInteger(
+        m_state.library.settings.read(keys.treeSection, keys.current, "0"));
     // A saved index that names no item any more selects the root, so something is shown.
     m_state.library.tree.setSelected(m_state.library.tree.isValid(selected) ? selected : 0);
 }
@@ -169,9 +173,9 @@ void Shell::OnMainWindowCreated() {
 
 void Shell::OnMainWindowShown() {
     if (!m_state.library.store.isOpen()) return;
-    m_snapshot = std::make_unique<store::SnapshotJob>(m_state.library.store.records(),
-                                               store::snapshotDirectory(m_state.library.StorePath),
-                                               std::time(nullptr));
+    m_snapshot = std::make_unique<store::SnapshotJob>(
+        m_state.library.store.records(), store::snapshotDirectory(m_state.library.StorePath),
+        std::time(nullptr));
 }
 
 bool Shell::OnIdle() {
@@ -181,9 +185,9 @@ bool Shell::OnIdle() {
     if (m_snapshot && !m_snapshot->step(kIdleBudget)) {
         if (m_snapshot->outcome() == store::SnapshotJob::Outcome::Failed) {
             platform::logFailure("生成快照", m_snapshot->reason());
-            m_state.status.tell(2,
-                                snapshotFailureText(m_snapshot->failure(),
-                                                    store::snapshotDirectory(m_state.library.StorePath)));
+            m_state.status.tell(
+                2, snapshotFailureText(m_snapshot->failure(),
+                                       store::snapshotDirectory(m_state.library.StorePath)));
         }
         m_snapshot.reset();
     }

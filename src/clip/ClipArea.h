@@ -17,7 +17,7 @@ struct ClipEntry {
 // The list of collected nodes, in the order they were added, with the selection of each entry.
 // Duplicates are allowed; an entry's text is never updated. It lives only while the program runs.
 class ClipArea {
-public:
+  public:
     // The number of entries.
     int count() const { return static_cast<int>(m_entries.size()); }
     // Whether `j` names an entry (counted from 0).
@@ -47,7 +47,7 @@ public:
     // entry still names the same record.
     void remapValues(const std::function<int(int)>& newNumber);
 
-private:
+  private:
     std::vector<ClipEntry> m_entries;
 };
 

@@ -30,7 +30,8 @@ void showClipPage(state::StoreSession& session) {
 
 // The root's picture is the folder's, so it asks about its branch exactly when it has one.
 bool isFolderWithChildren(const tree::NodeTree& tree, int index) {
-    return tree.picture(index) == static_cast<int>(store::NodeKind::Folder) && tree.hasChildren(index);
+    return tree.picture(index) == static_cast<int>(store::NodeKind::Folder) &&
+           tree.hasChildren(index);
 }
 
 void appendItem(state::StoreSession& session, int index) {
@@ -126,8 +127,8 @@ void removeClipAreaEntries(state::StoreSession& session, state::ClipListPort* cl
 void clearClipArea(state::StoreSession& session, state::ClipListPort* clipList) {
     static const std::string question =
         text::utf8ToGbk("您确定要清空列表吗？（清空列表不会导致对应记录被删除）");
-    const platform::MessageAnswer answer =
-        session.messages.showMessage(question, platform::MessageButtons::OkCancel, platform::MessageIcon::Question);
+    const platform::MessageAnswer answer = session.messages.showMessage(
+        question, platform::MessageButtons::OkCancel, platform::MessageIcon::Question);
     if (answer != platform::MessageAnswer::Ok) return;
     session.clipArea.clear();
     showEntries(session, clipList);

@@ -78,7 +78,8 @@ void pasteAsNewNode(state::StoreSession& session, state::StatusLine& status,
 void dropTextAsNewNode(state::StoreSession& session, state::StatusLine& status,
                        const std::string& code, int target) {
     if (code.empty()) return;
-    addNodeFromCode(session, status, code, -1, nodes::parentForNewNodeAt(session.library.tree, target),
+    addNodeFromCode(session, status, code, -1,
+                    nodes::parentForNewNodeAt(session.library.tree, target),
                     "拖入的文本格式不正确，不能新建节点！");
 }
 

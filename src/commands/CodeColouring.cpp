@@ -25,7 +25,8 @@ void showCodeColouring(bool on, state::MainWindowPort& window) {
 void RestoreCodeColouring(state::TextPage& page, const platform::SettingsFile& settings,
                           state::MainWindowPort& window) {
     const ColouringKey& k = colouringKey();
-    page.codeColouring = settings.read(k.section, k.key, platform::trueText()) != platform::falseText();
+    page.codeColouring =
+        settings.read(k.section, k.key, platform::trueText()) != platform::falseText();
     showCodeColouring(page.codeColouring, window);
 }
 

@@ -185,8 +185,8 @@ ToolbarEntry separator(int index) {
 
 std::vector<ToolbarEntry> buildToolbar() {
     static const char* const newNode[store::kNodeKindCount] = {"新建父夹", "新建代码", "新建命令",
-                                                        "新建接口", "新建类模", "新建方法",
-                                                        "新建常量", "新建类型"};
+                                                               "新建接口", "新建类模", "新建方法",
+                                                               "新建常量", "新建类型"};
     std::vector<ToolbarEntry> t;
     for (int k = 1; k <= store::kNodeKindCount; ++k)
         t.push_back(button(k - 1, newNode[k - 1], k - 1, state::createNodeCommand(k)));

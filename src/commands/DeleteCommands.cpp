@@ -13,8 +13,8 @@ namespace tavrine::commands {
 namespace {
 
 bool ask(state::StoreSession& session, const char* utf8, platform::MessageButtons buttons) {
-    const platform::MessageAnswer answer =
-        session.messages.showMessage(text::utf8ToGbk(utf8), buttons, platform::MessageIcon::Question);
+    const platform::MessageAnswer answer = session.messages.showMessage(
+        text::utf8ToGbk(utf8), buttons, platform::MessageIcon::Question);
     return answer == platform::MessageAnswer::Ok || answer == platform::MessageAnswer::Yes;
 }
 
@@ -38,7 +38,8 @@ void markBranchDeleted(state::StoreSession& session, int index) {
         for (int i = first; i < std::min(end, first + kMarksPerBeat); ++i)
             if (records.hasRecord(tree.value(i))) recnos.push_back(tree.value(i));
         records.markDeleted(recnos);
-        platform::beat(static_cast<std::size_t>(first - index), static_cast<std::size_t>(end - index));
+        platform::beat(static_cast<std::size_t>(first - index),
+                       static_cast<std::size_t>(end - index));
     }
 }
 
@@ -67,7 +68,8 @@ void clearAll(state::StoreSession& session) {
 // The marks of the whole branch are one commit: a live record left under a marked one would
 // have no parent at the next start.
 void deleteWithBranch(state::StoreSession& session, state::StatusLine& status, int s) {
-    if (!ask(session, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo)) return;
+    if (!ask(session, "该节点下存在子节点，确定要删除吗？", platform::MessageButtons::YesNo))
+        return;
     state::StoreCommand command(session, state::StoreCommand::Scope::Structure,
                                 deletionLabel(session, s) + text::utf8ToGbk("及其 ") +
                                     std::to_string(CountDescendants(session.library.tree, s)) +

@@ -35,7 +35,8 @@ std::string quotedPath(const std::string& utf8Path) {
 // The progress indication for one run; closed when the run ends, however it ends.
 class ProgressRun {
   public:
-    ProgressRun(exchange::ExchangePort& port, const std::string& gbkText, int total) : m_port(port) {
+    ProgressRun(exchange::ExchangePort& port, const std::string& gbkText, int total)
+        : m_port(port) {
         m_port.beginProgress(gbkText, total);
     }
     ~ProgressRun() { m_port.endProgress(); }
@@ -60,9 +61,9 @@ std::string listed(std::string heading, const std::vector<std::string>& lines) {
 void reportKeptEntries(state::StoreSession& session, const std::vector<std::string>& kept) {
     if (kept.empty()) return;
     platform::warn(session.messages,
-         gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
-                    "未删除：",
-                    kept)));
+                   gbk(listed("上次导出的清单中的以下条目是链接、不是导出写出的文件，或在目录之外，"
+                              "未删除：",
+                              kept)));
 }
 
 // The export's directory may be written: it is empty, or its earlier export may be replaced.
@@ -72,7 +73,8 @@ bool mayExportInto(state::StoreSession& session, const fs::path& dir) {
         case TargetState::Empty:
             return true;
         case TargetState::Unusable:
-            platform::warn(session.messages, gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
+            platform::warn(session.messages,
+                           gbk("无法导出到") + shown + gbk("：它不是可用的目录。"));
             return false;
         case TargetState::NotEmpty:
             warn(session.messages,
@@ -93,8 +95,8 @@ bool mayExportInto(state::StoreSession& session, const fs::path& dir) {
         reportKeptEntries(session, removal.kept);
         return true;
     }
-    platform::warn(session.messages,
-         gbk("无法替换") + shown + gbk("中的导出：") + gbk(removal.error) + gbk("。未导出。"));
+    platform::warn(session.messages, gbk("无法替换") + shown + gbk("中的导出：") +
+                                         gbk(removal.error) + gbk("。未导出。"));
     return false;
 }
 
@@ -111,9 +113,9 @@ void reportExport(state::StoreSession& session, state::StatusLine& status,
                                gbk("中留有已写出的 " + count + " 个节点，没有导出清单。"));
             return;
         case ExportResult::Outcome::Failed:
-            platform::warn(session.messages, gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
-                                       gbk("。已写出的部分留在") + shown +
-                                       gbk("中，没有导出清单。"));
+            platform::warn(session.messages,
+                           gbk("导出失败：无法写入") + quotedPath(result.failedPath) +
+                               gbk("。已写出的部分留在") + shown + gbk("中，没有导出清单。"));
             return;
         case ExportResult::Outcome::Unreadable:
             platform::logFailure("导出", session.library.store.records().lastError());
@@ -176,7 +178,8 @@ void ExportBranch(state::StoreSession& session, state::StatusLine& status, Excha
     if (!exchange || !session.library.store.isOpen() || !session.library.tree.isValid(selected))
         return;
     writeBackShownText(session);
-    const std::string name = selected == 0 ? store::rootItemText() : session.library.tree.text(selected);
+    const std::string name =
+        selected == 0 ? store::rootItemText() : session.library.tree.text(selected);
     // A directory refused (or not to be replaced) brings the dialog back for another.
     std::optional<exchange::ExchangePort::ExportChoice> choice;
     fs::path dir;
@@ -206,8 +209,8 @@ void ImportDirectory(state::StoreSession& session, state::StatusLine& status,
     std::string error;
     const std::optional<ImportPlan> plan = planImport(dir, error);
     if (!plan) {
-        platform::warn(session.messages,
-             gbk("无法导入") + quotedPath(*chosen) + gbk("：" + error + "。未导入任何内容。"));
+        platform::warn(session.messages, gbk("无法导入") + quotedPath(*chosen) +
+                                             gbk("：" + error + "。未导入任何内容。"));
         return;
     }
     ImportResult result;
@@ -231,13 +234,14 @@ void SavePage(state::StoreSession& session, state::StatusLine& status, ExchangeP
     std::error_code ec;
     if (fs::exists(file, ec)) {
         const platform::MessageAnswer answer = session.messages.showMessage(
-            gbk("文件") + quotedPath(*chosen) + gbk("已存在。要替换它吗？"), platform::MessageButtons::YesNo,
-            platform::MessageIcon::Question);
+            gbk("文件") + quotedPath(*chosen) + gbk("已存在。要替换它吗？"),
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question);
         if (answer != platform::MessageAnswer::Yes) return;
     }
     if (!platform::writeFile(platform::toUtf8(file),
                              standalonePage(name, session.textPage.codeText))) {
-        platform::warn(session.messages, gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
+        platform::warn(session.messages,
+                       gbk("无法写入") + quotedPath(*chosen) + gbk("，网页未保存。"));
         return;
     }
     status.tell(2, gbk("网页已保存到") + quotedPath(*chosen) + gbk("。"));

@@ -42,12 +42,16 @@ bool readFlag(const platform::SettingsFile& settings, const std::string& key) {
     return settings.read(keys().section, key) == platform::trueText();
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find_first_of("\r\n"));
+}
 
 // The code of the node at tree index `index`; the root, which has no record, has none.
 std::string codeOf(state::StoreSession& session, int index) {
     const int recno = session.library.tree.value(index);
-    return session.library.store.records().textAt(recno, store::field::Code).value_or(std::string());
+    return session.library.store.records()
+        .textAt(recno, store::field::Code)
+        .value_or(std::string());
 }
 
 using TextTest = std::function<bool(std::string_view searched)>;
@@ -59,8 +63,12 @@ bool isHit(const state::StoreSession& session, const state::FindState& find, int
     std::string_view searched;
     std::string joined;
     switch (find.settings.target) {
-        case Names: searched = name; break;
-        case Code: searched = code; break;
+        case Names:
+            searched = name;
+            break;
+        case Code:
+            searched = code;
+            break;
         default:
             joined = name + code;
             searched = joined;
@@ -106,7 +114,8 @@ int firstHitByScan(state::StoreSession& session, state::FindState& find, int fir
     const int offset = session.library.tree.value(first) - first;
     int hit = -1;
     const bool scanned = session.library.store.records().scanMemo(
-        store::field::Code, session.library.tree.value(first), [&](int recno, const std::string& code) {
+        store::field::Code, session.library.tree.value(first),
+        [&](int recno, const std::string& code) {
             const int index = recno - offset;
             if (index >= session.library.tree.count()) return false;
             if (isHit(session, find, index, code, test)) hit = index;
@@ -210,8 +219,10 @@ void reportRejectedPattern(state::StatusLine& status, const search::PatternError
 }
 
 void reportNothingFound(state::StoreSession& session) {
-    static const std::string message = text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
-    session.messages.showMessage(message, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    static const std::string message =
+        text::utf8ToGbk("查找完毕，没有发现目标！程序将返回顶级父节点。");
+    session.messages.showMessage(message, platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Information);
     session.library.tree.setSelected(0);
 }
 

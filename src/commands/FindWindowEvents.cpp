@@ -34,7 +34,8 @@ void OnFindPlaceLinkPressed(state::StoreSession& session) {
     static const std::string text = text::utf8ToGbk(
         "这里的查找位置是以当前选定的项目位置为基点的，程序会从此位置向下查找。\r\n"
         "如果想要查找全部，请将顶级父节点选中。");
-    session.messages.showMessage(text, platform::MessageButtons::Ok, platform::MessageIcon::Information);
+    session.messages.showMessage(text, platform::MessageButtons::Ok,
+                                 platform::MessageIcon::Information);
 }
 
 void OnFindWindowDestroyed(state::StoreSession& session, state::FindState& find) {

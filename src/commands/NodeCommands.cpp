@@ -36,8 +36,8 @@ void CreateNode(state::StoreSession& session, int kindNumber) {
         records.addRecord({store::defaultNodeName(kind), std::int64_t{p}, std::int64_t{kind}});
     if (!recno) return;
     command.createsNode(*recno);
-    const int d = session.library.tree.addItem(p, records.textAt(*recno, store::field::Name).value_or(""),
-                                               kind, kind, *recno);
+    const int d = session.library.tree.addItem(
+        p, records.textAt(*recno, store::field::Name).value_or(""), kind, kind, *recno);
     state::savePlaces(session);
     // The tree raises its about-to-expand event for this, which records the state.
     OnItemExpanding(session, p);

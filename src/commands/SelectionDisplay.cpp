@@ -50,7 +50,8 @@ void writeBackShownText(state::StoreSession& session) {
     // An unchanged text is no change to take back, and costs the disk nothing.
     const std::optional<std::string> name =
         records.textAt(session.textPage.ShownRecord, store::field::Name);
-    if (records.textAt(session.textPage.ShownRecord, store::field::Code) == session.textPage.codeText ||
+    if (records.textAt(session.textPage.ShownRecord, store::field::Code) ==
+            session.textPage.codeText ||
         !name)
         return;
     if (label.empty())

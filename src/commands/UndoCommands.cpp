@@ -72,7 +72,8 @@ void step(state::StoreSession& session, state::StatusLine& status, Direction dir
         session.library.store.LoadTree(session.library.tree);
         keeper.restore(session);
     }
-    // A patch may leave the selection where the step wants it; the node is shown again all the same.
+    // A patch may leave the selection where the step wants it; the node is shown again all the
+    // same.
     const int shown = indexOfRecord(session, selected);
     if (session.library.tree.selected() == shown) {
         OnSelectionChanged(session, status);

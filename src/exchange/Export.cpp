@@ -108,7 +108,8 @@ class BranchWriter {
         node.expanded = record->expanded;
         const std::string& code = record->code;
         const bool hasChildren = index + 1 < end && m_tree.level(index + 1) > level;
-        const bool directory = node.kind == static_cast<int>(store::NodeKind::Folder) || hasChildren;
+        const bool directory =
+            node.kind == static_cast<int>(store::NodeKind::Folder) || hasChildren;
         const bool file = node.kind != static_cast<int>(store::NodeKind::Folder) || !code.empty();
         // A node exported on its own has the chosen directory for its own.
         node.topDirectory = alone && directory;
@@ -290,8 +291,8 @@ int exportedNodeCount(const tree::NodeTree& tree, int index) {
     return index == 0 ? tree.count() - 1 : tree.branchEnd(index) - index;
 }
 
-ExportResult exportBranch(store::SnippetStore& store, const tree::NodeTree& tree, int index, const fs::path& dir,
-                          CodeEncoding encoding, const Progress& progress) {
+ExportResult exportBranch(store::SnippetStore& store, const tree::NodeTree& tree, int index,
+                          const fs::path& dir, CodeEncoding encoding, const Progress& progress) {
     std::error_code ec;
     if (!tree.isValid(index) || (!fs::is_directory(dir, ec) && !fs::create_directories(dir, ec)))
         return ExportResult{ExportResult::Outcome::Failed, 0, platform::toUtf8(dir), {}};

@@ -27,8 +27,8 @@ enum class TargetState {
 TargetState inspectTarget(const std::filesystem::path& dir);
 
 struct EarlierExportRemoval {
-    std::string error;               // UTF-8; empty when the earlier export is gone
-    std::vector<std::string> kept;   // UTF-8: what its manifest names that was left alone
+    std::string error;              // UTF-8; empty when the earlier export is gone
+    std::vector<std::string> kept;  // UTF-8: what its manifest names that was left alone
 };
 
 // Removes what the earlier export in `dir` wrote: the code files its manifest names, its

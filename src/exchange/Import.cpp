@@ -287,8 +287,8 @@ std::optional<ImportPlan> planImport(const fs::path& dir, std::string& error) {
     return plan;
 }
 
-ImportResult importPlan(store::SnippetStore& store, tree::NodeTree& tree, int parent, const ImportPlan& plan,
-                        const Progress& progress) {
+ImportResult importPlan(store::SnippetStore& store, tree::NodeTree& tree, int parent,
+                        const ImportPlan& plan, const Progress& progress) {
     ImportResult result;
     result.skippedFiles = plan.otherFiles + static_cast<int>(plan.skipped.size());
     result.badFiles = plan.skipped;

@@ -19,14 +19,14 @@ struct PlannedNode {
     // UTF-8 with or without byte-order mark, else GBK, as the text entry window reads one.
     enum class Reading { Utf8, Gbk, AnyText };
 
-    int level = 1;     // 1 at the top of the import
-    int kind = -1;     // a store::NodeKind; −1: detected from the code, as a paste as new node does
+    int level = 1;  // 1 at the top of the import
+    int kind = -1;  // a store::NodeKind; −1: detected from the code, as a paste as new node does
     std::string name;  // GBK; with kind −1, the name when the code declares none
     std::string remark;
     bool expanded = false;
     std::filesystem::path file;  // the file holding the code; empty: the node has none
     Reading reading = Reading::AnyText;
-    bool throughLink = false;    // a link lies on the way to `file`, which is then not read
+    bool throughLink = false;  // a link lies on the way to `file`, which is then not read
 };
 
 enum class SkipReason { Unreadable, Binary, TooLarge, Link };
@@ -74,7 +74,7 @@ struct ImportResult {
 // gets CR LF, the line break of the code. `progress` hears the count every kProgressInterval
 // nodes; when it answers false the result is Cancelled and the tree unchanged, and the caller
 // takes back the records added so far, as after StoreRefused.
-ImportResult importPlan(store::SnippetStore& store, tree::NodeTree& tree, int parent, const ImportPlan& plan,
-                        const Progress& progress);
+ImportResult importPlan(store::SnippetStore& store, tree::NodeTree& tree, int parent,
+                        const ImportPlan& plan, const Progress& progress);
 
 }  // namespace tavrine::exchange

@@ -27,8 +27,10 @@ std::string withoutTrailingSeparators(std::string path) {
 
 LibraryFiles libraryInDirectory(const std::string& directory) {
     using platform::joinPath;
-    return {joinPath(directory, kStoreName), joinPath(directory, kSettingsName),
-            joinPath(directory, kPageName), {}};
+    return {joinPath(directory, kStoreName),
+            joinPath(directory, kSettingsName),
+            joinPath(directory, kPageName),
+            {}};
 }
 
 LibraryFiles libraryOfStore(const std::string& storePath) {

@@ -7,7 +7,7 @@ namespace tavrine::platform {
 // The INI settings file beside the program, in GBK. Every read and write is a separate access by
 // path; the file is never held open. Sections and keys match ASCII-case-insensitively.
 class SettingsFile {
-public:
+  public:
     // A value is read into a buffer of this many bytes including its terminating zero.
     static constexpr size_t kReadBufferSize = 10240;
 
@@ -25,7 +25,7 @@ public:
     // unchanged.
     bool write(const std::string& section, const std::string& key, const std::string& value) const;
 
-private:
+  private:
     std::string m_path;
 };
 

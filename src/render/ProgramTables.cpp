@@ -27,8 +27,7 @@ void CodeViewRenderer::addProgramSet(std::string_view line) {
     if (comma == -1)
         m_body += p.nbsp;
     else
-        appendFont(m_body, p.greenFont,
-                   text::mid(rest, text::findLast(rest, ",") + 1, 999));
+        appendFont(m_body, p.greenFont, text::mid(rest, text::findLast(rest, ",") + 1, 999));
     m_body += p.rowEnd;
 }
 

@@ -13,12 +13,15 @@ namespace {
 constexpr std::array<unsigned char, 256> makeFoldTable() {
     std::array<unsigned char, 256> table{};
     for (int b = 0; b < 256; ++b)
-        table[static_cast<size_t>(b)] = static_cast<unsigned char>(b >= 0x41 && b <= 0x5A ? b + 0x20 : b);
+        table[static_cast<size_t>(b)] =
+            static_cast<unsigned char>(b >= 0x41 && b <= 0x5A ? b + 0x20 : b);
     return table;
 }
 constexpr std::array<unsigned char, 256> kFold = makeFoldTable();
 
-char fold(char c) { return static_cast<char>(kFold[static_cast<unsigned char>(c)]); }
+char fold(char c) {
+    return static_cast<char>(kFold[static_cast<unsigned char>(c)]);
+}
 
 // Tells which positions start a character of the walk, for positions asked in increasing order.
 // Each answer moves the known start up to the position, or past it to the end of the character
@@ -42,13 +45,16 @@ class CharacterStarts {
 // The next position from `from` holding byte `b`, or npos.
 size_t nextByte(std::string_view text, size_t from, char b) {
     if (from >= text.size()) return std::string_view::npos;
-    const void* p = std::memchr(text.data() + from, static_cast<unsigned char>(b), text.size() - from);
-    return p ? static_cast<size_t>(static_cast<const char*>(p) - text.data()) : std::string_view::npos;
+    const void* p =
+        std::memchr(text.data() + from, static_cast<unsigned char>(b), text.size() - from);
+    return p ? static_cast<size_t>(static_cast<const char*>(p) - text.data())
+             : std::string_view::npos;
 }
 
 size_t findExactCase(std::string_view text, std::string_view content) {
     CharacterStarts starts(text);
-    for (size_t pos = text.find(content); pos != std::string_view::npos; pos = text.find(content, pos + 1))
+    for (size_t pos = text.find(content); pos != std::string_view::npos;
+         pos = text.find(content, pos + 1))
         if (starts.at(pos)) return pos;
     return std::string_view::npos;
 }

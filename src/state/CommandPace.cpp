@@ -52,8 +52,9 @@ void CommandPace::finish() {
     takeDownIndication();
 }
 
-platform::MessageAnswer PacedMessages::showMessage(const std::string& text, platform::MessageButtons buttons,
-                                         platform::MessageIcon icon) {
+platform::MessageAnswer PacedMessages::showMessage(const std::string& text,
+                                                   platform::MessageButtons buttons,
+                                                   platform::MessageIcon icon) {
     const CommandPace::Question asking(m_pace);
     return m_messages.showMessage(text, buttons, icon);
 }

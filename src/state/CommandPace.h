@@ -71,9 +71,10 @@ class CommandPace : public platform::WorkBeat {
 // The message boxes, each a question inside the running command's pace.
 class PacedMessages : public platform::MessagePort {
   public:
-    PacedMessages(platform::MessagePort& messages, CommandPace& pace) : m_messages(messages), m_pace(pace) {}
+    PacedMessages(platform::MessagePort& messages, CommandPace& pace)
+        : m_messages(messages), m_pace(pace) {}
     platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
-                              platform::MessageIcon icon) override;
+                                        platform::MessageIcon icon) override;
 
   private:
     platform::MessagePort& m_messages;

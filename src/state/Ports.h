@@ -14,7 +14,7 @@ namespace tavrine::state {
 
 // The clipboard, plain text only, GBK on this side.
 class ClipboardPort {
-public:
+  public:
     virtual ~ClipboardPort() = default;
     virtual std::string readText() = 0;
     // Empties the clipboard, then puts `text` on it (an empty text leaves it empty).
@@ -26,7 +26,7 @@ enum class VirtualKey { Control };
 // The asynchronous state of a key: nonzero when it is down now or was pressed since the last
 // query.
 class KeyStatePort {
-public:
+  public:
     virtual ~KeyStatePort() = default;
     virtual bool asyncKeyState(VirtualKey key) = 0;
 };
@@ -34,7 +34,7 @@ public:
 // The list box "列表框" on the page "剪辑区": a view of the ClipArea. The core calls it after
 // every change; the view reports the user's selection back through setClipSelectionFromView.
 class ClipListPort {
-public:
+  public:
     virtual ~ClipListPort() = default;
     // Replaces every row by `texts` (GBK), in this order, none selected.
     virtual void showClipEntries(const std::vector<std::string>& texts) = 0;
@@ -54,7 +54,7 @@ struct ControlLayout {
 
 // The controls of the main window.
 class MainWindowPort {
-public:
+  public:
     virtual ~MainWindowPort() = default;
 
     // The edit box "编辑框" shows `text` (GBK); this raises no event back into the core.
@@ -135,7 +135,7 @@ public:
 // command is done: the wait cursor, then a progress bar without a cancel button (a command that
 // stopped half way would leave half a change). Each call shows its effect at once.
 class BusyPort {
-public:
+  public:
     virtual ~BusyPort() = default;
     virtual void showWaitCursor(bool on) = 0;
     // A progress bar with `text` (GBK) opens; showProgress sets it to `done` of `total` (total 0:

@@ -52,7 +52,9 @@ class Patch {
   private:
     using Children = std::unordered_map<int, std::vector<int>>;
 
-    bool isLive(int recno) const { return m_records.hasRecord(recno) && !m_records.isDeleted(recno); }
+    bool isLive(int recno) const {
+        return m_records.hasRecord(recno) && !m_records.isDeleted(recno);
+    }
 
     SiblingOrder orderOf(int recno) const {
         return {m_records.placeOf(recno).value_or(RecordFile::Place{}).key, m_records.idOf(recno)};
@@ -62,7 +64,8 @@ class Patch {
     // The index of the item that record `recno`'s place names as its parent: the root item, −1
     // for the top level; nothing when no item holds the parent's record.
     std::optional<int> parentIndexOf(int recno) const {
-        const std::int64_t parentId = m_records.placeOf(recno).value_or(RecordFile::Place{}).parentId;
+        const std::int64_t parentId =
+            m_records.placeOf(recno).value_or(RecordFile::Place{}).parentId;
         if (parentId == RecordFile::kRootParent) return 0;
         if (parentId == RecordFile::kTopLevelParent) return -1;
         const int parentRecno = recnoOf(parentId);
@@ -119,7 +122,8 @@ class Patch {
     }
 
     tree::ItemSnapshot snapshotOf(int recno, int level) const {
-        const int icon = static_cast<int>(m_records.integerAt(recno, store::field::Icon).value_or(0));
+        const int icon =
+            static_cast<int>(m_records.integerAt(recno, store::field::Icon).value_or(0));
         return {m_records.textAt(recno, store::field::Name).value_or(std::string()),
                 icon,
                 icon,
@@ -226,7 +230,8 @@ class Patch {
 
 }  // namespace
 
-bool patchTree(tree::NodeTree& tree, const store::RecordFile& records, std::span<const int> touched) {
+bool patchTree(tree::NodeTree& tree, const store::RecordFile& records,
+               std::span<const int> touched) {
     return Patch(tree, records).run(touched);
 }
 

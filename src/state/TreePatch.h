@@ -15,6 +15,7 @@ namespace tavrine::state {
 // removals and moves. False when the tree cannot be patched so: more than a quarter of the
 // records touched, or a place that names no item or disagrees with the tree after the patch;
 // the tree may then be half patched and must be loaded again. False too for a file without places.
-bool patchTree(tree::NodeTree& tree, const store::RecordFile& records, std::span<const int> touched);
+bool patchTree(tree::NodeTree& tree, const store::RecordFile& records,
+               std::span<const int> touched);
 
 }  // namespace tavrine::state

@@ -16,7 +16,8 @@ bool UndoHistory::joinName(std::int64_t id, UndoStep& step, std::string creation
     if (last.awaitingName != id) return false;
     // Kept as a part of its own: joining the sets into one would cost a pass over the changes of
     // both, for nothing the undo needs.
-    for (store::RecordFile::ChangeSet& changes : step.changes) last.changes.push_back(std::move(changes));
+    for (store::RecordFile::ChangeSet& changes : step.changes)
+        last.changes.push_back(std::move(changes));
     last.label = std::move(creationLabel);
     last.selectedAfter = step.selectedAfter;
     last.awaitingName = 0;

@@ -12,7 +12,7 @@
 namespace tavrine::store {
 
 class IdIndex {
-public:
+  public:
     void clear() {
         m_dense.clear();
         m_sparse.clear();
@@ -23,7 +23,8 @@ public:
         if (id >= 0 && id < static_cast<std::int64_t>(m_dense.size())) {
             m_dense[id] = recno;
         } else if (id >= 0 && id < denseLimit()) {
-            growDense(std::max<std::int64_t>(id + 1, static_cast<std::int64_t>(m_dense.size() * 3 / 2)));
+            growDense(
+                std::max<std::int64_t>(id + 1, static_cast<std::int64_t>(m_dense.size() * 3 / 2)));
             m_dense[id] = recno;
         } else {
             m_sparse[id] = recno;
@@ -36,7 +37,7 @@ public:
         return found == m_sparse.end() ? 0 : found->second;
     }
 
-private:
+  private:
     static constexpr std::int64_t kSlack = 1024;
     // An id the table covers is looked up there only: the ids it now covers leave the hash.
     void growDense(std::int64_t size) {

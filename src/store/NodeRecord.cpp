@@ -7,7 +7,8 @@
 namespace tavrine::store {
 namespace {
 
-std::array<std::string, kNodeKindCount> gbkArray(const std::array<const char*, kNodeKindCount>& utf8) {
+std::array<std::string, kNodeKindCount> gbkArray(
+    const std::array<const char*, kNodeKindCount>& utf8) {
     std::array<std::string, kNodeKindCount> out;
     for (size_t i = 0; i < utf8.size(); ++i) out[i] = text::utf8ToGbk(utf8[i]);
     return out;
@@ -22,8 +23,8 @@ const std::string& kindTerm(int kind) {
 }
 
 const std::string& defaultNodeName(int kind) {
-    static const auto names = gbkArray(
-        {"新父夹", "新代码", "新命令", "新接口", "新类模", "新方法", "新常量", "新类型"});
+    static const auto names =
+        gbkArray({"新父夹", "新代码", "新命令", "新接口", "新类模", "新方法", "新常量", "新类型"});
     return names.at(static_cast<size_t>(kind));
 }
 

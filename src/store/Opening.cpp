@@ -90,8 +90,7 @@ RecordFile::OpenResult RecordFile::openChecked(const std::string& path,
         return OpenResult::NotAStore;
     }
     const bool withLog = hasLog(path);
-    if (!isWholeDatabase(path, withLog))
-        return refusedFile(path, "不是完整的 SQLite 数据库");
+    if (!isWholeDatabase(path, withLog)) return refusedFile(path, "不是完整的 SQLite 数据库");
     // Without a log the file alone is the whole truth, and a look that cannot change it decides
     // (a foreign file's rollback journal, which a connection would play back, included). With a
     // log the file alone may be half-way through a checkpoint; the guarded connection decides.

@@ -204,11 +204,12 @@ SqlStatement& RecordFile::updateStatement(int fieldNo) {
     auto& stmt = m_stmts->updateField[fieldNo];
     if (!stmt) {
         const std::string column = sqlIdentifier(m_fields[fieldNo - 1].name);
-        stmt = SqlStatement(
-            m_db, isMemo(fieldNo) ? "INSERT INTO memos(" + column + ", id) SELECT ?, id FROM rows"
-                                    " WHERE id = ? ON CONFLICT(id) DO UPDATE SET " + column +
-                                    " = excluded." + column
-                                  : "UPDATE rows SET " + column + " = ? WHERE id = ?");
+        stmt = SqlStatement(m_db, isMemo(fieldNo)
+                                      ? "INSERT INTO memos(" + column +
+                                            ", id) SELECT ?, id FROM rows"
+                                            " WHERE id = ? ON CONFLICT(id) DO UPDATE SET " +
+                                            column + " = excluded." + column
+                                      : "UPDATE rows SET " + column + " = ? WHERE id = ?");
     }
     return stmt;
 }
@@ -410,7 +411,8 @@ bool RecordFile::addPlaces() {
         if (!exec((add + "parent_id INTEGER NOT NULL DEFAULT 0").c_str()) ||
             !exec((add + "sibling_key INTEGER NOT NULL DEFAULT 0").c_str()) ||
             !exec(("UPDATE meta SET value = '" + std::to_string(kPlacesVersion) +
-                   "' WHERE key = 'version'").c_str()))
+                   "' WHERE key = 'version'")
+                      .c_str()))
             return sqliteFailed("升级数据库");
         if (!changedRows(1, "升级数据库")) return false;
         // The statements prepared before know no place columns.

@@ -30,7 +30,7 @@ enum class FieldType { Text, Integer, Memo, Logical };
 struct FieldSpec {
     std::string name;  // at most 16 bytes
     FieldType type = FieldType::Text;
-    int width = 0;     // text fields: 1 to 1024 bytes
+    int width = 0;  // text fields: 1 to 1024 bytes
 };
 
 // A single-table file of numbered records (1, 2, …) on SQLite. Records marked deleted keep their
@@ -42,7 +42,7 @@ struct FieldSpec {
 // it was written. While open, changes go to a write-ahead log beside the file; none is left
 // there after close.
 class RecordFile {
-public:
+  public:
     // NeedsRecovery (ReadOnly only): a writer that was stopped left a rollback journal beside
     // the file, which only opening it to write plays back; the file is left alone.
     // NotWritable (SnippetStore): a store that had to be brought to the current schema could not
@@ -250,7 +250,7 @@ public:
     // backup), so a large store is copied without holding up the program; changes made through
     // this record file meanwhile are carried into the copy. It must end before the file closes.
     class Copy {
-    public:
+      public:
         enum class Progress { More, Done, Failed };
         ~Copy();
         Copy(const Copy&) = delete;
@@ -260,7 +260,7 @@ public:
         // Why the copy failed, as lastError() words it; empty while it has not.
         const std::string& error() const { return m_error; }
 
-    private:
+      private:
         friend class RecordFile;
         Copy(sqlite3* target, sqlite3_backup* backup) : m_target(target), m_backup(backup) {}
         sqlite3* m_target;
@@ -274,7 +274,7 @@ public:
     // Groups changes into one commit; nested transactions join the outermost one. A failed
     // statement inside rolls the whole group back when the outermost transaction ends.
     class Transaction {
-    public:
+      public:
         explicit Transaction(RecordFile& file);
         ~Transaction();
         Transaction(const Transaction&) = delete;
@@ -287,13 +287,13 @@ public:
         // nested one), file and mirror.
         void rollback();
 
-    private:
+      private:
         RecordFile& m_file;
         bool m_open = false;
         bool m_committed = false;
     };
 
-private:
+  private:
     // 56 bytes a record for a short name and a few numbers.
     struct Row {
         std::int64_t id = 0;
@@ -372,7 +372,8 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_path;
     std::filesystem::file_time_type m_lockedSince{};
-    std::optional<platform::FileIdentity> m_log;  // the file's own write-ahead log, once the file is ours
+    std::optional<platform::FileIdentity>
+        m_log;  // the file's own write-ahead log, once the file is ours
     std::chrono::steady_clock::time_point m_queryDeadline;
     sqlite3_session* m_recording = nullptr;
     std::unique_ptr<Statements> m_stmts;

@@ -32,8 +32,8 @@ SqlStatement& RecordFile::rowsUpdateStatement(bool setRecno, int fieldNo) {
     if (fieldNo > 0) {
         columns += ", value";
         marks += ", ?";
-        sets += (sets.empty() ? "" : ", ") + sqlIdentifier(m_fields[fieldNo - 1].name) +
-                " = v.value";
+        sets +=
+            (sets.empty() ? "" : ", ") + sqlIdentifier(m_fields[fieldNo - 1].name) + " = v.value";
     }
     std::string list;
     for (int k = 0; k < kRowsPerUpdate; ++k) list += (k ? ", (" : "(") + marks + ")";

@@ -13,10 +13,11 @@ namespace tavrine::store {
 
 template <class Row>
 class RowTable {
-    static_assert(std::is_nothrow_move_constructible_v<Row> && std::is_nothrow_move_assignable_v<Row>,
+    static_assert(std::is_nothrow_move_constructible_v<Row> &&
+                      std::is_nothrow_move_assignable_v<Row>,
                   "moving rows must never fall back to copies");
 
-public:
+  public:
     static constexpr std::size_t kChunkRows = std::size_t{1} << 16;
 
     RowTable() = default;
@@ -55,7 +56,7 @@ public:
     // Room for the chunk list only: the chunks come as rows do.
     void reserve(std::size_t count) { m_chunks.reserve((count + kChunkRows - 1) / kChunkRows); }
 
-private:
+  private:
     std::vector<Row*> m_chunks;  // each of kChunkRows rows, the first m_size of all built
     std::size_t m_size = 0;
 };

@@ -204,7 +204,7 @@ RecordFile::OpenResult inspect(sqlite3* db, const RecordFile::FieldCheck& accept
     const auto failure = [db, &why](int code) {
         why = sqlite3_errmsg(db);
         return isBusy(code) || isBusy(sqlite3_errcode(db)) ? OpenResult::Locked
-                                                                         : OpenResult::NotAStore;
+                                                           : OpenResult::NotAStore;
     };
     std::vector<std::string> found;
     int rc = readSchemaObjects(db, found);
@@ -257,8 +257,7 @@ bool RecordFile::create(const std::string& path, const std::vector<FieldSpec>& f
     if (!platform::createNewFile(path)) return fail("创建数据库: 文件已存在或无法新建");
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, creationSql(fields).c_str(), nullptr, nullptr, nullptr) ==
-                  SQLITE_OK;
+              sqlite3_exec(db, creationSql(fields).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok) {
         SqlStatement insertField(db, "INSERT INTO fields VALUES(?, ?, ?, ?)");
         for (size_t i = 0; ok && i < fields.size(); ++i) {

@@ -65,7 +65,8 @@ bool writeSeal(const std::string& storePath, const SealFacts& facts) {
     const std::string text =
         *store + std::to_string(facts.checkedAt) + ' ' + std::to_string(facts.opensSince) + '\n';
     // Written beside and renamed over, so a seal is whole or absent.
-    const std::optional<std::string> written = platform::writeUniqueFile(sealPath(storePath) + ".", text);
+    const std::optional<std::string> written =
+        platform::writeUniqueFile(sealPath(storePath) + ".", text);
     if (!written) return false;
     if (platform::replaceFile(*written, sealPath(storePath))) return true;
     platform::removeFile(*written);

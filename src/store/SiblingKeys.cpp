@@ -51,10 +51,10 @@ KeyedRun keyRun(std::span<const std::int64_t> keys, int at, int count) {
         const int total = last - first + count;
         const std::int64_t low = keyBefore(first).value_or(0);
         const std::optional<std::int64_t> high = keyAt(last);
-        const bool roomy = high ? low >= 0 && *high > low && *high <= kKeyLimit &&
-                                      (*high - low) / (total + 1) >= kRoomPerKey
-                                : low >= 0 && low < kKeyLimit &&
-                                      (kKeyLimit - low) / kKeyGap > total;
+        const bool roomy = high
+                               ? low >= 0 && *high > low && *high <= kKeyLimit &&
+                                     (*high - low) / (total + 1) >= kRoomPerKey
+                               : low >= 0 && low < kKeyLimit && (kKeyLimit - low) / kKeyGap > total;
         if (!roomy) continue;
         if (auto spread = keysBetween(keyBefore(first), high, total))
             return {first, last, std::move(*spread)};

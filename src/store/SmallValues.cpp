@@ -80,7 +80,8 @@ FieldValue take(const char*& p) {
             p += sizeof d;
             return d;
         }
-        default: return p[-1] == kTrue;
+        default:
+            return p[-1] == kTrue;
     }
 }
 
@@ -98,7 +99,9 @@ void skip(const char*& p) {
 
 }  // namespace
 
-SmallValues::SmallValues(const SmallValues& other) : m_count(other.m_count) { assign(other.bytes()); }
+SmallValues::SmallValues(const SmallValues& other) : m_count(other.m_count) {
+    assign(other.bytes());
+}
 
 SmallValues::SmallValues(SmallValues&& other) noexcept
     : m_count(other.m_count), m_inlineSize(other.m_inlineSize) {
@@ -117,7 +120,9 @@ SmallValues& SmallValues::operator=(SmallValues other) noexcept {
     return *this;
 }
 
-SmallValues::~SmallValues() { freeHeap(); }
+SmallValues::~SmallValues() {
+    freeHeap();
+}
 
 std::string_view SmallValues::bytes() const {
     if (m_inlineSize != kOnHeap) return {m_bytes, m_inlineSize};

@@ -15,10 +15,10 @@ using FieldValue = std::variant<std::string, std::int64_t, double, bool>;
 // few numbers takes no memory of its own beyond this object, which a record file holds for every
 // record. Values are read by slot (0, 1, …) as FieldValue and compare and assign as FieldValue.
 class SmallValues {
-public:
+  public:
     // Slot `slot` of a SmallValues, read and written as a FieldValue.
     class Ref {
-    public:
+      public:
         operator FieldValue() const { return m_values.get(m_slot); }
         Ref& operator=(const FieldValue& value) {
             m_values.set(m_slot, value);
@@ -26,7 +26,7 @@ public:
         }
         bool operator==(const FieldValue& value) const { return m_values.get(m_slot) == value; }
 
-    private:
+      private:
         friend class SmallValues;
         Ref(SmallValues& values, int slot) : m_values(values), m_slot(slot) {}
         SmallValues& m_values;
@@ -51,7 +51,7 @@ public:
     void appendLogical(bool value);
     void appendText(std::string_view text);
 
-private:
+  private:
     // Values of this many bytes in all stay inside the object, 31 bytes with its counts.
     static constexpr std::size_t kInline = 28;
     static constexpr std::uint8_t kOnHeap = 0xFF;

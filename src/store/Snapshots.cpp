@@ -186,9 +186,9 @@ class SyncHandle {
 #else
         struct stat status {};
         if (m_fd < 0 || fstat(m_fd, &status) != 0 || status.st_size <= m_written) return;
-        sync_file_range(m_fd, m_written, status.st_size - m_written,
-                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                            SYNC_FILE_RANGE_WAIT_AFTER);
+        sync_file_range(
+            m_fd, m_written, status.st_size - m_written,
+            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
         m_written = status.st_size;
 #endif
     }

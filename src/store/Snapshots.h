@@ -58,11 +58,12 @@ std::string snapshotTimeText(std::time_t taken);
 
 // Takes a snapshot of the open record file in steps, so the window stays responsive: the copy is
 // made a few pages at a time for as long as a step's budget allows, while a thread of its own
-// pushes what was copied to the disk as it goes; a worker thread then compares it with the newest snapshot (an equal
-// copy is dropped), checks it and, when it is good, gives it its name and removes the expired
-// snapshots. Destroying the job abandons it cleanly: only finished snapshots stay. Before it
-// copies, it removes what killed runs left half-made ("Tavrine-YYYYMMDD-HHMMSS.edb.part" and its
-// journals, regular files older than the store's lock, which no running instance writes).
+// pushes what was copied to the disk as it goes; a worker thread then compares it with the newest
+// snapshot (an equal copy is dropped), checks it and, when it is good, gives it its name and
+// removes the expired snapshots. Destroying the job abandons it cleanly: only finished snapshots
+// stay. Before it copies, it removes what killed runs left half-made
+// ("Tavrine-YYYYMMDD-HHMMSS.edb.part" and its journals, regular files older than the store's lock,
+// which no running instance writes).
 class SnapshotJob {
   public:
     enum class Outcome { Running, Taken, Unchanged, Failed };

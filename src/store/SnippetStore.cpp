@@ -214,7 +214,8 @@ void SnippetStore::loadInRecordOrder(tree::NodeTree& tree) {
                          m_records.textAt(k, field::Name).value_or(std::string()), icon, icon, k);
         if (index < stored && (index != k || tree.parent(index) != parent)) stored = index;
         if (m_records.logicalAt(k, field::Expanded).value_or(false)) toExpand.push_back(index);
-        if (k % kBeatEvery == 0) platform::beat(static_cast<std::size_t>(k), static_cast<std::size_t>(n));
+        if (k % kBeatEvery == 0)
+            platform::beat(static_cast<std::size_t>(k), static_cast<std::size_t>(n));
     }
     tree.setExpanded(0, true);
     for (int index : toExpand) tree.setExpanded(index, true);
@@ -226,8 +227,9 @@ void SnippetStore::loadFromPlaces(tree::NodeTree& tree, const std::vector<Placed
     for (size_t k = 0; k < order.size(); ++k) {
         const int recno = order[k].recno;
         const int icon = static_cast<int>(m_records.integerAt(recno, field::Icon).value_or(0));
-        tree.appendItem(order[k].level, m_records.textAt(recno, field::Name).value_or(std::string()),
-                        icon, icon, recno, m_records.logicalAt(recno, field::Expanded).value_or(false));
+        tree.appendItem(order[k].level,
+                        m_records.textAt(recno, field::Name).value_or(std::string()), icon, icon,
+                        recno, m_records.logicalAt(recno, field::Expanded).value_or(false));
         if ((k + 1) % kBeatEvery == 0) platform::beat(k + 1, order.size());
     }
     tree.markUnchangedBefore(firstUnstored(m_records, tree));
@@ -264,7 +266,8 @@ bool SnippetStore::repairPlaces(const tree::NodeTree& tree) {
     for (int i = 1; i < tree.count(); ++i) {
         const size_t slot = static_cast<size_t>(tree.parent(i) + 1);
         if (!wrong[slot]) continue;
-        const RecordFile::Place fresh{parentIdOf(m_records, tree, tree.parent(i)), kKeyGap * ++nextRow[slot]};
+        const RecordFile::Place fresh{parentIdOf(m_records, tree, tree.parent(i)),
+                                      kKeyGap * ++nextRow[slot]};
         if (*m_records.placeOf(tree.value(i)) != fresh) places.push_back({tree.value(i), fresh});
     }
     return m_records.setPlaces(places);
@@ -339,13 +342,16 @@ bool SnippetStore::SavePlaces(tree::NodeTree& tree) {
 // neighbours' and writes those that are not in place already. A sibling whose stored parent is
 // not its parent is taken for changed too.
 bool SnippetStore::placeRun(const tree::NodeTree& tree, int index,
-                            const std::unordered_set<int>& changed, std::unordered_set<int>& placed) {
+                            const std::unordered_set<int>& changed,
+                            std::unordered_set<int>& placed) {
     const int parent = tree.parent(index);
     const std::int64_t parentId = parentIdOf(m_records, tree, parent);
     // The root item is the top level's first row and has no record.
     const int firstRow = parent < 0 ? 1 : 0;
     const int rows = tree.childCount(parent);
-    const auto placeAt = [&](int row) { return *m_records.placeOf(tree.value(tree.child(parent, row))); };
+    const auto placeAt = [&](int row) {
+        return *m_records.placeOf(tree.value(tree.child(parent, row)));
+    };
     const auto keeps = [&](int row) {
         const int item = tree.child(parent, row);
         return !changed.contains(item) && placeAt(row).parentId == parentId;
@@ -356,7 +362,8 @@ bool SnippetStore::placeRun(const tree::NodeTree& tree, int index,
     for (int row = begin; row < end; ++row) placed.insert(tree.child(parent, row));
     const std::optional<std::int64_t> lo =
         begin > firstRow ? std::optional(placeAt(begin - 1).key) : std::nullopt;
-    const std::optional<std::int64_t> hi = end < rows ? std::optional(placeAt(end).key) : std::nullopt;
+    const std::optional<std::int64_t> hi =
+        end < rows ? std::optional(placeAt(end).key) : std::nullopt;
     if (isInPlace(tree, parent, parentId, begin, end, lo, hi)) return true;
 
     // The keys of the siblings that stay, the run to go before the `at`-th of them.
@@ -386,14 +393,15 @@ bool SnippetStore::placeRun(const tree::NodeTree& tree, int index,
     }
     std::vector<std::pair<int, RecordFile::Place>> places;
     places.reserve(items.size());
-    for (size_t k = 0; k < items.size(); ++k) places.push_back({tree.value(items[k]), {parentId, keys[k]}});
+    for (size_t k = 0; k < items.size(); ++k)
+        places.push_back({tree.value(items[k]), {parentId, keys[k]}});
     return m_records.setPlaces(places);
 }
 
 // Whether the rows [begin, end) of `parent`'s children hold `parentId` and keys that rise
 // strictly between `lo` and `hi`, as a branch moved back where it was does.
-bool SnippetStore::isInPlace(const tree::NodeTree& tree, int parent, std::int64_t parentId, int begin,
-                             int end, std::optional<std::int64_t> lo,
+bool SnippetStore::isInPlace(const tree::NodeTree& tree, int parent, std::int64_t parentId,
+                             int begin, int end, std::optional<std::int64_t> lo,
                              std::optional<std::int64_t> hi) const {
     // Keys are dealt from above 0: a new record's 0 is no place yet.
     std::int64_t previous = lo.value_or(0);

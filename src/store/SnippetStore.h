@@ -21,7 +21,7 @@ struct OpenOptions {
 
 // The snippet store at StorePath and its mirror in the NodeTree.
 class SnippetStore {
-public:
+  public:
     explicit SnippetStore(std::string path) : m_path(std::move(path)) {}
 
     // The store's file path, and whether OpenStore has succeeded and it is not closed since.
@@ -83,7 +83,7 @@ public:
     // read-only; its records are not read.
     static bool isStoreFile(const std::string& path);
 
-private:
+  private:
     void loadInRecordOrder(tree::NodeTree& tree);
     void loadFromPlaces(tree::NodeTree& tree, const std::vector<PlacedNode>& order);
     bool migrate();

@@ -47,8 +47,8 @@ struct RecordFile::Statements {
     SqlStatement insertRow;
     SqlStatement insertMemo;
     SqlStatement markDeleted;
-    SqlStatement updatePlaces;     // a batch of rows by id
-    SqlStatement markDeletedRows;  // likewise
+    SqlStatement updatePlaces;                                // a batch of rows by id
+    SqlStatement markDeletedRows;                             // likewise
     std::map<std::pair<bool, int>, SqlStatement> updateRows;  // by (sets recno, field number or 0)
 };
 

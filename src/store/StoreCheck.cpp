@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -18,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Problem = StoreFinding::Problem;
-
 
 // What lies beside a store file and decides how it can be read without a change.
 struct Beside {
@@ -57,7 +56,8 @@ class Checker {
         const StoreCheckResult::Outcome format = checkFormat();
         if (format != StoreCheckResult::Outcome::Sound) return {format, {}};
         // Before any query touches a table, as opening does, so that nothing foreign runs.
-        if (const auto foreign = RecordFile::foreignSchemaObjects(m_db); foreign && !foreign->empty()) {
+        if (const auto foreign = RecordFile::foreignSchemaObjects(m_db);
+            foreign && !foreign->empty()) {
             for (const std::string& object : *foreign) add(Problem::ForeignObject, 0, object);
             return {StoreCheckResult::Outcome::Foreign, std::move(m_findings)};
         }
@@ -177,8 +177,8 @@ class Checker {
                     break;
                 const auto up = byId.find(parent);
                 if (up == byId.end() || !up->second.live) {
-                    found.push_back({Problem::PlaceParentMissing, it->second.recno,
-                                     std::to_string(parent)});
+                    found.push_back(
+                        {Problem::PlaceParentMissing, it->second.recno, std::to_string(parent)});
                     end = State::Broken;
                     break;
                 }
@@ -240,7 +240,8 @@ StoreCheckResult checkStore(const std::string& path, std::chrono::milliseconds b
     // The file is not read but through SQLite: opening and closing it anywhere else in this
     // process would drop the locks the process holds on it.
     std::error_code ec;
-    if (!fs::is_regular_file(platform::toPath(path), ec)) return {StoreCheckResult::Outcome::NotAStore, {}};
+    if (!fs::is_regular_file(platform::toPath(path), ec))
+        return {StoreCheckResult::Outcome::NotAStore, {}};
     const Beside beside{
         platform::fileExists(path + "-wal") || platform::fileExists(path + "-journal"),
         platform::fileExists(path + "-shm")};

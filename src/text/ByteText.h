@@ -18,7 +18,9 @@ using Position = std::int64_t;
 // byte with a GBK second byte, 4 for a GB18030 four-byte character, else 1; never reaches beyond
 // the end of t. No byte below 0x30 (blanks, quotes, angle brackets, line breaks) or 0x3A to 0x3F
 // is ever part of a longer character.
-inline std::size_t charLength(std::string_view t, std::size_t i) { return charLengthAt(t, i); }
+inline std::size_t charLength(std::string_view t, std::size_t i) {
+    return charLengthAt(t, i);
+}
 
 // The first n bytes of t (all of t when shorter); empty when n <= 0. The result views t.
 std::string_view left(std::string_view t, Position n);

@@ -44,8 +44,7 @@ TextEntryLayout computeTextEntryLayout(int clientWidth, int clientHeight,
     layout.promptVisible = !promptGbk.empty();
     const int promptLineHeight = promptHeight(promptGbk, width);
     layout.prompt = {D::kMargin, D::kPromptTop, width, promptLineHeight};
-    layout.container = {D::kMargin, clientHeight - D::kContainerHeight, width,
-                        D::kContainerHeight};
+    layout.container = {D::kMargin, clientHeight - D::kContainerHeight, width, D::kContainerHeight};
     const int below = layout.promptVisible ? D::kPromptTop + promptLineHeight : 0;
     const int inputTop = below + D::kInputGap;
     layout.input = {D::kMargin, inputTop, width, std::max(0, layout.container.top - inputTop)};

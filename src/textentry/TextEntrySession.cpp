@@ -8,10 +8,10 @@ namespace {
 
 // The window's one file dialog serves loading and saving; only its title differs.
 FileDialogSpec textFileDialog(const char* titleUtf8) {
-    return {text::utf8ToGbk(titleUtf8),
-            {{text::utf8ToGbk("Win文本(*.txt)"), "*.txt"},
-             {text::utf8ToGbk("所有文档(*.*)"), "*.*"}},
-            "txt"};
+    return {
+        text::utf8ToGbk(titleUtf8),
+        {{text::utf8ToGbk("Win文本(*.txt)"), "*.txt"}, {text::utf8ToGbk("所有文档(*.*)"), "*.*"}},
+        "txt"};
 }
 
 const FileDialogSpec& loadDialog() {
@@ -48,11 +48,20 @@ void TextEntrySession::OnCreated() {
 bool TextEntrySession::OnInputKey(platform::Key key, bool ctrl, bool shift, bool alt) {
     if (!ctrl || shift || alt) return false;
     switch (key) {
-        case platform::Key::A: m_port.selectAllInput(); return true;
-        case platform::Key::S: OnSave(); return true;
-        case platform::Key::O: OnLoad(); return true;
-        case platform::Key::Enter: OnAccept(); return true;
-        default: return false;
+        case platform::Key::A:
+            m_port.selectAllInput();
+            return true;
+        case platform::Key::S:
+            OnSave();
+            return true;
+        case platform::Key::O:
+            OnLoad();
+            return true;
+        case platform::Key::Enter:
+            OnAccept();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -61,7 +70,9 @@ void TextEntrySession::OnAccept() {
     m_port.closeWindow();
 }
 
-void TextEntrySession::OnCancel() { m_port.closeWindow(); }
+void TextEntrySession::OnCancel() {
+    m_port.closeWindow();
+}
 
 bool TextEntrySession::OnCloseBox() {
     return !closeNeedsQuestion(m_text, m_initialShown) ||
@@ -88,7 +99,9 @@ void TextEntrySession::OnSave() {
                        platform::MessageIcon::Information);
 }
 
-void TextEntrySession::OnTextEdited(const std::string& text) { m_text = text; }
+void TextEntrySession::OnTextEdited(const std::string& text) {
+    m_text = text;
+}
 
 void TextEntrySession::OnDestroyed() {
     if (!m_accepted)

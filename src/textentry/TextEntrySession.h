@@ -13,7 +13,7 @@ namespace tavrine::textentry {
 // handler of the window's events. The window forwards its events here and shows what the session
 // tells its port. Texts are GBK with CR LF line breaks.
 class TextEntrySession {
-public:
+  public:
     // A session for `request`; `port` must outlive it. Nothing is shown before OnCreated.
     TextEntrySession(const TextEntryRequest& request, TextEntryWindowPort& port);
 
@@ -52,7 +52,7 @@ public:
     // box was left as shown), else empty.
     const std::string& resultText() const { return m_result; }
 
-private:
+  private:
     void replaceText(const std::string& text);
 
     TextEntryRequest m_request;

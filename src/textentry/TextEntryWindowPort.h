@@ -28,7 +28,7 @@ struct FileDialogSpec {
 // "信息：" (as MessagePort), its input box and closing itself. The Qt window implements it; tests
 // script it.
 class TextEntryWindowPort : public platform::MessagePort {
-public:
+  public:
     // One existing file to read, its path as UTF-8; nothing when cancelled.
     virtual std::optional<std::string> chooseFileToOpen(const FileDialogSpec& spec) = 0;
     // Several existing files in the dialog's order, their full paths as GBK texts; empty when

@@ -108,13 +108,15 @@ int main(int argc, char** argv) {
         parseArguments(tavrine::platform::programArguments(argc, argv));
     if (!args) return 2;
     if (args->help || args->version) {
-        std::fputs(args->help ? kUsage : tavrine::platform::versionLine("tavrine-render").c_str(), stdout);
+        std::fputs(args->help ? kUsage : tavrine::platform::versionLine("tavrine-render").c_str(),
+                   stdout);
         return 0;
     }
     const std::optional<std::string> input = readInput(*args);
     if (!input) {
         const std::string name = args->file ? "“" + *args->file + "”" : std::string("标准输入");
-        std::fprintf(stderr, "tavrine-render：无法读取%s：%s\n", name.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tavrine-render：无法读取%s：%s\n", name.c_str(),
+                     std::strerror(errno));
         return 2;
     }
 

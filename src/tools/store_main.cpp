@@ -185,7 +185,7 @@ std::string shownName(const std::string& gbk) {
 
 std::string kindWord(int kind) {
     return kind >= 0 && kind < store::kNodeKindCount ? text::gbkToUtf8(store::kindTerm(kind))
-                                              : std::to_string(kind);
+                                                     : std::to_string(kind);
 }
 
 int listNodes(const Arguments& args) {
@@ -281,9 +281,8 @@ int exportNodes(const Arguments& args) {
     if (!mayExportInto(dir, args.flags.contains("--replace"))) return kFailed;
     const exchange::CodeEncoding encoding =
         args.flags.contains("--gbk") ? exchange::CodeEncoding::Gbk : exchange::CodeEncoding::Utf8;
-    const exchange::ExportResult result =
-        exchange::exportBranch(open.store(), open.tree(), index, dir, encoding,
-                               [](int) { return true; });
+    const exchange::ExportResult result = exchange::exportBranch(
+        open.store(), open.tree(), index, dir, encoding, [](int) { return true; });
     if (result.outcome != exchange::ExportResult::Outcome::Done) return exportFailure(result);
     return print("已导出 " + std::to_string(result.nodes) + " 个节点到“" + args.positional.back() +
                  "”\n")
@@ -304,9 +303,8 @@ int importNodes(const Arguments& args) {
     if (!plan)
         return complain("无法导入“" + args.positional[1] + "”：" + error + "；未导入任何内容");
     store::RecordFile::Transaction transaction(open.store().records());
-    const exchange::ImportResult result =
-        exchange::importPlan(open.store(), tree, nodes::parentForNewNode(tree), *plan,
-                             [](int) { return true; });
+    const exchange::ImportResult result = exchange::importPlan(
+        open.store(), tree, nodes::parentForNewNode(tree), *plan, [](int) { return true; });
     if (result.outcome != exchange::ImportResult::Outcome::Done ||
         open.store().SaveTreeStructure(tree).empty() || !transaction.commit()) {
         transaction.rollback();
@@ -340,7 +338,8 @@ int checkOne(const Arguments& args) {
             break;
     }
     std::string out;
-    for (const store::StoreFinding& finding : result.findings) out += store::describeFinding(finding) + "\n";
+    for (const store::StoreFinding& finding : result.findings)
+        out += store::describeFinding(finding) + "\n";
     print(out);
     if (result.outcome == store::StoreCheckResult::Outcome::Foreign)
         return complain(shown + "不是 Tavrine 数据库：含有程序不认识的对象，程序不会打开它");

@@ -19,14 +19,14 @@ namespace tavrine::ui {
 class ClipListAdapter : public QObject {
     Q_OBJECT
 
-public:
-  ClipListAdapter(QListWidget* list, state::StoreSession& session, state::StatusLine& status,
-                  state::ClipboardPort& clipboard);
+  public:
+    ClipListAdapter(QListWidget* list, state::StoreSession& session, state::StatusLine& status,
+                    state::ClipboardPort& clipboard);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void reportSelection();
 
     QListWidget* m_list;

@@ -34,11 +34,16 @@ namespace {
 
 std::optional<Item> layoutItemOf(CommandId command) {
     switch (command) {
-        case CommandId::ToggleToolbar: return Item::Toolbar;
-        case CommandId::ToggleStatusBar: return Item::StatusBar;
-        case CommandId::ToggleKeepOnTop: return Item::KeepOnTop;
-        case CommandId::ToggleCodeColouring: return Item::CodeColouring;
-        default: return std::nullopt;
+        case CommandId::ToggleToolbar:
+            return Item::Toolbar;
+        case CommandId::ToggleStatusBar:
+            return Item::StatusBar;
+        case CommandId::ToggleKeepOnTop:
+            return Item::KeepOnTop;
+        case CommandId::ToggleCodeColouring:
+            return Item::CodeColouring;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -64,9 +69,14 @@ struct MenuBuilder {
 
     void addItem(QMenu* menu, const MenuItem& item) {
         switch (item.kind) {
-            case MenuItem::Kind::Separator: menu->addSeparator(); return;
-            case MenuItem::Kind::Submenu: menu->addMenu(build(item.submenu)); return;
-            case MenuItem::Kind::Command: break;
+            case MenuItem::Kind::Separator:
+                menu->addSeparator();
+                return;
+            case MenuItem::Kind::Submenu:
+                menu->addMenu(build(item.submenu));
+                return;
+            case MenuItem::Kind::Command:
+                break;
         }
         QAction* action = menu->addAction(toQString(item.text));
         action->setObjectName(toQString(item.text));
@@ -152,17 +162,28 @@ platform::Key coreKey(const QKeyEvent* event) {
         return static_cast<Key>(static_cast<int>(Key::A) + (key - Qt::Key_A));
     switch (key) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return Key::Enter;
-        case Qt::Key_Delete: return Key::Delete;
-        case Qt::Key_F1: return Key::F1;
-        case Qt::Key_F3: return Key::F3;
-        case Qt::Key_F10: return Key::F10;
-        case Qt::Key_Menu: return Key::Menu;
-        case Qt::Key_Up: return Key::Up;
-        case Qt::Key_Down: return Key::Down;
-        case Qt::Key_Left: return Key::Left;
-        case Qt::Key_Right: return Key::Right;
-        default: return Key::Other;
+        case Qt::Key_Enter:
+            return Key::Enter;
+        case Qt::Key_Delete:
+            return Key::Delete;
+        case Qt::Key_F1:
+            return Key::F1;
+        case Qt::Key_F3:
+            return Key::F3;
+        case Qt::Key_F10:
+            return Key::F10;
+        case Qt::Key_Menu:
+            return Key::Menu;
+        case Qt::Key_Up:
+            return Key::Up;
+        case Qt::Key_Down:
+            return Key::Down;
+        case Qt::Key_Left:
+            return Key::Left;
+        case Qt::Key_Right:
+            return Key::Right;
+        default:
+            return Key::Other;
     }
 }
 

@@ -18,13 +18,13 @@ namespace tavrine::ui {
 // opening a menu itself, so the core decides what pops up and where.
 class DropDownToolButton : public QToolButton {
     Q_OBJECT
-public:
+  public:
     using QToolButton::QToolButton;
 
-signals:
+  signals:
     void dropDownPressed();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 

@@ -30,7 +30,8 @@ FindWindow::~FindWindow() {
 
 void FindWindow::open(state::StoreSession& session, state::StatusLine& status,
                       state::FindState& find, QWidget* owner, bool modal) {
-    FindWindow* window = owner ? owner->findChild<FindWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    FindWindow* window =
+        owner ? owner->findChild<FindWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (window) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->show();
@@ -69,7 +70,8 @@ QCheckBox* FindWindow::addCheckBox(const char* name, const char* caption, const 
     return box;
 }
 
-QRadioButton* FindWindow::addRadioButton(const char* name, const char* caption, const QRect& place) {
+QRadioButton* FindWindow::addRadioButton(const char* name, const char* caption,
+                                         const QRect& place) {
     auto* button = new QRadioButton(QString::fromUtf8(caption), this);
     button->setObjectName(QString::fromUtf8(name));
     button->setGeometry(place);
@@ -131,11 +133,16 @@ void FindWindow::connectEvents() {
     auto modeClicked = [this, &f] {
         commands::OnFindModeClicked(f, m_plain->isChecked(), m_wildcard->isChecked());
     };
-    for (QRadioButton* button : {m_plain, m_wildcard, m_regex}) connect(button, &QRadioButton::clicked, this, modeClicked);
-    connect(m_content, &QLineEdit::textChanged, this, [&f](const QString& text) { f.content = toGbk(text); });
-    connect(m_caseSensitive, &QCheckBox::clicked, this, [&f](bool checked) { f.caseSensitive = checked; });
-    connect(m_exactMatch, &QCheckBox::clicked, this, [&f](bool checked) { f.exactMatch = checked; });
-    connect(m_multiLine, &QCheckBox::clicked, this, [&f](bool checked) { f.multiLineMatch = checked; });
+    for (QRadioButton* button : {m_plain, m_wildcard, m_regex})
+        connect(button, &QRadioButton::clicked, this, modeClicked);
+    connect(m_content, &QLineEdit::textChanged, this,
+            [&f](const QString& text) { f.content = toGbk(text); });
+    connect(m_caseSensitive, &QCheckBox::clicked, this,
+            [&f](bool checked) { f.caseSensitive = checked; });
+    connect(m_exactMatch, &QCheckBox::clicked, this,
+            [&f](bool checked) { f.exactMatch = checked; });
+    connect(m_multiLine, &QCheckBox::clicked, this,
+            [&f](bool checked) { f.multiLineMatch = checked; });
     connect(m_global, &QCheckBox::clicked, this, [&f](bool checked) { f.globalMatch = checked; });
 }
 

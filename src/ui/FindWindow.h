@@ -17,26 +17,26 @@ namespace tavrine::ui {
 class FindWindow : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     // A window over the find settings, whose searches show their hit through `session` and
     // `status`; owned by `owner`. The groups must outlive it.
-  FindWindow(state::StoreSession& session, state::StatusLine& status, state::FindState& find,
-             QWidget* owner);
-  ~FindWindow() override;
+    FindWindow(state::StoreSession& session, state::StatusLine& status, state::FindState& find,
+               QWidget* owner);
+    ~FindWindow() override;
 
-  // Opens the find window of `owner`: non-modal (deleted when closed), or brought to the front
-  // (restored when minimised) when it is already open. With `modal` and none open, runs a modal
-  // one and returns when it has closed.
-  static void open(state::StoreSession& session, state::StatusLine& status, state::FindState& find,
-                   QWidget* owner, bool modal);
-  // Destroys the open find window of `owner`, if any, so its settings are written while the
-  // state still exists.
-  static void closeFor(QWidget* owner);
+    // Opens the find window of `owner`: non-modal (deleted when closed), or brought to the front
+    // (restored when minimised) when it is already open. With `modal` and none open, runs a modal
+    // one and returns when it has closed.
+    static void open(state::StoreSession& session, state::StatusLine& status,
+                     state::FindState& find, QWidget* owner, bool modal);
+    // Destroys the open find window of `owner`, if any, so its settings are written while the
+    // state still exists.
+    static void closeFor(QWidget* owner);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void createControls();
     void showSettings();
     void connectEvents();

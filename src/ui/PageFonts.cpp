@@ -14,7 +14,7 @@ QString pageFontFamily() {
     // Those the package recommends, then the usual faces of Chinese desktops.
     static const QStringList preferred = {
         QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
-        QStringLiteral("SimSun"),            QStringLiteral("Microsoft YaHei")};
+        QStringLiteral("SimSun"), QStringLiteral("Microsoft YaHei")};
 #endif
     const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     for (const QString& family : preferred)

@@ -16,7 +16,7 @@ namespace {
 
 // The page is our own local file; nothing it names is fetched from elsewhere.
 class LocalOnlyInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
+  public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         const QString scheme = info.requestUrl().scheme();
@@ -36,7 +36,9 @@ PageView::PageView(QWidget* parent) : QWidget(parent), m_renderTimer(new QTimer(
     QTimer::singleShot(0, this, &PageView::createEngine);
 }
 
-void PageView::renderLater(int delayMs) { m_renderTimer->start(delayMs); }
+void PageView::renderLater(int delayMs) {
+    m_renderTimer->start(delayMs);
+}
 
 void PageView::createEngine() {
     if (m_view) return;

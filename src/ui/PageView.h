@@ -12,7 +12,7 @@ namespace tavrine::ui {
 // does not slow the start; a page asked for before then is loaded as soon as it exists.
 class PageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PageView(QWidget* parent = nullptr);
 
     // Loads the local file at `path` (again, if it is the current one): from its top when
@@ -26,14 +26,14 @@ public:
     // Emits renderDue once `delayMs` milliseconds pass without another call.
     void renderLater(int delayMs);
 
-signals:
+  signals:
     void pageLoaded(bool ok);
     void renderDue();
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void setPageFonts();
     void showContextMenu(const QPoint& position);
 

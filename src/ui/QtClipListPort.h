@@ -20,7 +20,7 @@ class QtClipListPort : public state::ClipListPort {
     void showClipEntries(const std::vector<std::string>& texts) override;
     void showClipSelection(const std::vector<bool>& selected) override;
 
-private:
+  private:
     QListWidget* m_list = nullptr;
 };
 

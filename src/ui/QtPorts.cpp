@@ -57,7 +57,9 @@ void showNow() {
 }
 }  // namespace
 
-QtBusyPort::~QtBusyPort() { endProgress(); }
+QtBusyPort::~QtBusyPort() {
+    endProgress();
+}
 
 void QtBusyPort::showWaitCursor(bool on) {
     if (on) {

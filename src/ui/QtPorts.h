@@ -45,7 +45,7 @@ class QtBusyPort : public state::BusyPort {
     void showProgress(std::size_t done, std::size_t total) override;
     void endProgress() override;
 
-private:
+  private:
     QPointer<QWidget> m_owner;
     QPointer<QProgressDialog> m_progress;  // the window may delete it with its other children
 };

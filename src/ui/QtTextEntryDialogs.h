@@ -6,7 +6,7 @@ namespace tavrine::ui {
 
 // The desktop's own file dialogs and message boxes, run modally over their parent.
 class QtTextEntryDialogs : public TextEntryDialogs {
-public:
+  public:
     // Each runs its dialog to the end and returns the user's choice, as TextEntryDialogs says.
     QString openFile(QWidget* parent, const FileDialogRequest& request) override;
     QStringList openFiles(QWidget* parent, const FileDialogRequest& request) override;

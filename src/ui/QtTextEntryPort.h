@@ -11,7 +11,7 @@ namespace tavrine::ui {
 // The text entry port on the desktop: runs a TextEntryWindow modally, owned by the owner window
 // while that exists and without owner otherwise.
 class QtTextEntryPort : public textentry::TextEntryPort {
-public:
+  public:
     // Windows owned by `owner` (nullptr: none), with the desktop's own dialogs.
     explicit QtTextEntryPort(QWidget* owner);
     // As above, with the file dialogs and message boxes of `dialogs`, which must outlive the port.
@@ -21,7 +21,7 @@ public:
     // Runs the window for `request` to its end; true when accepted, `result` the final text.
     bool runTextEntry(const textentry::TextEntryRequest& request, std::string& result) override;
 
-private:
+  private:
     QPointer<QWidget> m_owner;
     QtTextEntryDialogs m_desktopDialogs;
     TextEntryDialogs& m_dialogs;

@@ -10,14 +10,14 @@ namespace tavrine::ui {
 // The three-part status bar "状态条": each part a picture and a text with a width set by the core.
 class StatusBarWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit StatusBarWidget(QWidget* parent = nullptr);
 
     void setPart(int part, const QIcon* icon, const QString& text);
     void setPartWidth(int part, int width);
     QString partText(int part) const;
 
-private:
+  private:
     struct Part {
         QLabel* picture = nullptr;
         QLabel* text = nullptr;

@@ -18,7 +18,7 @@ struct FileDialogRequest {
 
 // The file dialogs and message boxes of the text entry window, so that tests can answer them.
 class TextEntryDialogs {
-public:
+  public:
     virtual ~TextEntryDialogs() = default;
 
     // One existing file to read; empty when the user cancels.

@@ -45,7 +45,8 @@ QString nameFilter(const textentry::FileFilter& filter) {
 
 FileDialogRequest toDialogRequest(const textentry::FileDialogSpec& spec) {
     FileDialogRequest request{toQString(spec.title), {}, toQString(spec.defaultSuffix)};
-    for (const textentry::FileFilter& filter : spec.filters) request.filters.append(nameFilter(filter));
+    for (const textentry::FileFilter& filter : spec.filters)
+        request.filters.append(nameFilter(filter));
     return request;
 }
 
@@ -58,8 +59,8 @@ std::optional<std::string> utf8Path(const QString& path) {
 
 }  // namespace
 
-TextEntryWindow::TextEntryWindow(const textentry::TextEntryRequest& request, TextEntryDialogs& dialogs,
-                                 QWidget* parent)
+TextEntryWindow::TextEntryWindow(const textentry::TextEntryRequest& request,
+                                 TextEntryDialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dialogs(dialogs), m_session(request, *this) {
     setModal(true);
     setWindowTitle(toQString(request.title));
@@ -158,7 +159,8 @@ bool TextEntryWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-std::optional<std::string> TextEntryWindow::chooseFileToOpen(const textentry::FileDialogSpec& spec) {
+std::optional<std::string> TextEntryWindow::chooseFileToOpen(
+    const textentry::FileDialogSpec& spec) {
     return utf8Path(m_dialogs.openFile(this, toDialogRequest(spec)));
 }
 
@@ -169,12 +171,14 @@ std::vector<std::string> TextEntryWindow::chooseFileNames(const textentry::FileD
     return names;
 }
 
-std::optional<std::string> TextEntryWindow::chooseFileToSave(const textentry::FileDialogSpec& spec) {
+std::optional<std::string> TextEntryWindow::chooseFileToSave(
+    const textentry::FileDialogSpec& spec) {
     return utf8Path(m_dialogs.saveFile(this, toDialogRequest(spec)));
 }
 
-platform::MessageAnswer TextEntryWindow::showMessage(const std::string& text, platform::MessageButtons buttons,
-                                           platform::MessageIcon icon) {
+platform::MessageAnswer TextEntryWindow::showMessage(const std::string& text,
+                                                     platform::MessageButtons buttons,
+                                                     platform::MessageIcon icon) {
     return toMessageAnswer(
         m_dialogs.message(this, toQString(text), toQtIcon(icon), toQtButtons(buttons)), buttons);
 }

@@ -22,7 +22,7 @@ class TextEntryDialogs;
 // asks for; texts cross into the core as GBK with CR LF line breaks.
 class TextEntryWindow : public QDialog, private textentry::TextEntryWindowPort {
     Q_OBJECT
-public:
+  public:
     // Shows `request` (prompt, caption, initial text); file dialogs and message boxes go through
     // `dialogs`, which must outlive the window.
     TextEntryWindow(const textentry::TextEntryRequest& request, TextEntryDialogs& dialogs,
@@ -41,11 +41,11 @@ public:
     // Every way of closing passes here: the session fixes the outcome.
     void done(int result) override;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     QPushButton* addButton(QWidget* container, const char* name, const QString& caption);
     void applyLayout();
@@ -54,7 +54,7 @@ private:
     std::vector<std::string> chooseFileNames(const textentry::FileDialogSpec& spec) override;
     std::optional<std::string> chooseFileToSave(const textentry::FileDialogSpec& spec) override;
     platform::MessageAnswer showMessage(const std::string& text, platform::MessageButtons buttons,
-                              platform::MessageIcon icon) override;
+                                        platform::MessageIcon icon) override;
     std::string showInputText(const std::string& text) override;
     void selectAllInput() override;
     void closeWindow() override;

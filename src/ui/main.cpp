@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
-#include "platform/FileLocations.h"
 #include "app/Shell.h"
+#include "platform/FileLocations.h"
 #include "platform/Log.h"
 #include "platform/Process.h"
 #include "ui/InterfaceFont.h"
@@ -21,7 +21,8 @@ namespace {
 tavrine::platform::LibraryFiles chosenLibrary(const tavrine::app::CommandLine& command) {
     if (!command.storePath.empty()) return tavrine::platform::libraryOfStore(command.storePath);
     return tavrine::platform::defaultLibrary(QCoreApplication::applicationDirPath().toStdString(),
-                                   tavrine::platform::processEnvironment(), tavrine::platform::currentPlatform());
+                                             tavrine::platform::processEnvironment(),
+                                             tavrine::platform::currentPlatform());
 }
 
 }  // namespace

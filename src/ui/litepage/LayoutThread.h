@@ -19,7 +19,7 @@ namespace tavrine::ui::litepage {
 // request was made is dropped. Pages no longer shown are freed here too, since freeing a large
 // document takes as long as a keystroke may wait.
 class LayoutThread {
-public:
+  public:
     // Called on the layout thread with each finished layout that is still the newest.
     using Finished = std::function<void(std::uint64_t request, std::shared_ptr<LaidOutPage> page)>;
 
@@ -34,7 +34,7 @@ public:
     // Frees `page` on the layout thread.
     void retire(std::shared_ptr<LaidOutPage> page);
 
-private:
+  private:
     struct Request {
         std::uint64_t number = 0;
         std::string gbkPage;

@@ -60,7 +60,9 @@ LitePageView::LitePageView(QWidget* parent)
 
 LitePageView::~LitePageView() = default;
 
-void LitePageView::renderLater(int delayMs) { m_renderTimer->start(delayMs); }
+void LitePageView::renderLater(int delayMs) {
+    m_renderTimer->start(delayMs);
+}
 
 void LitePageView::showFile(const QString& path, bool fromTop) {
     m_path = path;
@@ -134,8 +136,8 @@ void LitePageView::positionCopyBackBoxes() {
     const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
         const litehtml::position place = m_page->container->copyBackBoxes()[i]->get_placement();
-        m_boxes[i]->setGeometry(QRect(place.x, place.y, place.width, place.height)
-                                    .translated(-scrolled));
+        m_boxes[i]->setGeometry(
+            QRect(place.x, place.y, place.width, place.height).translated(-scrolled));
     }
 }
 
@@ -153,8 +155,7 @@ void LitePageView::paintEvent(QPaintEvent* event) {
     if (m_allSelected) {
         QColor tint = palette().color(QPalette::Highlight);
         tint.setAlpha(80);
-        painter.fillRect(QRect(0, 0, m_page->document->width(), m_page->document->height()),
-                         tint);
+        painter.fillRect(QRect(0, 0, m_page->document->width(), m_page->document->height()), tint);
     }
 }
 

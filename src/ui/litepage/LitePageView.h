@@ -22,7 +22,7 @@ class LayoutThread;
 // layout is done. The copy-back box is a real read-only editor placed where the layout puts it.
 class LitePageView : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     explicit LitePageView(QWidget* parent = nullptr);
     ~LitePageView() override;
 
@@ -39,12 +39,12 @@ public:
     // The page's text as a browser copies it: cells separated by tabs, rows by line breaks.
     QString pageText() const;
 
-signals:
+  signals:
     // Emitted when the page asked for last is shown (false: its file could not be read).
     void pageLoaded(bool ok);
     void renderDue();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -52,7 +52,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void layOut();
     void showLaidOut(std::uint64_t request, std::shared_ptr<LaidOutPage> page);
     void placeCopyBackBoxes();

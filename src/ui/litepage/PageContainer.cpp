@@ -22,7 +22,9 @@ QColor qtColour(const litehtml::web_color& colour) {
     return QColor(colour.red, colour.green, colour.blue, colour.alpha);
 }
 
-QPainter* painterOf(litehtml::uint_ptr hdc) { return reinterpret_cast<QPainter*>(hdc); }
+QPainter* painterOf(litehtml::uint_ptr hdc) {
+    return reinterpret_cast<QPainter*>(hdc);
+}
 
 // The length of the UTF-8 prefix of `text` of at most `maxBytes` that ends between characters.
 std::size_t wholeCharacters(std::string_view text, std::size_t maxBytes) {
@@ -77,8 +79,7 @@ QString PageContainer::familyFor(const char* faceName) {
 
 litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t* faceName, int size,
                                               int weight, litehtml::font_style italic,
-                                              unsigned int decoration,
-                                              litehtml::font_metrics* fm) {
+                                              unsigned int decoration, litehtml::font_metrics* fm) {
     QFont font(familyFor(faceName));
     font.setPixelSize(std::max(1, size));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
@@ -119,9 +120,13 @@ void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
     });
 }
 
-int PageContainer::pt_to_px(int pt) const { return pt * kPixelsPerInch / 72; }
+int PageContainer::pt_to_px(int pt) const {
+    return pt * kPixelsPerInch / 72;
+}
 
-int PageContainer::get_default_font_size() const { return kPageFontPixels; }
+int PageContainer::get_default_font_size() const {
+    return kPageFontPixels;
+}
 
 const litehtml::tchar_t* PageContainer::get_default_font_name() const {
     return m_defaultFamily.c_str();
@@ -163,8 +168,8 @@ void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders
         side(borders.right, QRect(box.right() + 1 - borders.right.width, box.top(),
                                   borders.right.width, box.height()));
         side(borders.top, QRect(box.left(), box.top(), box.width(), borders.top.width));
-        side(borders.bottom, QRect(box.left(), box.bottom() + 1 - borders.bottom.width,
-                                   box.width(), borders.bottom.width));
+        side(borders.bottom, QRect(box.left(), box.bottom() + 1 - borders.bottom.width, box.width(),
+                                   borders.bottom.width));
     });
 }
 

@@ -29,7 +29,7 @@ inline QRect qtRect(const litehtml::position& position) {
 // Drawn without a painter (a null hdc), it paints nothing and only collects where the paint
 // would go: that is how the cells learn their ink once after layout (measureInk).
 class PageContainer final : public litehtml::document_container {
-public:
+  public:
     PageContainer(int width, int height);
     ~PageContainer();
     PageContainer(const PageContainer&) = delete;
@@ -90,7 +90,7 @@ public:
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override;
 
-private:
+  private:
     struct Font {
         QFont font;
         QFontMetrics metrics;

@@ -14,7 +14,7 @@ namespace tavrine::ui::litepage {
 // ink, not its box: what it holds may paint beyond it (a block of fixed height, say).
 template <typename Element>
 class Inked : public Element {
-public:
+  public:
     using Element::Element;
     void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override {
         drawOrMeasure(hdc, clip, [&] { Element::draw(hdc, x, y, clip); });
@@ -24,7 +24,7 @@ public:
         drawOrMeasure(hdc, clip, [&] { Element::draw_children(hdc, x, y, clip, flag, zindex); });
     }
 
-private:
+  private:
     template <typename Draw>
     void drawOrMeasure(litehtml::uint_ptr hdc, const litehtml::position* clip, Draw draw) {
         if (!hdc) {  // measuring: what this call paints counts for the element
@@ -45,7 +45,7 @@ private:
 // a style, is the least it takes, as in a browser: a code line that wraps makes its row taller
 // instead of running over the rows below.
 class PageCell final : public Inked<litehtml::el_td> {
-public:
+  public:
     using Inked::Inked;
     void parse_attributes() override;
     void parse_styles(bool is_reparse) override;
@@ -58,14 +58,14 @@ using PageTable = Inked<litehtml::el_table>;
 // kept as it is (never split into words for layout); the view places a real read-only editor
 // over the box.
 class CopyBackBox final : public litehtml::el_image {
-public:
+  public:
     using litehtml::el_image::el_image;
     bool appendChild(const litehtml::element::ptr& el) override;
     void draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) override;
     // The box's text as UTF-8.
     const std::string& text() const { return m_text; }
 
-private:
+  private:
     std::string m_text;
 };
 
