@@ -138,7 +138,12 @@ RecordFile::OpenResult SnippetStore::OpenStore(tree::NodeTree& tree, RecordFile:
         return RecordFile::OpenResult::NotWritable;
     }
     if (writable && !m_records.isUnsettled()) m_records.purge();
-    LoadTree(tree);
+    // The open's check has walked the tree already; should the load still fail, nothing is
+    // settled from it.
+    if (!LoadTree(tree)) {
+        m_records.close();
+        return RecordFile::OpenResult::NotAStore;
+    }
     // Another program may have changed the tree without knowing of the places; a store that the
     // seal vouches for is as this program's settle left it, places right.
     if (writable && fullCheck && !m_records.isUnsettled() && !repairPlaces(tree))
@@ -255,7 +260,7 @@ bool SnippetStore::repairPlaces(const tree::NodeTree& tree) {
     std::vector<std::optional<std::int64_t>> lastKey(slots);
     for (int i = 1; i < tree.count(); ++i) {
         const size_t slot = static_cast<size_t>(tree.parent(i) + 1);
-        const RecordFile::Place place = *m_records.placeOf(tree.value(i));
+        const RecordFile::Place place = placeOfItem(tree, i);
         if (place.parentId != parentIdOf(m_records, tree, tree.parent(i)) ||
             (lastKey[slot] && place.key <= *lastKey[slot]))
             wrong[slot] = true;
@@ -268,7 +273,7 @@ bool SnippetStore::repairPlaces(const tree::NodeTree& tree) {
         if (!wrong[slot]) continue;
         const RecordFile::Place fresh{parentIdOf(m_records, tree, tree.parent(i)),
                                       kKeyGap * ++nextRow[slot]};
-        if (*m_records.placeOf(tree.value(i)) != fresh) places.push_back({tree.value(i), fresh});
+        if (placeOfItem(tree, i) != fresh) places.push_back({tree.value(i), fresh});
     }
     return m_records.setPlaces(places);
 }
@@ -349,9 +354,7 @@ bool SnippetStore::placeRun(const tree::NodeTree& tree, int index,
     // The root item is the top level's first row and has no record.
     const int firstRow = parent < 0 ? 1 : 0;
     const int rows = tree.childCount(parent);
-    const auto placeAt = [&](int row) {
-        return *m_records.placeOf(tree.value(tree.child(parent, row)));
-    };
+    const auto placeAt = [&](int row) { return placeOfItem(tree, tree.child(parent, row)); };
     const auto keeps = [&](int row) {
         const int item = tree.child(parent, row);
         return !changed.contains(item) && placeAt(row).parentId == parentId;
@@ -406,7 +409,7 @@ bool SnippetStore::isInPlace(const tree::NodeTree& tree, int parent, std::int64_
     // Keys are dealt from above 0: a new record's 0 is no place yet.
     std::int64_t previous = lo.value_or(0);
     for (int row = begin; row < end; ++row) {
-        const RecordFile::Place place = *m_records.placeOf(tree.value(tree.child(parent, row)));
+        const RecordFile::Place place = placeOfItem(tree, tree.child(parent, row));
         if (place.parentId != parentId || place.key <= previous) return false;
         previous = place.key;
     }

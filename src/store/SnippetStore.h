@@ -90,6 +90,11 @@ class SnippetStore {
     // Gives the children of every parent whose records' places do not describe the loaded tree
     // (a program that knows no places changed it) fresh places, in one commit.
     bool repairPlaces(const tree::NodeTree& tree);
+    // The place of item `index`'s record; no place (key 0) for an item that holds no record, so
+    // that a save of it fails on the record rather than reads past the mirror.
+    RecordFile::Place placeOfItem(const tree::NodeTree& tree, int index) const {
+        return m_records.placeOf(tree.value(index)).value_or(RecordFile::Place{});
+    }
     bool placeRun(const tree::NodeTree& tree, int index, const std::unordered_set<int>& changed,
                   std::unordered_set<int>& placed);
     bool isInPlace(const tree::NodeTree& tree, int parent, std::int64_t parentId, int begin,

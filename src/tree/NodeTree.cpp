@@ -73,7 +73,7 @@ int NodeTree::child(int parentIndex, int row) const {
 int NodeTree::childBySearch(int parentIndex, int row) const {
     int low = parentIndex + 1;
     int high = parentIndex < 0 ? count() : branchEnd(parentIndex);
-    for (;;) {
+    while (low < high) {
         const int probe = childOnPath(parentIndex, low + (high - low) / 2);
         const int probeRow = m_items[probe].row;
         if (probeRow == row) return probe;
@@ -83,6 +83,7 @@ int NodeTree::childBySearch(int parentIndex, int row) const {
             high = probe;
         }
     }
+    return -1;
 }
 
 // The child of `parentIndex` whose branch holds `index`, which lies in the parent's branch.
